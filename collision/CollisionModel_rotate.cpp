@@ -923,6 +923,14 @@ void vxCollisionModelManagerLocal::Rotation(vxTraceResult* results, const vxVec3
                                             const vxMat3& modelAxis) {
     memset(results, 0, sizeof(*results));
     const float angle = rotation.GetAngle();
+    if (!std::isfinite(angle)) {
+        // No part of a turn by NaN or an infinity ever ends; the model stays where it is.
+        common->Warning("vxCollisionModelManagerLocal::Rotation: turn by a non-finite angle refused");
+        results->fraction = 0.0f;
+        results->endpos = start;
+        results->endAxis = IsPointTrm(trm) ? mat3Identity : trmAxis;
+        return;
+    }
     if (angle == 0.0f) {
         if (handle < 0 || handle > CM_MAX_MODELS || handle > maxModels || !models || !models[handle]) {
             common->Printf("vxCollisionModelManagerLocal::Rotation: invalid model handle\n");

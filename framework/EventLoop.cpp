@@ -3,6 +3,7 @@
 #include "framework/EventLoop.h"
 
 #include "core/lib/Heap.h"
+#include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -215,8 +216,12 @@ void vxEventQueue::ProcessEvent(sysEvent_t event) {
         vxKeyTable::Key_Event(event.value, event.value2 != 0);
     }
     if (event.type == SYSEV_CONSOLE) {
-        if (event.ptr) {
-            cmdSystem->BufferCommandText(EXEC_APPEND, static_cast<const char*>(event.ptr));
+        const char* text = static_cast<const char*>(event.ptr);
+        if (text && vxStr::CompareNoCase(text, "quit") == 0) {
+            // A quit from a signal, the window or the terminal is not held back by a pending "wait".
+            cmdSystem->BufferCommandText(EXEC_NOW, "quit");
+        } else if (text) {
+            cmdSystem->BufferCommandText(EXEC_APPEND, text);
         }
         cmdSystem->BufferCommandText(EXEC_APPEND, "\n");
     } else if (session) {

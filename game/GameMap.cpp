@@ -365,6 +365,10 @@ void vxGameLocal::EndMap() {
         cameraEntity = nullptr;
         inCinematic = false;
     }
+    // The map's events end with it. A map that used the pool up ends here with its error, and the
+    // entities' destructors still post (a master's bound entities are removed at the next
+    // service): with the pool full, that error raised again would end the engine.
+    vxEvent::ClearEventList();
     MapClear(true);
     // The level script's threads belong to no entity: they end with their map, or they would
     // resume in the next one.

@@ -26,8 +26,10 @@ vxStr NameSuffix(const vxDict& args) {
     if (!kv) {
         return vxStr();
     }
-    char text[1024];
-    vxStr::snPrintf(text, sizeof(text), " on '%s'", kv->GetValue().c_str());
+    // Built, not formatted into a buffer: the name is the map's and may be of any length.
+    vxStr text = " on '";
+    text += kv->GetValue().c_str();
+    text += "'";
     return text;
 }
 

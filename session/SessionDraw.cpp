@@ -1,7 +1,10 @@
 // The screen update: one render frame around the session's drawing, the screen wipe and the
 // user-command graph.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
+#include "core/math/Math.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
@@ -125,7 +128,10 @@ void vxSessionLocal::StartWipe(const char* materialName, bool hold) {
     renderSystem->UnCrop();
     wipeMaterial = declManager->FindMaterial(materialName, false);
     wipeStartTic = com_ticNumber;
-    wipeStopTic = static_cast<int>(wipeStartTic + TICS_PER_SECOND * com_wipeSeconds.GetFloat());
+    // A huge or NaN setting must not overflow the tic count: the wipe then lasts for good, or not at all.
+    const int64_t stop = static_cast<int64_t>(wipeStartTic) +
+                         vxMath::FloatToIntSat(static_cast<float>(TICS_PER_SECOND) * com_wipeSeconds.GetFloat());
+    wipeStopTic = stop > INT_MAX ? INT_MAX : (stop < INT_MIN ? INT_MIN : static_cast<int>(stop));
     wipeHold = hold;
 }
 

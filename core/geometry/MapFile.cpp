@@ -70,6 +70,31 @@ bool ReadPoint(vxLexer& src, const vxVec3& origin, vxVec3& point) {
     return true;
 }
 
+// An orientation key holding NaN or an infinity would turn its entity by no angle at all; the
+// collision rotation and every axis built from it go wrong, so such a key is refused like a bad
+// origin. Other keys are the game's to judge.
+bool OrientationFinite(const char* key, const char* value) {
+    int count;
+    if (vxStr::CompareNoCase(key, "angle") == 0) {
+        count = 1;
+    } else if (vxStr::CompareNoCase(key, "angles") == 0) {
+        count = 3;
+    } else if (vxStr::CompareNoCase(key, "rotation") == 0) {
+        count = 9;
+    } else {
+        return true;
+    }
+    double v[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::sscanf(value, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                &v[8]);
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(TokenFloatToSingle(v[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The key/value rows trim control characters and blanks at their ends.
 void StripTrailingControl(vxStr& text) {
     int length = text.Length();
@@ -489,6 +514,9 @@ vxMapEntity* vxMapEntity::Parse(vxLexer& src, bool worldSpawn, float version) {
                 src.Error("vxMapEntity::Parse: invalid origin %s", value.c_str());
                 return nullptr;
             }
+        } else if (!OrientationFinite(key.c_str(), value.c_str())) {
+            src.Error("vxMapEntity::Parse: invalid %s %s", key.c_str(), value.c_str());
+            return nullptr;
         } else if (vxStr::CompareNoCase(key.c_str(), "classname") == 0 &&
                    vxStr::CompareNoCase(value.c_str(), "worldspawn") == 0) {
             worldEnt = true;

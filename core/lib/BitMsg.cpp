@@ -128,6 +128,55 @@ bool vxBitMsg::CheckWrite(int value, int numBits) {
     return !OverflowBits(numBits < 0 ? -numBits : numBits);
 }
 
+void vxBitMsg::WriteBitsChecked(int value, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const bool routine = writeData != nullptr && IsGoodCount(numBits) && FitsInBits(value, numBits) &&
+                         count <= static_cast<int64_t>(maxSize) * 8 - BitsWritten();
+    if (!routine && !CheckWrite(value, numBits)) {
+        return;
+    }
+    // Above the used bits of the last byte, then in whole new bytes, least significant first.
+    const uint64_t mask = (uint64_t(1) << count) - 1;
+    uint64_t bits = (static_cast<uint32_t>(value) & mask) << writeBit;
+    byte* dest = writeData + curSize;
+    if (writeBit != 0) {
+        dest--;
+        bits |= *dest;
+    }
+    const int total = writeBit + count;
+    const int length = (total + 7) >> 3;
+    for (int i = 0; i < length; i++) {
+        dest[i] = static_cast<byte>(bits >> (8 * i));
+    }
+    curSize = static_cast<int>(dest - writeData) + length;
+    writeBit = total & 7;
+}
+
+int vxBitMsg::ReadBitsChecked(int numBits) const {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (readData == nullptr || !IsGoodCount(numBits)) {
+        FailRead(numBits);
+    }
+    if (BitsLeftToRead() < count) {
+        return -1;
+    }
+    const int index = readBit != 0 ? readCount - 1 : readCount;
+    const byte* src = readData + index;
+    const int total = readBit + count;
+    const int length = (total + 7) >> 3;
+    uint64_t bits = 0;
+    for (int i = 0; i < length; i++) {
+        bits |= static_cast<uint64_t>(src[i]) << (8 * i);
+    }
+    uint32_t value = static_cast<uint32_t>((bits >> readBit) & ((uint64_t(1) << count) - 1));
+    readCount = index + length;
+    readBit = total & 7;
+    if (numBits < 0 && (value & (1u << (count - 1))) != 0) {
+        value |= ~0u << count;
+    }
+    return static_cast<int>(value);
+}
+
 void vxBitMsg::FailRead(int numBits) const {
     if (readData == nullptr) {
         vxLib::FatalError("vxBitMsg::ReadBits: cannot read from message");

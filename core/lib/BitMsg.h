@@ -140,56 +140,63 @@ private:
         return ((static_cast<uint32_t>(value) + (1u << (count - 1))) >> count) == 0;
     }
     bool CheckWrite(int value, int numBits);
+    // The full paths of WriteBits and ReadBits, byte by byte, with every check.
+    void WriteBitsChecked(int value, int numBits);
+    int ReadBitsChecked(int numBits) const;
+    // Eight stored bytes as one little-endian word, on either host order.
+    // Written out so that compilers make one load or store of it (byte-reversed where need be).
+    static uint64_t LoadWord(const byte* b) {
+        return static_cast<uint64_t>(b[0]) | (static_cast<uint64_t>(b[1]) << 8) | (static_cast<uint64_t>(b[2]) << 16) |
+               (static_cast<uint64_t>(b[3]) << 24) | (static_cast<uint64_t>(b[4]) << 32) |
+               (static_cast<uint64_t>(b[5]) << 40) | (static_cast<uint64_t>(b[6]) << 48) |
+               (static_cast<uint64_t>(b[7]) << 56);
+    }
+    static void StoreWord(byte* b, uint64_t v) {
+        b[0] = static_cast<byte>(v);
+        b[1] = static_cast<byte>(v >> 8);
+        b[2] = static_cast<byte>(v >> 16);
+        b[3] = static_cast<byte>(v >> 24);
+        b[4] = static_cast<byte>(v >> 32);
+        b[5] = static_cast<byte>(v >> 40);
+        b[6] = static_cast<byte>(v >> 48);
+        b[7] = static_cast<byte>(v >> 56);
+    }
     [[noreturn]] void FailRead(int numBits) const;
     void WriteDeltaCounter(int oldValue, int newValue, int width, int lengthBits);
     int ReadDeltaCounter(int oldValue, int width, int lengthBits) const;
 };
 
-// Fields are written and read inline; anything unusual (no buffer, a bad count, a value out
-// of range, no room) goes through the out-of-line checks first.
+// The usual field is written and read inline with one word store or load; anything else (no
+// buffer, a bad count, a value out of range, the last bytes of the buffer) goes out of line.
 inline void vxBitMsg::WriteBits(int value, int numBits) {
-    const int count = numBits < 0 ? -numBits : numBits;
-    const bool routine = writeData != nullptr && IsGoodCount(numBits) && FitsInBits(value, numBits) &&
-                         count <= static_cast<int64_t>(maxSize) * 8 - BitsWritten();
-    if (!routine && !CheckWrite(value, numBits)) {
+    const int at = writeBit != 0 ? curSize - 1 : curSize;
+    if (writeData == nullptr || !IsGoodCount(numBits) || !FitsInBits(value, numBits) || at > maxSize - 8) {
+        WriteBitsChecked(value, numBits);
         return;
     }
-    // The value lands above the used bits of the last byte, then in whole new bytes, least
-    // significant first.
-    const uint64_t mask = (uint64_t(1) << count) - 1;
-    uint64_t bits = (static_cast<uint32_t>(value) & mask) << writeBit;
-    byte* dest = writeData + curSize;
+    // The value lands above the used bits of the last byte. The bytes past the field are beyond
+    // the written size and become zero; loading them first would wait on the last store.
+    const int count = numBits < 0 ? -numBits : numBits;
+    uint64_t bits = (static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1)) << writeBit;
     if (writeBit != 0) {
-        dest--;
-        bits |= *dest;
+        bits |= writeData[at];
     }
+    StoreWord(writeData + at, bits);
     const int total = writeBit + count;
-    const int length = (total + 7) >> 3;
-    for (int i = 0; i < length; i++) {
-        dest[i] = static_cast<byte>(bits >> (8 * i));
-    }
-    curSize = static_cast<int>(dest - writeData) + length;
+    curSize = at + ((total + 7) >> 3);
     writeBit = total & 7;
 }
 
 inline int vxBitMsg::ReadBits(int numBits) const {
-    const int count = numBits < 0 ? -numBits : numBits;
-    if (readData == nullptr || !IsGoodCount(numBits)) {
-        FailRead(numBits);
-    }
-    if (BitsLeftToRead() < count) {
-        return -1;
-    }
     const int index = readBit != 0 ? readCount - 1 : readCount;
-    const byte* src = readData + index;
-    const int total = readBit + count;
-    const int length = (total + 7) >> 3;
-    uint64_t bits = 0;
-    for (int i = 0; i < length; i++) {
-        bits |= static_cast<uint64_t>(src[i]) << (8 * i);
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (readData == nullptr || !IsGoodCount(numBits) || index > maxSize - 8 || BitsLeftToRead() < count) {
+        return ReadBitsChecked(numBits);
     }
-    uint32_t value = static_cast<uint32_t>((bits >> readBit) & ((uint64_t(1) << count) - 1));
-    readCount = index + length;
+    // The mask drops the bytes of the word past the field.
+    const int total = readBit + count;
+    uint32_t value = static_cast<uint32_t>((LoadWord(readData + index) >> readBit) & ((uint64_t(1) << count) - 1));
+    readCount = index + ((total + 7) >> 3);
     readBit = total & 7;
     if (numBits < 0 && (value & (1u << (count - 1))) != 0) {
         value |= ~0u << count;

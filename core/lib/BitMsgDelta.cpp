@@ -33,14 +33,29 @@ bool vxBitMsgDelta::WriteChangedBit(bool differs) {
     return differs;
 }
 
+// The changed bit and the value, as one field where the value fits its width: the bits are
+// the same, flag first, in one write.
+static void WriteFlaggedValue(vxBitMsg* msg, int value, int numBits) {
+    if (numBits > 0 && numBits < 32 && (static_cast<uint32_t>(value) >> numBits) == 0) {
+        msg->WriteBits(static_cast<int>((static_cast<uint32_t>(value) << 1) | 1u), numBits + 1);
+        return;
+    }
+    msg->WriteBits(1, 1);
+    msg->WriteBits(value, numBits);
+}
+
 void vxBitMsgDelta::WriteBits(int value, int numBits) {
     if (newBase != nullptr) {
         newBase->WriteBits(value, numBits);
     }
-    if (base != nullptr && !WriteChangedBit(base->ReadBits(numBits) != value)) {
+    if (base == nullptr) {
+        writeDelta->WriteBits(value, numBits);
+    } else if (base->ReadBits(numBits) == value) {
+        writeDelta->WriteBits(0, 1);
         return;
+    } else {
+        WriteFlaggedValue(writeDelta, value, numBits);
     }
-    writeDelta->WriteBits(value, numBits);
     changed = true;
 }
 

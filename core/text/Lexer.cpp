@@ -351,6 +351,92 @@ bool vxLexer::ReadToken(vxToken* result) {
     return true;
 }
 
+const char* vxLexer::PlainWhiteSpaceEnd(int& newLine) const {
+    const char* p = scriptPos;
+    newLine = line;
+    int c;
+    while ((c = ByteAt(p)) >= 1 && c <= ' ') {
+        if (c == '\n') {
+            newLine++;
+        }
+        p++;
+    }
+    return p;
+}
+
+// The marks ReadToken leaves for a token from start to after.
+void vxLexer::TakePlainToken(const char* start, const char* after, int newLine) {
+    lastScriptPos = scriptPos;
+    lastLine = line;
+    whiteSpaceStart = scriptPos;
+    whiteSpaceEnd = start;
+    line = newLine;
+    scriptPos = after;
+}
+
+bool vxLexer::ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS)) {
+        return false;
+    }
+    int newLine;
+    const char* start = PlainWhiteSpaceEnd(newLine);
+    if (!IsDigit(ByteAt(start))) {
+        return false;
+    }
+    const char* p = start;
+    int dots = 0;
+    if (ByteAt(p) == '0' && ByteAt(p + 1) != '.') {
+        p++;  // a lone 0: anything after it is another base, a suffix or a second number
+    } else {
+        while (IsDigit(ByteAt(p)) || ByteAt(p) == '.') {
+            dots += ByteAt(p) == '.';
+            p++;
+        }
+    }
+    const int after = ByteAt(p);
+    const bool ends = after <= ' ' || after == '(' || after == ')' || after == '{' || after == '}' || after == '[' ||
+                      after == ']' || after == ',' || after == ';';
+    const int MAX_PLAIN_DIGITS = 64;
+    if (!ends || dots > (noFraction ? 0 : 1) || p - start > MAX_PLAIN_DIGITS) {
+        return false;
+    }
+    // The token's own accumulations, in the same order: a decimal integer wraps in 32 bits, a
+    // fraction adds its digits by falling powers of a tenth.
+    unsigned int whole = 0;
+    double value = 0.0;
+    const char* q = start;
+    for (; q < p && *q != '.'; q++) {
+        whole = whole * 10u + static_cast<unsigned int>(*q - '0');
+        value = value * 10.0 + (*q - '0');
+    }
+    if (dots == 0) {
+        value = whole;
+    } else {
+        double weight = 0.1;
+        for (q++; q < p; q++) {
+            value += (*q - '0') * weight;
+            weight *= 0.1;
+        }
+    }
+    intValue = whole;
+    floatValue = value;
+    TakePlainToken(start, p, newLine);
+    return true;
+}
+
+bool vxLexer::ReadPlainBracket(int bracket) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS) || punctuations != defaultPunctuations) {
+        return false;
+    }
+    int newLine;
+    const char* start = PlainWhiteSpaceEnd(newLine);
+    if (ByteAt(start) != bracket) {
+        return false;
+    }
+    TakePlainToken(start, start + 1, newLine);
+    return true;
+}
+
 void vxLexer::unreadToken(const vxToken* pushed) {
     if (tokenAvailable) {
         vxLib::FatalError("vxLexer::unreadToken, unread token twice\n");

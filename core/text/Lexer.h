@@ -224,6 +224,16 @@ private:
     bool ReadAddress(vxToken* result, const char* p, int dots);
     const char* ReadSpecialFloat(vxToken* result, const char* p);
     bool ReadPunctuation(vxToken* result);
+    // Number-heavy texts read their numbers and brackets without a token. Each takes the plain
+    // case only, after white space without comments: a decimal number (no fraction with
+    // noFraction) ending before white space, the end, a bracket or a separator, or the bracket
+    // given; it reads what ReadToken and the token's value would, leaving the same positions.
+    // False, with nothing read, for anything else, which ReadToken then reads.
+    bool ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue);
+    bool ReadPlainBracket(int bracket);
+    // The white space ahead when it holds no comment: where the next byte is, and its line.
+    const char* PlainWhiteSpaceEnd(int& newLine) const;
+    void TakePlainToken(const char* start, const char* after, int newLine);
 
     bool loaded = false;
     vxStr fileName;

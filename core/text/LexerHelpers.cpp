@@ -66,7 +66,15 @@ using Reading = vxTokenReading<vxLexer>;
 
 }  // namespace
 
-bool vxLexer::ExpectTokenString(const char* string) { return Reading::ExpectTokenString(*this, string); }
+bool vxLexer::ExpectTokenString(const char* string) {
+    // A bracket, the usual thing expected in number-heavy texts, is taken without a token.
+    const bool bracket =
+        (string[0] == '(' || string[0] == ')' || string[0] == '{' || string[0] == '}') && string[1] == '\0';
+    if (bracket && ReadPlainBracket(string[0])) {
+        return true;
+    }
+    return Reading::ExpectTokenString(*this, string);
+}
 
 bool vxLexer::ExpectTokenType(int type, int subtype, vxToken* token) {
     return Reading::ExpectTokenType(*this, type, subtype, token);
@@ -94,13 +102,39 @@ bool vxLexer::SkipBracedSection(bool parseFirstBrace) { return Reading::SkipBrac
 
 const char* vxLexer::ParseRestOfLine(vxStr& out) { return Reading::ParseRestOfLine(*this, out); }
 
-int vxLexer::ParseInt() { return Reading::ParseInt(*this); }
+int vxLexer::ParseInt() {
+    unsigned int value;
+    double unused;
+    if (ReadPlainNumber(true, value, unused)) {
+        return static_cast<int>(value);
+    }
+    return Reading::ParseInt(*this);
+}
 
 bool vxLexer::ParseBool() { return Reading::ParseBool(*this); }
 
-float vxLexer::ParseFloat(bool* errorFlag) { return Reading::ParseFloat(*this, errorFlag); }
+float vxLexer::ParseFloat(bool* errorFlag) {
+    unsigned int unused;
+    double value;
+    if (ReadPlainNumber(false, unused, value)) {
+        if (errorFlag) {
+            *errorFlag = false;
+        }
+        return TokenFloatToSingle(value);
+    }
+    return Reading::ParseFloat(*this, errorFlag);
+}
 
-bool vxLexer::Parse1DMatrix(int x, float* m) { return Reading::Parse1DMatrix(*this, x, m); }
+// As the shared reader, through the lexer's own number and bracket readers.
+bool vxLexer::Parse1DMatrix(int x, float* m) {
+    if (!ExpectTokenString("(")) {
+        return false;
+    }
+    for (int i = 0; i < x; i++) {
+        m[i] = ParseFloat();
+    }
+    return ExpectTokenString(")");
+}
 
 bool vxLexer::Parse2DMatrix(int y, int x, float* m) { return Reading::Parse2DMatrix(*this, y, x, m); }
 

@@ -149,8 +149,9 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
 
     name = fileName;
     name.StripFileExtension();
-    const vxDecl* decl = declManager->FindType(DECL_AF, name.c_str(), true);
-    if (!decl) {
+    // A name no file declares gets no made-up default box: that figure would sink out of the world.
+    const vxDecl* decl = declManager->FindType(DECL_AF, name.c_str(), false);
+    if (!decl || decl->GetState() == DEFAULTED) {
         gameLocal->PrintWarning("Couldn't load af '%s' for entity '%s' at (%s)\n", fileName, entName, OwnerOrigin());
         return false;
     }
@@ -161,6 +162,14 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
         gameLocal->PrintWarning(
             "vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no body which modifies the origin joint.",
             name.c_str(), entName, OwnerOrigin());
+        return false;
+    }
+
+    if (file->bodies.Num() > MAX_AF_BODIES) {
+        gameLocal->PrintWarning(
+            "vxAF::Load: articulated figure '%s' in %s has %d bodies, more than %d; entity '%s' "
+            "gets no figure",
+            name.c_str(), decl->GetFileName(), file->bodies.Num(), MAX_AF_BODIES, entName);
         return false;
     }
 
@@ -661,13 +670,28 @@ void vxAF::Restore(vxRestoreGame* savefile) {
         }
     }
 
+    // The entity takes the figure as its physics before the figure's state is read: taking it
+    // wakes the figure, and one saved at rest must come back at rest, or it waits awake for a
+    // think it never gets.
+    const bool takesFigure = self && isActive && animator;
+    const bool thoughtOfPhysics = self && (self->thinkFlags & THINK_PHYSICS);
+    if (takesFigure) {
+        self->ReplacePhysicsObject(&physicsObj);
+    }
     savefile->ReadStaticObject(physicsObj);
 
-    if (self && isActive && animator) {
+    if (takesFigure) {
+        if (!thoughtOfPhysics && physicsObj.IsAtRest()) {
+            self->ClearActivityFlags(THINK_PHYSICS);
+        }
         animator->ClearAllChannels(gameLocal->time, 0);
         animator->ClearJointMods();
-        self->ReplacePhysicsObject(&physicsObj);
         physicsObj.EnableClip();
+        // The figure's pose went with the animator's channels: pose it again from the restored
+        // bodies. At rest a figure is posed only once it stops, which for this one was before the save.
+        if (physicsObj.IsAtRest()) {
+            restStartTime = physicsObj.GetRestStartTime() - 1;
+        }
     }
     UpdateAnimation();
 }

@@ -130,7 +130,12 @@ void vxChain::Restore(vxRestoreGame* savefile) {
 }
 
 void vxChain::BuildFromSpawnArgs(const vxVec3& origin) {
-    const int numLinks = spawnArgs.GetInt("links", "3");
+    int numLinks = spawnArgs.GetInt("links", "3");
+    if (numLinks > MAX_AF_BODIES) {
+        gameLocal->PrintWarning("entity '%s': \"links\" \"%d\" is more than a chain holds; %d is used", Name(),
+                                numLinks, MAX_AF_BODIES);
+        numLinks = MAX_AF_BODIES;
+    }
     char lengthText[64];
     FloatText(lengthText, sizeof(lengthText), static_cast<float>(numLinks) * CHAIN_LINK_LENGTH);
     const float length = spawnArgs.GetFloat("length", lengthText);

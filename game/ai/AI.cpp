@@ -5,7 +5,10 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/lib/CmdArgs.h"
 #include "framework/decls/DeclParticle.h"
@@ -29,6 +32,31 @@ const char* const moveCommandString[NUM_MOVE_COMMANDS] = {
 };
 
 namespace {
+
+// More projectiles a shot than this fill the entity table and end the map.
+const int MAX_PROJECTILES_PER_SHOT = 32;
+
+// The aim keys a shot reads: a non-finite one would send every projectile along a NaN direction.
+void CheckFireKeys(vxEntity* ent, vxDict& args) {
+    const int count = args.GetInt("num_projectiles", "1");
+    if (count > MAX_PROJECTILES_PER_SHOT) {
+        gameLocal->PrintWarning("entity '%s': \"num_projectiles\" \"%d\" is more than a shot holds; %d is used",
+                                ent->Name(), count, MAX_PROJECTILES_PER_SHOT);
+        char text[16];
+        snprintf(text, sizeof(text), "%d", MAX_PROJECTILES_PER_SHOT);
+        args.Set("num_projectiles", text);
+    }
+    const std::pair<const char*, const char*> aimKeys[] = {
+        {"attack_accuracy", "7"}, {"attack_cone", "70"}, {"projectile_spread", "0"}};
+    for (const auto& key : aimKeys) {
+        const vxKeyValue* kv = args.FindKey(key.first);
+        if (kv && !std::isfinite(args.GetFloat(key.first, key.second))) {
+            gameLocal->PrintWarning("entity '%s': \"%s\" \"%s\" is not a number; %s is used", ent->Name(), key.first,
+                                    kv->GetValue().c_str(), key.second);
+            args.Set(key.first, key.second);
+        }
+    }
+}
 
 const int SCRIPT_BOOLEAN_KIND = 14;
 const int SCRIPT_FLOAT_KIND = 4;
@@ -394,6 +422,8 @@ void vxAI::Spawn() {
             projectileSpeed = projectileVelocity.Length();
         }
     }
+
+    CheckFireKeys(this, spawnArgs);
 
     particles.Clear();
     restartParticles = true;

@@ -283,6 +283,9 @@ public:
     int PointReachableAreaNum(const vxVec3& pos, float boundsScale = 2.0f) const;
     bool PathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
                     const vxVec3& goalOrigin) const;
+    // PathToGoal for the enemy tracking: the updates of one frame that ask it again with the same
+    // question get the first answer. Each asking place keeps its own answer (slot 0 or 1).
+    bool EnemyPathToGoal(int slot, int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin);
     // Travel time through the navigation, the 2D distance without it; -1 when unreachable.
     float TravelDistance(const vxVec3& start, const vxVec3& end) const;
     void ShowRoute() const;
@@ -655,6 +658,24 @@ protected:
     vxVec3 lastReachableEnemyPos;
     bool wakeOnFlashlight;
     unsigned char* scriptVars[NUM_AI_SCRIPT_VARS];
+
+    // The last enemy path questions of a frame and their answers; not saved, asked anew after a load.
+    struct vxEnemyPathAnswer {
+        bool valid;
+        int time;
+        const vxAAS* aas;
+        int areaNum;
+        vxVec3 origin;
+        int goalAreaNum;
+        vxVec3 goal;
+        int travelFlags;
+        int moveType;
+        bool xLocked;
+        bool updatesXLock;
+        float xLock;
+        bool found;
+    };
+    vxEnemyPathAnswer enemyPath[2] = {};
 };
 
 #endif

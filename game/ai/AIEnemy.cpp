@@ -41,6 +41,30 @@ struct vxTalkHookInstaller {
     vxTalkHookInstaller() { vxAI::TalkTo = CharacterTalkTo; }
 } talkHookInstaller;
 
+// The enemy's floor position found by the enemy update in progress, for the position update it
+// calls: nothing moves between the two, so the second trace down would find the same floor.
+struct vxUpdateFloor {
+    const vxAI* monster = nullptr;
+    const vxActor* enemy = nullptr;
+    int moveType = 0;
+    vxVec3 pos;
+    bool onFloor = false;
+};
+vxUpdateFloor updateFloor;
+
+// Set while the enemy update runs a position update.
+class vxUpdateFloorScope {
+public:
+    vxUpdateFloorScope(const vxAI* monster, const vxActor* enemy, int moveType, const vxVec3& pos, bool onFloor) {
+        updateFloor.monster = monster;
+        updateFloor.enemy = enemy;
+        updateFloor.moveType = moveType;
+        updateFloor.pos = pos;
+        updateFloor.onFloor = onFloor;
+    }
+    ~vxUpdateFloorScope() { updateFloor.monster = nullptr; }
+};
+
 }  // namespace
 
 // The side view's lanes.
@@ -141,6 +165,34 @@ void vxAI::SetEnemy(vxActor* newEnemy) {
     }
 }
 
+bool vxAI::EnemyPathToGoal(int slot, int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin) {
+    vxEnemyPathAnswer ask = {};
+    ask.valid = true;
+    ask.time = gameLocal->time;
+    ask.aas = aas;
+    ask.areaNum = areaNum;
+    ask.origin = origin;
+    ask.goalAreaNum = goalAreaNum;
+    ask.goal = goalOrigin;
+    ask.travelFlags = travelFlags;
+    ask.moveType = move.moveType;
+    ask.xLocked = IsXLocked();
+    ask.updatesXLock = UpdatesXLock();
+    ask.xLock = XLockPosition();
+    vxEnemyPathAnswer& last = enemyPath[slot];
+    // Compared field by field, exactly: any difference asks the navigation again.
+    if (last.valid && last.time == ask.time && last.aas == ask.aas && last.areaNum == ask.areaNum &&
+        last.origin == ask.origin && last.goalAreaNum == ask.goalAreaNum && last.goal == ask.goal &&
+        last.travelFlags == ask.travelFlags && last.moveType == ask.moveType && last.xLocked == ask.xLocked &&
+        last.updatesXLock == ask.updatesXLock && last.xLock == ask.xLock) {
+        return last.found;
+    }
+    vxAASPath path;
+    ask.found = PathToGoal(path, areaNum, origin, goalAreaNum, goalOrigin);
+    last = ask;
+    return ask.found;
+}
+
 void vxAI::UpdateEnemy() {
     vxActor* target = enemy.GetEntity();
     if (!target) {
@@ -166,8 +218,7 @@ void vxAI::UpdateEnemy() {
             if (enemyArea) {
                 const vxVec3& origin = monsterPhysics.GetOrigin();
                 const int areaNum = PointReachableAreaNum(origin, 2.0f);
-                vxAASPath path;
-                if (PathToGoal(path, areaNum, origin, enemyArea, floorPos)) {
+                if (EnemyPathToGoal(0, areaNum, origin, enemyArea, floorPos)) {
                     lastReachableEnemyPos = floorPos;
                 }
             }
@@ -181,10 +232,12 @@ void vxAI::UpdateEnemy() {
         if (CheckFov(target->PhysicsObject()->GetOrigin())) {
             SetScriptBool(AI_VAR_ENEMY_IN_FOV, true);
         }
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
         UpdateEnemyPosition();
     } else if (gameLocal->AlertEntity() == target &&
                (target->PhysicsObject()->GetOrigin() - monsterPhysics.GetOrigin()).LengthSqr() < ALERT_RANGE_SQR) {
         // Heard, not seen.
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
         UpdateEnemyPosition();
     }
 
@@ -206,9 +259,16 @@ void vxAI::UpdateEnemyPosition() {
     lastVisibleEnemyPos = target->PhysicsObject()->GetOrigin();
 
     vxVec3 floorPos;
+    bool onFloor = true;
     if (move.moveType == MOVETYPE_FLY) {
         floorPos = lastVisibleEnemyPos;
-    } else if (!EnemyFloorPosition(target, move.moveType, floorPos)) {
+    } else if (updateFloor.monster == this && updateFloor.enemy == target && updateFloor.moveType == move.moveType) {
+        floorPos = updateFloor.pos;
+        onFloor = updateFloor.onFloor;
+    } else {
+        onFloor = EnemyFloorPosition(target, move.moveType, floorPos);
+    }
+    if (!onFloor) {
         if (toEnemy) {
             SetScriptBool(AI_VAR_DEST_UNREACHABLE, true);
         }
@@ -236,8 +296,7 @@ void vxAI::UpdateEnemyPosition() {
         } else {
             const vxVec3& origin = monsterPhysics.GetOrigin();
             const int areaNum = PointReachableAreaNum(origin, 2.0f);
-            vxAASPath path;
-            if (PathToGoal(path, areaNum, origin, enemyArea, goalPos)) {
+            if (EnemyPathToGoal(1, areaNum, origin, enemyArea, goalPos)) {
                 lastVisibleReachableEnemyPos = goalPos;
                 destArea = enemyArea;
                 if (toEnemy) {

@@ -112,6 +112,9 @@ struct vxDamageEffect {
     vxDamageEffect* next;
 };
 
+// The longest entity name kept; a longer one is cut with a warning.
+const int MAX_ENTITY_NAME_LENGTH = 128;
+
 class vxEntity : public vxClass {
 public:
     CLASS_PROTOTYPE(vxEntity);

@@ -67,6 +67,13 @@ bool vxEntity::InitBind(vxEntity* master) {
                                 master->Name());
         return false;
     }
+    // A team master joining a member of its own team (movers of one "team" share a chain with no
+    // bind) would insert its chain into itself.
+    if (master && teamMaster == this && master->teamMaster == this) {
+        gameLocal->PrintWarning("vxEntity::Bind: '%s' cannot bind to '%s', which is in its team", name.c_str(),
+                                master->Name());
+        return false;
+    }
     Unbind();
     if (vxAFEntity_Base* figure = master ? FigureEntity(this) : nullptr) {
         figure->AddBindConstraints();

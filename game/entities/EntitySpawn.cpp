@@ -115,6 +115,9 @@ void vxEntity::Spawn() {
     vxStr::snPrintf(defaultName, sizeof(defaultName), "%s_%s_%d", ClassName(), spawnArgs.GetString("classname"),
                     entityNumber);
     SetName(spawnArgs.GetString("name", defaultName));
+    if (spawnArgs.FindKey("name") && name != spawnArgs.GetString("name")) {
+        spawnArgs.Set("name", name.c_str());
+    }
 
     if (HasTargetKeys(spawnArgs)) {
         if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
@@ -169,6 +172,13 @@ void vxEntity::SetName(const char* newname) {
         }
     }
     name = newname;
+    if (name.Length() > MAX_ENTITY_NAME_LENGTH) {
+        // Names are formatted into fixed buffers all over the game: an endless one ended the map
+        // with a buffer overflow naming nothing.
+        gameLocal->PrintWarning("entity name '%.40s...' is %d characters long; its first %d are used", newname,
+                                name.Length(), MAX_ENTITY_NAME_LENGTH);
+        name.Truncate(MAX_ENTITY_NAME_LENGTH);
+    }
     if (!name.Length()) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "game/SysCvar.h"
 #include "game/actors/Actor.h"
 #include "game/entities/Light.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/items/EntityFx.h"
 #include "game/physics/ClipModel.h"
 
@@ -66,7 +67,7 @@ vxSecurityCamera::~vxSecurityCamera() {
 }
 
 void vxSecurityCamera::Spawn() {
-    sweepAngle = spawnArgs.GetFloat("sweepAngle", "90");
+    sweepAngle = FiniteSpawnFloat(this, "sweepAngle", "90");
     health = spawnArgs.GetInt("health", "100");
     scanFov = spawnArgs.GetFloat("scanFov", "90");
     scanDist = spawnArgs.GetFloat("scanDist", "200");

@@ -6,6 +6,7 @@
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "sound/SoundWorld.h"
 
@@ -100,7 +101,9 @@ void vxSound::Restore(vxRestoreGame* savefile) {
 
 // One draw of the game's generator per timer.
 void vxSound::PostTimer() {
-    PostEventAfterSec(&EV_Speaker_Timer, repeatDelay + gameLocal->random.CRandomFloat() * randomSpread);
+    // A period under a frame (or a NaN spread) would repost itself within one event service.
+    PostEventAfterMs(&EV_Speaker_Timer,
+                     vxGameTime::PeriodMs(repeatDelay + gameLocal->random.CRandomFloat() * randomSpread));
 }
 
 void vxSound::DoSound(bool play) {

@@ -65,6 +65,13 @@ void vxWorldspawn::StartLevelScript() {
 }
 
 void vxWorldspawn::Spawn() {
+    // A second one would compile the level script again, which fails with "redeclared" errors.
+    if (gameLocal->world && gameLocal->world != this) {
+        gameLocal->PrintWarning("entity '%s': a second worldspawn is refused; the map's first one stays the world",
+                                Name());
+        PostEventAfterMs(&EV_ImmediateRemove, 0);
+        return;
+    }
     gameLocal->world = this;
     ApplyMovementSettings();
     StartLevelScript();
@@ -72,4 +79,11 @@ void vxWorldspawn::Spawn() {
 
 void vxWorldspawn::Restore(vxRestoreGame*) { ApplyMovementSettings(); }
 
-void vxWorldspawn::Event_Remove() { gameLocal->RaiseError("Tried to remove world"); }
+void vxWorldspawn::Event_Remove() {
+    if (gameLocal->world != this) {
+        // A refused second worldspawn goes like any entity.
+        delete this;
+        return;
+    }
+    gameLocal->RaiseError("Tried to remove world");
+}

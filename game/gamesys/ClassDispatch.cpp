@@ -9,7 +9,11 @@
 
 // Clients run only the posted events of script threads, and of everything while a map starts.
 static bool IsScriptThread(const vxClass* obj) {
-    const vxClassRecord* thread = vxClassRecord::FindByName("vxThread");
+    // Looked up by name once: class records live as long as the program.
+    static const vxClassRecord* thread = nullptr;
+    if (!thread) {
+        thread = vxClassRecord::FindByName("vxThread");
+    }
     return thread && obj->IsOfClass(*thread);
 }
 
@@ -30,12 +34,17 @@ bool vxClass::PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxE
 }
 
 bool vxClass::ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args) {
-    if (!RespondsTo(*ev)) {
+    // The handler is looked up once for both the test and the call.
+    const vxEventThunk handler = EventHandler(*ev);
+    if (!handler) {
         return false;
     }
     vxEventWord data[D_EVENT_MAXARGS] = {};
     vxEvent::CopyArgs(ev, numargs, args, data);
-    ProcessEventArgs(ev, data);
+    if (ev == &EV_Activate) {
+        DebugTrigger(data);
+    }
+    CallHandler(handler, ev, data);
     return true;
 }
 

@@ -189,6 +189,20 @@ void SetEventTraceMaterial(unsigned char* r, bool hasMaterial) {
     memcpy(r + TR_MATERIAL, &word, 4);
 }
 
+// The letters that have a slot, as vxEventDef::SlotSize knows them; inline for the per-call check.
+static bool IsSlotLetter(char letter) {
+    switch (letter) {
+        case D_EVENT_INTEGER:
+        case D_EVENT_FLOAT:
+        case D_EVENT_VECTOR:
+        case D_EVENT_STRING:
+        case D_EVENT_ENTITY:
+        case D_EVENT_ENTITY_NULL:
+        case D_EVENT_TRACE: return true;
+        default: return false;
+    }
+}
+
 void vxEvent::CheckArgs(const char* caller, const vxEventDef* evdef, int numargs, const vxEventArg* const* args) {
     if (numargs != evdef->GetNumArgs()) {
         gameLocal->RaiseError("%s : Wrong number of args for '%s' event.", caller, evdef->GetName());
@@ -197,6 +211,9 @@ void vxEvent::CheckArgs(const char* caller, const vxEventDef* evdef, int numargs
     for (int i = 0; i < numargs; i++) {
         const vxEventArg* arg = args[i];
         char letter = format[i];
+        if (arg->type == letter && IsSlotLetter(letter)) {
+            continue;
+        }
         if (arg->type != letter) {
             // 'e' and 't' take the integer 0 for none.
             bool none = (letter == D_EVENT_TRACE || letter == D_EVENT_ENTITY) && arg->type == D_EVENT_INTEGER &&

@@ -11,6 +11,7 @@
 #include "core/math/Angles.h"
 #include "framework/decls/DeclManager.h"
 #include "game/SaveGame.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/items/EntityFx.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
@@ -115,8 +116,8 @@ void vxItem::Spawn() {
         PostEventAfterMs(&EV_DropToFloor, 0);
     }
 
-    float size;
-    if (spawnArgs.GetFloat("triggersize", "0", size)) {
+    if (spawnArgs.FindKey("triggersize")) {
+        const float size = FiniteSpawnFloat(this, "triggersize", "0");
         vxTraceModel trm;
         trm.SetupBox(vxBounds(vxVec3(-size, -size, -size), vxVec3(size, size, size)));
         if (vxClipModel* clipModel = PhysicsObject()->GetClipModel(0)) {

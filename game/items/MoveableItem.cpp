@@ -17,6 +17,7 @@
 #include "game/anim/Anim.h"
 #include "game/entities/AnimatedEntity.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/items/ItemKinds.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/Model.h"
@@ -84,7 +85,7 @@ void vxMoveableItem::FreeTrigger() {
 }
 
 void vxMoveableItem::Spawn() {
-    const float size = spawnArgs.GetFloat("triggersize", "16.0");
+    const float size = FiniteSpawnFloat(this, "triggersize", "16.0");
     vxTraceModel trm;
     trm.SetupBox(vxBounds(vxVec3(-size, -size, -size), vxVec3(size, size, size)));
     FreeTrigger();

@@ -9,6 +9,7 @@
 #include "game/SaveGame.h"
 #include "game/entities/MoverEvents.h"
 #include "game/entities/PortalEntities.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/Trigger.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/ScriptThread.h"
@@ -46,7 +47,7 @@ const int MAX_CHAIN_STEPS = MAX_GENTITIES;
 // Phase lengths in whole 16 ms tics, rounded up; the longest stays within an int.
 int SnapToFrame(int ms) { return ms > INT_MAX - 15 ? INT_MAX / 16 * 16 : (ms + 15) / 16 * 16; }
 
-int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+using vxGameTime::SecondsToMs;
 
 const char* const moveStateTexts[4] = {"1", "2", "3", "4"};
 

@@ -6,6 +6,7 @@
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/entities/MoverEvents.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/Mover.h"
 #include "game/script/ScriptThread.h"
 
@@ -14,7 +15,7 @@ namespace {
 // Phase lengths in whole 16 ms tics, rounded up; the longest stays within an int.
 int SnapToFrame(int ms) { return ms > INT_MAX - 15 ? INT_MAX / 16 * 16 : (ms + 15) / 16 * 16; }
 
-int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+using vxGameTime::SecondsToMs;
 
 vxAngles ToAngles(const vxVec3& v) { return vxAngles(v.x, v.y, v.z); }
 

@@ -10,6 +10,7 @@
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
 #include "game/entities/MoverEvents.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/ClipModel.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 const int CONTENTS_SOLID_MASK = 1;
 const float MIN_PENDULUM_LENGTH = 8.0f;
 
-int Milliseconds(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+int Milliseconds(float seconds) { return vxGameTime::SecondsToMs(seconds); }
 
 // A float key whose value is not finite takes the key's default, reported once at spawn: a NaN
 // or infinite speed would turn the mover by a NaN angle every frame.

@@ -5,6 +5,7 @@
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
 #include "game/entities/Light.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/Target.h"
 #include "game/player/Player.h"
 #include "sound/SoundWorld.h"
@@ -34,8 +35,7 @@ namespace {
 
 const int NUM_SOUND_CLASSES = 4;
 
-// Seconds to game milliseconds, truncated; map data of any size saturates instead of wrapping.
-int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+using vxGameTime::SecondsToMs;
 
 int ClampedSum(int a, int b) {
     const int64_t sum = static_cast<int64_t>(a) + b;

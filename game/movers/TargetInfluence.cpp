@@ -8,6 +8,7 @@
 #include "game/entities/Light.h"
 #include "game/entities/Speaker.h"
 #include "game/entities/StaticEntity.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/Target.h"
 #include "game/player/Player.h"
 #include "sound/SoundWorld.h"
@@ -38,7 +39,7 @@ const int OVERLAY_SOUND_CHANNEL = 10;
 const int FLASH_SOUND_CHANNEL = 1;
 const int SOUND_CHANNEL_ALL = 0;
 
-int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+using vxGameTime::SecondsToMs;
 
 // The entity a list entry names, while its slot holds one of that class.
 vxEntity* ListEntity(int number, const vxClassRecord& type) {

@@ -3,6 +3,7 @@
 
 #include "core/math/Angles.h"
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
@@ -24,9 +25,6 @@ EVENT(EV_TriggerAction, vxTrigger_Multi::Event_TriggerAction)
 END_CLASS
 
 namespace {
-
-// Seconds to game milliseconds: the single-precision product, truncated toward zero.
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 // Degrees per radian as the facing test has always rounded it.
 const float FACING_RAD2DEG = 57.2957763671875f;
@@ -278,19 +276,19 @@ void vxTrigger_Multi::FireAction(vxEntity* activator) {
     ActivateTargets(activator);
     RunScriptFunction();
     if (wait >= 0.0f) {
-        nextFireTime = gameLocal->time + SecondsToMs(wait + random * gameLocal->random.CRandomFloat());
+        nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
         // Touches arrive while the clip world is walked: the trigger goes at the next event service.
-        nextFireTime = gameLocal->time + 1;
+        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }
 
 void vxTrigger_Multi::BeginFiring(vxEntity* activator) {
-    nextFireTime = gameLocal->time + 1;
+    nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
     if (delay > 0.0f) {
         // The random part lengthens only the lockout; the firing comes after exactly the delay.
-        nextFireTime += SecondsToMs(delay + random_delay * gameLocal->random.CRandomFloat());
+        nextFireTime = vxGameTime::TimeAfter(nextFireTime, delay + random_delay * gameLocal->random.CRandomFloat());
         PostEventAfterSec1(&EV_TriggerAction, delay, vxEventArg(activator));
     } else {
         FireAction(activator);

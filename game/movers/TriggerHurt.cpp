@@ -1,5 +1,6 @@
 // The hurt, fade and touch triggers.
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/TriggerKinds.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
@@ -19,11 +20,7 @@ CLASS_DECLARATION(vxTrigger, vxTrigger_Touch)
 EVENT(EV_Activate, vxTrigger_Touch::Event_Activate)
 END_CLASS
 
-namespace {
-
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- hurt ----
 
@@ -56,7 +53,7 @@ void vxTrigger_Hurt::Event_Touch(vxEntity* other, vxTraceResult*) {
     other->Damage(nullptr, nullptr, vxVec3(0.0f, 0.0f, 0.0f), damageDefName, 1.0f, -1);
     ActivateTargets(other);
     RunScriptFunction();
-    nextHurtTime = gameLocal->time + SecondsToMs(delay);
+    nextHurtTime = vxGameTime::TimeAfter(gameLocal->time, delay);
 }
 
 void vxTrigger_Hurt::Event_Activate(vxEntity*) { on = !on; }
@@ -71,7 +68,7 @@ void vxTrigger_Fade::Event_Activate(vxEntity* activator) {
     vxPlayer* player = static_cast<vxPlayer*>(local);
     vxVec4 color;
     spawnArgs.GetVec4("fadeColor", "0 0 0 1", color);
-    const int fadeTime = SecondsToMs(spawnArgs.GetFloat("fadeTime", "0.5"));
+    const int fadeTime = vxGameTime::SecondsToMs(spawnArgs.GetFloat("fadeTime", "0.5"));
     player->screenView.Fade(color, fadeTime);
     // The entities' own event, which activates the targets when it falls due.
     if (const vxEventDef* activateTargets = vxEventDef::FindEvent("activateTargets")) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/TriggerKinds.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
@@ -20,8 +21,6 @@ EVENT(EV_CheckTargets, vxTrigger_Interact_ChangeXpos::Event_CheckTargets)
 END_CLASS
 
 namespace {
-
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 const float INFO_TEXT_SECONDS = 6.0f;
 // Targets this close to the trigger's X are not beside it.
@@ -81,9 +80,9 @@ void vxTrigger_Interact::FireAction(vxPlayer* player, int) {
         player->ShowInfo(infoText, INFO_TEXT_SECONDS);
     }
     if (wait >= 0.0f) {
-        nextFireTime = gameLocal->time + SecondsToMs(wait);
+        nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait);
     } else {
-        nextFireTime = gameLocal->time + 1;
+        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }
@@ -103,7 +102,7 @@ void vxTrigger_Interact::Event_Interact(vxEntity* activator, int kind) {
     if (!player) {
         return;
     }
-    nextFireTime = gameLocal->time + 1;
+    nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
     FireAction(player, kind);
 }
 
@@ -156,5 +155,5 @@ void vxTrigger_Interact_ChangeXpos::FireAction(vxPlayer* player, int kind) {
         gameLocal->PrintWarning("vxTrigger_Interact_ChangeXpos::failed to find the target\n");
         interactMode &= ~(higher ? INTERACT_HIGHER_X : INTERACT_LOWER_X);
     }
-    nextFireTime = gameLocal->time + (wait > 0.0f ? SecondsToMs(wait) : 1);
+    nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, wait > 0.0f ? vxGameTime::SecondsToMs(wait) : 1);
 }

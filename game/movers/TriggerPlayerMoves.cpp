@@ -1,6 +1,7 @@
 // The check-point, forced-movement and blocked-movement triggers: multi triggers whose firing
 // records a check point, starts a forced movement of the player, or aborts one.
 #include "core/math/Math.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/TriggerKinds.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
@@ -34,8 +35,6 @@ END_CLASS
 
 namespace {
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
-
 // Off by less than this the player is moved onto the trigger's X at once; further, it walks.
 const int SAFE_X_SNAP_LIMIT = 10;
 
@@ -66,14 +65,14 @@ void vxTrigger_ForceMov::FireAction(vxEntity* activator) {
     const bool started = spawnArgs.GetBool("safeXpos", "0") ? MoveToSafeXpos(player) : StartMoveToTarget(player);
     if (!started) {
         // Ready again next frame, while the player still stands in the volume.
-        nextFireTime = gameLocal->time + 1;
+        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
         return;
     }
     RunScriptFunction();
     if (wait >= 0.0f) {
-        nextFireTime = gameLocal->time + SecondsToMs(wait + random * gameLocal->random.CRandomFloat());
+        nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
-        nextFireTime = gameLocal->time + 1;
+        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }
@@ -112,5 +111,5 @@ void vxTrigger_BlockMov::FireAction(vxEntity* activator) {
             forcedMoves->AbortForcedMove(player);
         }
     }
-    nextFireTime = gameLocal->time + 1;
+    nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
 }

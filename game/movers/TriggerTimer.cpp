@@ -1,5 +1,6 @@
 // The timer, counter and entity-name triggers of map logic.
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "game/movers/TriggerKinds.h"
 #include "game/physics/Physics.h"
 
@@ -22,8 +23,6 @@ EVENT(EV_TriggerAction, vxTrigger_EntityName::Event_TriggerAction)
 END_CLASS
 
 namespace {
-
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 // A null activator has no name: it matches no name that is set.
 const char* NameOf(const vxEntity* ent) { return ent ? ent->Name() : ""; }
@@ -110,7 +109,7 @@ void vxTrigger_Timer::Event_Activate(vxEntity* activator) {
 void vxTrigger_Timer::Event_Timer() {
     ActivateTargets(this);
     if (wait >= 0.0f) {
-        PostEventAfterSec(&EV_Timer, wait + random * gameLocal->random.CRandomFloat());
+        PostEventAfterMs(&EV_Timer, vxGameTime::PeriodMs(wait + random * gameLocal->random.CRandomFloat()));
     }
 }
 
@@ -213,9 +212,9 @@ void vxTrigger_EntityName::Restore(vxRestoreGame* savefile) {
 bool vxTrigger_EntityName::NameMatches(const vxEntity* ent) const { return ent && entityName == ent->Name(); }
 
 void vxTrigger_EntityName::BeginFire(vxEntity* activator) {
-    nextFireTime = gameLocal->time + 1;
+    nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
     if (delay > 0.0f) {
-        nextFireTime += SecondsToMs(delay + random_delay * gameLocal->random.CRandomFloat());
+        nextFireTime = vxGameTime::TimeAfter(nextFireTime, delay + random_delay * gameLocal->random.CRandomFloat());
         PostEventAfterSec1(&EV_TriggerAction, delay, vxEventArg(activator));
     } else {
         FireAction(activator);
@@ -226,9 +225,9 @@ void vxTrigger_EntityName::FireAction(vxEntity* activator) {
     ActivateTargets(activator);
     RunScriptFunction();
     if (wait >= 0.0f) {
-        nextFireTime = gameLocal->time + SecondsToMs(wait + random * gameLocal->random.CRandomFloat());
+        nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
-        nextFireTime = gameLocal->time + 1;
+        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }

@@ -767,6 +767,10 @@ struct vxAFCollision {
     vxAFBody* body;
 };
 
+// The most bodies a figure file or a chain may build: the auxiliary solve grows much faster than
+// the body count, and a few hundred bodies already take seconds a frame.
+const int MAX_AF_BODIES = 64;
+
 // The articulated figure: bodies tied by constraints, split into trees of primary constraints
 // solved in linear time and the auxiliary constraints solved with the contacts as one LCP.
 // Milliseconds of game time between two reports of a figure's failed solves.

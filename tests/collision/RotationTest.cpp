@@ -271,4 +271,21 @@ TEST_F(RotationTest, BadHandlesAreRefusedWithTheirMessages) {
     EXPECT_EQ(testCommon.printed, "vxCollisionModelManagerLocal::Rotation180: invalid model\n");
 }
 
+TEST_F(RotationTest, ANonFiniteAngleIsRefusedAndLeavesTheModelWhereItIs) {
+    Load(Wall());
+    const vxVec3 start(-100, 0, 0);
+    for (float angle : {NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(angle);
+        for (const vxTraceModel* trm : {&cube, static_cast<const vxTraceModel*>(nullptr)}) {
+            testCommon.Reset();
+            const vxTraceResult tr = Turn(start, vxRotation(zeroVec3, vxVec3(0, 0, 1), angle), trm);
+            EXPECT_EQ(tr.fraction, 0.0f);
+            EXPECT_EQ(tr.endpos, start);
+            EXPECT_EQ(tr.endAxis, mat3Identity);
+            ASSERT_EQ(testCommon.warnings.size(), 1u);
+            EXPECT_NE(testCommon.warnings[0].find("non-finite angle"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

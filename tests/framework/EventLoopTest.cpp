@@ -237,6 +237,19 @@ TEST_F(EventLoopTest, WithoutCommandExecutionTheBufferWaits) {
     EXPECT_EQ(dispatched, Texts({"rec:later"}));
 }
 
+TEST_F(EventLoopTest, AQuitFromThePlatformRunsBeforeAPendingWait) {
+    cmdSystem->AddCommand(
+        "quit", [](const vxCmdArgs&) { dispatched.push_back("quit"); }, CMDF_SYSTEM, "records the quit");
+    cmdSystem->BufferCommandText(EXEC_APPEND, "wait 100000\nrec after the wait\n");
+    cmdSystem->ExecuteCommandBuffer();
+    // A signal or the window's close button arrives as console text while the wait is pending.
+    PushConsole("rec typed");
+    PushConsole("QUIT");
+    eventLoop->RunEventLoop(true);
+    EXPECT_EQ(dispatched, Texts({"quit"}));
+    cmdSystem->RemoveCommand("quit");
+}
+
 TEST_F(EventLoopTest, OffInitOpensNothingAndSaysNothingAboutTheJournal) {
     ASSERT_TRUE(StartJournal(0));
     EXPECT_EQ(files.opens, 0);

@@ -2,6 +2,8 @@
 // fill where no game view is drawn, the wipe's length and fade, and the user-command graph.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/lib/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -285,6 +287,9 @@ TEST_F(SessionDrawTest, WipeRunsWholeTicsAndFadesByTheTicCounter) {
         {"1", true, 93, 62, true, 1.5f},
         {"0.5", false, 15, 31, true, 15.0f / 31.0f},
         {"0", false, 0, 0, false, 0.0f},
+        // Out-of-range settings once overflowed the conversion.
+        {"nan", false, 0, 0, false, 0.0f},
+        {"1e30", false, 5, INT_MAX - 100, true, 5.0f / (INT_MAX - 100.0f)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.seconds) + " s, tic " + std::to_string(row.tic));

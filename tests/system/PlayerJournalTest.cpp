@@ -159,6 +159,20 @@ int RedPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
     return count;
 }
 
+// The mean of each pixel's brightest channel over the view above the HUD (the top 410 of the
+// 480 virtual rows).
+float ViewBrightness(const vxShot& shot) {
+    const int rows = shot.height * 410 / 480;
+    double sum = 0.0;
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < shot.width; x++) {
+            const unsigned char* p = shot.At(x, y);
+            sum += std::max({p[0], p[1], p[2]});
+        }
+    }
+    return rows > 0 ? static_cast<float>(sum / (static_cast<double>(rows) * shot.width)) : 0.0f;
+}
+
 // After the walk: "kill" ends the first life (the weapon hears of it), the attack after the
 // first window brings the player back at the start with its extra life, and the second "kill",
 // the last life, fades to black. Our HUD is over the view: its health panel at the bottom left.
@@ -194,6 +208,13 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
     ASSERT_GT(withPistol.width, 0) << files[3];
     EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
     EXPECT_EQ(RedPixels(withPistol, 10, 10, 160, 62), 0) << "and nothing of it at the top";
+    // The start and the respawn are in the west room, which its own light shows (about 12 of 255
+    // on average, the black beyond the rooms included; under 0.1 without it).
+    for (const size_t i : {size_t(0), deathShot + 1}) {
+        const vxShot shot = ReadShot(files[i]);
+        ASSERT_GT(shot.width, 0) << files[i];
+        EXPECT_GT(ViewBrightness(shot), 5.0f) << files[i];
+    }
 }
 
 // After the east room's screenshot: the fists come up, punch, and the pistol comes back up before

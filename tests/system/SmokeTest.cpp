@@ -96,29 +96,6 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "    2 areas"},
           {IN_COMMANDS, "----- OptimizeAreaGroups Results -----"},
           {IN_COMMANDS, " seconds for dmap"}}},
-        // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
-        // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
-        // box has four ledges), the navigation file stored;
-        // alone, "runAAS" prints its usage.
-        {"AAS compiler",
-         {},
-         {{"dmap", "noCM", "two_rooms"}, {"runAAS"}},
-         {{IN_COMMANDS, "[Brush Load]\n    11 brushes"},
-          {IN_COMMANDS, "[Brush Merge]\n    11 original brushes"},
-          {IN_COMMANDS, " brush sides clipped"},
-          {IN_COMMANDS, "[Brush BSP]"},
-          {IN_COMMANDS, "[Portalize BSP]"},
-          {IN_COMMANDS, " inside leaf nodes"},
-          {IN_COMMANDS, "[Gravitational Subdivision]"},
-          {IN_COMMANDS, "[Merge Portals]"},
-          {IN_COMMANDS, "[Melt Portals]"},
-          {IN_COMMANDS, "[Ledge Subdivision]"},
-          // A counter line: a carriage return before it unless its print was throttled away.
-          {IN_COMMANDS, "     4 ledges\n"},
-          {IN_COMMANDS, "[Store AAS]"},
-          {IN_COMMANDS, "writing maps/two_rooms.aas48"},
-          {IN_COMMANDS, " seconds to create AAS"},
-          {IN_COMMANDS, "runAAS [options] <mapfile>"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,
         // its navigation file, its entities and the classes of map entities; the session's
         // start-up with its menu GUIs and its load-time line.
@@ -250,13 +227,36 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "writing models/two_rooms/crate_local.tga (8,8)"}}},
         // The network client: "connect" ends the running map (the game map row's) and resolves
         // the address, the next frame challenges it; nobody answers on port 1, and "disconnect"
-        // ends the attempt. Last, as it ends the map.
+        // ends the attempt. After the rows that need the map, as it ends it.
         {"network client",
          {},
          {{"connect", "127.0.0.1:1"}, {"wait", "3"}, {"disconnect"}},
          {{IN_COMMANDS, "----- Game Map Shutdown -----"},
           {IN_COMMANDS, "\"127.0.0.1:1\" resolved to localhost:1"},
           {IN_COMMANDS, "sending challenge to localhost:1"}}},
+        // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
+        // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
+        // box has four ledges), the navigation file stored;
+        // alone, "runAAS" prints its usage. Last: its navigation file in the save folder takes the
+        // place of the shipped one for any map started after it.
+        {"AAS compiler",
+         {},
+         {{"dmap", "noCM", "two_rooms"}, {"runAAS"}},
+         {{IN_COMMANDS, "[Brush Load]\n    11 brushes"},
+          {IN_COMMANDS, "[Brush Merge]\n    11 original brushes"},
+          {IN_COMMANDS, " brush sides clipped"},
+          {IN_COMMANDS, "[Brush BSP]"},
+          {IN_COMMANDS, "[Portalize BSP]"},
+          {IN_COMMANDS, " inside leaf nodes"},
+          {IN_COMMANDS, "[Gravitational Subdivision]"},
+          {IN_COMMANDS, "[Merge Portals]"},
+          {IN_COMMANDS, "[Melt Portals]"},
+          {IN_COMMANDS, "[Ledge Subdivision]"},
+          {IN_COMMANDS, "     4 ledges"},
+          {IN_COMMANDS, "[Store AAS]"},
+          {IN_COMMANDS, "writing maps/two_rooms.aas48"},
+          {IN_COMMANDS, " seconds to create AAS"},
+          {IN_COMMANDS, "runAAS [options] <mapfile>"}}},
     };
     return rows;
 }

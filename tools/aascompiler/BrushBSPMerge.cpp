@@ -137,46 +137,41 @@ void vxBrushBSP::MergeLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents) {
         const vxBrushBSPTreeNode* other = OtherNode(p, leaf);
         return other && (other->contents & skipContents);
     };
-    // Each pass starts again at the head after every change.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (vxBrushBSPPortal* p1 = leaf->portals; p1 && !changed; p1 = NextPortal(p1, leaf)) {
-            for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2; p2 = NextPortal(p2, leaf)) {
-                if (OtherNode(p2, leaf) == OtherNode(p1, leaf)) {
-                    absorb(p1, p2);
-                    changed = true;
-                    break;
-                }
+    // The passes start again at the head after every change. In the first two a change leaves
+    // the verdicts on the portals before it as they were, so the walk goes on where it is.
+    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
+        for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2;) {
+            vxBrushBSPPortal* following = NextPortal(p2, leaf);
+            if (OtherNode(p2, leaf) == OtherNode(p1, leaf)) {
+                absorb(p1, p2);
             }
+            p2 = following;
         }
     }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (vxBrushBSPPortal* p1 = leaf->portals; p1 && !changed; p1 = NextPortal(p1, leaf)) {
-            if (!blocked(p1)) {
-                continue;
+    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
+        if (!blocked(p1)) {
+            continue;
+        }
+        int onPlane = 0;
+        bool allBlocked = true;
+        for (vxBrushBSPPortal* p2 = leaf->portals; p2; p2 = NextPortal(p2, leaf)) {
+            if (p2 != p1 && SamePlane(p1, p2)) {
+                onPlane++;
+                allBlocked &= blocked(p2);
             }
-            int onPlane = 0;
-            bool allBlocked = true;
-            for (vxBrushBSPPortal* p2 = leaf->portals; p2; p2 = NextPortal(p2, leaf)) {
-                if (p2 != p1 && SamePlane(p1, p2)) {
-                    onPlane++;
-                    allBlocked &= blocked(p2);
-                }
+        }
+        if (onPlane == 0 || !allBlocked) {
+            continue;
+        }
+        for (vxBrushBSPPortal* p2 = leaf->portals; p2;) {
+            vxBrushBSPPortal* following = NextPortal(p2, leaf);
+            if (p2 != p1 && SamePlane(p1, p2)) {
+                absorb(p1, p2);
             }
-            if (onPlane == 0 || !allBlocked) {
-                continue;
-            }
-            for (vxBrushBSPPortal* p2 = leaf->portals; p2;) {
-                vxBrushBSPPortal* following = NextPortal(p2, leaf);
-                if (p2 != p1 && SamePlane(p1, p2)) {
-                    absorb(p1, p2);
-                }
-                p2 = following;
-            }
-            changed = true;
+            p2 = following;
         }
     }
+    // A joined winding may now join an earlier one: from the head again.
     for (bool changed = true; changed;) {
         changed = false;
         for (vxBrushBSPPortal* p1 = leaf->portals; p1 && !changed; p1 = NextPortal(p1, leaf)) {

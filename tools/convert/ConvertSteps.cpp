@@ -110,11 +110,12 @@ vxVec3 SkinConvertVertex(const vxMd5ConvertSubMesh& sub, const vxMd5ConvertVert&
     return position;
 }
 
-// SkinConvertVertex for every vertex, written out: animations run it over every vertex of
-// every frame. The sums are formed in the same order, so the results are the same.
+// SkinConvertVertex and AddPoint for every vertex, written out: animations run it over every
+// vertex of every frame. The sums are formed in the same order, so the results are the same.
 vxBounds ComputeSubMeshBounds(const vxMd5ConvertSubMesh& sub, const vxList<vxMd5ConvertJointFrame>& frames) {
     vxBounds bounds;
     bounds.Clear();
+    vxVec3 mins = bounds[0], maxs = bounds[1];
     const int numVerts = sub.verts.Num();
     const int numWeights = sub.weights.Num();
     const int numFrames = frames.Num();
@@ -123,7 +124,7 @@ vxBounds ComputeSubMeshBounds(const vxMd5ConvertSubMesh& sub, const vxList<vxMd5
     const vxMd5ConvertJointFrame* frame0 = numFrames > 0 ? &frames[0] : nullptr;
     for (int v = 0; v < numVerts; v++) {
         const vxMd5ConvertVert& vert = verts[v];
-        float p[3] = {0.0f, 0.0f, 0.0f};
+        float x = 0.0f, y = 0.0f, z = 0.0f;
         for (int w = 0; w < vert.numWeights; w++) {
             const int index = vert.firstWeight + w;
             if (index < 0 || index >= numWeights) {
@@ -136,12 +137,20 @@ vxBounds ComputeSubMeshBounds(const vxMd5ConvertSubMesh& sub, const vxList<vxMd5
             const vxMd5ConvertJointFrame& frame = frame0[weight.joint];
             const vxMat3& a = frame.axis;
             const vxVec3& o = weight.offset;
-            for (int k = 0; k < 3; k++) {
-                p[k] += (a[0][k] * o.x + a[1][k] * o.y + a[2][k] * o.z + frame.origin[k]) * weight.bias;
-            }
+            x += (a[0].x * o.x + a[1].x * o.y + a[2].x * o.z + frame.origin.x) * weight.bias;
+            y += (a[0].y * o.x + a[1].y * o.y + a[2].y * o.z + frame.origin.y) * weight.bias;
+            z += (a[0].z * o.x + a[1].z * o.y + a[2].z * o.z + frame.origin.z) * weight.bias;
         }
-        bounds.AddPoint(vxVec3(p[0], p[1], p[2]));
+        // As AddPoint: a value widens a side only when it lies beyond it.
+        mins.x = x < mins.x ? x : mins.x;
+        mins.y = y < mins.y ? y : mins.y;
+        mins.z = z < mins.z ? z : mins.z;
+        maxs.x = x > maxs.x ? x : maxs.x;
+        maxs.y = y > maxs.y ? y : maxs.y;
+        maxs.z = z > maxs.z ? z : maxs.z;
     }
+    bounds[0] = mins;
+    bounds[1] = maxs;
     return bounds;
 }
 

@@ -200,6 +200,41 @@ TEST(BitMsgProperty, RandomFieldsMatchABitByBitReferenceAndReadBack) {
     }
 }
 
+// Fields that end in the buffer's last bytes, where no whole word fits, store and read the same
+// bits as those in the middle; a buffer of exactly the written size is filled to its end.
+TEST(BitMsgProperty, FieldsUpToTheBuffersLastByteMatchTheReference) {
+    std::mt19937 random(777);
+    for (int round = 0; round < 100; round++) {
+        std::vector<std::pair<int, uint32_t>> fields;  // width, value
+        ReferenceBits reference;
+        const int wanted = 1 + static_cast<int>(random() % 200);
+        while (reference.bitCount < wanted) {
+            const int width = 1 + static_cast<int>(random() % 32);
+            uint32_t value = static_cast<uint32_t>(random());
+            if (width < 32) {
+                value &= (1u << width) - 1;
+            }
+            reference.Put(value, width);
+            fields.emplace_back(width, value);
+        }
+        // Filled with a pattern first: a byte the writer did not fully store shows.
+        std::vector<byte> storage(reference.bytes.size(), 0xA5);
+        vxBitMsg msg;
+        msg.Init(storage.data(), static_cast<int>(storage.size()));
+        msg.BeginWriting();
+        for (const auto& field : fields) {
+            msg.WriteBits(static_cast<int>(field.second), field.first);
+        }
+        ASSERT_FALSE(msg.IsOverflowed());
+        ASSERT_EQ(std::vector<int>(storage.begin(), storage.end()), reference.bytes) << "round " << round;
+        for (const auto& field : fields) {
+            ASSERT_EQ(static_cast<uint32_t>(msg.ReadBits(field.first)), field.second) << "width " << field.first;
+        }
+        EXPECT_EQ(msg.GetNumBitsRead(), reference.bitCount);
+        EXPECT_EQ(msg.ReadBits(8), -1);
+    }
+}
+
 TEST_F(BitMsg, ShortReadReturnsMinusOneAndKeepsThePosition) {
     msg.WriteBits(0x55, 7);  // the written size counts the whole last byte
     EXPECT_EQ(msg.ReadBits(1), 1);

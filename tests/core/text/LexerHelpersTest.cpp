@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/text/Lexer.h"
+#include "core/text/TokenReading.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -273,4 +276,65 @@ TEST_F(LexerHelpersTest, LongTextsGrowWithoutCopyingAgainAndAgain) {
     EXPECT_EQ(token[1 << 20], '\t');
     // Storage grows by doubling, so it stays within twice the text.
     EXPECT_LE(token.Allocated(), 2 * ((1 << 20) + 2) + 64);
+}
+
+// Numbers and brackets read without a token give exactly what the token path gives: the same
+// value bits, messages, read position, line and white space, on plain and unusual texts alike.
+static uint32_t FloatBits(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+TEST_F(LexerHelpersTest, PlainNumbersAndBracketsReadAsTokensWould) {
+    const char* const texts[] = {
+        "( 1 2.5 -3 ) ( 0 0.125 1. )",
+        "4294967296 99999999999 4294967295 0.1 0.30000001 123456789.123456789",
+        "007 0x1F 0b101 12ab .5 3.25e2 1.5f 2l 1.#INF",
+        "1/*c*/2 // note\n\t3\r\n(4)5,6;7",
+        "{ 8 } [9] 10}11{ 1.2.3 x",
+        "12",
+        "-",
+    };
+    for (const char* text : texts) {
+        for (int kind = 0; kind < 3; kind++) {
+            testCommon.Reset();
+            Source fast(text, LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES);
+            Source token(text, LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES);
+            for (int step = 0; step < 40 && !token.lexer.EndOfFile(); step++) {
+                const size_t warnings = testCommon.warnings.size();
+                if (kind == 0) {
+                    bool fastError = true;
+                    bool tokenError = true;
+                    const float a = fast.lexer.ParseFloat(&fastError);
+                    const float b = vxTokenReading<vxLexer>::ParseFloat(token.lexer, &tokenError);
+                    EXPECT_EQ(FloatBits(a), FloatBits(b)) << text << " step " << step;
+                    EXPECT_EQ(fastError, tokenError) << text << " step " << step;
+                } else if (kind == 1) {
+                    EXPECT_EQ(fast.lexer.ParseInt(), vxTokenReading<vxLexer>::ParseInt(token.lexer))
+                        << text << " step " << step;
+                } else {
+                    const char* bracket = step % 2 ? ")" : "(";
+                    EXPECT_EQ(fast.lexer.ExpectTokenString(bracket),
+                              vxTokenReading<vxLexer>::ExpectTokenString(token.lexer, bracket))
+                        << text << " step " << step;
+                    vxToken skipped;
+                    fast.lexer.ReadToken(&skipped);
+                    token.lexer.ReadToken(&skipped);
+                }
+                // The fast path's messages, then the token path's: the same ones.
+                const std::vector<std::string> added(testCommon.warnings.begin() + warnings, testCommon.warnings.end());
+                ASSERT_TRUE(added.size() % 2 == 0) << text << " step " << step;
+                const size_t half = added.size() / 2;
+                for (size_t i = 0; i < half; i++) {
+                    EXPECT_EQ(added[i], added[i + half]) << text << " step " << step;
+                }
+                ASSERT_EQ(fast.lexer.GetFileOffset(), token.lexer.GetFileOffset()) << text << " step " << step;
+                EXPECT_EQ(fast.lexer.GetLineNum(), token.lexer.GetLineNum()) << text << " step " << step;
+                EXPECT_EQ(fast.lexer.NumLinesCrossed(), token.lexer.NumLinesCrossed()) << text << " step " << step;
+                EXPECT_EQ(fast.lexer.GetLastWhiteSpaceStart(), token.lexer.GetLastWhiteSpaceStart()) << text;
+                EXPECT_EQ(fast.lexer.GetLastWhiteSpaceEnd(), token.lexer.GetLastWhiteSpaceEnd()) << text;
+            }
+        }
+    }
 }

@@ -218,6 +218,23 @@ TEST_F(AFTest, LoadFailuresWarnAndLeaveTheFigureUnloaded) {
         decls.DefineFigure("demo_figure", figureText);
     }
 
+    // Hundreds of bodies once took seconds a frame in the solver, so the map never finished loading.
+    std::string many = figureText;
+    std::string extra;
+    for (int i = 0; i < MAX_AF_BODIES - 2; i++) {
+        extra += "\tbody \"extra" + std::to_string(i) +
+                 "\" {\n\t\tjoint \"head\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\t"
+                 "origin ( 0, 0, 57 )\n\t\tdensity 0.1\n\t}\n";
+    }
+    many.insert(many.find("\tballAndSocketJoint"), extra);
+    ASSERT_EQ(decls.DefineFigure("demo_figure", many)->bodies.Num(), MAX_AF_BODIES + 1);
+    vxAFTestEntity* crowded = NewEntity();
+    EXPECT_FALSE(crowded->af.Load(crowded, "demo_figure.af"));
+    EXPECT_EQ(TakeWarnings(), std::vector<std::string>{"vxAF::Load: articulated figure 'demo_figure' in test.decl has "
+                                                       "65 bodies, more than 64; entity 'figure_1' gets no figure"});
+    game.RemoveEntity(FIGURE_ENTITY);
+    decls.DefineFigure("demo_figure", figureText);
+
     vxAFTestEntity* ent = NewEntity();
     EXPECT_FALSE(ent->af.Load(ent, "missing.af"));
     EXPECT_EQ(TakeWarnings(),
@@ -652,6 +669,58 @@ TEST_F(AFTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(restored.GetPoseTime(), game.time);
     EXPECT_EQ(restored.GetPhysics()->bodies[2]->GetWorldOrigin(), ent->af.GetPhysics()->bodies[2]->GetWorldOrigin());
     EXPECT_EQ(save(restored, again), first);
+}
+
+// Taking the restored figure as the entity's physics once woke it: a ragdoll that had come to rest
+// came back awake without a think, never rested again, and its record differed from the saved one.
+TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
+    vxScopedEntityClass figureClass{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
+    vxAFTestEntity::type = &figureClass.Type();
+    struct TypeReset {
+        ~TypeReset() { vxAFTestEntity::type = nullptr; }
+    } typeReset;
+    vxAFTestEntity* ent = NewEntity();
+    ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
+    ent->af.Start();
+    ASSERT_TRUE(ent->af.IsActive());
+    game.time += 160;
+    // The think that puts the figure to rest poses it once more.
+    ent->af.GetPhysics()->PutToRest();
+    ent->af.UpdateAnimation();
+    const int restedAt = game.time;
+    game.time += 320;
+
+    auto save = [](const vxAF& af, vxEntity* self) {
+        std::vector<char> buffer(1 << 16);
+        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+        {
+            vxSaveGame savefile(&out);
+            savefile.AddObject(self);
+            savefile.WriteObjectTable();
+            af.Save(&savefile);
+        }
+        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
+    };
+    const std::vector<char> first = save(ent->af, ent);
+
+    vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
+    vxAF restored;
+    vxAFTestEntity* again = nullptr;
+    {
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
+        again->entityNumber = FIGURE_ENTITY + 1;
+        game.entities[FIGURE_ENTITY + 1] = again;
+        again->spawnArgs = ent->spawnArgs;
+        restored.Restore(&restore);
+    }
+    EXPECT_EQ(again->PhysicsObject(), restored.GetPhysics());
+    EXPECT_TRUE(restored.GetPhysics()->IsAtRest());
+    EXPECT_EQ(restored.GetPhysics()->GetRestStartTime(), restedAt);
+    EXPECT_FALSE(again->thinkFlags & THINK_PHYSICS);
+    EXPECT_EQ(save(restored, again), first);
+    again->ReplacePhysicsObject(nullptr);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ protected:
         for (const auto& k : keys) {
             chain->spawnArgs.Set(k.first, k.second);
         }
+        if (chain->spawnArgs.FindKey("name")) {
+            chain->SetName(chain->spawnArgs.GetString("name"));
+        }
         chain->ReplacePhysicsObject(nullptr);  // the default physics, as before the spawn
         chain->PhysicsObject()->SetOrigin(origin);
         chain->vxMultiModelAF::Spawn();
@@ -121,6 +124,16 @@ TEST_F(ChainTest, LengthDefaultsToThirtyTwoPerLink) {
             EXPECT_NEAR(af->GetBody(c.bodies - 1)->GetWorldOrigin().z, c.lastZ, 1e-3f);
         }
     }
+}
+
+TEST_F(ChainTest, TheLinkCountIsCappedWithAWarningNamingTheChain) {
+    // 100,000 links once took minutes to build and a frame's solve never ended.
+    vxChain* chain = Chain(vxVec3(0, 0, 100), {{"name", "long_chain"}, {"links", "100000"}, {"length", "640"}});
+    EXPECT_EQ(chain->GetAFPhysics()->GetNumClipModels(), MAX_AF_BODIES);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity 'long_chain': \"links\" \"100000\" is more than a chain holds; 64 is used");
+    // The length is shared by the links that are built.
+    EXPECT_NEAR(chain->GetAFPhysics()->GetBody(MAX_AF_BODIES - 1)->GetWorldOrigin().z, 100.0f - 640.0f + 5.0f, 1e-2f);
 }
 
 TEST_F(ChainTest, EachBodyGetsItsOwnRenderEntityFromTheOneRecord) {

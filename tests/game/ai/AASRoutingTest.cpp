@@ -412,3 +412,23 @@ TEST_F(AASRoutingTest, AnAreaWithoutASlotInItsClusterIsUnreachable) {
 }
 
 }  // namespace
+
+// A file without any cluster (as the compiler wrote before it clustered) loads, routes nothing
+// and is released without freeing tables it never made.
+TEST_F(AASRoutingTest, AFileWithoutClustersLoadsAndShutsDown) {
+    vxAASFileLocal* file = vxAASGenBuild(vxAASGenBlocks(1, 1, 2, 64, 48, 1));
+    for (int i = 0; i < file->Areas().Num(); i++) {
+        file->Areas()[i].cluster = 0;
+        file->Areas()[i].clusterAreaNum = 0;
+    }
+    file->Portals().Clear();
+    file->PortalIndexes().Clear();
+    file->Clusters().Clear();
+    ASSERT_TRUE(LoadGenerated(file));
+    ASSERT_GT(File().GetNumAreas(), 2);
+    int time = 0;
+    vxAASReachability* reach = nullptr;
+    aas.RouteToGoalArea(1, Center(1), 2, WALK_FLAGS, time, &reach);
+    aas.Shutdown();
+    EXPECT_EQ(aas.File(), nullptr);
+}

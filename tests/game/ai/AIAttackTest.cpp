@@ -2,6 +2,7 @@
 // a target, the attack cone, the aim error's phase, the muzzle flash and the attack errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/SysCvar.h"
@@ -79,6 +80,29 @@ TEST_F(AIAttackTest, FireModesSpreadTheProjectiles) {
         }
         EXPECT_EQ(vxAIFightAccess::Prepared(*m), nullptr) << "each launch empties the prepared projectile";
         EXPECT_EQ(vxAIFightAccess::LastAttackTime(*m), game.time);
+    }
+}
+
+TEST_F(AIAttackTest, HostileFireKeysAreBoundedAtSpawn) {
+    // 100,000 projectiles a shot filled the entity table and ended the map.
+    game.warnings.clear();
+    vxAI* m = Monster(Keys({{"name", "volley"},
+                            {"def_projectile", "projectile_test"},
+                            {"num_projectiles", "100000"},
+                            {"attack_accuracy", "nan"},
+                            {"projectile_spread", "inf"}}));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(game.warnings,
+              (std::vector<std::string>{
+                  "entity 'volley': \"num_projectiles\" \"100000\" is more than a shot holds; 32 is used",
+                  "entity 'volley': \"attack_accuracy\" \"nan\" is not a number; 7 is used",
+                  "entity 'volley': \"projectile_spread\" \"inf\" is not a number; 0 is used"}));
+    const size_t before = Projectiles().size();
+    m->LaunchProjectile(nullptr, nullptr, false);
+    const std::vector<vxRecordingProjectile*> fired = Projectiles();
+    ASSERT_EQ(fired.size() - before, 32u);
+    for (size_t i = before; i < fired.size(); i++) {
+        EXPECT_FALSE(std::isnan(fired[i]->launchDir.x)) << i;
     }
 }
 

@@ -110,6 +110,38 @@ TEST_F(AIMoveTest, AnUnseenEnemyIsHeardWithin2048Units) {
     }
 }
 
+// The enemy's reachability is asked of the navigation once per frame: a second update in the
+// frame shares the answer, and the next frame sees a doorway closed in between.
+TEST_F(AIMoveTest, TheEnemyPathIsSharedWithinAFrameAndAskedAgainTheNext) {
+    vxAAS* nav = TwoRooms();
+    vxAI* m = Monster(Keys({{"origin", "0 -150 0"}, {"use_aas", "aas48"}}));
+    vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 150 0"}}));
+    ASSERT_NE(m->GetAAS(), nullptr);
+    m->SetEnemy(e);
+    e->Hide();  // unseen: only the reachability test moves the reachable position
+    const vxVec3 unset(5, 5, 5);
+    const struct {
+        const char* what;
+        bool closeDoor;
+        int advanceMs;
+        bool reached;
+    } steps[] = {
+        {"open doorway", false, 0, true},
+        {"closed in the same frame: the frame's answer", true, 0, true},
+        {"the next frame asks again", false, 16, false},
+    };
+    for (const auto& step : steps) {
+        if (step.closeDoor) {
+            ASSERT_TRUE(
+                nav->SetAreaState(vxBounds(vxVec3(-4, -4, 0), vxVec3(4, 4, 8)), AREACONTENTS_CLUSTERPORTAL, true));
+        }
+        game.time += step.advanceMs;
+        A::LastReachableEnemyPos(*m) = unset;
+        m->UpdateEnemy();
+        EXPECT_EQ(A::LastReachableEnemyPos(*m) != unset, step.reached) << step.what;
+    }
+}
+
 TEST_F(AIMoveTest, TalkStates) {
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
     vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "0 100 0"}}));

@@ -33,6 +33,7 @@ public:
     static float XLockGap(const vxAI& m) { return m.xLockGap; }
     static vxVec3& LastVisibleEnemyPos(vxAI& m) { return m.lastVisibleEnemyPos; }
     static vxVec3& LastVisibleReachableEnemyPos(vxAI& m) { return m.lastVisibleReachableEnemyPos; }
+    static vxVec3& LastReachableEnemyPos(vxAI& m) { return m.lastReachableEnemyPos; }
     static int& NumCinematics(vxAI& m) { return m.numCinematics; }
     static int CurrentCinematic(const vxAI& m) { return m.currentCinematic; }
     static int& TalkStateRef(vxAI& m) { return m.talkState; }

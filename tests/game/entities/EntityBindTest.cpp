@@ -124,6 +124,26 @@ TEST_F(EntityBindTest, RefusedBindsLeaveTheEntityAsItWas) {
     EXPECT_EQ(Chain(e[0]), "A B");
 }
 
+TEST_F(EntityBindTest, AMasterBindingToAMemberOfItsOwnTeamIsRefused) {
+    // Movers of one "team" share a chain without binds; the first binding to the second closed it.
+    auto e = SpawnNamed({"door_a", "door_b", "door_c"});
+    e[1]->JoinTeam(e[0]);
+    e[2]->JoinTeam(e[0]);
+    ASSERT_EQ(Chain(e[0]), "door_a door_b door_c");
+    for (vxEntity* master : {e[1], e[2]}) {
+        game.warnings.clear();
+        e[0]->Bind(master, true);
+        EXPECT_FALSE(e[0]->IsBound());
+        ASSERT_EQ(game.warnings.size(), 1u);
+        EXPECT_NE(game.warnings[0].find("'door_a' cannot bind to '" + std::string(master->Name())), std::string::npos);
+        EXPECT_EQ(Chain(e[0]), "door_a door_b door_c");
+    }
+    // A member may still bind to another member: it leaves and joins behind it.
+    e[1]->Bind(e[2], true);
+    EXPECT_TRUE(e[1]->IsBound());
+    EXPECT_EQ(Chain(e[0]), "door_a door_c door_b");
+}
+
 TEST_F(EntityBindTest, BindToBodyWarnsOnANegativeBodyAndStillBinds) {
     auto e = SpawnNamed({"A", "B"});
     game.warnings.clear();

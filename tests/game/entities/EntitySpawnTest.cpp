@@ -160,6 +160,22 @@ TEST_F(EntityTest, Names) {
     }
 }
 
+TEST_F(EntityTest, AnEndlessNameIsCutWithAWarning) {
+    // 100,000 characters once ended the map with a buffer overflow that named no entity.
+    const std::string endless = "door_" + std::string(100000, 'x');
+    game.warnings.clear();
+    vxSpawnTestEntity* ent = SpawnTest(Keys({{"name", endless.c_str()}}));
+    ASSERT_NE(ent, nullptr);
+    const std::string kept = endless.substr(0, MAX_ENTITY_NAME_LENGTH);
+    EXPECT_EQ(ent->Name(), kept);
+    EXPECT_EQ(ent->spawnArgs.GetString("name"), kept);
+    EXPECT_EQ(game.FindEntityByName(kept.c_str()), ent);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity name '" + endless.substr(0, 40) + "...' is 100005 characters long; its first " +
+                                    std::to_string(MAX_ENTITY_NAME_LENGTH) + " are used");
+    game.RemoveEntity(ent->entityNumber);
+}
+
 TEST_F(EntityTest, LocalisedValuesAreReplacedBeforeAnyKeyIsRead) {
     vxLangDict strings;
     strings.AddKeyVal("#str_00042", "Big Door");

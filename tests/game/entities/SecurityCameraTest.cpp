@@ -102,6 +102,13 @@ TEST_F(SecurityCameraTest, KeysAndDefaults) {
     EXPECT_FALSE(odd->entityFlags.takedamage);
     vxSecurityCamera* up = Camera(Keys({{"name", "up"}, {"modelAxis", "2"}, {"flipAxis", "1"}}));
     EXPECT_TRUE(up->Forward().Compare(vxVec3(0, 0, -1), 1e-5f));
+
+    // A NaN sweep once warned every frame; it is reported once and the default is used.
+    game.warnings.clear();
+    vxSecurityCamera* lost = Camera(Keys({{"name", "lost"}, {"sweepAngle", "nan"}}));
+    EXPECT_EQ(lost->SweepAngle(), 90.0f);
+    EXPECT_EQ(game.warnings,
+              std::vector<std::string>{"entity 'lost': \"sweepAngle\" \"nan\" is not a number; 90 is used"});
 }
 
 TEST_F(SecurityCameraTest, SweepsTurnTheYawPauseAndReverse) {

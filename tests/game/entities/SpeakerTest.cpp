@@ -2,6 +2,7 @@
 // game's current music).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -34,9 +35,23 @@ TEST_F(SpeakerTest, ARandomAsLongAsTheWaitIsCorrectedAndDelaysStayInRange) {
         const int due = PostedAt(speaker, Named("<timer>")) - game.time;
         const float delay = 2.0f + expected.CRandomFloat() * 1.999f;
         EXPECT_EQ(game.random.GetSeed(), expected.GetSeed()) << "one draw";
-        EXPECT_NEAR(due, delay * 1000.0f, 1.0f);
-        EXPECT_GE(due, 1);
+        // A delay under a frame waits a frame.
+        EXPECT_NEAR(due, std::max(16.0f, delay * 1000.0f), 1.0f);
+        EXPECT_GE(due, 16);
         EXPECT_LT(due, 3999);
+    }
+}
+
+TEST_F(SpeakerTest, ARepeatUnderAFrameWaitsAFrame) {
+    // Each once posted itself again within the same event service until "Event overflow".
+    const std::pair<const char*, const char*> keys[] = {{"0.0001", "0"}, {"0.5", "nan"}, {"0.01", "0.009"}};
+    for (const auto& k : keys) {
+        vxSound* speaker = Spawn<vxSound>(Keys({{"wait", k.first}, {"random", k.second}}));
+        ASSERT_NE(speaker, nullptr);
+        ASSERT_TRUE(speaker->TimerRunning()) << k.first;
+        speaker->CancelEvents();
+        speaker->ProcessEventNow(Named("<timer>"));
+        EXPECT_EQ(PostedAt(speaker, Named("<timer>")) - game.time, 16) << k.first << " " << k.second;
     }
 }
 

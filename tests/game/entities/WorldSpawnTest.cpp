@@ -114,4 +114,27 @@ TEST_F(WorldSpawnTest, RemovingTheWorldFails) {
     }
 }
 
+TEST_F(WorldSpawnTest, ASecondWorldspawnIsRefusedAndTheFirstStaysTheWorld) {
+    ASSERT_EQ(SpawnWorld(vxDict()), "");
+    vxEntity* world = game.world;
+    game.printed.clear();
+    ASSERT_EQ(Frames(1), "");
+    ASSERT_EQ(game.printed, "main\n");
+    // Its level script compiled again gave "redeclared" errors that ended the map.
+    vxDict keys = Keys({{"classname", "worldspawn"}, {"name", "world_again"}});
+    vxEntity* second = nullptr;
+    ASSERT_EQ(ErrorOf([&] { game.vxGameLocal::SpawnEntityFromDict(keys, &second, true); }), "");
+    ASSERT_NE(second, nullptr);
+    const int slot = second->entityNumber;
+    EXPECT_EQ(game.world, world);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0],
+              "entity 'world_again': a second worldspawn is refused; the map's first one stays the world");
+    game.printed.clear();
+    ASSERT_EQ(Frames(1), "");
+    EXPECT_EQ(game.printed, "");
+    EXPECT_EQ(game.entities[slot], nullptr);
+    EXPECT_EQ(game.world, world);
+}
+
 }  // namespace

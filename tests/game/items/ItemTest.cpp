@@ -247,6 +247,15 @@ TEST_F(ItemTest, StartOffAndOwnerAndTriggerSize) {
     const vxBounds& b = sized->PhysicsObject()->GetBounds(0);
     EXPECT_EQ(b[0], vxVec3(-8, -8, -8));
     EXPECT_EQ(b[1], vxVec3(8, 8, 8));
+
+    // An infinite size takes the default with one warning instead of a box without end.
+    game.warnings.clear();
+    vxItem* endless = SpawnItem({{"name", "endless"}, {"triggersize", "inf"}});
+    const vxBounds& e = endless->PhysicsObject()->GetBounds(0);
+    EXPECT_EQ(e[0], vxVec3(0, 0, 0));
+    EXPECT_EQ(e[1], vxVec3(0, 0, 0));
+    EXPECT_EQ(game.warnings,
+              std::vector<std::string>{"entity 'endless': \"triggersize\" \"inf\" is not a number; 0 is used"});
 }
 
 TEST_F(ItemTest, DropToFloorTable) {

@@ -2,6 +2,8 @@
 // lockout timelines, contents, the script call, saves and the overlay.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/movers/Trigger.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
@@ -251,6 +253,28 @@ TEST_F(TriggerTest, Timelines) {
     EXPECT_EQ(PostedAt(spreadDelay, &EV_TriggerAction), game.time + 1000);
     EXPECT_EQ(spreadDelay->NextFireTime(),
               game.time + 1 + static_cast<int>((1.0f + 0.5f * expected.CRandomFloat()) * 1000.0f));
+}
+
+TEST_F(TriggerTest, HugeWaitsAndDelaysLockTheTriggerForGood) {
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    vxActivationRecorder* rec = SpawnRecorder("rec");
+    // A plain cast of 1e33 ms wrapped into the past: the trigger fired every frame, and each
+    // touch of the delayed one posted another event until the pool ran out.
+    vxTrigger_Multi* waiting = SpawnMulti(Keys({{"name", "waiting"}, {"wait", "1e30"}}));
+    vxTrigger_Multi* delayed = SpawnMulti(Keys({{"name", "delayed"}, {"delay", "1e30"}, {"target", ""}}));
+    for (int i = 0; i < 50; i++) {
+        Touch(waiting, player);
+        Touch(delayed, player);
+        Advance(16);
+    }
+    EXPECT_EQ(rec->activations, Texts{"player1@1000"});
+    EXPECT_EQ(waiting->NextFireTime(), INT_MAX);
+    EXPECT_EQ(delayed->NextFireTime(), INT_MAX);
+    int posted = 0;
+    for (const vxEvent* ev = vxEvent::FirstQueued(); ev; ev = ev->NextQueued()) {
+        posted += ev->GetObject() == delayed && ev->GetDef() == &EV_TriggerAction;
+    }
+    EXPECT_EQ(posted, 1);
 }
 
 TEST_F(TriggerTest, ANegativeWaitFiresOnceAndRemovesTheTrigger) {

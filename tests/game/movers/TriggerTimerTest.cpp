@@ -38,7 +38,7 @@ protected:
     vxSpawnTestEntity* Named(const char* name) { return SpawnTest(Keys({{"name", name}})); }
 };
 
-TEST_F(TriggerTimerTest, DefaultsClampTheSpreadAndTickFromOneMsToUnderTwoSeconds) {
+TEST_F(TriggerTimerTest, DefaultsClampTheSpreadAndTickFromOneFrameToUnderTwoSeconds) {
     vxActivationRecorder* rec = SpawnRecorder("rec");
     vxTrigger_Timer* timer = SpawnTrigger<vxTrigger_Timer>(Keys({{"start_on", "1"}, {"origin", "8.4 0 -3"}}));
     EXPECT_EQ(game.warnings, Texts{"vxTrigger_Timer 't' at (8 0 -3) has random >= wait"});
@@ -54,7 +54,7 @@ TEST_F(TriggerTimerTest, DefaultsClampTheSpreadAndTickFromOneMsToUnderTwoSeconds
         longest = std::max(longest, gap);
     }
     EXPECT_EQ(rec->activations.size(), 1001u);
-    EXPECT_GE(shortest, 1);
+    EXPECT_GE(shortest, 16);
     EXPECT_LT(shortest, 50);
     EXPECT_LT(longest, 1999);
     EXPECT_GT(longest, 1950);
@@ -79,6 +79,19 @@ TEST_F(TriggerTimerTest, TimerTimelines) {
         {"negative wait ticks once", Keys({{"wait", "-1"}, {"random", "0"}, {"start_on", "1"}}), 0, -1, -1, {}},
         {"off at spawn", Keys({{"wait", "1"}, {"random", "0"}}), -1, -1, -1, {}},
         {"a set spread below wait", Keys({{"wait", "3"}, {"random", "0"}, {"start_on", "1"}}), 0, 3000, 3000, {}},
+        // A period under a frame once posted itself again within the same service: "Event overflow".
+        {"wait 0 ticks once a frame",
+         Keys({{"wait", "0"}, {"random", "0"}, {"start_on", "1"}, {"origin", "1 2 3"}}),
+         0,
+         16,
+         16,
+         {"vxTrigger_Timer 't4' at (1 2 3) has random >= wait"}},
+        {"wait 0.0004 ticks once a frame",
+         Keys({{"wait", "0.0004"}, {"random", "0.0001"}, {"start_on", "1"}}),
+         0,
+         16,
+         16,
+         {}},
     };
     vxActivationRecorder* rec = SpawnRecorder("rec");
     int n = 0;

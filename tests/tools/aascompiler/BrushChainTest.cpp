@@ -23,9 +23,8 @@ std::vector<vxBrush*> Order(const vxBrushChain& chain) {
     return brushes;
 }
 
-// Lets the throttle's half second pass so the next line prints.
-// The program's clock starts at its first reading (SDL's ticks): read it before waiting, or a
-// test run alone sees its first print at time 0, inside the throttle.
+// Lets the throttle's half second pass so the next line prints; the clock starts at its first
+// reading, so it is read before the wait.
 void WaitForThrottle() {
     Sys_Milliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(510));

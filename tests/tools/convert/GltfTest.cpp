@@ -878,3 +878,23 @@ TEST_F(Gltf, ShippedSemaphoresConvertToTheReference) {
         EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
     }
 }
+
+TEST_F(Gltf, ListingOnTheTerminal) {
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(reader, Triangle().Gltf(), 1));
+    testing::internal::CaptureStdout();
+    reader.Print();
+    const std::string listing = testing::internal::GetCapturedStdout();
+    const std::string separator = "\n------------------------------------------------------\n";
+    EXPECT_EQ(listing,
+              "asset: version=2.0\nscene: 0\nscenes num: 1\n0: name= nodes=1   \n" + separator +
+                  "nodes num: 1\n0: name= mesh=0   \n" + separator +
+                  "bufferViews num: 2\n0: name= buffer=0 byteOffset=0 byteLength=6 byteStride=0 target=0   \n"
+                  "1: name= buffer=0 byteOffset=8 byteLength=36 byteStride=0 target=0   \n" +
+                  separator + "buffers num: 1\n0: name= byteLength=44 uri=44   \n" + separator +
+                  "accessor num: 2\n0: name= bufferView=0 byteOffset=0 componentType=5123 normalized=0 count=3 "
+                  "type=SCALAR   \n1: name= bufferView=1 byteOffset=0 componentType=5126 normalized=0 count=3 "
+                  "type=VEC3   \n" +
+                  separator + "material num: 1\n0: name=tri   \n" + separator +
+                  "meshes num: 1\n0: name= primitives=1 weights=0   \n" + separator);
+}

@@ -1,0 +1,188 @@
+// Hostile copies of the shipped map and its level script, run one after another by the built
+// engine: keys that are NaN or absurd, teams that would loop, chains too long to solve, periods
+// under a frame, waits of nothing and scripts that use the event pool up. Each copy prints its
+// line naming what was refused, no copy ends the engine, and the engine goes on to the next
+// command and quits cleanly. A termination signal during a long wait still quits cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct hostileEdit_t {
+    std::string find;  // text of the shipped map, or "" to append to its end
+    std::string replace;
+};
+
+struct hostileRow_t {
+    std::string name;
+    std::vector<hostileEdit_t> mapEdits;
+    std::string levelScript;  // "" keeps the shipped level script
+    int frames;               // how long the map runs before the next row
+    std::string expect;       // the line the row must print
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A second door after the shipped one, of the first one's team: the first is the team master.
+const char* const SECOND_DOOR =
+    "{\n\"classname\" \"func_door\"\n\"name\" \"door_2\"\n\"model\" \"models/two_rooms/crate.obj\"\n"
+    "\"origin\" \"-60 -150 0\"\n\"team\" \"pair\"\n}\n";
+
+const std::string SHIPPED_DOOR = "\"name\" \"door_1\"\n";
+
+std::vector<hostileRow_t> Rows() {
+    return {
+        {"nan_angle",
+         {{SHIPPED_DOOR, SHIPPED_DOOR + "\"angle\" \"nan\"\n"}},
+         "",
+         30,
+         "vxMapEntity::Parse: invalid angle nan"},
+        {"team_bind_loop",
+         {{SHIPPED_DOOR, SHIPPED_DOOR + "\"team\" \"pair\"\n\"bind\" \"door_2\"\n"}, {"", SECOND_DOOR}},
+         "",
+         60,
+         "'door_1' cannot bind to 'door_2', which is in its team"},
+        {"chain_links",
+         {{"\"links\" \"3\"", "\"links\" \"100000\""}},
+         "",
+         60,
+         "entity 'chain_1': \"links\" \"100000\" is more than a chain holds; 64 is used"},
+        // Each period under a frame once posted itself again within the same event service.
+        {"timer_wait_zero",
+         {{"\"delay\" \"1\"\n\"wait\" \"2\"", "\"delay\" \"0\"\n\"wait\" \"0\""}},
+         "",
+         120,
+         "vxTrigger_Timer 'flicker_timer_1' at (120 -236 120) has random >= wait"},
+        {"waits_of_nothing",
+         {},
+         "void main() {\n\tfloat i;\n\tfor (i = 0; i < 20; i++) {\n\t\tsys.wait(0);\n\t\tsys.wait(-1);\n"
+         "\t\tsys.wait(0.0001);\n\t}\n\tsys.println(\"hostile: sixty waits of nothing ended\");\n}\n",
+         120,
+         "hostile: sixty waits of nothing ended"},
+        // The pool's exhaustion ends the map; its shutdown once raised the error again and ended the
+        // engine with exit code 1.
+        {"event_pool",
+         {},
+         "void idle() {\n\tsys.wait(100);\n}\nvoid main() {\n\tfloat i;\n\tfor (i = 0; i < 20000; i++) {\n"
+         "\t\tthread idle();\n\t}\n}\n",
+         30,
+         "No more free events"},
+    };
+}
+
+std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
+    // Each frame one tic, and no wipe timed by the clock between the maps.
+    return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+            "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+            folder / "save"};
+}
+
+vxEngineOptions Options(const vxTempFolder& folder) {
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    options.timeoutMilliseconds = 180000;
+    return options;
+}
+
+// Writes the row's copy of the shipped map beside the save folder's game folder, which the
+// engine searches before the shipped one.
+void WriteCopy(const std::filesystem::path& maps, const hostileRow_t& row) {
+    const std::filesystem::path shipped = std::filesystem::path(VX_SOURCE_DIR) / "base/maps";
+    std::string map = ReadText(shipped / "two_rooms.map");
+    for (const hostileEdit_t& edit : row.mapEdits) {
+        if (edit.find.empty()) {
+            map += edit.replace;
+            continue;
+        }
+        const size_t at = map.find(edit.find);
+        ASSERT_NE(at, std::string::npos) << row.name << ": " << edit.find;
+        map.replace(at, edit.find.size(), edit.replace);
+    }
+    const std::string name = "hostile_" + row.name;
+    std::ofstream(maps / (name + ".map"), std::ios::binary) << map;
+    std::ofstream(maps / (name + ".script"), std::ios::binary)
+        << (row.levelScript.empty() ? ReadText(shipped / "two_rooms.script") : row.levelScript);
+    for (const char* extension : {".proc", ".aas48"}) {
+        std::filesystem::copy_file(shipped / ("two_rooms" + std::string(extension)), maps / (name + extension),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
+    vxTempFolder folder("vx_hostile_map");
+    ASSERT_TRUE(folder.Created());
+    const std::filesystem::path maps = folder / "save/base/maps";
+    std::error_code error;
+    std::filesystem::create_directories(maps, error);
+    ASSERT_FALSE(error) << error.message();
+
+    const std::vector<hostileRow_t> rows = Rows();
+    // The maps come from a script: the command line takes 32 commands at most.
+    std::string script;
+    for (const hostileRow_t& row : rows) {
+        WriteCopy(maps, row);
+        script += "echo row " + row.name + " begins .\nmap hostile_" + row.name + "\nwait " +
+                  std::to_string(row.frames) + "\necho row " + row.name + " ends .\n";
+    }
+    // A reloaded anim keeps its users: the next map start once freed anims still in use.
+    script +=
+        "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\nmap two_rooms\nwait 30\n"
+        "echo row reloadanims ends .\nquit\n";
+    std::ofstream(folder / "save/base/hostile_maps.cfg") << script;
+
+    std::vector<std::string> args = CommonArgs(folder);
+    args.insert(args.end(), {"+exec", "hostile_maps.cfg"});
+    const vxEngineRun run = vxRunEngine(args, Options(folder));
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    for (const hostileRow_t& row : rows) {
+        const size_t from = run.output.find("row " + row.name + " begins .");
+        ASSERT_NE(from, std::string::npos) << row.name << "\n" << run.output;
+        const size_t to = run.output.find("row " + row.name + " ends .", from);
+        ASSERT_NE(to, std::string::npos) << row.name << "\n" << run.output.substr(from);
+        const std::string part = run.output.substr(from, to - from);
+        EXPECT_NE(part.find(row.expect), std::string::npos) << row.name << "\n" << part;
+        EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
+    }
+    const size_t reload = run.output.find("row reloadanims begins .");
+    ASSERT_NE(reload, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("row reloadanims ends .", reload), std::string::npos) << run.output.substr(reload);
+}
+
+// A termination signal queues a quit; a pending "wait" once held it back until the two-second
+// watchdog killed the engine, with nothing written at exit.
+TEST(HostileMapTest, ATerminationSignalDuringAWaitQuitsCleanly) {
+    vxTempFolder folder("vx_hostile_signal");
+    ASSERT_TRUE(folder.Created());
+    std::vector<std::string> args = CommonArgs(folder);
+    args.insert(args.end(), {"+map", "two_rooms", "+echo", "MARK_waiting", "+wait", "100000", "+quit"});
+    vxEngineProcess engine(Options(folder));
+    ASSERT_TRUE(engine.Start(args));
+    ASSERT_TRUE(engine.WaitForOutput("MARK_waiting", 120000)) << engine.Output();
+    kill(engine.Pid(), SIGTERM);
+    const vxEngineRun run = engine.Wait();
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("----- Game Map Shutdown -----"), std::string::npos) << run.output;
+}
+
+}  // namespace
