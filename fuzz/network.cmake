@@ -8,3 +8,9 @@ vx_link_engine(net_connectionless_fuzz vx_system)
 # A spawned dedicated server over a game double and an in-memory port, with a client in a slot.
 vx_add_fuzz(net_server SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ServerMessageFuzz.cpp LIBS vx_session)
 vx_link_engine(net_server_fuzz vx_system)
+# A client joined to a scripted server over in-memory ports.
+vx_add_fuzz(net_client SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ClientMessageFuzz.cpp LIBS vx_session)
+vx_link_engine(net_client_fuzz vx_system)
+# The pure checks and download offers, the server's and the client's readers.
+vx_add_fuzz(net_pure SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PureDownloadFuzz.cpp LIBS vx_session)
+vx_link_engine(net_pure_fuzz vx_system)

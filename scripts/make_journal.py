@@ -30,7 +30,11 @@ the death's first respawn window brings it back with its extra life at the start
 there), and a second "kill", the last life, starts the fade to black, a screenshot part of the way.
 "quit" comes well before the events run out, since a short read is fatal.
 
-Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
+With "--client" it writes the network client's journal instead: the same start-up reads, 5 idle
+seconds while "+connect" joins the server and loads its map, "w" held for 2 seconds, a screenshot,
+"disconnect" and "quit".
+
+Usage: make_journal.py [--client] OUTPUT_FOLDER [BASE_FOLDER]
 """
 import os
 import struct
@@ -307,10 +311,34 @@ def frame_events(frame):
     return events
 
 
-def journal_bytes():
+# The client's journal, in frames of one tic (about 16 ms) each.
+CLIENT_WALK_START = 5 * 62     # idle while the client joins and loads the map
+CLIENT_WALK_END = CLIENT_WALK_START + 2 * 62
+CLIENT_SHOT = CLIENT_WALK_END + 10
+CLIENT_DISCONNECT = CLIENT_SHOT + 10
+CLIENT_QUIT = CLIENT_DISCONNECT + 30
+CLIENT_TOTAL_FRAMES = CLIENT_QUIT + 120
+
+
+def client_frame_events(frame):
+    events = []
+    if frame == CLIENT_WALK_START:
+        events.append(key(KEY_W, True))
+    if frame == CLIENT_WALK_END:
+        events.append(key(KEY_W, False))
+    if frame == CLIENT_SHOT:
+        events.append(console("screenshot"))
+    if frame == CLIENT_DISCONNECT:
+        events.append(console("disconnect"))
+    if frame == CLIENT_QUIT:
+        events.append(console("quit"))
+    return events
+
+
+def journal_bytes(events_of=frame_events, total=TOTAL_FRAMES):
     out = bytearray()
-    for frame in range(TOTAL_FRAMES):
-        for event in frame_events(frame):
+    for frame in range(total):
+        for event in events_of(frame):
             out += event
         out += record(SYSEV_NONE)
     return bytes(out)
@@ -329,16 +357,27 @@ def journal_data_bytes(base):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    client = bool(args) and args[0] == "--client"
+    if client:
+        args = args[1:]
+    if not args:
         sys.stderr.write(__doc__)
         return 2
-    folder = sys.argv[1]
-    base = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "base")
+    folder = args[0]
+    base = args[1] if len(args) > 1 else os.path.join(os.path.dirname(__file__), "..", "base")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "journal.dat"), "wb") as f:
-        f.write(journal_bytes())
+        if client:
+            f.write(journal_bytes(client_frame_events, CLIENT_TOTAL_FRAMES))
+        else:
+            f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
+    if client:
+        print("journal: client, %d frames, walk from %d to %d, screenshot at %d, disconnect at %d, quit at %d" %
+              (CLIENT_TOTAL_FRAMES, CLIENT_WALK_START, CLIENT_WALK_END, CLIENT_SHOT, CLIENT_DISCONNECT, CLIENT_QUIT))
+        return 0
     print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
           (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, BARREL_EXPLODED_SHOT,
            GLASS_SHATTERED_SHOT, DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT, QUIT_AT))

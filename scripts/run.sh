@@ -11,22 +11,16 @@
 # the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms". "scripts/run.sh server" runs
 # a text-console dedicated server on two_rooms instead, on port 27666 with its folders under
 # build/run/server/, until "quit" (on its console or through the remote console) or Ctrl-C.
+# "scripts/run.sh client [host]" joins the server on the host (this machine by default) and plays
+# the client journal (scripts/make_journal.py --client: 5 idle seconds while it joins, "w" held for
+# 2 seconds, a screenshot, "disconnect", "quit"), its folders under build/run/client/.
+# "scripts/run.sh netgame" starts that dedicated server in the background, runs the client
+# against it and then stops the server by its process id.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 mkdir -p build
 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-args=("$@")
-paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
-if [ "${1:-}" = "server" ]; then
-  paths=(+set fs_configpath build/run/server/config +set fs_savepath build/run/server/save)
-  args=(+set net_serverDedicated 1 +set net_port 27666 "${@:2}" +spawnServer two_rooms)
-  mkdir -p build/run/server
-elif [ ${#args[@]} -eq 0 ]; then
-  echo "run: scripts/make_journal.py build/run/save/base"
-  python3 scripts/make_journal.py build/run/save/base
-  args=(+set com_journal 2 +set com_fixedTic 1 +map two_rooms)
-fi
 # Without a display the window opens on SDL's offscreen driver (Mesa, no X server).
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   export SDL_VIDEODRIVER=offscreen
@@ -37,11 +31,44 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; the
   export ALSOFT_DRIVERS=null
   echo "run: no sound card, ALSOFT_DRIVERS=null"
 fi
+args=("$@")
+paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
+saves=build/run/save
+server_pid=
+if [ "${1:-}" = "netgame" ]; then
+  mkdir -p build/run/server
+  echo "run: build/release/vorn3 (dedicated server on 27666, output in build/run/server/server.log) &"
+  build/release/vorn3 +set fs_configpath build/run/server/config +set fs_savepath build/run/server/save \
+    +set net_serverDedicated 1 +set net_port 27666 +spawnServer two_rooms > build/run/server/server.log 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2> /dev/null || true' EXIT
+  set -- client
+fi
+if [ "${1:-}" = "client" ]; then
+  paths=(+set fs_configpath build/run/client/config +set fs_savepath build/run/client/save)
+  saves=build/run/client/save
+  echo "run: scripts/make_journal.py --client build/run/client/save/base"
+  python3 scripts/make_journal.py --client build/run/client/save/base
+  args=(+set com_journal 2 +connect "${2:-localhost}")
+elif [ "${1:-}" = "server" ]; then
+  paths=(+set fs_configpath build/run/server/config +set fs_savepath build/run/server/save)
+  args=(+set net_serverDedicated 1 +set net_port 27666 "${@:2}" +spawnServer two_rooms)
+  mkdir -p build/run/server
+elif [ ${#args[@]} -eq 0 ]; then
+  echo "run: scripts/make_journal.py build/run/save/base"
+  python3 scripts/make_journal.py build/run/save/base
+  args=(+set com_journal 2 +set com_fixedTic 1 +map two_rooms)
+fi
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
 mkdir -p build/run
 touch build/run/.started
 build/release/vorn3 "${paths[@]}" "${args[@]}"
-find build/run/save -name 'shot*.tga' -newer build/run/.started -printf '%T@ %p\n' 2>/dev/null | sort -n |
+if [ -n "$server_pid" ]; then
+  echo "run: stopping the server ($server_pid)"
+  kill "$server_pid"
+  wait "$server_pid" 2> /dev/null || true
+fi
+find "$saves" -name 'shot*.tga' -newer build/run/.started -printf '%T@ %p\n' 2>/dev/null | sort -n |
   cut -d' ' -f2- | while read -r shot; do
   echo "run: screenshot $shot"
 done

@@ -5,58 +5,13 @@
 #define VX_SESSION_ASYNCNETWORK_H
 
 #include "core/lib/NetAdr.h"
+#include "core/lib/Str.h"
+#include "session/AsyncClient.h"
 #include "session/AsyncServer.h"
 
-class vxStr;
 class vxBitMsg;
 class vxCVar;
 class vxUsercmd;
-
-// The servers found on the network, as the client keeps them.
-class vxServerScan {
-public:
-    // Releases the browser's list GUI.
-    void Shutdown();
-    // Forgets every server found.
-    void Clear();
-};
-
-class vxAsyncClient {
-public:
-    vxServerScan serverList;
-
-    bool IsActive() const { return active; }
-    // Disconnects and stops the client.
-    void Shutdown();
-    void ClosePort();
-    void RunFrame();
-    void ConnectToServer(const char* address);
-    void Reconnect();
-    void DisconnectFromServer();
-    void GetServerInfo(const char* address);
-    void GetLANServers();
-    void ListServers();
-    void RemoteConsole(const char* command);
-    void SendVersionCheck(bool fromMenu);
-    void RequestServerList();
-    // A game message to the server.
-    void SendReliableGameMessage(const vxBitMsg& msg);
-    // Milliseconds since the last packet from the server.
-    int GetTimeSinceLastPacket() const;
-
-    // -1 when not in a game.
-    int GetOutgoingRate() const;
-    int GetIncomingRate() const;
-    int GetPrediction() const;
-    // Percent, 0 when not in a game.
-    float GetOutgoingCompression() const;
-    float GetIncomingCompression() const;
-    float GetIncomingPacketLoss() const;
-    int GetPredictedFrames() const;
-
-private:
-    bool active = false;
-};
 
 const int MAX_MASTER_SERVERS = 5;
 // Where a master listens when its name carries no port.
@@ -100,6 +55,13 @@ public:
 
     // The session command a game frame returned: only "game_startmenu" does anything.
     static void ExecuteSessionCommand(const char* sessCmd);
+
+    // A "#str_" key's text, or the text itself.
+    static const char* Localize(const char* text);
+    // A language text with its "%s", "%d" or "%i" replaced by the arguments in order.
+    static vxStr FormatLocalized(const char* key, const char* first, const char* second = nullptr);
+    // Resets the cheat-protected variables, but not the network's own settings.
+    static void ResetCheatsKeepingNetworkSettings();
 
     // The registration of the network's console commands.
     static void RegisterCommands();

@@ -119,8 +119,11 @@ bool vxAsyncServer::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
         ProcessChallengeMessage(from, msg);
     } else if (vxStr::CompareNoCase(name, "connect") == 0) {
         ProcessConnectMessage(from, msg);
+    } else if (vxStr::CompareNoCase(name, "pureClient") == 0) {
+        ProcessPureClientMessage(from, msg);
+    } else if (vxStr::CompareNoCase(name, "downloadRequest") == 0) {
+        ProcessDownloadRequest(from, msg);
     }
-    // "pureClient" and "downloadRequest" come with the pure checks; until then they draw nothing.
     return false;
 }
 
@@ -218,7 +221,10 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
         return;
     }
     vxServerChallenge& challenge = challenges[ichallenge];
-    // The pure list is empty until the pure checks come: a pure server lets the connect go on.
+    if (challenge.pureState == PURE_WAIT) {
+        SendPureServerMessage(from);
+        return;
+    }
     int numClients = 0;
     for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
         numClients += clients[i].clientState >= SCS_PUREWAIT ? 1 : 0;
@@ -231,6 +237,11 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
         common->DeveloperPrintf("game denied connection for %s\n", Sys_NetAdrToString(from));
         reason[MAX_GAME_COMMAND_TEXT - 1] = '\0';
         SendConnectionlessPrint(from, SERVER_PRINT_GAMEDENY, reason, reply);
+        return;
+    }
+    // A server with an empty pure list sends nothing and the connect goes on.
+    if (pure != 0 && challenge.pureState != PURE_DONE && SendPureServerMessage(from)) {
+        challenge.pureState = PURE_WAIT;
         return;
     }
     if (pure != 0 && connect.checksum != serverDataChecksum) {

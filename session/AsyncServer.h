@@ -241,6 +241,17 @@ private:
     static void RemoteConsoleRedirect(const char* text);
     void RemoteConsoleOutput(const char* text);
 
+    // Pure checks and download offers.
+    bool IsPure() const;
+    // False, with nothing sent, while the server's pure list is empty.
+    bool SendPureServerMessage(const vxNetAdr to);
+    bool SendReliablePureToClient(int clientNum);
+    // Reads a client's list and compares it with the server's; the refusal's text in reply.
+    bool ProcessPureMessage(const char* who, const vxBitMsg& msg, vxStr& reply);
+    void ProcessPureClientMessage(const vxNetAdr from, const vxBitMsg& msg);
+    void ProcessReliablePure(int clientNum, const vxBitMsg& msg);
+    void ProcessDownloadRequest(const vxNetAdr from, const vxBitMsg& msg);
+
     // Spawn and map change.
     void InitLocalClient(int clientNum);
     void BeginLocalClient();

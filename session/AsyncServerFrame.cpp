@@ -294,7 +294,12 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
         if (acknowledged > client.gameInitSequence) {
             client.clientState = SCS_CONNECTED;
             SendGameInitMessage(clientNum);
-            // The pure list comes with the pure checks; until then nobody waits for it.
+            if (IsPure()) {
+                client.clientState = SCS_PUREWAIT;
+                if (!SendReliablePureToClient(clientNum)) {
+                    client.clientState = SCS_CONNECTED;
+                }
+            }
         } else if (vxAsyncNetwork::verbose.GetInteger()) {
             common->Printf("ignore unreliable msg from client %d, wrong gameInit, old sequence\n", clientNum);
         }
@@ -369,9 +374,7 @@ void vxAsyncServer::ProcessReliableClientMessages(int clientNum) {
     while (client.channel.GetReliableMessage(msg)) {
         const int id = msg.ReadByte();
         switch (id) {
-            case CLIENT_RELIABLE_MESSAGE_PURE:
-                // The pure reply comes with the pure checks.
-                break;
+            case CLIENT_RELIABLE_MESSAGE_PURE: ProcessReliablePure(clientNum, msg); break;
             case CLIENT_RELIABLE_MESSAGE_CLIENTINFO: {
                 vxDict info;
                 msg.ReadDeltaDict(info, &sessionLocal.mapSpawnData.userInfo[clientNum]);

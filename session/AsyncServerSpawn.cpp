@@ -47,7 +47,9 @@ const char* const OPERATOR_SETTINGS[] = {"net_ip",
                                          "net_LANServer",
                                          "net_serverReloadEngine"};
 
-void ResetCheatsKeepingNetworkSettings() {
+}  // namespace
+
+void vxAsyncNetwork::ResetCheatsKeepingNetworkSettings() {
     const int count = static_cast<int>(sizeof(OPERATOR_SETTINGS) / sizeof(OPERATOR_SETTINGS[0]));
     vxStr kept[sizeof(OPERATOR_SETTINGS) / sizeof(OPERATOR_SETTINGS[0])];
     for (int i = 0; i < count; i++) {
@@ -58,8 +60,6 @@ void ResetCheatsKeepingNetworkSettings() {
         cvarSystem->SetCVarString(OPERATOR_SETTINGS[i], kept[i].c_str());
     }
 }
-
-}  // namespace
 
 void (*vxAsyncServer::startMap)() = StartSessionMap;
 
@@ -108,7 +108,7 @@ void vxAsyncServer::Spawn() {
     while (port->GetPacket(from, buffer, size, sizeof(buffer))) {
     }
     if (!vxAsyncNetwork::allowCheats.GetBool()) {
-        ResetCheatsKeepingNetworkSettings();
+        vxAsyncNetwork::ResetCheatsKeepingNetworkSettings();
     }
     ClearChallenges();
     memset(userCmds, 0, sizeof(userCmds));
@@ -196,12 +196,25 @@ void vxAsyncServer::ExecuteMapChange() {
         }
         InitClient(i, clients[i].clientId, clients[i].clientRate);
         SendGameInitMessage(i);
+        if (IsPure()) {
+            clients[i].clientState = SCS_PUREWAIT;
+        }
     }
     startMap();
     if (localClientNum >= 0) {
         BeginLocalClient();
     } else {
         game->SetLocalClientNumber(-1);
+    }
+    if (IsPure()) {
+        if (fileSystem) {
+            fileSystem->UpdatePureServerChecksums();
+        }
+        for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
+            if (clients[i].clientState == SCS_PUREWAIT && !SendReliablePureToClient(i)) {
+                clients[i].clientState = SCS_CONNECTED;
+            }
+        }
     }
     SendHeartbeatIfDue(true);
 }

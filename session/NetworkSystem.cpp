@@ -56,6 +56,9 @@ public:
         return Client().IsActive() ? Client().GetIncomingPacketLoss() : 0.0f;
     }
 
+    // The main menu's update check.
+    void ClientSendVersionCheck(bool fromMenu) override { Client().SendVersionCheck(fromMenu); }
+
 private:
     static vxAsyncServer& Server() { return vxAsyncNetwork::server; }
     static vxAsyncClient& Client() { return vxAsyncNetwork::client; }

@@ -108,8 +108,7 @@ void vxSessionLocal::Draw() {
 
 int vxSessionLocal::GetLocalClientNum() {
     if (vxAsyncNetwork::client.IsActive()) {
-        // The client learns its number from the server; this network does not tell it yet.
-        return -1;
+        return vxAsyncNetwork::client.GetLocalClientNum();
     }
     if (vxAsyncNetwork::server.IsActive()) {
         if (cvarSystem->GetCVarInteger("net_serverDedicated") == 0) {

@@ -346,5 +346,6 @@ void vxSessionLocal::PacifierUpdate() {
     Sys_GrabInput();
     UpdateScreen(true);
     // The network keeps its peers alive while the map loads.
+    vxAsyncNetwork::client.PacifierUpdate();
     vxAsyncNetwork::server.PacifierUpdate();
 }

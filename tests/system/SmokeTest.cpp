@@ -89,7 +89,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   62 entities"},
+          {IN_COMMANDS, "   64 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
@@ -109,7 +109,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...62 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...64 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).
@@ -152,8 +152,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxAI_Hurler"},
           {IN_COMMANDS, "vxAI_Bot"},
           {IN_COMMANDS, "vxBotSquad"},
-          {IN_COMMANDS, "vxLiquid"},
-          {AT_QUIT, "----- Game Map Shutdown -----"}}},
+          {IN_COMMANDS, "vxLiquid"}}},
         // The game's debug pass, one frame with the navigation and clip statistics on: the
         // player's area and its flags, the frame's trace counts.
         {"debug pass",
@@ -226,6 +225,15 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "---------- RenderBump Completed ----------"},
           {IN_COMMANDS, "Final image size: 8, 8"},
           {IN_COMMANDS, "writing models/two_rooms/crate_local.tga (8,8)"}}},
+        // The network client: "connect" ends the running map (the game map row's) and resolves
+        // the address, the next frame challenges it; nobody answers on port 1, and "disconnect"
+        // ends the attempt. After the rows that need the map, as it ends it.
+        {"network client",
+         {},
+         {{"connect", "127.0.0.1:1"}, {"wait", "3"}, {"disconnect"}},
+         {{IN_COMMANDS, "----- Game Map Shutdown -----"},
+          {IN_COMMANDS, "\"127.0.0.1:1\" resolved to localhost:1"},
+          {IN_COMMANDS, "sending challenge to localhost:1"}}},
         // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
         // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
         // box has four ledges), the navigation file stored;

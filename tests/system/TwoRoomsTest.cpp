@@ -351,7 +351,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...62 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...64 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

@@ -8,10 +8,15 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/decls/DeclManager.h"
 #include "session/AsyncNetwork.h"
+#include "session/Session.h"
 #include "tests/support/CmdSystemDouble.h"
+#include "tests/support/MemoryPort.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/SessionDouble.h"
 #include "tests/support/TestCommon.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -51,10 +56,20 @@ protected:
     void SetUp() override {
         testCommon.Reset();
         vxAsyncNetwork::RegisterCommands();
+        vxAsyncNetwork::client.UsePort(&clientPort);
+    }
+    void TearDown() override {
+        vxAsyncNetwork::client.DisconnectFromServer();
+        vxAsyncNetwork::client.UsePort(nullptr);
     }
 
     vxRegisteringCmdSystem commands;
+    vxSessionDouble sessionDouble;
+    vxMemoryPort clientPort{42000};
     vxScopedGlobal<vxCmdSystem> scope{cmdSystem, &commands};
+    vxScopedGlobal<vxSession> sessionScope{session, &sessionDouble};
+    vxScopedGlobal<vxUserInterfaceManager> uiScope{userInterfaceManager, nullptr};
+    vxScopedGlobal<vxDeclManager> declScope{declManager, nullptr};
 };
 
 TEST_F(NetworkCommandsTest, TwelveCommandsInOrderWithTheirHelp) {
@@ -88,7 +103,7 @@ TEST_F(NetworkCommandsTest, WhatTheCommandsPrintWithoutAServer) {
     const vxCase cases[] = {
         {"connect", "USAGE: connect <serverName>\n"},
         {"connect a b", "USAGE: connect <serverName>\n"},
-        {"connect 127.0.0.1", ""},
+        {"connect 127.0.0.1", "\"127.0.0.1\" resolved to localhost:27666\n"},
         {"kick", "server is not running\n"},
         {"kick 0", "server is not running\n"},
         {"heartbeat", "server is not running\n"},

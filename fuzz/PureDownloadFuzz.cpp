@@ -1,0 +1,266 @@
+// libFuzzer target of the pure checks and download offers, both sides, over in-memory ports. A
+// pure server (two archives in its list) holds a scripted client's challenge in the pure wait;
+// a client is connecting to a scripted server. The input's first byte picks the reader and the
+// file system's verdict for the client, the rest is the message body after its fixed fields:
+// "pureClient" or "downloadRequest" to the server (after the right challenge and identifier),
+// "pureServer" or "downloadInfo" to the client. Nothing may reach Error or FatalError, read or
+// write outside a buffer, or write a file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/decls/DeclManager.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "session/AsyncClient.h"
+#include "session/AsyncNetwork.h"
+#include "session/AsyncServer.h"
+#include "session/Connectionless.h"
+#include "session/Session.h"
+#include "session/SessionLocal.h"
+#include "tests/support/CmdSystemDouble.h"
+#include "tests/support/GameDouble.h"
+#include "tests/support/MemoryPort.h"
+#include "tests/support/SessionDouble.h"
+#include "ui/UserInterface.h"
+
+namespace {
+
+class vxPureFuzzFiles : public vxFuzzFiles {
+public:
+    fsPureReply_t verdict = PURE_REPLY_OK;
+    findFile_t FindFile(const char*, bool) override { return FIND_FOUND; }
+    void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override {
+        checksums[0] = 0x11;
+        checksums[1] = 0x22;
+        checksums[2] = 0;
+    }
+    fsPureReply_t SetPureServerChecksums(const int[MAX_PURE_PAKS], int missing[MAX_PURE_PAKS]) override {
+        memset(missing, 0, sizeof(int) * MAX_PURE_PAKS);
+        missing[0] = 0x33;
+        return verdict;
+    }
+    int ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) override {
+        if (checksum & 1) {
+            return 0;
+        }
+        snprintf(path, MAX_OSPATH, "base/pak%08x.pk4", checksum);
+        return checksum & 0xffff;
+    }
+    vxFile* OpenFileWrite(const char* path, const char*) override {
+        fprintf(stderr, "a file was written: %s\n", path);
+        abort();
+    }
+};
+
+class vxOfferingGame : public vxGameDouble {
+public:
+    bool HandleDownloadRequest(const char*, const char*, const char* paks, char reply[MAX_GAME_COMMAND_TEXT]) override {
+        snprintf(reply, MAX_GAME_COMMAND_TEXT, "2;%s", paks);
+        return true;
+    }
+};
+
+vxPureFuzzFiles fuzzFiles;
+vxOfferingGame fuzzGame;
+vxCmdSystemDouble fuzzCommands;
+vxSessionDouble fuzzSession;
+std::vector<vxMemoryPort*> ports;
+vxMemoryPort* serverPort;
+vxMemoryPort* rawPort;
+vxMemoryPort* clientPort;
+vxMemoryPort* scriptPort;
+vxAsyncClient* client;
+vxMapSpawnData* clientData;
+int challenge = 0;
+int now = 1000;
+
+const int SERVER_PORT = 27666;
+const int RAW_PORT = 40000;
+const int CLIENT_PORT = 41000;
+const int SCRIPT_PORT = 27700;
+const int RAW_ID = 77;
+
+unsigned int Now() { return static_cast<unsigned int>(now); }
+void Wait(int milliseconds) { now += milliseconds; }
+uint32_t seed = 1;
+unsigned int Seeded() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+vxAsyncServer& Server() { return vxAsyncNetwork::server; }
+
+void ServerFrame() {
+    now += 16;
+    Server().RunFrame();
+}
+
+void Drain() {
+    for (vxMemoryPort* port : ports) {
+        vxNetAdr from;
+        int length = 0;
+        static uint8_t drain[MAX_MESSAGE_SIZE];
+        while (port->GetPacket(from, drain, length, sizeof(drain))) {
+        }
+    }
+}
+
+// The next connectionless message on the port, by name; "" when none.
+std::string Next(vxMemoryPort& port, vxBitMsg& msg, uint8_t* buffer) {
+    vxNetAdr from;
+    int size = 0;
+    while (port.GetPacket(from, buffer, size, MAX_MESSAGE_SIZE)) {
+        msg.Init(buffer, MAX_MESSAGE_SIZE);
+        msg.SetSize(size);
+        char name[MAX_CONNECTIONLESS_NAME];
+        if (Connectionless_ReadName(msg, name)) {
+            return name;
+        }
+    }
+    return "";
+}
+
+// The raw client's challenge and first connect: the server now waits for its list.
+bool PureWaiting() {
+    static uint8_t buffer[MAX_MESSAGE_SIZE];
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    Connectionless_WriteChallenge(msg, RAW_ID);
+    rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
+    ServerFrame();
+    vxChallengeResponseMsg response;
+    if (Next(*rawPort, msg, buffer) != "challengeResponse" || !Connectionless_ReadChallengeResponse(msg, response)) {
+        return false;
+    }
+    challenge = response.challenge;
+    vxConnectMsg connect;
+    connect.challenge = challenge;
+    connect.clientId = RAW_ID;
+    connect.maxRate = 16000;
+    msg.BeginWriting();
+    Connectionless_WriteConnect(msg, connect);
+    rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
+    ServerFrame();
+    return Next(*rawPort, msg, buffer) == "pureServer";
+}
+
+// The client challenged and answered: it is connecting to the scripted server.
+bool ClientConnecting() {
+    static uint8_t buffer[MAX_MESSAGE_SIZE];
+    vxBitMsg msg;
+    client->DisconnectFromServer();
+    client->ConnectToServer(vxMemoryPort::LoopbackAddress(SCRIPT_PORT));
+    now += 16;
+    client->RunFrame();
+    if (Next(*scriptPort, msg, buffer) != "challenge") {
+        return false;
+    }
+    vxChallengeResponseMsg response;
+    response.challenge = 5;
+    response.serverId = 9;
+    response.gameBase = cvarSystem->GetCVarString("fs_game_base");
+    response.game = cvarSystem->GetCVarString("fs_game");
+    msg.BeginWriting();
+    Connectionless_WriteChallengeResponse(msg, response);
+    scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    now += 16;
+    client->RunFrame();
+    return client->GetState() == CS_CONNECTING;
+}
+
+void RunInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return;
+    }
+    const int choice = data[0] & 3;
+    fuzzFiles.verdict = static_cast<fsPureReply_t>((data[0] >> 2) % 3);
+    const size_t bodySize = size - 1 < static_cast<size_t>(MAX_MESSAGE_SIZE - 64) ? size - 1 : MAX_MESSAGE_SIZE - 64;
+    static uint8_t buffer[MAX_MESSAGE_SIZE];
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    Drain();
+    if (choice < 2) {
+        Server().StopServer();
+        Server().Spawn();
+        if (!Server().IsActive() || !PureWaiting()) {
+            abort();
+        }
+        Connectionless_Begin(msg, choice == 0 ? "pureClient" : "downloadRequest");
+        msg.WriteLong(challenge);
+        msg.WriteShort(RAW_ID);
+        if (choice == 1) {
+            msg.WriteLong(3);
+        }
+        msg.WriteData(data + 1, static_cast<int>(bodySize));
+        rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
+        ServerFrame();
+        return;
+    }
+    if (!ClientConnecting()) {
+        abort();
+    }
+    Connectionless_Begin(msg, choice == 2 ? "pureServer" : "downloadInfo");
+    msg.WriteData(data + 1, static_cast<int>(bodySize));
+    scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    now += 16;
+    client->RunFrame();
+    if (client->GetState() < CS_DISCONNECTED || client->GetState() > CS_INGAME) {
+        abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartFuzzEngineCore(&fuzzFiles);
+    game = &fuzzGame;
+    cmdSystem = &fuzzCommands;
+    session = &fuzzSession;
+    declManager = nullptr;
+    userInterfaceManager = nullptr;
+    vxAsyncServer::clockSource = Now;
+    vxAsyncServer::randomSource = Seeded;
+    vxAsyncServer::sleepSource = Wait;
+    vxAsyncServer::startMap = [] {};
+    vxAsyncClient::clockSource = Now;
+    vxAsyncClient::randomSource = Seeded;
+    vxAsyncClient::startMap = [](bool) {};
+    serverPort = new vxMemoryPort(SERVER_PORT);
+    rawPort = new vxMemoryPort(RAW_PORT);
+    clientPort = new vxMemoryPort(CLIENT_PORT, 256);
+    scriptPort = new vxMemoryPort(SCRIPT_PORT);
+    for (vxMemoryPort* port : {serverPort, rawPort, clientPort, scriptPort}) {
+        port->network = &ports;
+        port->onWait = Wait;
+        ports.push_back(port);
+    }
+    vxAsyncNetwork::Init();
+    Server().UsePort(serverPort);
+    cvarSystem->SetCVarInteger("net_serverDedicated", 1);
+    cvarSystem->SetCVarBool("net_LANServer", true);
+    sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
+    sessionLocal.mapSpawnData.serverInfo.Set("si_pure", "1");
+    clientData = new vxMapSpawnData;
+    client = new vxAsyncClient;
+    client->UsePort(clientPort);
+    client->UseSpawnData(clientData);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    testCommon.Reset();
+    seed = 1;
+    try {
+        // The client refuses to connect as a dedicated server: only the server's turns are.
+        cvarSystem->SetCVarInteger("net_serverDedicated", data && size && (data[0] & 3) < 2 ? 1 : 0);
+        RunInput(data, size);
+    } catch (const vxTestError& error) {
+        fprintf(stderr, "%s\n", error.what());
+        abort();
+    }
+    return 0;
+}

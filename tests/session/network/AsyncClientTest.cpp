@@ -1,0 +1,1153 @@
+// The client against the real server in one process (joining under loss, snapshots, numbered
+// game messages, prediction, a full server, a silent server, the same bytes from the same seeds)
+// and against a scripted server for the handshake's and the frame's edge cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/files/File.h"
+#include "session/NetworkSystem.h"
+#include "tests/session/network/NetPlayHarness.h"
+
+namespace {
+
+class AsyncClientTest : public vxNetPlayHarness {
+protected:
+    // Numbered game messages from the server to every client in game.
+    int nextMessage = 0;
+    void SendGameMessage() {
+        uint8_t data[8];
+        vxBitMsg msg;
+        msg.Init(data, sizeof(data));
+        msg.WriteLong(nextMessage++);
+        playServer->SendReliableGameMessage(-1, msg);
+    }
+    bool AllInGame(size_t count, size_t first = 0) {
+        for (size_t i = first; i < count; i++) {
+            if (peers[i].client->GetState() != CS_INGAME) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(AsyncClientTest, ClientsJoinUnderLossGetMessagesOnceInOrderAndSettleTheirPrediction) {
+    const int losses[] = {0, 10, 30};
+    for (int loss : losses) {
+        SCOPED_TRACE(loss);
+        playGame.messages.clear();
+        playGame.snapshotsRead.clear();
+        const size_t first = peers.size();
+        for (int i = 0; i < 4; i++) {
+            AddPlayer();
+        }
+        SetFaults(loss, loss / 2, loss / 2);
+        for (size_t i = first; i < peers.size(); i++) {
+            Connect(*peers[i].client);
+        }
+        const int deadline = now + 30000;
+        while (!AllInGame(peers.size(), first) && now < deadline) {
+            Round();
+        }
+        ASSERT_TRUE(AllInGame(peers.size(), first)) << testCommon.printed;
+        // Messages go out every 100 ms for three seconds, then the queues drain.
+        const int until = now + 3000;
+        int nextSend = now;
+        while (now < until) {
+            if (now >= nextSend) {
+                SendGameMessage();
+                nextSend = now + 100;
+            }
+            Round();
+        }
+        Play(3000);
+        for (size_t i = first; i < peers.size(); i++) {
+            const std::vector<int>& got = playGame.messages[peers[i].client->GetClientNum()];
+            ASSERT_GE(got.size(), 25u);
+            for (size_t k = 1; k < got.size(); k++) {
+                ASSERT_EQ(got[k], got[k - 1] + 1) << "client " << i;
+            }
+            const int prediction = peers[i].client->GetPrediction();
+            const int wanted = cvarSystem->GetCVarInteger("net_clientPrediction");
+            // The server sees the client ahead by about the wish; the client predicts that plus
+            // the harness's one round (16 ms) of latency, more under loss.
+            const int ahead = playServer->GetClient(peers[i].client->GetClientNum()).clientAheadTime;
+            EXPECT_GE(prediction, wanted);
+            EXPECT_LE(prediction, wanted + (loss == 0 ? 32 : 48));
+            if (loss == 0) {
+                EXPECT_GE(ahead, wanted);
+                EXPECT_LE(ahead, wanted + 16);
+            }
+        }
+        if (loss == 0) {
+            // One snapshot every fourth 16 ms frame (50 ms apart at the least).
+            playGame.snapshotsRead.clear();
+            Play(1000);
+            for (size_t i = first; i < peers.size(); i++) {
+                const int read = playGame.snapshotsRead[peers[i].client->GetClientNum()];
+                EXPECT_GE(read, 14);
+                EXPECT_LE(read, 17);
+            }
+        }
+        for (size_t i = first; i < peers.size(); i++) {
+            playCommands.current = peers[i].client.get();
+            peers[i].client->DisconnectFromServer();
+        }
+        playCommands.current = nullptr;
+        SetFaults(0, 0, 0);
+        Play(200);
+    }
+}
+
+TEST_F(AsyncClientTest, TheThirtyThirdClientIsRefusedAndTheOthersPlay) {
+    for (int i = 0; i < 33; i++) {
+        Connect(AddPlayer());
+        Round();
+    }
+    Play(3000);
+    EXPECT_TRUE(AllInGame(32));
+    EXPECT_EQ(peers[32].client->GetState(), CS_CONNECTING);
+    EXPECT_NE(testCommon.printed.find("#str_04845\n"), std::string::npos);
+    // Every slot is someone else's: no two clients hold one.
+    std::vector<int> slots;
+    for (int i = 0; i < 32; i++) {
+        slots.push_back(peers[i].client->GetClientNum());
+    }
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end());
+}
+
+TEST_F(AsyncClientTest, ASilentServerEndsTheConnectionAfterTheTimeout) {
+    vxAsyncClient& client = AddPlayer();
+    Connect(client);
+    Play(2000);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    cvarSystem->SetCVarInteger("net_clientServerTimeout", 2);
+    SetFaults(100, 0, 0);
+    Play(1900);
+    EXPECT_EQ(client.GetState(), CS_INGAME);
+    Play(400);
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().text, "#str_04328");
+    EXPECT_EQ(playSession.boxes.back().title, "#str_04329");
+    EXPECT_FALSE(client.IsActive());
+}
+
+// Two runs from the same seeds and the same start of the clock.
+TEST_F(AsyncClientTest, TheSameSeedsGiveTheSameBytes) {
+    std::vector<std::vector<uint8_t>> runs[2];
+    for (int run = 0; run < 2; run++) {
+        playServer->StopServer();
+        peers.clear();
+        playPorts.clear();
+        now = 50000000;
+        clientSeed = 11;
+        seed = 7;
+        StartServer();
+        for (int i = 0; i < 3; i++) {
+            AddPlayer();
+        }
+        SetFaults(10, 5, 5);
+        for (vxPlayPeer& peer : peers) {
+            Connect(*peer.client);
+        }
+        Play(3000);
+        EXPECT_TRUE(AllInGame(3));
+        for (vxMemoryPort* port : playPorts) {
+            runs[run].insert(runs[run].end(), port->captured.begin(), port->captured.end());
+        }
+        for (vxPlayPeer& peer : peers) {
+            peer.client->DisconnectFromServer();
+        }
+    }
+    ASSERT_GT(runs[0].size(), 100u);
+    EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// The engine's own client behind the network system interface: asked before a server, its
+// statistics forwarded, its game messages reaching the server's game.
+TEST_F(AsyncClientTest, TheNetworkSystemForwardsToTheRunningClient) {
+    vxAsyncClient& client = vxAsyncNetwork::client;
+    vxMemoryPort port(41900, 256);
+    port.network = &playPorts;
+    port.onWait = Wait;
+    playPorts.push_back(&port);
+    vxMapSpawnData data;
+    client.UsePort(&port);
+    client.UseSpawnData(&data);
+    vxNetworkSystem* network = vxAsyncNetworkSystem();
+    playCommands.current = &client;
+    client.ConnectToServer(ServerAddress());
+    for (int i = 0; i < 200 && client.GetState() != CS_INGAME; i++) {
+        playServer->RunFrame();
+        client.RunFrame();
+    }
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    EXPECT_EQ(network->ClientGetPrediction(), client.GetPrediction());
+    EXPECT_EQ(network->ClientGetIncomingRate(), client.GetIncomingRate());
+    uint8_t data1[1] = {42};
+    vxBitMsg msg;
+    msg.Init(data1, sizeof(data1));
+    msg.SetSize(1);
+    network->ClientSendReliableMessage(msg);
+    for (int i = 0; i < 20; i++) {
+        client.RunFrame();
+        playServer->RunFrame();
+    }
+    EXPECT_EQ(playGame.fromClients, (std::vector<int>{client.GetClientNum(), 42}));
+    client.DisconnectFromServer();
+    playCommands.current = nullptr;
+    EXPECT_EQ(network->ClientGetPrediction(), 0);
+    client.UsePort(nullptr);
+    client.UseSpawnData(nullptr);
+    // The server's stop still sends to the slot: the port leaves the switch with the test.
+    playPorts.erase(std::find(playPorts.begin(), playPorts.end(), &port));
+}
+
+// ---- against a scripted server ----
+
+const int SCRIPTED_PORT = PLAY_SERVER_PORT + 1;
+const int SCRIPTED_SERVER_ID = 1234;
+
+class AsyncClientScriptTest : public vxNetPlayHarness {
+protected:
+    void SetUp() override {
+        vxNetPlayHarness::SetUp();
+        playCommands.current = &AddPlayer();
+        script.network = &playPorts;
+        script.onWait = Wait;
+        playPorts.push_back(&script);
+    }
+
+    vxNetAdr ScriptAddress() const { return vxMemoryPort::LoopbackAddress(SCRIPTED_PORT); }
+
+    // The next datagram the client sent; its connectionless name, or "" for a channel packet.
+    bool Next(std::string& name) {
+        int size = 0;
+        if (!script.GetPacket(from, buffer, size, sizeof(buffer))) {
+            return false;
+        }
+        msg.Init(buffer, sizeof(buffer));
+        msg.SetSize(size);
+        char text[MAX_CONNECTIONLESS_NAME];
+        name = Connectionless_ReadName(msg, text) ? text : "";
+        return true;
+    }
+
+    void Frames(vxAsyncClient& client, int count) {
+        for (int i = 0; i < count; i++) {
+            now += 16;
+            client.RunFrame();
+        }
+    }
+
+    void SendConnectionless(const vxBitMsg& out) { script.SendPacket(from, out.GetReadData(), out.GetSize()); }
+
+    void ChallengeResponse(const char* gameBase, const char* gameName) {
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        vxChallengeResponseMsg response;
+        response.challenge = 0x5150;
+        response.serverId = SCRIPTED_SERVER_ID;
+        response.gameBase = gameBase;
+        response.game = gameName;
+        Connectionless_WriteChallengeResponse(out, response);
+        SendConnectionless(out);
+    }
+
+    void ConnectResponse(int clientNum = 3) {
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        vxConnectResponseMsg response;
+        response.clientNum = clientNum;
+        response.gameInitId = 77;
+        response.gameFrame = 1000;
+        response.gameTime = 16000;
+        response.serverInfo.Set("si_map", "two_rooms");
+        Connectionless_WriteConnectResponse(out, response);
+        SendConnectionless(out);
+    }
+
+    void Print(int type, int code, const char* text) {
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        vxPrintMsg print;
+        print.type = type;
+        print.code = code;
+        print.text = text;
+        Connectionless_WritePrint(out, print);
+        SendConnectionless(out);
+    }
+
+    // Challenge and connect with the scripted answers; the client ends connected.
+    void Join(vxAsyncClient& client) {
+        std::string name;
+        while (Next(name)) {
+        }
+        client.ConnectToServer(ScriptAddress());
+        client.RunFrame();
+        ASSERT_TRUE(Next(name));
+        ASSERT_EQ(name, "challenge");
+        ChallengeResponse(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game"));
+        client.RunFrame();
+        client.RunFrame();
+        ASSERT_TRUE(Next(name));
+        ASSERT_EQ(name, "connect");
+        ConnectResponse();
+        client.RunFrame();
+        ASSERT_EQ(client.GetState(), CS_CONNECTED);
+        channel.Init(from, SCRIPTED_SERVER_ID);
+    }
+
+    // An unreliable server message: game init identifier, identifier, the rest.
+    void SendUnreliable(int gameInitId, int id, const std::vector<int>& longs, const std::vector<uint8_t>& bytes = {}) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        out.WriteLong(gameInitId);
+        out.WriteByte(id);
+        for (int value : longs) {
+            out.WriteLong(value);
+        }
+        out.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+        channel.SendMessage(script, now, out);
+    }
+
+    // A snapshot of the scripted game (eight game bytes) with relayed commands per client.
+    void SendSnapshot(int sequence, int frame, int time, int ahead, const std::vector<std::pair<int, int>>& relays) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        out.WriteLong(77);
+        out.WriteByte(SERVER_UNRELIABLE_MESSAGE_SNAPSHOT);
+        out.WriteLong(sequence);
+        out.WriteLong(frame);
+        out.WriteLong(time);
+        out.WriteByte(0);
+        out.WriteShort(ahead);
+        for (int i = 0; i < playGame.snapshotBytes; i++) {
+            out.WriteByte(i);
+        }
+        const vxUsercmd* base = nullptr;
+        vxUsercmd cmds[16];
+        for (const auto& relay : relays) {
+            out.WriteByte(relay.first);
+            out.WriteByte(relay.second);
+            for (int i = 0; i < relay.second; i++) {
+                memset(&cmds[i], 0, sizeof(cmds[i]));
+                cmds[i].gameTime = time + 16 * i;
+                cmds[i].forwardMove = static_cast<int8_t>(10 + i);
+                vxAsyncNetwork::WriteUserCmdDelta(out, cmds[i], base);
+                base = &cmds[i];
+            }
+        }
+        out.WriteByte(MAX_ASYNC_CLIENTS);
+        channel.SendMessage(script, now, out);
+    }
+
+    void SendReliable(const std::vector<uint8_t>& bytes) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        out.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+        channel.SendReliableMessage(out);
+        SendUnreliable(77, SERVER_UNRELIABLE_MESSAGE_EMPTY, {});
+    }
+
+    // The unreliable messages of the client's channel packets since the last call.
+    std::vector<std::vector<uint8_t>> ClientMessages() {
+        std::vector<std::vector<uint8_t>> messages;
+        std::string name;
+        while (Next(name)) {
+            if (!name.empty()) {
+                continue;
+            }
+            msg.BeginReading();
+            msg.ReadShort();
+            int sequence = 0;
+            if (channel.Process(from, now, msg, sequence)) {
+                messages.emplace_back(msg.GetReadData() + msg.GetReadCount(), msg.GetReadData() + msg.GetSize());
+            }
+        }
+        return messages;
+    }
+
+    vxMemoryPort script{SCRIPTED_PORT};
+    vxMsgChannel channel;
+    vxNetAdr from;
+    uint8_t buffer[MAX_MESSAGE_SIZE];
+    vxBitMsg msg;
+};
+
+TEST_F(AsyncClientScriptTest, TheConnectCommandsFormsAndRefusals) {
+    vxAsyncClient& client = *peers[0].client;
+    struct vxCase {
+        const char* text;
+        const char* box;      // "" when none
+        const char* printed;  // a line the console shows, "" for none
+    };
+    const vxCase cases[] = {
+        {"3", "#str_06733", ""},
+        {"-1", "#str_06733", ""},
+        {"no.such.host.invalid", "#str_06734", ""},
+        {"127.0.0.1", "", "\"127.0.0.1\" resolved to localhost:27666\n"},
+        {"127.0.0.1:27701", "", "\"127.0.0.1:27701\" resolved to localhost:27701\n"},
+    };
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        playSession.boxes.clear();
+        testCommon.Reset();
+        client.ConnectToServer(c.text);
+        if (c.box[0]) {
+            ASSERT_EQ(playSession.boxes.size(), 1u);
+            EXPECT_EQ(playSession.boxes[0].title, "#str_06735");
+            EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+        } else {
+            EXPECT_TRUE(playSession.boxes.empty());
+            EXPECT_NE(testCommon.printed.find(c.printed), std::string::npos) << testCommon.printed;
+            EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+        }
+        client.DisconnectFromServer();
+    }
+    // A dedicated server refuses and sends nothing.
+    cvarSystem->SetCVarInteger("net_serverDedicated", 1);
+    const int sent = PortOf(0).sentCount;
+    testCommon.Reset();
+    client.ConnectToServer(ScriptAddress());
+    client.RunFrame();
+    cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+    EXPECT_NE(testCommon.printed.find("Can't connect to a server as dedicated\n"), std::string::npos);
+    EXPECT_EQ(PortOf(0).sentCount, sent);
+}
+
+TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
+    vxAsyncClient& client = *peers[0].client;
+    const std::string gameBaseBefore = cvarSystem->GetCVarString("fs_game_base");
+    const std::string gameBefore = cvarSystem->GetCVarString("fs_game");
+    cvarSystem->SetCVarString("fs_game_base", "");
+    cvarSystem->SetCVarString("fs_game", "");
+    struct vxCase {
+        const char* gameBase;
+        const char* gameName;
+        int state;            // after the answer
+        const char* command;  // the first command typed, "" for none
+    };
+    const vxCase cases[] = {
+        {"", "", CS_CONNECTING, ""},
+        {"", "ourMod", CS_CHALLENGING, "reloadEngine"},
+        {"", "../elsewhere", CS_DISCONNECTED, "disconnect\n"},
+        {"a b", "", CS_DISCONNECTED, "disconnect\n"},
+        {"", "vr3xp", CS_DISCONNECTED, "disconnect\n"},
+    };
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.gameName);
+        client.ConnectToServer(ScriptAddress());
+        client.RunFrame();
+        std::string name;
+        ASSERT_TRUE(Next(name));
+        playCommands.executed.clear();
+        ChallengeResponse(c.gameBase, c.gameName);
+        client.RunFrame();
+        EXPECT_EQ(client.GetState(), c.state);
+        if (c.command[0]) {
+            ASSERT_FALSE(playCommands.executed.empty());
+            EXPECT_EQ(playCommands.executed[0], c.command);
+        } else {
+            EXPECT_TRUE(playCommands.executed.empty());
+        }
+        cvarSystem->SetCVarString("fs_game", "");
+        while (Next(name)) {
+        }
+        client.DisconnectFromServer();
+    }
+    // The same folders in other letters are the same; one restart per connect and no more.
+    cvarSystem->SetCVarString("fs_game", "OurMod");
+    client.ConnectToServer("127.0.0.1:27701");
+    client.RunFrame();
+    std::string name;
+    ASSERT_TRUE(Next(name));
+    ChallengeResponse("", "ourmod");
+    client.RunFrame();
+    EXPECT_EQ(client.GetState(), CS_CONNECTING);
+    // A second challenge response while connecting is unwanted.
+    testCommon.Reset();
+    ChallengeResponse("", "ourmod");
+    client.RunFrame();
+    EXPECT_NE(testCommon.printed.find("Unwanted challenge response received.\n"), std::string::npos);
+    cvarSystem->SetCVarString("fs_game", "");
+    client.DisconnectFromServer();
+
+    client.ConnectToServer("127.0.0.1:27701");
+    client.RunFrame();
+    while (Next(name)) {
+    }
+    ChallengeResponse("", "other");
+    client.RunFrame();
+    EXPECT_EQ(cvarSystem->GetCVarString("fs_game"), std::string("other"));
+    cvarSystem->SetCVarString("fs_game", "");
+    playCommands.executed.clear();
+    client.Reconnect();
+    client.RunFrame();
+    while (Next(name)) {
+    }
+    ChallengeResponse("", "other");
+    client.RunFrame();
+    ASSERT_FALSE(playCommands.executed.empty());
+    EXPECT_EQ(playCommands.executed[0], "disconnect\n");
+    cvarSystem->SetCVarString("fs_game_base", gameBaseBefore.c_str());
+    cvarSystem->SetCVarString("fs_game", gameBefore.c_str());
+}
+
+TEST_F(AsyncClientScriptTest, ConnectResponsesPrintsAndSenders) {
+    vxAsyncClient& client = *peers[0].client;
+    // Before connecting, and a print with code 4 while challenging does not reconnect.
+    client.ConnectToServer(ScriptAddress());
+    client.RunFrame();
+    std::string name;
+    ASSERT_TRUE(Next(name));
+    testCommon.Reset();
+    ConnectResponse();
+    Print(SERVER_PRINT_BADCHALLENGE, 0, "#str_04840");
+    const int id = client.GetClientId();
+    client.RunFrame();
+    EXPECT_NE(testCommon.printed.find("Connect response packet while not connecting.\n"), std::string::npos);
+    EXPECT_NE(testCommon.printed.find("#str_04840\n"), std::string::npos);
+    EXPECT_EQ(client.GetClientId(), id);
+
+    // A sender that is not the server.
+    vxNetAdr stranger;
+    memset(&stranger, 0, sizeof(stranger));
+    stranger.type = NA_IP;
+    stranger.ip[0] = 10;
+    stranger.ip[3] = 5;
+    stranger.port = 27666;
+    uint8_t data[64];
+    vxBitMsg out;
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    Connectionless_WriteDisconnect(out);
+    PortOf(0).Deliver(stranger, out.GetReadData(), out.GetSize());
+    cvarSystem->SetCVarInteger("developer", 1);
+    testCommon.Reset();
+    client.RunFrame();
+    cvarSystem->SetCVarInteger("developer", 0);
+    EXPECT_NE(testCommon.printed.find("got message 'disconnect' from bad source: 10.0.0.5:27666\n"), std::string::npos)
+        << testCommon.printed;
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+    client.DisconnectFromServer();
+
+    // Connected: a second connect response is a duplicate; the password prompt; the server's
+    // disconnect ends the game with its box and the menu.
+    Join(client);
+    testCommon.Reset();
+    ConnectResponse();
+    client.RunFrame();
+    EXPECT_NE(testCommon.printed.find("Duplicate connect received.\n"), std::string::npos);
+    Print(SERVER_PRINT_BADCHALLENGE, 0, "#str_04840");
+    client.RunFrame();
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING) << "code 4 reconnects once connecting";
+    EXPECT_NE(client.GetClientId(), id);
+
+    playSession.answer = "letmein";
+    Print(SERVER_PRINT_GAMEDENY, 1, "#str_07139");
+    client.RunFrame();
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().type, MSGBOX_PROMPT);
+    EXPECT_EQ(playSession.boxes.back().text, "#str_04321");
+    EXPECT_EQ(playSession.boxes.back().title, "#str_07139");
+    EXPECT_EQ(cvarSystem->GetCVarString("password"), std::string("letmein"));
+    cvarSystem->SetCVarString("password", "");
+    playSession.answer = nullptr;
+
+    client.DisconnectFromServer();
+    Join(client);
+    const int menus = playSession.menus;
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    Connectionless_WriteDisconnect(out);
+    SendConnectionless(out);
+    client.RunFrame();
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    EXPECT_EQ(playSession.boxes.back().text, "#str_04320");
+    EXPECT_EQ(playSession.menus, menus + 1);
+}
+
+TEST_F(AsyncClientScriptTest, TheFrameClocksAndUserCommands) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    // A frame of 250 ms moves the clock by the limit of 100 ms and the wait's millisecond.
+    int before = client.GetClientTime();
+    now += 250;
+    client.RunFrame();
+    EXPECT_EQ(client.GetClientTime() - before, 101);
+
+    // Connected, no snapshot yet: an empty message at most every 500 ms and no user commands.
+    ClientMessages();
+    for (int i = 0; i < 60; i++) {
+        now += 16;
+        client.RunFrame();
+    }
+    std::vector<std::vector<uint8_t>> sent = ClientMessages();
+    ASSERT_GE(sent.size(), 1u);
+    ASSERT_LE(sent.size(), 2u);
+    for (const auto& message : sent) {
+        ASSERT_EQ(message.size(), 13u);
+        EXPECT_EQ(message[12], CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        // The game init identifier, little-endian.
+        EXPECT_EQ(message[4], 77);
+        EXPECT_EQ(message[5], 0);
+    }
+
+    // The first snapshot puts the client in the game; each frame then sends user commands,
+    // as many as the backup asks for plus one, limited to eleven.
+    SendSnapshot(1, 1000, 16000, 16, {});
+    client.RunFrame();
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    const int backups[][2] = {{0, 1}, {5, 6}, {10, 11}, {15, 11}, {-3, 1}};
+    for (const auto& backup : backups) {
+        SCOPED_TRACE(backup[0]);
+        cvarSystem->SetCVarInteger("net_clientUsercmdBackup", backup[0]);
+        ClientMessages();
+        now += 16;
+        client.RunFrame();
+        sent = ClientMessages();
+        ASSERT_FALSE(sent.empty());
+        const std::vector<uint8_t>& last = sent.back();
+        EXPECT_EQ(last[12], CLIENT_UNRELIABLE_MESSAGE_USERCMD);
+        // prediction (2 bytes) and the game frame (4), then the count.
+        EXPECT_EQ(last[19], backup[1]);
+        EXPECT_EQ(last[15] | (last[16] << 8) | (last[17] << 16) | (last[18] << 24), client.GetGameFrame() - 1);
+    }
+    cvarSystem->SetCVarInteger("net_clientUsercmdBackup", 5);
+
+    // A snapshot two seconds ahead makes the game clock jump to it.
+    SendSnapshot(2, 1200, 16000 + 200 * 16, 16, {});
+    client.RunFrame();
+    EXPECT_GE(client.GetGameTime(), 16000 + 200 * 16);
+    EXPECT_LE(client.GetGameTime(), 16000 + 200 * 16 + 64);
+}
+
+TEST_F(AsyncClientScriptTest, SnapshotPredictionAndRelayedCommands) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    client.RunFrame();
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    const int wanted = cvarSystem->GetCVarInteger("net_clientPrediction");
+    // An ahead value below the wish raises the prediction by one, at the wish lowers it.
+    struct vxCase {
+        int ahead;
+        int delta;
+    };
+    int prediction = client.GetPrediction();
+    const vxCase cases[] = {{wanted - 1, 1}, {wanted, -1}, {wanted + 50, -1}};
+    int sequence = 2;
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        SendSnapshot(sequence, 1000 + sequence, 16000 + sequence * 16, c.ahead, {});
+        sequence++;
+        client.RunFrame();
+        const int expected = std::max(wanted, prediction + c.delta);
+        EXPECT_EQ(client.GetPrediction(), expected);
+        prediction = client.GetPrediction();
+    }
+    // Ten relayed commands of one client land in the rows from the snapshot's frame; the
+    // client's later rows are emptied.
+    SendSnapshot(sequence, 1100, 17600, wanted, {{5, 10}, {6, 1}});
+    client.RunFrame();
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(client.GetUserCmd(1100 + i, 5).forwardMove, 10 + i);
+        EXPECT_EQ(client.GetUserCmd(1100 + i, 5).gameFrame, 1100 + i);
+    }
+    EXPECT_EQ(client.GetUserCmd(1100, 6).forwardMove, 10);
+    EXPECT_EQ(client.GetUserCmd(1100 + 40, 5).gameTime, 0);
+    // Eleven end the connection through the Error.
+    SendSnapshot(sequence + 1, 1110, 17760, wanted, {{5, 11}});
+    EXPECT_THROW(client.RunFrame(), vxTestError);
+}
+
+TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 4);
+    // Identifier 7 and those above 8 go to the game.
+    SendReliable({SERVER_RELIABLE_MESSAGE_GAME, 1, 0, 0, 0});
+    SendReliable({9, 2, 0, 0, 0});
+    Frames(client, 4);
+    EXPECT_EQ(playGame.messages[3], (std::vector<int>{1, 2}));
+
+    // Synced variables: only network-synced ones are set; a user-info or plain one is not.
+    const std::string showviewpos = cvarSystem->GetCVarString("g_showviewpos");
+    vxDict synced;
+    synced.Set("pm_jumpheight", "77");
+    synced.Set("com_journal", "1");
+    synced.Set("net_allowCheats", "1");
+    uint8_t data[1024];
+    vxBitMsg out;
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    out.WriteByte(SERVER_RELIABLE_MESSAGE_SYNCEDCVARS);
+    out.WriteDeltaDict(synced, nullptr);
+    SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+    Frames(client, 4);
+    EXPECT_EQ(cvarSystem->GetCVarInteger("pm_jumpheight"), 77);
+    EXPECT_NE(cvarSystem->GetCVarString("com_journal"), std::string("1"));
+    cvarSystem->SetCVarString("pm_jumpheight", "120");
+    cvarSystem->SetCVarBool("net_allowCheats", false);
+
+    // Client info outside 0..31 is ignored; the client-left chat line loses quotes and controls.
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    out.WriteByte(SERVER_RELIABLE_MESSAGE_CLIENTINFO);
+    out.WriteByte(200);
+    out.WriteBits(0, 1);
+    vxDict name;
+    name.Set("ui_name", "Bad\"; quit");
+    out.WriteDeltaDict(name, nullptr);
+    SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    out.WriteByte(SERVER_RELIABLE_MESSAGE_CLIENTINFO);
+    out.WriteByte(4);
+    out.WriteBits(0, 1);
+    out.WriteDeltaDict(name, nullptr);
+    SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    out.WriteByte(SERVER_RELIABLE_MESSAGE_DISCONNECT);
+    out.WriteLong(4);
+    out.WriteString("left\x01");
+    SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+    playCommands.executed.clear();
+    Frames(client, 4);
+    ASSERT_FALSE(playCommands.executed.empty()) << testCommon.printed;
+    EXPECT_EQ(playCommands.executed.back(), "addChatLine \"Bad; quit^0 left\"");
+
+    // A refused snapshot acknowledgement ends the connection through the Error.
+    playGame.acknowledge = false;
+    SendReliable({SERVER_RELIABLE_MESSAGE_APPLYSNAPSHOT, 1, 0, 0, 0});
+    EXPECT_THROW(client.RunFrame(), vxTestError);
+    playGame.acknowledge = true;
+    EXPECT_EQ(cvarSystem->GetCVarString("g_showviewpos"), showviewpos);
+}
+
+TEST_F(AsyncClientScriptTest, AFullReliableQueueStillLetsTheDisconnectGo) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    client.RunFrame();
+    uint8_t data[1000];
+    memset(data, 'x', sizeof(data));
+    vxBitMsg game;
+    game.Init(data, sizeof(data));
+    game.SetSize(sizeof(data));
+    // The server hears nothing: the queue fills until the Error says so.
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 40; i++) {
+                client.SendReliableGameMessage(game);
+            }
+        },
+        vxTestError);
+    ClientMessages();
+    const int before = PortOf(0).sentCount;
+    client.DisconnectFromServer();
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    EXPECT_EQ(PortOf(0).sentCount - before, 3);
+    // The three forced empties carry the disconnect message.
+    const std::vector<std::vector<uint8_t>> sent = ClientMessages();
+    EXPECT_EQ(sent.size(), 3u);
+    bool sawDisconnect = false;
+    uint8_t reliable[MAX_MESSAGE_SIZE];
+    vxBitMsg rmsg;
+    rmsg.Init(reliable, sizeof(reliable));
+    while (channel.GetReliableMessage(rmsg)) {
+        sawDisconnect = rmsg.ReadByte() == CLIENT_RELIABLE_MESSAGE_DISCONNECT;
+    }
+    EXPECT_TRUE(sawDisconnect);
+}
+
+}  // namespace
+
+namespace {
+
+// The file system's pure verdicts as a test sets them, and this engine's own list.
+class vxClientPureFiles : public vxServerFiles {
+public:
+    fsPureReply_t verdict = PURE_REPLY_OK;
+    std::vector<int> missing;
+    std::vector<int> own = {0x0a0b0c0d};
+    std::vector<int> seen;
+    int restarts = 0;
+    fsPureReply_t SetPureServerChecksums(const int pure[MAX_PURE_PAKS], int out[MAX_PURE_PAKS]) override {
+        seen.clear();
+        for (int i = 0; i < MAX_PURE_PAKS && pure[i]; i++) {
+            seen.push_back(pure[i]);
+        }
+        memset(out, 0, sizeof(int) * MAX_PURE_PAKS);
+        for (size_t i = 0; i < missing.size(); i++) {
+            out[i] = missing[i];
+        }
+        return verdict;
+    }
+    void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override {
+        for (size_t i = 0; i < own.size(); i++) {
+            checksums[i] = own[i];
+        }
+        checksums[own.size()] = 0;
+    }
+    void SetRestartChecksums(const int[MAX_PURE_PAKS]) override { restarts++; }
+};
+
+class AsyncClientPureTest : public AsyncClientScriptTest {
+protected:
+    void PureServer(const std::vector<int>& list) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WritePureServer(out, list.data(), static_cast<int>(list.size()));
+        SendConnectionless(out);
+    }
+    // Challenged and answered: the client now sends "connect".
+    void Connecting(vxAsyncClient& client) {
+        std::string name;
+        while (Next(name)) {
+        }
+        client.ConnectToServer(ScriptAddress());
+        client.RunFrame();
+        ASSERT_TRUE(Next(name));
+        ChallengeResponse(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game"));
+        client.RunFrame();
+        ASSERT_EQ(client.GetState(), CS_CONNECTING);
+        while (Next(name)) {
+        }
+    }
+    // The connectionless message the client sent last, by name.
+    std::string LastSent(std::vector<uint8_t>& bytes) {
+        std::string name;
+        std::string last;
+        while (Next(name)) {
+            if (!name.empty()) {
+                last = name;
+                bytes.assign(buffer, buffer + msg.GetSize());
+            }
+        }
+        return last;
+    }
+    vxClientPureFiles pureFiles;
+    vxScopedGlobal<vxFileSystem> pureScope{fileSystem, &pureFiles};
+};
+
+TEST_F(AsyncClientPureTest, TheServersListAndTheFileSystemsVerdict) {
+    vxAsyncClient& client = *peers[0].client;
+    std::vector<uint8_t> bytes;
+    // The engine fits: its own list goes back, little-endian, closed by 0.
+    Connecting(client);
+    PureServer({0x11, 0x22});
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.seen, (std::vector<int>{0x11, 0x22}));
+    ASSERT_EQ(LastSent(bytes), "pureClient");
+    const std::vector<uint8_t> tail(bytes.end() - 8, bytes.end());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{0x0d, 0x0c, 0x0b, 0x0a, 0, 0, 0, 0}));
+
+    // 126 checksums are read; 127 are refused before the file system is asked.
+    std::vector<int> many;
+    for (int i = 1; i <= 127; i++) {
+        many.push_back(i);
+    }
+    pureFiles.seen.clear();
+    PureServer(std::vector<int>(many.begin(), many.begin() + 126));
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.seen.size(), 126u);
+    EXPECT_EQ(LastSent(bytes), "pureClient");
+    pureFiles.seen.clear();
+    PureServer(many);
+    client.RunFrame();
+    EXPECT_TRUE(pureFiles.seen.empty());
+    EXPECT_EQ(LastSent(bytes), "");
+
+    // Missing archives: a request, the same identifier for the same list, another for another.
+    pureFiles.verdict = PURE_REPLY_MISSING;
+    pureFiles.missing = {0x33};
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    ASSERT_EQ(LastSent(bytes), "downloadRequest");
+    const int first = client.GetDownloadRequestId();
+    EXPECT_GE(first, 0);
+    now += 7;
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    EXPECT_EQ(LastSent(bytes), "downloadRequest");
+    EXPECT_EQ(client.GetDownloadRequestId(), first);
+    pureFiles.missing = {0x33, 0x44};
+    PureServer({0x11, 0x33, 0x44});
+    client.RunFrame();
+    EXPECT_EQ(LastSent(bytes), "downloadRequest");
+    EXPECT_NE(client.GetDownloadRequestId(), first);
+
+    // An answer to another request changes nothing; to the pending one it ends the attempt.
+    auto downloadInfo = [&](int requestNum) {
+        uint8_t data[64];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        vxDownloadInfoMsg info;
+        info.requestNum = requestNum;
+        info.type = SERVER_DL_NONE;
+        Connectionless_WriteDownloadInfo(out, info);
+        SendConnectionless(out);
+        client.RunFrame();
+    };
+    const size_t boxes = playSession.boxes.size();
+    downloadInfo(client.GetDownloadRequestId() ^ 1);
+    EXPECT_EQ(client.GetState(), CS_CONNECTING);
+    EXPECT_EQ(playSession.boxes.size(), boxes);
+    downloadInfo(client.GetDownloadRequestId());
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    ASSERT_EQ(playSession.boxes.size(), boxes + 1);
+    EXPECT_EQ(playSession.boxes.back().text, "#str_07223");
+    Connecting(client);
+    pureFiles.missing = {0x33};
+
+    // Downloads off: the refusal box and a disconnect.
+    cvarSystem->SetCVarInteger("net_clientDownload", 0);
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    cvarSystem->SetCVarInteger("net_clientDownload", 1);
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().text, "#str_07210#str_06751");
+    EXPECT_EQ(playSession.boxes.back().title, "#str_06735");
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+
+    // A restart: disconnect, the restart list, the reload (whose disconnect keeps the restart
+    // state); the frame then connects to the same server again.
+    pureFiles.verdict = PURE_REPLY_RESTART;
+    Connecting(client);
+    const int idBefore = client.GetClientId();
+    playCommands.executed.clear();
+    PureServer({0x55});
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.restarts, 1);
+    EXPECT_EQ(playCommands.executed, (std::vector<std::string>{"disconnect", "reloadEngine"}));
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+    EXPECT_NE(client.GetClientId(), idBefore);
+    EXPECT_TRUE(Sys_CompareNetAdrBase(client.GetServerAddress(), ScriptAddress()));
+
+    // Outside the handshake the list is ignored.
+    testCommon.Reset();
+    PureServer({0x55});
+    client.RunFrame();
+    EXPECT_NE(testCommon.printed.find("clientState != CS_CONNECTING, pure msg ignored\n"), std::string::npos);
+}
+
+TEST_F(AsyncClientPureTest, TheReliableListAfterANewGame) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 1);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    auto reliablePure = [&](int gameInitId, const std::vector<int>& list) {
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        out.WriteByte(SERVER_RELIABLE_MESSAGE_PURE);
+        out.WriteLong(gameInitId);
+        for (int value : list) {
+            out.WriteLong(value);
+        }
+        out.WriteLong(0);
+        SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+        Frames(client, 3);
+    };
+    // An old game's list is ignored; the current one is answered with this engine's list.
+    reliablePure(76, {0x11});
+    EXPECT_TRUE(pureFiles.seen.empty());
+    ClientMessages();
+    reliablePure(77, {0x11});
+    EXPECT_EQ(pureFiles.seen, (std::vector<int>{0x11}));
+    ClientMessages();
+    uint8_t reliable[MAX_MESSAGE_SIZE];
+    vxBitMsg got;
+    got.Init(reliable, sizeof(reliable));
+    bool answered = false;
+    while (channel.GetReliableMessage(got)) {
+        if (got.ReadByte() == CLIENT_RELIABLE_MESSAGE_PURE) {
+            answered = got.ReadLong() == 77 && got.ReadLong() == 0x0a0b0c0d && got.ReadLong() == 0;
+        }
+    }
+    EXPECT_TRUE(answered);
+    // Missing archives in game: the client joins again to ask for them.
+    pureFiles.verdict = PURE_REPLY_MISSING;
+    pureFiles.missing = {0x99};
+    reliablePure(77, {0x99});
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+}
+
+}  // namespace
+
+namespace {
+
+// Files the update may be written to, an update that is already there, and a download that
+// ends at once with the status a test sets.
+class vxUpdateFiles : public vxServerFiles {
+public:
+    std::vector<std::string> opened;
+    std::vector<std::string> removed;
+    std::string existing;
+    int status = DL_DONE;
+    int ReadFile(const char* path, void** buffer, int*) override {
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        return existing == path ? 1 : -1;
+    }
+    vxFile* OpenFileWrite(const char* path, const char*) override {
+        opened.push_back(path);
+        return new vxFile_Memory(FormatTempString("/save/base/%s", path));
+    }
+    void RemoveFile(const char* path) override { removed.push_back(path); }
+    void BackgroundDownload(vxBackgroundDownload* bgl) override {
+        bgl->status = status;
+        bgl->completed = true;
+    }
+};
+
+class AsyncClientUpdateTest : public AsyncClientScriptTest {
+protected:
+    void SetUp() override {
+        AsyncClientScriptTest::SetUp();
+        master.network = &playPorts;
+        playPorts.push_back(&master);
+    }
+    // The names of the connectionless messages the master got since the last call.
+    std::vector<std::string> MasterGot() {
+        std::vector<std::string> names;
+        vxNetAdr from;
+        int size = 0;
+        uint8_t data[MAX_MESSAGE_SIZE];
+        while (master.GetPacket(from, data, size, sizeof(data))) {
+            vxBitMsg in;
+            in.Init(data, sizeof(data));
+            in.SetSize(size);
+            char name[MAX_CONNECTIONLESS_NAME];
+            if (Connectionless_ReadName(in, name)) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+    void NewVersion(const char* url, bool direct) {
+        uint8_t data[2048];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        vxNewVersionMsg version;
+        version.message = "Version 2 is out";
+        version.directDownload = direct;
+        version.url = url;
+        Connectionless_WriteNewVersion(out, version);
+        master.SendPacket(vxMemoryPort::LoopbackAddress(41000), out.GetReadData(), out.GetSize());
+    }
+    vxMemoryPort master{27650};
+    vxUpdateFiles updateFiles;
+    vxScopedGlobal<vxFileSystem> updateScope{fileSystem, &updateFiles};
+};
+
+TEST_F(AsyncClientUpdateTest, TheCheckWaitsTwoSecondsAndAskedTwiceSendsOnce) {
+    vxAsyncClient& client = *peers[0].client;
+    testCommon.Reset();
+    client.SendVersionCheck(false);
+    EXPECT_EQ(MasterGot(), (std::vector<std::string>{"versionCheck"}));
+    EXPECT_NE(testCommon.printed.find("sent a version check request\n"), std::string::npos);
+    // Frames of 16 ms and the packet wait's millisecond: about 1.9 s, then past 2 s.
+    Frames(client, 110);
+    EXPECT_EQ(client.GetUpdateState(), UPDATE_SENT);
+    Frames(client, 10);
+    EXPECT_EQ(client.GetUpdateState(), UPDATE_DONE);
+    EXPECT_NE(testCommon.printed.find("No update available\n"), std::string::npos);
+    EXPECT_TRUE(playSession.boxes.empty());
+    // A late answer is ignored; a second automatic check sends nothing; one from the menu does
+    // and shows its negative answer.
+    testCommon.Reset();
+    NewVersion("http://example.invalid/v2.run", true);
+    Frames(client, 1);
+    EXPECT_NE(testCommon.printed.find("ProcessVersionMessage: version reply, != UPDATE_SENT\n"), std::string::npos);
+    client.SendVersionCheck(false);
+    EXPECT_TRUE(MasterGot().empty());
+    EXPECT_NE(testCommon.printed.find("up-to-date check was already performed\n"), std::string::npos);
+    client.SendVersionCheck(true);
+    EXPECT_EQ(MasterGot(), (std::vector<std::string>{"versionCheck"}));
+    Frames(client, 140);
+    ASSERT_EQ(playSession.boxes.size(), 1u);
+    EXPECT_EQ(playSession.boxes[0].text, "#str_04839");
+    EXPECT_EQ(playSession.boxes[0].title, "#str_04837");
+}
+
+TEST_F(AsyncClientUpdateTest, AnUpdateIsSavedUnderUpdatesAndNeverOpened) {
+    vxAsyncClient& client = *peers[0].client;
+    playSession.answer = "yes";
+    struct vxCase {
+        const char* url;
+        const char* saved;  // "" when refused
+        int status;
+    };
+    const vxCase cases[] = {
+        {"http://example.invalid/dl/vorn3-2.0.run?from=menu", "updates/vorn3-2.0.run", DL_DONE},
+        {"http://example.invalid/a/../../.hidden.run", "updates/hidden.run", DL_DONE},
+        {"http://example.invalid/x/$(rm -rf).sh", "updates/rm-rf.sh", DL_DONE},
+        {"http://example.invalid/dl/", "", DL_DONE},
+        {"http://example.invalid/dl/old.run", "", DL_DONE},
+        {"http://example.invalid/dl/broken.run", "updates/broken.run", DL_FAILED},
+    };
+    updateFiles.existing = "updates/old.run";
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        updateFiles.opened.clear();
+        updateFiles.removed.clear();
+        updateFiles.status = c.status;
+        playSession.boxes.clear();
+        client.SendVersionCheck(true);
+        MasterGot();
+        NewVersion(c.url, true);
+        Frames(client, 2);
+        EXPECT_EQ(client.GetUpdateState(), UPDATE_DONE);
+        ASSERT_FALSE(playSession.boxes.empty());
+        EXPECT_EQ(playSession.boxes[0].title, "#str_04330");
+        EXPECT_EQ(playSession.boxes[0].text, "Version 2 is out");
+        if (!c.saved[0]) {
+            EXPECT_TRUE(updateFiles.opened.empty());
+            EXPECT_EQ(playSession.boxes.back().text, "#str_04335");
+            continue;
+        }
+        ASSERT_EQ(updateFiles.opened.size(), 1u);
+        EXPECT_EQ(updateFiles.opened[0], c.saved);
+        const std::vector<std::string> dl = MasterGot();
+        EXPECT_EQ(dl, (std::vector<std::string>{"versionDL", "versionDL"}));
+        if (c.status == DL_DONE) {
+            // Offered, then shown where it lies: there is nothing to verify it with.
+            ASSERT_EQ(playSession.boxes.size(), 3u);
+            EXPECT_EQ(playSession.boxes[1].text, "#str_04331");
+            EXPECT_EQ(playSession.boxes[2].text, "#str_04333");
+            EXPECT_TRUE(updateFiles.removed.empty());
+        } else {
+            EXPECT_EQ(updateFiles.removed, (std::vector<std::string>{c.saved}));
+            EXPECT_EQ(playSession.boxes.back().text, "#str_04335");
+        }
+    }
+    playSession.answer = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// A network game of two engine processes on 127.0.0.1: a dedicated server on two_rooms and a
+// client that plays the client journal (idle while it joins, "w" held, a screenshot, "disconnect",
+// "quit"). The client is admitted, reads snapshots and walks; again through a relay that drops,
+// duplicates and reorders datagrams both ways; and a server stopped for three seconds keeps it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UdpFaultProxy.h"
+
+namespace {
+
+const int RUN_LIMIT_MSEC = 120000;
+
+int FreeUdpPort() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    close(s);
+    return port;
+}
+
+vxEngineOptions Options(const vxTempFolder& folder) {
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    options.timeoutMilliseconds = RUN_LIMIT_MSEC;
+    return options;
+}
+
+// The server lets cheats through: without that a client resets every cheat-protected variable
+// when it enters, "g_showviewpos" among them, and would print no view.
+std::vector<std::string> ServerArguments(const vxTempFolder& folder, int port) {
+    return {"+set",
+            "fs_basepath",
+            VX_SOURCE_DIR,
+            "+set",
+            "fs_configpath",
+            folder / "server_config",
+            "+set",
+            "fs_savepath",
+            folder / "server_save",
+            "+set",
+            "net_serverDedicated",
+            "1",
+            "+set",
+            "net_ip",
+            "127.0.0.1",
+            "+set",
+            "net_port",
+            std::to_string(port),
+            "+set",
+            "net_LANServer",
+            "1",
+            "+set",
+            "si_pure",
+            "0",
+            "+set",
+            "net_allowCheats",
+            "1",
+            "+spawnServer",
+            "two_rooms"};
+}
+
+std::vector<std::string> ClientArguments(const vxTempFolder& folder, int port) {
+    return {"+set",
+            "fs_basepath",
+            VX_SOURCE_DIR,
+            "+set",
+            "fs_configpath",
+            folder / "client_config",
+            "+set",
+            "fs_savepath",
+            folder / "client_save",
+            "+set",
+            "net_ip",
+            "127.0.0.1",
+            "+set",
+            "g_showviewpos",
+            "1",
+            "+set",
+            "com_journal",
+            "2",
+            "+connect",
+            "localhost:" + std::to_string(port)};
+}
+
+bool WriteClientJournal(const vxTempFolder& folder) {
+    const std::string command = "python3 '" + std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py' --client '" +
+                                (folder / "client_save/base") + "' > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// How far the printed view ("x y z : pitch yaw roll") got from where it was first printed.
+double ViewTravel(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    bool first = true;
+    double x0 = 0, y0 = 0, z0 = 0, farthest = 0;
+    while (std::getline(lines, line)) {
+        double x, y, z;
+        char colon = 0;
+        std::istringstream fields(line);
+        if (!(fields >> x >> y >> z >> colon) || colon != ':') {
+            continue;
+        }
+        if (first) {
+            x0 = x, y0 = y, z0 = z;
+            first = false;
+        }
+        farthest = std::max(farthest, std::sqrt((x - x0) * (x - x0) + (y - y0) * (y - y0) + (z - z0) * (z - z0)));
+    }
+    return farthest;
+}
+
+struct vxNetGame {
+    vxTempFolder folder{"vx_netplay"};
+    int port = FreeUdpPort();
+    vxEngineProcess server{Options(folder)};
+
+    bool StartServer() {
+        return folder.Created() && port != 0 && WriteClientJournal(folder) &&
+               server.Start(ServerArguments(folder, port)) &&
+               server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC);
+    }
+};
+
+void ExpectAdmittedAndWalked(const vxEngineRun& client) {
+    EXPECT_FALSE(client.timedOut) << "the time limit ended the client\n" << client.output;
+    EXPECT_EQ(client.exitCode, 0) << client.output;
+    EXPECT_NE(client.output.find("received connect response from localhost:"), std::string::npos) << client.output;
+    EXPECT_GE(ViewTravel(client.output), 64.0) << client.output;
+}
+
+TEST(NetworkPlayTest, AClientIsAdmittedReadsSnapshotsAndWalks) {
+    vxNetGame net;
+    ASSERT_TRUE(net.StartServer()) << net.server.Output();
+    vxEngineProcess client(Options(net.folder));
+    ASSERT_TRUE(client.Start(ClientArguments(net.folder, net.port)));
+    const vxEngineRun run = client.Wait();
+    ExpectAdmittedAndWalked(run);
+    EXPECT_NE(run.output.find("Wrote screenshots/shot00001.tga"), std::string::npos);
+    // The journal's "disconnect" reaches the server.
+    EXPECT_TRUE(net.server.WaitForOutput("client 0 disconnected", 10000)) << net.server.Output();
+    EXPECT_EQ(net.server.Output().find("no info_player_deathmatch in map"), std::string::npos);
+}
+
+TEST(NetworkPlayTest, ThroughALossyRelayTheClientStillGetsInAndWalks) {
+    vxNetGame net;
+    ASSERT_TRUE(net.StartServer()) << net.server.Output();
+    vxUdpFaults faults;
+    faults.seed = 2024;
+    vxUdpFaultProxy proxy(net.port, faults);
+    ASSERT_TRUE(proxy.Start());
+    vxEngineProcess client(Options(net.folder));
+    ASSERT_TRUE(client.Start(ClientArguments(net.folder, proxy.Port())));
+    const vxEngineRun run = client.Wait();
+    ExpectAdmittedAndWalked(run);
+    EXPECT_GT(proxy.Dropped(), 0);
+    EXPECT_GT(proxy.Duplicated(), 0);
+    EXPECT_GT(proxy.Reordered(), 0);
+}
+
+TEST(NetworkPlayTest, AServerStoppedForThreeSecondsKeepsItsClient) {
+    vxNetGame net;
+    ASSERT_TRUE(net.StartServer()) << net.server.Output();
+    vxEngineProcess client(Options(net.folder));
+    ASSERT_TRUE(client.Start(ClientArguments(net.folder, net.port)));
+    ASSERT_TRUE(net.server.WaitForOutput("Player entered the game", RUN_LIMIT_MSEC)) << net.server.Output();
+    ASSERT_EQ(kill(net.server.Pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(kill(net.server.Pid(), SIGCONT), 0);
+    const vxEngineRun run = client.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("The server stopped answering"), std::string::npos) << run.output;
+    EXPECT_TRUE(net.server.WaitForOutput("client 0 disconnected", 10000)) << net.server.Output();
+    EXPECT_EQ(net.server.Output().find("client 0 timed out"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Nobody answers on the default master, this machine's port 27650: two seconds later (the 200
+// frames of the wait are at least one 16 ms tic each) the client finds no update.
+TEST(NetworkPlayTest, AVersionCheckWithoutAnAnswerFindsNoUpdate) {
+    vxTempFolder folder{"vx_versioncheck"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = vxRunEngine(
+        {"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+         folder / "save", "+set", "developer", "1", "+checkNewVersion", "+wait", "200", "+quit"},
+        Options(folder));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t sent = run.output.find("sent a version check request\n");
+    ASSERT_NE(sent, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No update available\n", sent), std::string::npos) << run.output;
+}
+
+}  // namespace
