@@ -29,3 +29,10 @@ vx_add_fuzz(dmapareas SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT
   LIBS vx_tools)
 target_compile_definitions(dmapareas_fuzz PRIVATE VX_FUZZ_AREAS=1)
 vx_link_engine(dmapareas_fuzz vx_system)
+# The AAS compiler's reachabilities and clusters over changed generated navigation files and
+# terraces of boxes, with the navigation file's loader and writer built in.
+file(GLOB VX_AASREACH_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/ai/AASFile*.cpp ${PROJECT_SOURCE_DIR}/game/ai/AASSettings.cpp)
+vx_add_fuzz(aasreach SOURCES AASReachFuzz.cpp ${PROJECT_SOURCE_DIR}/tools/aascompiler/Reachability.cpp
+  ${PROJECT_SOURCE_DIR}/tools/aascompiler/Clustering.cpp ${VX_AASREACH_FUZZ_SOURCES}
+  ${PROJECT_SOURCE_DIR}/tests/support/AASGen.cpp ${PROJECT_SOURCE_DIR}/framework/files/File.cpp
+  ${PROJECT_SOURCE_DIR}/framework/files/File_Memory.cpp)

@@ -3,6 +3,7 @@
 // water jumps and drops, and adds fly links when the type flies.
 #include "tools/aascompiler/Reachability.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -26,6 +27,117 @@ int TravelTimeOf(float time) {
     const int t = vxMath::FloatToIntSat(time);
     return t < 0 ? 0 : (t > 65535 ? 65535 : t);
 }
+
+// The walkable areas by the cells of an x-y grid that their bounds, widened by 2, cover: the
+// pair step's overlap test can pass only for areas that share a cell with the source's bounds.
+// Areas whose bounds are not finite or inside out are everybody's candidates, left to the test.
+class vxAreaCells {
+public:
+    void Build(const vxList<vxAASArea>& areas) {
+        world.Clear();
+        everywhere.clear();
+        std::vector<int> walkable;
+        double extent = 0.0;
+        for (int i = 1; i < areas.Num(); i++) {
+            if (!(areas[i].flags & AREA_REACHABLE_WALK)) {
+                continue;
+            }
+            const vxBounds& b = areas[i].bounds;
+            if (!Ordered(b)) {
+                everywhere.push_back(i);
+                continue;
+            }
+            walkable.push_back(i);
+            world.AddBounds(Widened(b));
+            extent += (static_cast<double>(b[1].x) - b[0].x) + (static_cast<double>(b[1].y) - b[0].y);
+        }
+        cellsX = cellsY = 1;
+        size = 1.0;
+        if (!walkable.empty()) {
+            // Cells about an area across, at most 256 a side.
+            const double worldX = static_cast<double>(world[1].x) - world[0].x;
+            const double worldY = static_cast<double>(world[1].y) - world[0].y;
+            size = std::max(extent / (2.0 * walkable.size()), std::max(worldX, worldY) / 256.0);
+            size = std::max(size, 1.0);
+            cellsX = std::min(256, static_cast<int>(worldX / size) + 1);
+            cellsY = std::min(256, static_cast<int>(worldY / size) + 1);
+        }
+        cells.assign(static_cast<size_t>(cellsX) * cellsY, std::vector<int>());
+        for (int i : walkable) {
+            int x0, y0, x1, y1;
+            Range(Widened(areas[i].bounds), x0, y0, x1, y1);
+            for (int y = y0; y <= y1; y++) {
+                for (int x = x0; x <= x1; x++) {
+                    cells[static_cast<size_t>(y) * cellsX + x].push_back(i);
+                }
+            }
+        }
+        seen.assign(areas.Num(), 0);
+        stamp = 0;
+    }
+
+    // The walkable areas that may overlap the bounds, in area order.
+    void Candidates(const vxBounds& bounds, std::vector<int>& out) {
+        out.clear();
+        stamp++;
+        auto add = [&](int areaNum) {
+            if (seen[areaNum] != stamp) {
+                seen[areaNum] = stamp;
+                out.push_back(areaNum);
+            }
+        };
+        for (int areaNum : everywhere) {
+            add(areaNum);
+        }
+        int x0 = 0, y0 = 0, x1 = cellsX - 1, y1 = cellsY - 1;
+        if (Ordered(bounds)) {
+            Range(bounds, x0, y0, x1, y1);
+        }
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                for (int areaNum : cells[static_cast<size_t>(y) * cellsX + x]) {
+                    add(areaNum);
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    static bool Finite(const vxBounds& b) {
+        for (int k = 0; k < 2; k++) {
+            if (!std::isfinite(b[k].x) || !std::isfinite(b[k].y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Finite, and not turned inside out once widened.
+    static bool Ordered(const vxBounds& b) {
+        const vxBounds w = Widened(b);
+        return Finite(b) && w[0].x <= w[1].x && w[0].y <= w[1].y;
+    }
+    static vxBounds Widened(const vxBounds& b) { return vxBounds(b[0] - vxVec3(2, 2, 0), b[1] + vxVec3(2, 2, 0)); }
+    int Cell(double v, double origin, int count) const {
+        const double c = std::floor((v - origin) / size);
+        return c < 0.0 ? 0 : (c >= count - 1 ? count - 1 : static_cast<int>(c));
+    }
+    void Range(const vxBounds& b, int& x0, int& y0, int& x1, int& y1) const {
+        x0 = Cell(b[0].x, world[0].x, cellsX);
+        x1 = Cell(b[1].x, world[0].x, cellsX);
+        y0 = Cell(b[0].y, world[0].y, cellsY);
+        y1 = Cell(b[1].y, world[0].y, cellsY);
+    }
+
+    vxBounds world;
+    double size = 1.0;
+    int cellsX = 1;
+    int cellsY = 1;
+    std::vector<std::vector<int>> cells;
+    std::vector<int> everywhere;
+    std::vector<int> seen;
+    int stamp = 0;
+};
 
 }  // namespace
 
@@ -51,8 +163,12 @@ bool vxAASReachabilityBuilder::MakeReachabilities(const vxMapFile* map, vxAASFil
         AddSharedEdgeWalks(i);
     }
 
-    // Every ordered pair of walkable areas not linked yet; a pair made now is never tried again
-    // in the same row, so the row's marks stay true while it runs.
+    // Every ordered pair of walkable areas not linked yet, in area order; a pair made now is
+    // never tried again in the same row, so the row's marks stay true while it runs. Only the
+    // areas whose widened extents can overlap the row's area are looked at.
+    vxAreaCells cells;
+    cells.Build(areas);
+    std::vector<int> candidates;
     reachedFrom.assign(numAreas, 0);
     int lastPercent = -1;
     for (int i = 1; i < numAreas; i++) {
@@ -62,8 +178,9 @@ bool vxAASReachabilityBuilder::MakeReachabilities(const vxMapFile* map, vxAASFil
         for (const vxAASReachability* reach = areas[i].reach; reach; reach = reach->next) {
             reachedFrom[reach->toAreaNum] = i;
         }
-        for (int j = 1; j < numAreas; j++) {
-            if (j == i || !(areas[j].flags & AREA_REACHABLE_WALK) || reachedFrom[j] == i) {
+        cells.Candidates(areas[i].bounds, candidates);
+        for (int j : candidates) {
+            if (j == i || reachedFrom[j] == i) {
                 continue;
             }
             AddGroundReachability(i, j);
