@@ -1,6 +1,7 @@
 // The reachability builder on generated box files: which link each pair of neighbouring areas
 // gets (walks over shared floor edges, steps, barriers, drops, swims, flights) with its times and
-// points, the marks of walkable areas, the list order and the progress lines.
+// points, the marks of walkable areas, the list order and the progress lines; and files loaded
+// as runReach loads them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +9,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/lib/Lib.h"
+#include "framework/files/FileSystem.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/tools/aascompiler/AASNavTestSupport.h"
+#include "tools/aascompiler/Clustering.h"
 #include "tools/aascompiler/Reachability.h"
 
 namespace {
@@ -412,6 +417,63 @@ TEST_F(AASReachabilityTest, LedgeDropsAreBuiltButLeftToTheCaller) {
     file->DeleteReachabilities();
     builder.AddLedgeDropReachabilities(1);
     EXPECT_TRUE(NavReaches(*file, 1, 2).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation file as runReach takes it: loaded without the map's CRC, rebuilt, written.
+class AASRecomputeTest : public testing::Test {
+protected:
+    AASRecomputeTest() { testCommon.Reset(); }
+
+    vxAASMemoryFiles files;
+    vxScopedGlobal<vxFileSystem> fileSystemSlot{fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> libFileSystemSlot{vxLib::fileSystem, &files};
+};
+
+TEST_F(AASRecomputeTest, FilesWhoseNumbersDoNotMatchNeverReachTheBuilders) {
+    vxAASGenSpec spec = vxAASGenTwoRooms();
+    spec.clockwise = true;
+    std::unique_ptr<vxAASFileLocal> source = NavBuild(spec);
+    const std::string good = vxAASGenText(*source, 0);
+    struct Damage {
+        const char* name;
+        std::function<void(vxAASFileLocal&)> change;
+    };
+    const Damage damages[] = {
+        {"a reachability into an area that is not there", [](vxAASFileLocal& f) { f.Areas()[1].reach->toAreaNum = 9; }},
+        {"a face towards an area that is not there", [](vxAASFileLocal& f) { f.Faces()[1].areas[1] = 40; }},
+        {"an area whose faces run past the face index", [](vxAASFileLocal& f) { f.Areas()[3].numFaces = 900; }},
+        {"a face whose edges run past the edge index", [](vxAASFileLocal& f) { f.Faces()[2].firstEdge = -4; }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::unique_ptr<vxAASFileLocal> broken = NavBuild(spec);
+        damage.change(*broken);
+        files.files["maps/test.aas48"] = vxAASGenText(*broken, 0);
+        vxAASFileLocal file;
+        testCommon.Reset();
+        EXPECT_FALSE(file.Load("maps/test.aas48", 0));
+        EXPECT_FALSE(testCommon.warnings.empty());
+    }
+
+    // A sound file is rebuilt and what is written loads again with the same links.
+    files.files["maps/test.aas48"] = good;
+    vxAASFileLocal file;
+    ASSERT_TRUE(file.Load("maps/test.aas48", 0));
+    vxAASReachabilityBuilder().MakeReachabilities(nullptr, &file);
+    vxAASClusterBuilder().MakeClusters(&file);
+    file.Write("maps/test.aas48", 0);
+    vxAASFileLocal again;
+    testCommon.Reset();
+    ASSERT_TRUE(again.Load("maps/test.aas48", 0));
+    EXPECT_TRUE(testCommon.warnings.empty());
+    EXPECT_EQ(again.NumReachabilities(), file.NumReachabilities());
+    EXPECT_EQ(again.GetNumClusters(), 3);
+    EXPECT_FALSE(NavReaches(again, 1, 2).empty());
+    EXPECT_FALSE(NavReaches(again, 2, 3).empty());
 }
 
 }  // namespace
