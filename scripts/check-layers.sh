@@ -39,7 +39,8 @@ INSIDE_EXPORTS=(
   # render-bump tools read triangle surfaces and write their maps; the model converters fill and
   # write the converted records and build OBJ and static meshes; the map compiler fills and
   # derives render-world lights of its own and builds the world's triangle surfaces (it runs inside
-  # the executable beside the renderer, so a private header exported here is allowed too)
+  # the executable beside the renderer, so a private header exported here is allowed too); the AAS
+  # compiler fills and writes navigation files
   "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/models/ModelCollada.h game/ai/AASFile.h game/ai/AASFileLocal.h game/ai/AASSettings.h"
 )
 

@@ -95,6 +95,16 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "--- FillOutside ---"},
           {IN_COMMANDS, "    2 areas"},
           {IN_COMMANDS, " seconds for dmap"}}},
+        // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
+        // ".proc" just written; alone, "runAAS" prints its usage.
+        {"AAS compiler",
+         {},
+         {{"dmap", "noCM", "two_rooms"}, {"runAAS"}},
+         {{IN_COMMANDS, "[Brush Load]\n    11 brushes"},
+          {IN_COMMANDS, "[Brush Merge]\n    11 original brushes"},
+          {IN_COMMANDS, " brush sides clipped"},
+          {IN_COMMANDS, " seconds to create AAS"},
+          {IN_COMMANDS, "runAAS [options] <mapfile>"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,
         // its navigation file, its entities and the classes of map entities; the session's
         // start-up with its menu GUIs and its load-time line.

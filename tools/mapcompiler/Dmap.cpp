@@ -266,6 +266,14 @@ void RunDmap(const vxCmdArgs& args) {
         BuildCollisionFile();
     }
     ReleaseMapSource();
+    if (!leaked && !run.noAAS && !region) {
+        // The AAS compiler takes the last word as the map: hand it the words up to the map.
+        vxCmdArgs aasArgs;
+        for (int w = 0; w <= i; w++) {
+            aasArgs.AppendArg(args.Argv(w));
+        }
+        RunAASCommand(aasArgs);
+    }
 }
 
 namespace {

@@ -1,0 +1,94 @@
+// vxAASBuild: the AAS compiler object one command run uses for every navigation type it
+// compiles. CompileType runs the stages in their order for one type of one map; the loaders
+// read the map's brushes and the compiled map's BSP, whose opaque leaves clip brush sides.
+#ifndef VX_TOOLS_AASCOMPILER_AASBUILD_H
+#define VX_TOOLS_AASCOMPILER_AASBUILD_H
+
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "core/math/Matrix.h"
+#include "core/math/Plane.h"
+#include "core/math/Vector.h"
+#include "tools/aascompiler/BrushChain.h"
+
+class vxAASFileLocal;
+class vxAASSettings;
+class vxBrush;
+class vxBrushMapWriter;
+class vxCmdArgs;
+class vxLexer;
+class vxMapBrush;
+class vxMapEntity;
+class vxMapFile;
+class vxMapPatch;
+class vxWinding;
+
+// Never stored: the compiler's mark of space no mover enters.
+const int AREACONTENTS_IMPASSABLE = 1;
+
+// One interior node of the compiled map's BSP.
+struct vxProcNode {
+    vxPlane plane;    // a point is in front when plane.Distance(p) > 0
+    int children[2];  // front, back: a node (> 0), opaque (0) or the area -1 - n (< 0)
+};
+
+class vxAASBuild {
+public:
+    vxAASBuild();
+    ~vxAASBuild();
+    vxAASBuild(const vxAASBuild&) = delete;
+    vxAASBuild& operator=(const vxAASBuild&) = delete;
+
+    // False when the map leaks; true otherwise, also when no entity uses the type.
+    bool CompileType(const vxStr& fileName, const vxAASSettings* settings);
+    bool RecomputeReachability(const vxStr& fileName, const vxAASSettings* settings);
+    // Forgets the settings and frees everything the last compile built.
+    void Reset();
+
+    // Entity check and brush load.
+    bool CollectTypeEntityClasses(const vxMapFile* map, vxList<vxStr>& classNames) const;
+    vxBrushChain& LoadMapBrushes(const vxMapFile* map, vxBrushChain& chain) const;
+    vxBrushChain& LoadEntityBrushes(const vxMapEntity* entity, int entityNum, vxBrushChain& chain) const;
+    vxBrushChain& ConvertMapBrush(const vxMapBrush* mapBrush, const vxVec3& origin, const vxMat3& axis, int entityNum,
+                                  int primitiveNum, vxBrushChain& chain) const;
+    vxBrushChain& ConvertMapPatch(const vxMapPatch* patch, const vxVec3& origin, const vxMat3& axis, int entityNum,
+                                  int primitiveNum, vxBrushChain& chain) const;
+    static int NavContentsFromMaterial(int materialContents);
+    static bool MayMergeBrushes(const vxBrush* b1, const vxBrush* b2);
+    static bool BrushesHaveEqualContents(const vxBrush* b1, const vxBrush* b2);
+
+    // The compiled map's BSP, when its ".proc" is not older than the map.
+    bool LoadProcBSP(const char* name, int minFileTime);
+    void ParseProcNodes(vxLexer& src);
+    // Flags the sides that lie wholly in opaque leaves as no splitters.
+    void MarkSidesInRenderSolid(vxBrushChain& chain);
+    bool WindingInRenderSolid_r(int nodeNum, const vxWinding& w, const vxVec3& normal, const vxVec3& center,
+                                float radius) const;
+    void FreeProcNodes();
+    // Grows the merged chain by every bounding box of the type into one chain, each copy
+    // tagged with its box's contents bit.
+    void ExpandForBoundingBoxes(vxBrushChain& chain) const;
+
+    const vxAASSettings* typeSettings;
+    vxAASFileLocal* file;
+    vxProcNode* renderNodes;
+    int numRenderNodes;
+    int numGravitationalSubdivisions;
+    int numMergedLeafNodes;
+    int numLedgeSubdivisions;
+    vxBrushMapWriter* ledgeMap;
+
+private:
+    // Every child is opaque, an area, or a later node.
+    bool ProcNodesValid(const char* fileName) const;
+    void ReleaseCompile();
+
+    // What a compile holds while it runs, released on every way out.
+    vxMapFile* compileMap;
+    vxBrushChain compileBrushes;
+};
+
+// Applies the option words of the arguments to the settings; the index of the last argument.
+int ApplyCompileOptions(const vxCmdArgs& args, vxAASSettings& settings);
+
+#endif
