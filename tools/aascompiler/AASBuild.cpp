@@ -10,6 +10,8 @@
 #include "game/ai/AASSettings.h"
 #include "tools/aascompiler/Brush.h"
 #include "tools/aascompiler/BrushMap.h"
+#include "tools/aascompiler/Clustering.h"
+#include "tools/aascompiler/Reachability.h"
 
 vxAASBuild::vxAASBuild()
     : typeSettings(nullptr),
@@ -138,7 +140,8 @@ bool vxAASBuild::RecomputeReachability(const vxStr& fileName, const vxAASSetting
     }
     file->Settings() = *typeSettings;
 
-    // The reachabilities and the clusters are built here once they exist.
+    vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);
+    vxAASClusterBuilder().MakeClusters(file);
 
     file->Write(name, compileMap->GetGeometryCRC());
     ReleaseCompile();
