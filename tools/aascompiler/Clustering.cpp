@@ -107,6 +107,7 @@ bool vxAASClusterBuilder::FormClusters() {
     if (static_cast<int>(portalOfArea.size()) != areas.Num()) {
         portalOfArea.assign(areas.Num(), 0);
     }
+    GatherNeighbours();
     for (int j = 1; j < areas.Num(); j++) {
         if (areas[j].cluster != 0 || (reachabilityFloodOnly && !IsReachable(j)) || IsPortalArea(j)) {
             continue;
@@ -140,52 +141,59 @@ vxAASClusterBuilder::EnterResult vxAASClusterBuilder::EnterArea(int areaNum, int
     return ENTER_DESCEND;
 }
 
-int vxAASClusterBuilder::NextNeighbour(FloodFrame& frame) const {
-    const vxAASArea& area = navFile->GetArea(frame.areaNum);
-    if (!reachabilityFloodOnly) {
-        while (frame.nextFace < area.numFaces) {
-            const vxAASFace& face = navFile->GetFace(AbsNum(navFile->GetFaceIndex(area.firstFace + frame.nextFace)));
-            frame.nextFace++;
-            const int other = face.areas[0] != frame.areaNum ? face.areas[0] : face.areas[1];
-            if (other != 0) {
-                return other;
+void vxAASClusterBuilder::GatherNeighbours() {
+    // The flood's order for every area: the areas beyond its faces when the flood crosses them,
+    // then the destinations of its reachabilities, then the sources of those arriving. Gathered
+    // once in area order, so the flood walks arrays instead of chasing the links one by one.
+    const int numAreas = navFile->GetNumAreas();
+    neighbourStart.resize(numAreas + 1);
+    neighbours.clear();
+    for (int areaNum = 0; areaNum < numAreas; areaNum++) {
+        neighbourStart[areaNum] = static_cast<int>(neighbours.size());
+        const vxAASArea& area = navFile->GetArea(areaNum);
+        if (!reachabilityFloodOnly) {
+            for (int i = 0; i < area.numFaces; i++) {
+                const vxAASFace& face = navFile->GetFace(AbsNum(navFile->GetFaceIndex(area.firstFace + i)));
+                const int other = face.areas[0] != areaNum ? face.areas[0] : face.areas[1];
+                if (other != 0) {
+                    neighbours.push_back(other);
+                }
             }
         }
+        for (const vxAASReachability* reach = area.reach; reach; reach = reach->next) {
+            neighbours.push_back(reach->toAreaNum);
+        }
+        for (const vxAASReachability* reach = area.rev_reach; reach; reach = reach->rev_next) {
+            neighbours.push_back(reach->fromAreaNum);
+        }
     }
-    if (frame.nextOut) {
-        const int to = frame.nextOut->toAreaNum;
-        frame.nextOut = frame.nextOut->next;
-        return to;
-    }
-    if (frame.nextIn) {
-        const int from = frame.nextIn->fromAreaNum;
-        frame.nextIn = frame.nextIn->rev_next;
-        return from;
-    }
-    return -1;
+    neighbourStart[numAreas] = static_cast<int>(neighbours.size());
 }
 
 bool vxAASClusterBuilder::FloodCluster_r(int areaNum, int clusterNum) {
+    if (static_cast<int>(neighbourStart.size()) != navFile->GetNumAreas() + 1) {
+        GatherNeighbours();
+    }
     EnterResult entered = EnterArea(areaNum, clusterNum);
     if (entered != ENTER_DESCEND) {
         return entered == ENTER_DONE;
     }
+    // Depth first, as a call per area would go, on a stack of its own.
     floodStack.clear();
-    const vxAASArea& first = navFile->GetArea(areaNum);
-    floodStack.push_back(FloodFrame{areaNum, 0, first.reach, first.rev_reach});
+    floodStack.push_back(FloodFrame{areaNum, neighbourStart[areaNum]});
     while (!floodStack.empty()) {
-        const int next = NextNeighbour(floodStack.back());
-        if (next < 0) {
+        FloodFrame& frame = floodStack.back();
+        if (frame.nextNeighbour == neighbourStart[frame.areaNum + 1]) {
             floodStack.pop_back();
             continue;
         }
+        const int next = neighbours[frame.nextNeighbour++];
         entered = EnterArea(next, clusterNum);
         if (entered == ENTER_FAILED) {
             return false;
         }
         if (entered == ENTER_DESCEND) {
-            const vxAASArea& area = navFile->GetArea(next);
-            floodStack.push_back(FloodFrame{next, 0, area.reach, area.rev_reach});
+            floodStack.push_back(FloodFrame{next, neighbourStart[next]});
         }
     }
     return true;

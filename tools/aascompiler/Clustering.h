@@ -8,8 +8,6 @@
 #include <vector>
 
 class vxAASFileLocal;
-struct vxAASReachability;
-
 class vxAASClusterBuilder {
 public:
     // Fills the file's portals, portal index and clusters and every area's cluster fields; true.
@@ -33,20 +31,17 @@ public:
     void SetReachabilityFloodOnly(bool only) { reachabilityFloodOnly = only; }
 
 private:
-    // One area of the flood and how far its neighbours have been walked.
+    // One area of the flood and its next neighbour to flood.
     struct FloodFrame {
         int areaNum;
-        int nextFace;
-        const vxAASReachability* nextOut;
-        const vxAASReachability* nextIn;
+        int nextNeighbour;  // in neighbours
     };
     enum EnterResult { ENTER_FAILED, ENTER_DONE, ENTER_DESCEND };
 
     bool IsReachable(int areaNum) const;
     bool IsPortalArea(int areaNum) const;
     EnterResult EnterArea(int areaNum, int clusterNum);
-    // The next neighbour to flood from the frame, or -1 when it has none left.
-    int NextNeighbour(FloodFrame& frame) const;
+    void GatherNeighbours();
     void RemovePortalFlag(int areaNum);
     void PrintClusterReport() const;
 
@@ -54,6 +49,8 @@ private:
     bool reachabilityFloodOnly = true;
 
     std::vector<FloodFrame> floodStack;
+    std::vector<int> neighbourStart;  // per area, and one past the last: its first entry in neighbours
+    std::vector<int> neighbours;
     std::vector<int> portalOfArea;  // per area: its entry in the portal list, 0 for none
     std::vector<int> clusterAreas;  // the ordinary areas the current flood gave the cluster
 };
