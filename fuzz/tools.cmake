@@ -29,6 +29,16 @@ vx_add_fuzz(dmapareas SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT
   LIBS vx_tools)
 target_compile_definitions(dmapareas_fuzz PRIVATE VX_FUZZ_AREAS=1)
 vx_link_engine(dmapareas_fuzz vx_system)
+# The AAS compiler's brushes and ".proc" reader.
+vx_add_fuzz(aasbrush SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASBrushFuzz.cpp LIBS vx_tools)
+vx_link_engine(aasbrush_fuzz vx_system)
+vx_add_fuzz(aasproc SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASBrushFuzz.cpp LIBS vx_tools)
+target_compile_definitions(aasproc_fuzz PRIVATE VX_FUZZ_AASPROC=1)
+vx_link_engine(aasproc_fuzz vx_system)
+# The AAS compiler's whole pipeline over box maps, its files read back by the game's loader.
+vx_add_fuzz(aascompile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASCompileFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
+  LIBS vx_tools)
+vx_link_engine(aascompile_fuzz vx_system)
 # The AAS compiler's reachabilities and clusters over changed generated navigation files and
 # terraces of boxes, with the navigation file's loader and writer built in.
 file(GLOB VX_AASREACH_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/ai/AASFile*.cpp ${PROJECT_SOURCE_DIR}/game/ai/AASSettings.cpp)

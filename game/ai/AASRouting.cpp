@@ -183,6 +183,8 @@ void vxAASLocal::AllocateRoutingTables() {
     }
     areaCacheIndex = new vxAASRoutingCache**[numClusters > 0 ? numClusters : 1];
     vxAASRoutingCache** heads = new vxAASRoutingCache*[areaCacheIndexSize > 0 ? areaCacheIndexSize : 1]();
+    // Entry 0 owns the heads, also for a file without clusters.
+    areaCacheIndex[0] = heads;
     for (int i = 0; i < numClusters; i++) {
         areaCacheIndex[i] = heads;
         const int n = file->GetCluster(i).numReachableAreas;

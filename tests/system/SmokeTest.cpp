@@ -96,13 +96,19 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "    2 areas"},
           {IN_COMMANDS, " seconds for dmap"}}},
         // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
-        // ".proc" just written; alone, "runAAS" prints its usage.
+        // ".proc" just written, its brush BSP portalized and flooded, the navigation file stored;
+        // alone, "runAAS" prints its usage.
         {"AAS compiler",
          {},
          {{"dmap", "noCM", "two_rooms"}, {"runAAS"}},
          {{IN_COMMANDS, "[Brush Load]\n    11 brushes"},
           {IN_COMMANDS, "[Brush Merge]\n    11 original brushes"},
           {IN_COMMANDS, " brush sides clipped"},
+          {IN_COMMANDS, "[Brush BSP]"},
+          {IN_COMMANDS, "[Portalize BSP]"},
+          {IN_COMMANDS, " inside leaf nodes"},
+          {IN_COMMANDS, "[Store AAS]"},
+          {IN_COMMANDS, "writing maps/two_rooms.aas48"},
           {IN_COMMANDS, " seconds to create AAS"},
           {IN_COMMANDS, "runAAS [options] <mapfile>"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,

@@ -9,6 +9,7 @@
 #include "game/ai/AASFileLocal.h"
 #include "game/ai/AASSettings.h"
 #include "tools/aascompiler/Brush.h"
+#include "tools/aascompiler/BrushBSP.h"
 #include "tools/aascompiler/BrushMap.h"
 #include "tools/aascompiler/Clustering.h"
 #include "tools/aascompiler/Reachability.h"
@@ -22,11 +23,19 @@ vxAASBuild::vxAASBuild()
       numMergedLeafNodes(0),
       numLedgeSubdivisions(0),
       ledgeMap(nullptr),
-      compileMap(nullptr) {}
+      compileMap(nullptr),
+      compileBSP(nullptr),
+      vertexHash(nullptr),
+      edgeHash(nullptr),
+      hashMins(0.0f, 0.0f, 0.0f),
+      storePlanes(nullptr) {}
 
 vxAASBuild::~vxAASBuild() { Reset(); }
 
 void vxAASBuild::ReleaseCompile() {
+    delete compileBSP;
+    compileBSP = nullptr;
+    ReleaseStore();
     compileBrushes.DeleteAll();
     delete compileMap;
     compileMap = nullptr;
@@ -109,8 +118,36 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
 
     ExpandForBoundingBoxes(compileBrushes);
 
-    // The brush BSP, its portals and the outside removal, the subdivisions, the store, the
-    // reachabilities and the clusters follow here as they are built.
+    compileBSP = new vxBrushBSP;
+    if (typeSettings->writeBrushMap) {
+        vxStr suffix = "_";
+        suffix += typeSettings->fileExtension.c_str();
+        compileBSP->OpenBrushMap(fileName, suffix, AREACONTENTS_IMPASSABLE);
+    }
+    compileBSP->BuildFromBrushes(compileBrushes, AREACONTENTS_IMPASSABLE, BrushesHaveEqualContents);
+    compileBSP->Portalize();
+    if (!compileBSP->RemoveOutside(compileMap, AREACONTENTS_IMPASSABLE, entityClassNames)) {
+        compileBSP->WriteLeakFile(name);
+        common->Printf("%s has no outside", name.c_str());
+        ReleaseCompile();
+        return false;
+    }
+
+    // The gravitational subdivision, portal merging and melting, the ledge subdivision and the
+    // leaf merge work on the tree here.
+
+    StoreAAS(*compileBSP);
+    file->Settings() = *typeSettings;
+
+    // The reachabilities and then the clusters are built on the stored file here; until then
+    // the file gets the reserved portal and cluster every navigation file starts with.
+    file->DeleteClusters();
+
+    if (!typeSettings->noOptimize) {
+        file->Optimize();
+    }
+    name.SetFileExtension(typeSettings->fileExtension.c_str());
+    file->Write(name, compileMap->GetGeometryCRC());
 
     ReleaseCompile();
     const unsigned int endTime = Sys_Milliseconds();

@@ -10,8 +10,13 @@
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "tools/aascompiler/BrushChain.h"
+#include "tools/mapcompiler/PlaneTable.h"
 
 class vxAASFileLocal;
+class vxBrushBSP;
+class vxBrushBSPPortal;
+class vxBrushBSPTreeNode;
+class vxHashIndex;
 class vxAASSettings;
 class vxBrush;
 class vxBrushMapWriter;
@@ -69,6 +74,15 @@ public:
     // tagged with its box's contents bit.
     void ExpandForBoundingBoxes(vxBrushChain& chain) const;
 
+    // Turns the final tree into a new navigation file in file.
+    bool StoreAAS(const vxBrushBSP& bsp);
+    int StoreNode_r(vxBrushBSPTreeNode* node);
+    int StoreChild(vxBrushBSPTreeNode* child);
+    bool StoreLeafArea(vxBrushBSPTreeNode* node, int& out);
+    bool StorePortalFace(vxBrushBSPPortal* portal, int side, int& out);
+    void FindOrAddEdge(const vxVec3& first, const vxVec3& second, int& out, const int* firstVertex);
+    bool FindOrAddVertex(const vxVec3& point, int& out);
+
     const vxAASSettings* typeSettings;
     vxAASFileLocal* file;
     vxProcNode* renderNodes;
@@ -83,9 +97,21 @@ private:
     bool ProcNodesValid(const char* fileName) const;
     void ReleaseCompile();
 
+    void CountTree_r(const vxBrushBSPTreeNode* node, const vxBrushBSPTreeNode* from, int counts[4]) const;
+    void PresizeFileLists(const vxBrushBSP& bsp);
+    int StorePlane(const vxPlane& plane);
+    void ReleaseStore();
+
     // What a compile holds while it runs, released on every way out.
     vxMapFile* compileMap;
     vxBrushChain compileBrushes;
+    vxBrushBSP* compileBSP;
+
+    // The store's lookups.
+    vxHashIndex* vertexHash;
+    vxHashIndex* edgeHash;
+    vxVec3 hashMins;
+    vxPlaneTable* storePlanes;
 };
 
 // Applies the option words of the arguments to the settings; the index of the last argument.

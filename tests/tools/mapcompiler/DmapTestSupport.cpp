@@ -99,6 +99,10 @@ void vxDmapTestGameEdit::ParseLightSpawnArgs(const vxDict* args, renderLight_t* 
     args->GetVector("light_radius", "300 300 300", light->lightRadius);
 }
 
+const vxDict* vxDmapTestGameEdit::FindEntityDefDict(const char* name, bool) {
+    return strcmp(name, "aas_types") == 0 ? &noNavigationTypes : nullptr;
+}
+
 void DmapTest::SetUp() {
     testCommon.Reset();
     ResetDmapState();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/Dict.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/BoxMap.h"
 #include "tests/support/FileSystemDouble.h"
@@ -43,9 +44,12 @@ public:
     std::map<std::string, std::unique_ptr<vxTestMaterial>> materials;
 };
 
+// An empty navigation catalogue, so the AAS step of a compile has no type to build.
 class vxDmapTestGameEdit : public vxGameEditDouble {
 public:
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* light) override;
+    const vxDict* FindEntityDefDict(const char* name, bool makeDefault) override;
+    vxDict noNavigationTypes;
 };
 
 class DmapTest : public testing::Test {
