@@ -133,15 +133,16 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
         return false;
     }
 
-    // The gravitational subdivision, portal merging and melting, the ledge subdivision and the
-    // leaf merge work on the tree here.
+    // The gravitational subdivision, portal merging and melting and the ledge subdivision work
+    // on the tree here.
+    MergeLeafNodes(*compileBSP);
+    // The portals are merged and melted again here.
 
     StoreAAS(*compileBSP);
     file->Settings() = *typeSettings;
 
-    // The reachabilities and then the clusters are built on the stored file here; until then
-    // the file gets the reserved portal and cluster every navigation file starts with.
-    file->DeleteClusters();
+    vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);
+    vxAASClusterBuilder().MakeClusters(file);
 
     if (!typeSettings->noOptimize) {
         file->Optimize();
