@@ -22,6 +22,7 @@ vxAASBuild::vxAASBuild()
       numGravitationalSubdivisions(0),
       numMergedLeafNodes(0),
       numLedgeSubdivisions(0),
+      ledgeList(16),
       ledgeMap(nullptr),
       compileMap(nullptr),
       compileBSP(nullptr),
@@ -51,6 +52,7 @@ void vxAASBuild::Reset() {
     numGravitationalSubdivisions = 0;
     numMergedLeafNodes = 0;
     numLedgeSubdivisions = 0;
+    ledgeList.Clear();
     delete ledgeMap;
     ledgeMap = nullptr;
 }
@@ -133,10 +135,22 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
         return false;
     }
 
-    // The gravitational subdivision, portal merging and melting and the ledge subdivision work
-    // on the tree here.
+    GravitationalSubdivision(*compileBSP);
+    compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
+    compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
+    if (typeSettings->writeBrushMap) {
+        vxStr suffix = "_";
+        suffix += typeSettings->fileExtension.c_str();
+        suffix += "_ledge";
+        OpenLedgeMap(fileName, suffix);
+    }
+    LedgeSubdivision(*compileBSP);
+    // The ledge map is complete once its writer is gone.
+    delete ledgeMap;
+    ledgeMap = nullptr;
     MergeLeafNodes(*compileBSP);
-    // The portals are merged and melted again here.
+    compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
+    compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
 
     StoreAAS(*compileBSP);
     file->Settings() = *typeSettings;

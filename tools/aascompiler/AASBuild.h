@@ -9,6 +9,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
+#include "tools/aascompiler/AASLedge.h"
 #include "tools/aascompiler/BrushChain.h"
 #include "tools/mapcompiler/PlaneTable.h"
 
@@ -26,6 +27,7 @@ class vxMapBrush;
 class vxMapEntity;
 class vxMapFile;
 class vxMapPatch;
+class vxFixedWinding;
 class vxWinding;
 
 // Never stored: the compiler's mark of space no mover enters.
@@ -92,6 +94,25 @@ public:
     void FindOrAddEdge(const vxVec3& first, const vxVec3& second, int& out, const int* firstVertex);
     bool FindOrAddVertex(const vxVec3& point, int& out);
 
+    // Gravitational subdivision.
+    void GravitationalSubdivision(vxBrushBSP& bsp);
+    void MarkFloorPortals_r(vxBrushBSPTreeNode* node);
+    void GravitationalSubdivision_r(vxBrushBSPTreeNode* node);
+    void GravitationalSubdivideLeaf(vxBrushBSPTreeNode* leaf);
+
+    // Ledge subdivision.
+    void OpenLedgeMap(const vxStr& fileName, const vxStr& suffix);
+    void LedgeSubdivision(vxBrushBSP& bsp);
+    void SearchLedges_r(vxBrushBSPTreeNode* root, vxBrushBSPTreeNode* node);
+    void SearchLedges(vxBrushBSPTreeNode* root, vxBrushBSPTreeNode* leaf);
+    bool DropBelowEdge_r(vxBrushBSPTreeNode* node, vxFixedWinding winding, const vxPlane& floorPlane,
+                         const vxVec3& edgeNormal, const vxVec3& center, float radius) const;
+    void RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeNode* leaf);
+    void SubdivideAtLedges();
+    void LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge);
+    // The neighbours the ledge's volume reaches go to reached, in order.
+    void LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge, vxList<vxBrushBSPTreeNode*>& reached);
+
     const vxAASSettings* typeSettings;
     vxAASFileLocal* file;
     vxProcNode* renderNodes;
@@ -99,6 +120,7 @@ public:
     int numGravitationalSubdivisions;
     int numMergedLeafNodes;
     int numLedgeSubdivisions;
+    vxList<vxAASLedge> ledgeList;
     vxBrushMapWriter* ledgeMap;
 
 private:

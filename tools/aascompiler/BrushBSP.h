@@ -17,6 +17,11 @@ class vxBrushBSPTreeNode;
 class vxBrushMapWriter;
 class vxMapFile;
 class vxWinding;
+class vxMeltVertexSet;
+
+// Node marks of portal melting.
+const int NODE_MELTED = static_cast<int>(0x80000000u);
+const int NODE_VISITED = 0x40000000;
 
 class vxBrushBSPPortal {
 public:
@@ -85,6 +90,11 @@ public:
     bool RemoveOutside(const vxMapFile* map, int contents, const vxList<vxStr>& classNames);
     void WriteLeakFile(const vxStr& fileName);
 
+    // Fewer, larger portals: same neighbours joined, coplanar pieces against skip contents joined.
+    void MergePortals(int skipContents);
+    // Inserts the vertices of nearby portals into the edges they lie on.
+    void MeltPortals(int skipContents);
+
     // Leaf merging.
     bool MergeLeafPair(vxBrushBSPPortal* portal, int side);
     void ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
@@ -132,6 +142,14 @@ private:
     bool FloodFromInsideEntities(const vxMapFile* map, int contents, const vxList<vxStr>& classNames);
     void FloodThroughPortals_r(vxBrushBSPTreeNode* node, int contents, int distance);
     void SolidifyOutside_r(vxBrushBSPTreeNode* node, int contents);
+
+    void NumberPortalPlanes_r(vxBrushBSPTreeNode* node);
+    void MergePortals_r(vxBrushBSPTreeNode* node, int skipContents);
+    void MergeLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents);
+    void RemoveColinearPortalPoints_r(vxBrushBSPTreeNode* node, int skipContents);
+    void MeltPortals_r(vxBrushBSPTreeNode* node, int skipContents, vxMeltVertexSet& vertices);
+    void MeltLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents, vxMeltVertexSet& vertices);
+    void CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, const vxBounds& box, vxMeltVertexSet& vertices);
 
     void DeleteTree();
 };

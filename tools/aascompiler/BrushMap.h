@@ -10,8 +10,9 @@ class vxBrush;
 class vxBrushChain;
 class vxFile;
 
-// The material every written side carries.
+// The material every written side carries, and the one of the ledge map.
 #define BRUSHMAP_MATERIAL "textures/aas/brushmap"
+#define LEDGEMAP_MATERIAL "textures/aas/ledgemap"
 
 class vxBrushMapWriter {
 public:
@@ -23,6 +24,7 @@ public:
     vxBrushMapWriter(const vxBrushMapWriter&) = delete;
     vxBrushMapWriter& operator=(const vxBrushMapWriter&) = delete;
 
+    void SetMaterial(const char* name) { material = name; }
     void AddBrush(const vxBrush* brush);
     void AddChain(const vxBrushChain& chain);
 

@@ -1,0 +1,352 @@
+// Ledge subdivision: floor edges with a drop deeper than a step beyond them are found and joined
+// into ledges, and the leaves whose floor reaches into a ledge's volume are cut so the part
+// inside becomes a ledge area.
+#include "tools/aascompiler/AASLedge.h"
+
+#include <cmath>
+
+#include "core/geometry/Winding.h"
+#include "framework/Common.h"
+#include "game/ai/AASFile.h"
+#include "game/ai/AASSettings.h"
+#include "tools/aascompiler/AASBuild.h"
+#include "tools/aascompiler/Brush.h"
+#include "tools/aascompiler/BrushBSP.h"
+#include "tools/aascompiler/BrushMap.h"
+
+namespace {
+
+// A leaf's mark during one pass of the stage.
+const int NODE_LEDGE_DONE = 1 << 30;
+
+// Normalised, and snapped when it lies on an axis.
+vxVec3 AxialNormal(vxVec3 n) {
+    n.Normalize();
+    if (n.x == 0.0f && n.y == 0.0f) {
+        n.z = n.z > 0.0f ? 1.0f : -1.0f;
+    } else if (n.x == 0.0f && n.z == 0.0f) {
+        n.y = n.y > 0.0f ? 1.0f : -1.0f;
+    } else if (n.y == 0.0f && n.z == 0.0f) {
+        n.x = n.x > 0.0f ? 1.0f : -1.0f;
+    } else if (std::fabs(n.x) == 1.0f) {
+        n.y = n.z = 0.0f;
+    } else if (std::fabs(n.y) == 1.0f) {
+        n.x = n.z = 0.0f;
+    } else if (std::fabs(n.z) == 1.0f) {
+        n.x = n.y = 0.0f;
+    }
+    return n;
+}
+
+vxPlane PlaneThrough(const vxVec3& normal, const vxVec3& point) { return vxPlane(normal, -(normal * point)); }
+
+bool IsSolidNode(const vxBrushBSPTreeNode* node) { return node && (node->contents & AREACONTENTS_IMPASSABLE); }
+
+vxVec3 PointOf(const vxVec5& v) { return vxVec3(v.x, v.y, v.z); }
+
+}  // namespace
+
+vxAASLedge::vxAASLedge()
+    : start(0, 0, 0), end(0, 0, 0), node(nullptr), grownPlaneCount(0), splitterPlaneCount(0), planeCount(0) {}
+
+vxAASLedge::vxAASLedge(const vxVec3& s, const vxVec3& e, const vxVec3& gravityDir, vxBrushBSPTreeNode* leaf)
+    : start(s), end(e), node(leaf), grownPlaneCount(0), splitterPlaneCount(0), planeCount(4) {
+    const vxVec3 along = start - end;
+    const vxVec3 n0 = AxialNormal(gravityDir.Cross(along));
+    planes[0] = PlaneThrough(n0, start);
+    planes[1] = PlaneThrough(AxialNormal(along.Cross(n0)), start);
+    planes[2] = PlaneThrough(AxialNormal(along), start);
+    planes[3] = PlaneThrough(AxialNormal(end - start), end);
+}
+
+void vxAASLedge::StretchToPoint(const vxVec3& point) {
+    if (planes[2].Distance(point) > 0.0f) {
+        start = point;
+        planes[2].FitThroughPoint(point);
+    }
+    if (planes[3].Distance(point) > 0.0f) {
+        end = point;
+        planes[3].FitThroughPoint(point);
+    }
+}
+
+void vxAASLedge::MakeBoundingPlanes(const vxVec3& gravityDir) {
+    const vxVec3 d0 = start - end;
+    const vxVec3 n0 = AxialNormal(gravityDir.Cross(d0));
+    planes[0] = PlaneThrough(n0, start);
+    const int a = std::fabs(d0.y) > std::fabs(d0.x) ? 1 : 0;
+    const int b = 1 - a;
+    int n = 1;
+    for (int axis : {a, b}) {
+        if (axis == b && !(std::fabs(d0[b]) > 0.01f)) {
+            continue;
+        }
+        vxVec3 away(0, 0, 0);
+        away[axis] = d0[axis] > 0.0f ? 1.0f : -1.0f;
+        planes[n++] = PlaneThrough(away, start);
+        planes[n++] = PlaneThrough(-away, end);
+    }
+    grownPlaneCount = n;
+    planes[n++] = PlaneThrough(-n0, start);
+    const vxVec3 down = AxialNormal(d0.Cross(n0));
+    planes[n++] = PlaneThrough(down, start);
+    planes[n++] = PlaneThrough(-down, start);
+    splitterPlaneCount = grownPlaneCount + 1;
+    planeCount = n;
+}
+
+void vxAASLedge::GrowByBox(const vxBounds& bounds, float stepHeight) {
+    for (int i = 0; i < grownPlaneCount; i++) {
+        vxPlane& p = planes[i];
+        for (int a = 0; a < 3; a++) {
+            p.d += p[a] * (p[a] > 0.0f ? bounds[0][a] : bounds[1][a]);
+        }
+    }
+    planes[splitterPlaneCount].d -= stepHeight;
+    planes[splitterPlaneCount + 1].d -= 1.0f;
+}
+
+vxWinding* vxAASLedge::ClipToLedge(const vxWinding& winding) const {
+    vxWinding* w = winding.Copy();
+    for (int i = 0; i < planeCount && w; i++) {
+        w = w->Clip(-planes[i], 0.1f, true);
+    }
+    return w;
+}
+
+bool vxAASLedge::PointBetweenEnds(const vxVec3& point) const {
+    return planes[2].Distance(point) < 0.1f && planes[3].Distance(point) < 0.1f;
+}
+
+void vxAASBuild::OpenLedgeMap(const vxStr& fileName, const vxStr& suffix) {
+    delete ledgeMap;
+    ledgeMap = new vxBrushMapWriter(fileName, suffix);
+    ledgeMap->SetMaterial(LEDGEMAP_MATERIAL);
+}
+
+void vxAASBuild::LedgeSubdivision(vxBrushBSP& bsp) {
+    numLedgeSubdivisions = 0;
+    ledgeList.Clear();
+    common->Printf("[Ledge Subdivision]\n");
+    if (bsp.root) {
+        bsp.root->ClearFlagInSubtree(NODE_LEDGE_DONE);
+        SearchLedges_r(bsp.root, bsp.root);
+        bsp.root->ClearFlagInSubtree(NODE_LEDGE_DONE);
+    }
+    common->Printf("\r%6d ledges\n", ledgeList.Num());
+    SubdivideAtLedges();
+    common->Printf("\r%6d subdivisions\n", numLedgeSubdivisions);
+}
+
+void vxAASBuild::SearchLedges_r(vxBrushBSPTreeNode* root, vxBrushBSPTreeNode* node) {
+    if (!node || IsSolidNode(node)) {
+        return;
+    }
+    if (node->children[0] || node->children[1]) {
+        SearchLedges_r(root, node->children[0]);
+        SearchLedges_r(root, node->children[1]);
+        return;
+    }
+    if (!(node->flags & NODE_LEDGE_DONE)) {
+        SearchLedges(root, node);
+        node->flags |= NODE_LEDGE_DONE;
+    }
+}
+
+void vxAASBuild::SearchLedges(vxBrushBSPTreeNode* root, vxBrushBSPTreeNode* leaf) {
+    const vxVec3 gravity = typeSettings->gravityDir;
+    const float step = typeSettings->maxStepHeight;
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        if (!(p->flags & FACE_FLOOR)) {
+            continue;
+        }
+        // The floor plane faces down, out of the leaf, and the winding runs clockwise from above.
+        const bool behind = p->SideOf(leaf) == 1;
+        const vxPlane floorPlane = behind ? p->plane : -p->plane;
+        vxWinding* reversed = behind ? p->winding->Reverse() : nullptr;
+        const vxWinding& w = reversed ? *reversed : *p->winding;
+        for (int i = 0; i < w.GetNumPoints(); i++) {
+            const vxVec3 p1 = PointOf(w[i]);
+            const vxVec3 p2 = PointOf(w[(i + 1) % w.GetNumPoints()]);
+            vxVec3 e = (p2 - p1).Cross(gravity);
+            const float length = e.Length();
+            if (length < 0.5f) {
+                continue;
+            }
+            e = e * (1.0f / length);
+            // A strip hanging from just beyond the edge.
+            vxFixedWinding strip;
+            const vxVec3 q1 = p1 + e * 0.05f;
+            const vxVec3 q2 = p2 + e * 0.05f;
+            strip.AddPoint(q1);
+            strip.AddPoint(q2);
+            strip.AddPoint(q2 + gravity * (step + 1.0f));
+            strip.AddPoint(q1 + gravity * (step + 1.0f));
+            vxBounds bounds;
+            strip.GetBounds(bounds);
+            const vxVec3 center = (bounds[0] + bounds[1]) * 0.5f;
+            const float radius = (bounds[1] - bounds[0]).Length() * 0.5f;
+            const vxPlane shifted = PlaneThrough(floorPlane.Normal(), p1 + gravity * step);
+            if (DropBelowEdge_r(root, strip, shifted, e, center, radius + 0.1f)) {
+                RecordLedge(p1, p2, leaf);
+            }
+        }
+        delete reversed;
+    }
+}
+
+bool vxAASBuild::DropBelowEdge_r(vxBrushBSPTreeNode* node, vxFixedWinding winding, const vxPlane& floorPlane,
+                                 const vxVec3& edgeNormal, const vxVec3& center, float radius) const {
+    while (node->children[0] && node->children[1]) {
+        const float dist = node->plane.Distance(center);
+        if (dist > radius) {
+            node = node->children[0];
+            continue;
+        }
+        if (dist < -radius) {
+            node = node->children[1];
+            continue;
+        }
+        vxFixedWinding back;
+        const int side = winding.Split(&back, node->plane, 0.1f);
+        if (side == PLANESIDE_FRONT) {
+            node = node->children[0];
+        } else if (side == PLANESIDE_BACK) {
+            node = node->children[1];
+        } else if (side == PLANESIDE_ON) {
+            node = node->children[node->plane.Normal() * edgeNormal > 0.0f ? 0 : 1];
+        } else {
+            if (DropBelowEdge_r(node->children[1], back, floorPlane, edgeNormal, center, radius)) {
+                return true;
+            }
+            node = node->children[0];
+        }
+    }
+    if (IsSolidNode(node)) {
+        return false;
+    }
+    for (int k = 0; k < winding.GetNumPoints(); k++) {
+        if (floorPlane.Distance(PointOf(winding[k])) > 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void vxAASBuild::RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeNode* leaf) {
+    int taken = -1;
+    for (int i = 0; i < ledgeList.Num(); i++) {
+        vxAASLedge& ledge = ledgeList[i];
+        bool online = true;
+        for (int k = 0; k < 2 && online; k++) {
+            online = std::fabs(ledge.planes[k].Distance(p1)) < 0.1f && std::fabs(ledge.planes[k].Distance(p2)) < 0.1f;
+        }
+        if (!online || !(ledge.PointBetweenEnds(p1) || ledge.PointBetweenEnds(p2))) {
+            continue;
+        }
+        if (taken < 0) {
+            ledge.StretchToPoint(p1);
+            ledge.StretchToPoint(p2);
+            taken = i;
+            continue;
+        }
+        // The edge joins two ledges: the second goes into the first, and the walk ends before
+        // reading the list it just changed.
+        const vxVec3 otherStart = ledge.start;
+        const vxVec3 otherEnd = ledge.end;
+        ledgeList[taken].StretchToPoint(otherStart);
+        ledgeList[taken].StretchToPoint(otherEnd);
+        ledgeList.RemoveIndex(i);
+        break;
+    }
+    if (taken < 0) {
+        ledgeList.Append(vxAASLedge(p1, p2, typeSettings->gravityDir, leaf));
+    }
+}
+
+void vxAASBuild::SubdivideAtLedges() {
+    for (int i = 0; i < ledgeList.Num(); i++) {
+        vxAASLedge& ledge = ledgeList[i];
+        ledge.MakeBoundingPlanes(typeSettings->gravityDir);
+        ledge.GrowByBox(typeSettings->boundingBoxes[0], typeSettings->maxStepHeight);
+        if (ledgeMap) {
+            vxList<vxBrushFace*> sides;
+            for (int k = 0; k < ledge.planeCount; k++) {
+                sides.Append(new vxBrushFace(ledge.planes[k], -1));
+            }
+            vxBrush brush;
+            brush.InitFromSides(sides);
+            ledgeMap->AddBrush(&brush);
+        }
+        LedgeSubdivision_r(ledge.node, ledge);
+        ledge.node->ClearFlagInSubtreeAndNeighbours(NODE_LEDGE_DONE);
+    }
+}
+
+void vxAASBuild::LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge) {
+    // A work stack in place of the recursion through the neighbours: each reached leaf's
+    // neighbours are handled in their order, each wholly before the next.
+    vxList<vxBrushBSPTreeNode*> work(64);
+    vxList<vxBrushBSPTreeNode*> reached(16);
+    work.Append(node);
+    while (work.Num() > 0) {
+        vxBrushBSPTreeNode* n = work[work.Num() - 1];
+        work.RemoveIndex(work.Num() - 1);
+        if (n->children[0] || n->children[1]) {
+            work.Append(n->children[1]);
+            work.Append(n->children[0]);
+            continue;
+        }
+        reached.Clear();
+        LedgeSubdivideLeaf(n, ledge, reached);
+        for (int i = reached.Num() - 1; i >= 0; i--) {
+            work.Append(reached[i]);
+        }
+    }
+}
+
+void vxAASBuild::LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge,
+                                    vxList<vxBrushBSPTreeNode*>& reached) {
+    if (leaf->flags & NODE_LEDGE_DONE) {
+        return;
+    }
+    if (!(leaf->flags & AREA_LEDGE)) {
+        if (!leaf->portals) {
+            leaf->flags |= NODE_LEDGE_DONE;
+            return;
+        }
+        bool overlaps = false;
+        for (const vxBrushBSPPortal* p = leaf->portals; p && !overlaps; p = p->next[p->SideOf(leaf)]) {
+            if (p->flags & FACE_FLOOR) {
+                vxWinding* inside = ledge.ClipToLedge(*p->winding);
+                overlaps = inside != nullptr;
+                delete inside;
+            }
+        }
+        if (overlaps) {
+            for (int i = 0; i < ledge.splitterPlaneCount; i++) {
+                if (leaf->SideOfPlane(ledge.planes[i], 0.1f) == PLANESIDE_CROSS &&
+                    leaf->SplitLeafByPlane(ledge.planes[i], -1)) {
+                    numLedgeSubdivisions++;
+                    PrintThrottled("\r%6d", numLedgeSubdivisions);
+                    leaf->children[0]->flags |= NODE_LEDGE_DONE;
+                    LedgeSubdivideLeaf(leaf->children[1], ledge, reached);
+                    return;
+                }
+            }
+            leaf->flags |= AREA_LEDGE;
+        }
+    }
+    leaf->flags |= NODE_LEDGE_DONE;
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        vxBrushBSPTreeNode* other = p->nodes[!p->SideOf(leaf)];
+        if (!other || IsSolidNode(other)) {
+            continue;
+        }
+        vxWinding* inside = ledge.ClipToLedge(*p->winding);
+        if (inside) {
+            reached.Append(other);
+        }
+        delete inside;
+    }
+}
