@@ -1,43 +1,66 @@
-// libFuzzer target of the AAS compiler's last stages. Half of the inputs change the numbers of
-// a generated navigation file's text, load it as "runReach" does (map CRC 0) and, when the
+// libFuzzer target of the AAS compiler's last stages. A third of the inputs change the numbers
+// of a generated navigation file's text, load it as "runReach" does (map CRC 0) and, when the
 // loader accepts it, give it new reachabilities and clusters, write it and load what was
-// written, which must succeed. The other half build terraces of boxes at heights, with water,
-// stacked gaps and cluster portals in places from the input, and run both stages on them.
-// Every clustering must end with each remaining portal between two clusters. Drop errors of
-// the stages are caught; anything else is a finding.
+// written, which must succeed. A third build terraces of boxes at heights, with water, stacked
+// gaps and cluster portals in places from the input, and run both stages on them. The rest are
+// rows of rooms with "areaportal" brushes in places from the input, compiled to the end by the
+// whole pipeline; what it writes must load. Every clustering must end with each remaining portal
+// between two clusters. Drop errors are caught; anything else is a finding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "core/lib/CmdArgs.h"
 #include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/files/FileSystem.h"
-#include "game/GameServices.h"
+#include "game/ai/AASSettings.h"
+#include "renderer/Material.h"
 #include "tests/support/AASGen.h"
+#include "tests/support/BoxMap.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/TestCommon.h"
+#include "tools/aascompiler/AASBuild.h"
 #include "tools/aascompiler/Clustering.h"
 #include "tools/aascompiler/Reachability.h"
 
-vxCommon* common = &testCommon;
-// No game: no entity definitions to look up.
-vxGameLocal* gameLocal = nullptr;
-
 namespace {
+
+// Materials by the name's last letter: solid, area portal, water.
+class vxFuzzDecls : public vxDeclManagerDouble {
+public:
+    vxMaterial materials[3];
+    vxFuzzDecls() {
+        const int contents[3] = {CONTENTS_SOLID, CONTENTS_AREAPORTAL, CONTENTS_WATER};
+        for (int i = 0; i < 3; i++) {
+            materials[i].contentFlags = contents[i];
+        }
+    }
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        const size_t length = strlen(name);
+        return &materials[length ? ((name[length - 1] - 'a') & 3) % 3 : 0];
+    }
+};
 
 vxAASMemoryFiles files;
-
-}  // namespace
-
-vxFileSystem* fileSystem = &files;
-
-namespace {
+vxFuzzDecls decls;
 
 bool Start() {
+    common = &testCommon;
     vxLib::common = &testCommon;
+    vxLib::cvarSystem = cvarSystem;
     vxLib::Init();
+    vxCVar::RegisterStaticVars();
+    cmdSystem->Init();
+    fileSystem = &files;
     vxLib::fileSystem = &files;
+    declManager = &decls;
     return true;
 }
 
@@ -189,6 +212,71 @@ void Terraces(vxFuzzBytes& in) {
     RunStages(*file);
 }
 
+// A row of rooms joined by doorways, each doorway and some spots inside the rooms holding an
+// "areaportal" brush or not, and player starts: compiled by the whole pipeline.
+void CompiledRooms(vxFuzzBytes& in) {
+    vxBoxMap map;
+    const int rooms = 1 + (in.Byte() & 3);
+    const float size = 128.0f + 32.0f * (in.Byte() & 3);
+    const float height = 96.0f + 16.0f * (in.Byte() & 3);
+    for (int r = 0; r < rooms; r++) {
+        const float x0 = r * (size + 8.0f);
+        map.AddBox(0, vxVec3(x0 - 8, -8, -8), vxVec3(x0 + size + 8, size + 8, 0), "floor_a");
+        map.AddBox(0, vxVec3(x0 - 8, -8, height), vxVec3(x0 + size + 8, size + 8, height + 8), "ceiling_a");
+        map.AddBox(0, vxVec3(x0 - 8, -8, 0), vxVec3(x0 + size + 8, 0, height), "wall_a");
+        map.AddBox(0, vxVec3(x0 - 8, size, 0), vxVec3(x0 + size + 8, size + 8, height), "wall_a");
+        if (r == 0) {
+            map.AddBox(0, vxVec3(x0 - 8, 0, 0), vxVec3(x0, size, height), "wall_a");
+        }
+        const float wall = x0 + size;
+        if (r + 1 == rooms) {
+            map.AddBox(0, vxVec3(wall, 0, 0), vxVec3(wall + 8, size, height), "wall_a");
+            continue;
+        }
+        // The doorway between this room and the next, its place and width from the input.
+        const float door0 = 8.0f + (in.Byte() & 63);
+        const float door1 = std::min(size - 8.0f, door0 + 40.0f + (in.Byte() & 31));
+        const float doorTop = std::min(height, 80.0f + (in.Byte() & 15));
+        map.AddBox(0, vxVec3(wall, 0, 0), vxVec3(wall + 8, door0, height), "wall_a");
+        map.AddBox(0, vxVec3(wall, door1, 0), vxVec3(wall + 8, size, height), "wall_a");
+        map.AddBox(0, vxVec3(wall, door0, doorTop), vxVec3(wall + 8, door1, height), "wall_a");
+        if (in.Byte() & 1) {
+            map.AddBox(0, vxVec3(wall, door0, 0), vxVec3(wall + 8, door1, doorTop), "portal_b");
+        }
+    }
+    // Portal, water or solid boxes anywhere, touching or crossing the walls.
+    const int extras = in.Byte() & 3;
+    static const char* const kinds[3] = {"crate_a", "portal_b", "pool_c"};
+    for (int i = 0; i < extras; i++) {
+        const vxVec3 mins(in.Byte() * rooms * (size + 8.0f) / 256.0f - 8.0f, in.Byte() * size / 256.0f, 0.0f);
+        const vxVec3 extent(8.0f + (in.Byte() & 63), 8.0f + (in.Byte() & 63), 8.0f + (in.Byte() & 127));
+        map.AddBox(0, mins, mins + extent, kinds[in.Byte() % 3]);
+    }
+    map.AddEntity(
+        {{"classname", "info_player_start"},
+         {"origin", std::to_string(16 + (in.Byte() & 63)) + " " + std::to_string(16 + (in.Byte() & 63)) + " 1"}});
+    files.files.clear();
+    files.files["maps/fuzz.map"] = map.Text();
+    vxAASSettings settings;
+    settings.playerFlood = true;
+    settings.allowSwimReachabilities = in.Byte() & 1;
+    {
+        vxAASBuild build;
+        if (!build.CompileType("maps/fuzz", &settings)) {
+            return;
+        }
+    }
+    if (!files.files.count("maps/fuzz.aas48")) {
+        return;
+    }
+    testCommon.Reset();
+    vxAASFileLocal loaded;
+    if (!loaded.Load("maps/fuzz.aas48", 0) || !testCommon.warnings.empty()) {
+        Fail("the compiled file does not load");
+    }
+    CheckFinished(loaded);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,10 +285,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxFuzzBytes in{data, size};
     testCommon.Reset();
     try {
-        if (in.Byte() & 1) {
-            ChangedFile(in);
-        } else {
-            Terraces(in);
+        switch (in.Byte() % 3) {
+            case 0: ChangedFile(in); break;
+            case 1: Terraces(in); break;
+            default: CompiledRooms(in); break;
         }
     } catch (const vxTestError&) {
     }

@@ -107,7 +107,11 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "[Brush BSP]"},
           {IN_COMMANDS, "[Portalize BSP]"},
           {IN_COMMANDS, " inside leaf nodes"},
+          {IN_COMMANDS, "[Merge Leaf Nodes]"},
           {IN_COMMANDS, "[Store AAS]"},
+          {IN_COMMANDS, "[Reachability]"},
+          // The doorway's portal between the rooms' clusters, dummies counted.
+          {IN_COMMANDS, "     2 portals\n     3 clusters"},
           {IN_COMMANDS, "writing maps/two_rooms.aas48"},
           {IN_COMMANDS, " seconds to create AAS"},
           {IN_COMMANDS, "runAAS [options] <mapfile>"}}},
