@@ -5,11 +5,13 @@
 // by CGAL's exact corefinement.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/geometry/Bounds.h"
 #include "core/lib/CmdArgs.h"
+#include "core/lib/Dict.h"
 #include "core/lib/Lib.h"
 #include "renderer/shadows/TriSurf.h"
 #include "tests/support/BoxMap.h"
@@ -29,12 +31,38 @@ namespace {
 
 const char* const DOOR_MATERIAL = "textures/test/areaportal";
 
+// The navigation types the AAS compiler looks up: def/aas.def's aas48, flooded from the player
+// start.
+class vxBenchGameEdit : public vxDmapTestGameEdit {
+public:
+    vxBenchGameEdit() {
+        defs["aas_types"].Set("type1", "aas48");
+        vxDict& d = defs["aas48"];
+        const char* const keys[][2] = {
+            {"mins", "-16 -16 0"},           {"maxs", "16 16 72"},       {"usePatches", "0"},
+            {"writeBrushMap", "0"},          {"playerFlood", "1"},       {"allowSwimReachabilities", "0"},
+            {"allowFlyReachabilities", "0"}, {"fileExtension", "aas48"}, {"gravity", "0 0 -1066"},
+            {"maxStepHeight", "14"},         {"maxBarrierHeight", "32"}, {"maxWaterJumpHeight", "20"},
+            {"maxFallHeight", "64"},         {"minFloorCos", "0.7"},     {"tt_barrierJump", "100"},
+            {"tt_startCrouching", "100"},    {"tt_waterJump", "100"},    {"tt_startWalkOffLedge", "100"},
+        };
+        for (const auto& kv : keys) {
+            d.Set(kv[0], kv[1]);
+        }
+    }
+    const vxDict* FindEntityDefDict(const char* name, bool) override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+    std::map<std::string, vxDict> defs;
+};
+
 // The compiler's doubles, installed for the life of one benchmark.
 struct DmapBenchWorld {
     vxDmapTestFiles files;
     vxDmapTestDecls decls;
     vxImageManagerDouble images;
-    vxDmapTestGameEdit edit;
+    vxBenchGameEdit edit;
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
     vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
     vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
@@ -64,17 +92,23 @@ struct DmapBenchWorld {
         } catch (const vxTestError& error) {
             return error.what();
         }
-        return files.written.count("maps/" + name + ".proc") == 1 ? "" : "no .proc written";
+        if (files.written.count("maps/" + name + ".proc") != 1) {
+            return "no .proc written";
+        }
+        if (options.find("noAAS") == std::string::npos && files.written.count("maps/" + name + ".aas48") != 1) {
+            return "no .aas48 written";
+        }
+        return "";
     }
 };
 
 int Brushes(const vxBoxMap& map) { return static_cast<int>(map.entities[0].brushes.size()); }
 
-void RunDmap(benchmark::State& state, const vxBoxMap& map) {
+void RunDmap(benchmark::State& state, const vxBoxMap& map, const char* options = "noCM noAAS") {
     DmapBenchWorld world;
     world.files.files["maps/bench.map"] = map.Text();
     for (auto _ : state) {
-        const std::string failed = world.Compile("bench", "noCM noAAS");
+        const std::string failed = world.Compile("bench", options);
         if (!failed.empty()) {
             state.SkipWithError(failed.c_str());
             break;
@@ -87,6 +121,12 @@ void BM_DmapRoomsGrid_ours(benchmark::State& state) {
     RunDmap(state, vxBoxMapRoomsGrid(static_cast<int>(state.range(0)), DOOR_MATERIAL));
 }
 BENCHMARK(BM_DmapRoomsGrid_ours)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// dmap, then the AAS compiler on the map it compiled.
+void BM_CompileRoomsGrid_ours(benchmark::State& state) {
+    RunDmap(state, vxBoxMapRoomsGrid(static_cast<int>(state.range(0)), DOOR_MATERIAL), "noCM");
+}
+BENCHMARK(BM_CompileRoomsGrid_ours)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_DmapRooms1k_ours(benchmark::State& state) { RunDmap(state, vxBoxMapRoomsGrid(1000, DOOR_MATERIAL)); }
 BENCHMARK(BM_DmapRooms1k_ours)->Unit(benchmark::kMillisecond);
