@@ -1,11 +1,11 @@
 // libFuzzer target of the AAS compiler's last stages. A third of the inputs change the numbers
-// of a generated navigation file's text, load it as "runReach" does (map CRC 0) and, when the
-// loader accepts it, give it new reachabilities and clusters, write it and load what was
-// written, which must succeed. A third build terraces of boxes at heights, with water, stacked
-// gaps and cluster portals in places from the input, and run both stages on them. The rest are
-// rows of rooms with "areaportal" brushes in places from the input, compiled to the end by the
-// whole pipeline; what it writes must load. Every clustering must end with each remaining portal
-// between two clusters. Drop errors are caught; anything else is a finding.
+// of a generated or a compiled navigation file's text, load it as "runReach" does (map CRC 0)
+// and, when the loader accepts it, give it new reachabilities and clusters, write it and load
+// what was written, which must succeed. A third build terraces of boxes at heights, with water,
+// stacked gaps and cluster portals in places from the input, and run both stages on them. The
+// rest are rows of rooms with "areaportal" brushes in places from the input, compiled to the end
+// by the whole pipeline; what it writes must load. Every clustering must end with each remaining
+// portal between two clusters. Drop errors are caught; anything else is a finding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -121,12 +121,19 @@ void RunStages(vxAASFileLocal& file) {
 
 // A generated file's text with numbers changed: each edit finds the next number at a place
 // and puts a value from the input there.
+const std::string& CompiledSource();
+
 void ChangedFile(vxFuzzBytes& in) {
-    vxAASGenSpec spec = vxAASGenBlocks(2 + (in.Byte() & 1), 1 + (in.Byte() & 1), 2 + (in.Byte() & 1), 64, 48,
-                                       static_cast<unsigned int>(in.Byte()));
-    spec.clockwise = true;
-    std::unique_ptr<vxAASFileLocal> source(vxAASGenBuild(spec));
-    std::string text = vxAASGenText(*source, 0);
+    std::string text;
+    if (in.Byte() & 1) {
+        text = CompiledSource();
+    } else {
+        vxAASGenSpec spec = vxAASGenBlocks(2 + (in.Byte() & 1), 1 + (in.Byte() & 1), 2 + (in.Byte() & 1), 64, 48,
+                                           static_cast<unsigned int>(in.Byte()));
+        spec.clockwise = true;
+        std::unique_ptr<vxAASFileLocal> source(vxAASGenBuild(spec));
+        text = vxAASGenText(*source, 0);
+    }
     while (!in.Done()) {
         size_t at = static_cast<size_t>(in.Word()) * text.size() / 65536;
         while (at < text.size() && !(text[at] >= '0' && text[at] <= '9')) {
@@ -213,8 +220,8 @@ void Terraces(vxFuzzBytes& in) {
 }
 
 // A row of rooms joined by doorways, each doorway and some spots inside the rooms holding an
-// "areaportal" brush or not, and player starts: compiled by the whole pipeline.
-void CompiledRooms(vxFuzzBytes& in) {
+// "areaportal" brush or not, and a player start.
+vxBoxMap RoomsMap(vxFuzzBytes& in) {
     vxBoxMap map;
     const int rooms = 1 + (in.Byte() & 3);
     const float size = 128.0f + 32.0f * (in.Byte() & 3);
@@ -255,18 +262,37 @@ void CompiledRooms(vxFuzzBytes& in) {
     map.AddEntity(
         {{"classname", "info_player_start"},
          {"origin", std::to_string(16 + (in.Byte() & 63)) + " " + std::to_string(16 + (in.Byte() & 63)) + " 1"}});
+    return map;
+}
+
+// The map compiled by the whole pipeline; whether it wrote a navigation file.
+bool CompileRooms(const vxBoxMap& map, bool swim) {
     files.files.clear();
     files.files["maps/fuzz.map"] = map.Text();
     vxAASSettings settings;
     settings.playerFlood = true;
-    settings.allowSwimReachabilities = in.Byte() & 1;
-    {
-        vxAASBuild build;
-        if (!build.CompileType("maps/fuzz", &settings)) {
-            return;
+    settings.allowSwimReachabilities = swim;
+    vxAASBuild build;
+    return build.CompileType("maps/fuzz", &settings) && files.files.count("maps/fuzz.aas48");
+}
+
+// A compiled file of three rooms with portal doorways, made once.
+const std::string& CompiledSource() {
+    static std::string text;
+    if (text.empty()) {
+        static const uint8_t layout[] = {2, 1, 1, 0x10, 0x08, 0x04, 1, 0x20, 0x10, 0x04, 1, 0, 0x40, 0x40};
+        vxFuzzBytes in{layout, sizeof(layout)};
+        if (!CompileRooms(RoomsMap(in), false)) {
+            Fail("the fixed rooms do not compile");
         }
+        text = files.files["maps/fuzz.aas48"];
     }
-    if (!files.files.count("maps/fuzz.aas48")) {
+    return text;
+}
+
+void CompiledRooms(vxFuzzBytes& in) {
+    const vxBoxMap map = RoomsMap(in);
+    if (!CompileRooms(map, in.Byte() & 1)) {
         return;
     }
     testCommon.Reset();
