@@ -4,8 +4,9 @@
 // compiled entity by entity and released. dmapareas_fuzz: the same maps checked as they
 // compile: a sealed world gives every open leaf an area, a leaked one writes a leak line whose
 // points lie on the tree's portals. procwrite_fuzz: sealed maps written to a ".proc" in memory
-// and read back by the render world's reader, which must read them without an error and find
-// the areas written. Drop errors of the compiler are caught; anything else is a finding.
+// and read back by the render world's reader and the collision manager's node reader, which
+// must read them without an error and find the areas, portals, models and nodes written. Drop errors of the compiler
+// are caught; anything else is a finding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "collision/CollisionModelLocal.h"
 #include "core/lib/Dict.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 #include "game/GameEdit.h"
@@ -25,6 +28,7 @@
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/support/BoxMap.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/GameEditDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tools/mapcompiler/Dmap.h"
@@ -36,12 +40,17 @@
 
 namespace {
 
-// Materials by the name's last letter: opaque, translucent, area portal, discrete.
+const char* const MATERIALS[4] = {"textures/fuzz/a", "textures/fuzz/b", "textures/fuzz/c", "textures/fuzz/d"};
+
+// Materials by the name's last letter: opaque, translucent, area portal, discrete. Each has a
+// record with its name, which the written file carries.
 class vxFuzzDecls : public vxDeclManagerDouble {
 public:
     vxMaterial materials[4];
+    std::unique_ptr<vxDeclRecordDouble> records[4];
     vxFuzzDecls() {
         for (int i = 0; i < 4; i++) {
+            records[i].reset(new vxDeclRecordDouble(&materials[i], MATERIALS[i], DECL_MATERIAL, i));
             materials[i].coverage = i == 1 || i == 2 ? COVERAGE_TRANSLUCENT : COVERAGE_OPAQUE;
             materials[i].contentFlags = i == 2 ? CONTENTS_AREAPORTAL : 1;
             materials[i].surfaceFlags = i == 3 ? SURF_DISCRETE : 0;
@@ -106,8 +115,6 @@ struct vxFuzzBytes {
     bool Done() const { return at >= size; }
 };
 
-const char* const MATERIALS[4] = {"textures/fuzz/a", "textures/fuzz/b", "textures/fuzz/c", "textures/fuzz/d"};
-
 vxVec3 Point(vxFuzzBytes& in) {
     // Mostly inside a few rooms, now and then far beyond the world.
     const float scale = (in.Byte() & 15) == 15 ? 4096.0f : 2.0f;
@@ -165,7 +172,7 @@ void AddPatch(vxBoxMap& map, int entity, vxFuzzBytes& in) {
 
 vxBoxMap MapFromBytes(vxFuzzBytes& in) {
     vxBoxMap map;
-    // A room, sealed or with its +x wall left out, and maybe a player start in it.
+    // A room, sealed or with its +x wall left out, maybe divided, and maybe a player start in it.
     const int layout = in.Byte();
     vxBoxMap room;
     room.AddRoom(0, vxVec3(-256, -256, 0), vxVec3(256, 256, 128), 8, MATERIALS[0]);
@@ -174,8 +181,17 @@ vxBoxMap MapFromBytes(vxFuzzBytes& in) {
             map.AddBrush(0, room.entities[0].brushes[i]);
         }
     }
+    if (layout & 4) {
+        // A divider across the room whose doorway holds an area-portal side: two areas.
+        map.AddBox(0, vxVec3(-4, -256, 0), vxVec3(4, -32, 128), MATERIALS[0]);
+        map.AddBox(0, vxVec3(-4, 32, 0), vxVec3(4, 256, 128), MATERIALS[0]);
+        map.AddBox(0, vxVec3(-4, -32, 96), vxVec3(4, 32, 128), MATERIALS[0]);
+        const char* const doorway[6] = {MATERIALS[1], MATERIALS[2], MATERIALS[1],
+                                        MATERIALS[1], MATERIALS[1], MATERIALS[1]};
+        map.AddBox(0, vxVec3(-4, -32, 0), vxVec3(0, 32, 96), doorway);
+    }
     if (layout & 2) {
-        map.AddEntity({{"classname", "info_player_start"}, {"origin", "0 0 32"}});
+        map.AddEntity({{"classname", "info_player_start"}, {"origin", "64 0 32"}});
     }
     int entity = 0;
     for (int step = 0; step < 64 && !in.Done(); step++) {
@@ -201,16 +217,64 @@ vxBoxMap MapFromBytes(vxFuzzBytes& in) {
 }
 
 #if VX_FUZZ_PROCWRITE
-// The written file read back by the render world's reader: no error, and the areas it reads
-// are the areas written.
-void ReadBack(int worldAreas) {
-    vxRenderWorldLocal* world = new vxRenderWorldLocal;
+int Occurrences(const std::string& text, const char* what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+// The number after a header's comment, or the fallback when the header is not written.
+int HeaderCount(const std::string& text, const char* comment, int fallback) {
+    const size_t at = text.find(comment);
+    return at == std::string::npos ? fallback : atoi(text.c_str() + at + strlen(comment));
+}
+
+[[noreturn]] void Finding(const char* what, int read, int written) {
+    fprintf(stderr, "procwrite: %s read %i, written %i\n", what, read, written);
+    abort();
+}
+
+// The written file read back by the render world's reader and the collision manager's node
+// reader: no error and no warning, and what they read is what the file's headers count.
+void ReadBack(const std::string& text) {
+    const int areas = HeaderCount(text, "/* numAreas = */ ", 1);
+    const int portals = HeaderCount(text, "/* numIAP = */ ", 0);
+    const int nodes = HeaderCount(text, "/* numNodes = */ ", 0);
+    const int models = Occurrences(text, "model { /* name = */ ");
+    std::unique_ptr<vxRenderWorldLocal> world(new vxRenderWorldLocal);
     testCommon.Reset();
-    world->InitFromMap("maps/fuzz");
-    if (!testCommon.errors.empty() || world->NumAreas() != (worldAreas > 1 ? worldAreas : 1)) {
+    try {
+        if (!world->InitFromMap("maps/fuzz")) {
+            Finding("no file", 0, 1);
+        }
+    } catch (const vxTestError& error) {
+        fprintf(stderr, "procwrite: the render world refused the file: %s\n", error.what());
         abort();
     }
-    delete world;
+    if (!testCommon.errors.empty() || !testCommon.warnings.empty()) {
+        Finding("render world warnings", static_cast<int>(testCommon.warnings.size()), 0);
+    }
+    if (world->NumAreas() != areas) {
+        Finding("areas", world->NumAreas(), areas);
+    }
+    if (world->NumPortals() != portals) {
+        Finding("portals", world->NumPortals(), portals);
+    }
+    if (world->procModels.Num() != models) {
+        Finding("models", world->procModels.Num(), models);
+    }
+    if (areas > 1 && world->numAreaNodes != nodes) {
+        Finding("nodes", world->numAreaNodes, nodes);
+    }
+    world.reset();
+    vxCollisionModelManagerLocal collision;
+    collision.LoadProcBSP("maps/fuzz");
+    if (!testCommon.warnings.empty() || collision.NumProcNodes() != nodes) {
+        Finding("collision nodes", collision.NumProcNodes(), nodes);
+    }
+    collision.FreeProcNodes();
 }
 #endif
 
@@ -274,6 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResetDmapState();
         vxStr::Copynz(dmapGlobals.mapBaseName, "maps/fuzz", sizeof(dmapGlobals.mapBaseName));
         if (LoadDMapFile("maps/fuzz", true)) {
+            bool allCompiled = true;
+            (void)allCompiled;
             for (int e = 0; e < dmapGlobals.numEntities; e++) {
                 vxDmapEntity& entity = dmapGlobals.entities[e];
                 if (!entity.primitives) {
@@ -293,20 +359,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
 #else
                 if (!sealed) {
+                    allCompiled = false;
                     break;
                 }
 #endif
             }
 #if VX_FUZZ_PROCWRITE
-            bool compiled = true;
-            for (int e = 0; e < dmapGlobals.numEntities; e++) {
-                compiled &= !dmapGlobals.entities[e].primitives || dmapGlobals.entities[e].tree != nullptr;
-            }
-            if (compiled && dmapGlobals.entities[0].tree &&
-                dmapGlobals.entities[0].tree->outsideNode.floodDistance == 0) {
-                const int worldAreas = dmapGlobals.entities[0].numAreas;
+            // Only a world that did not leak is written, as the command does.
+            if (allCompiled && dmapGlobals.entities[0].primitives) {
                 WriteOutputFile();
-                ReadBack(worldAreas);
+                ReadBack(files.files["maps/fuzz.proc"]);
             }
 #endif
         }

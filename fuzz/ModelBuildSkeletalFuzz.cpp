@@ -78,23 +78,28 @@ void BuildIqm(vxFuzzBytes& in, vxRenderModelStatic& model) {
     vxFile_Memory file("fuzz.iqm", reinterpret_cast<const char*>(in.data), static_cast<int>(in.size));
     vxIqmReader iqm;
     iqm.file = &file;
-    iqm.numVertexes = in.Count(12) - 1;
-    iqm.ReadVec3Array(in.Count(255), iqm.positions);
-    iqm.ReadVec2Array(in.Count(255));
+    iqm.header.num_vertexes = static_cast<uint32_t>(in.Count(12) - 1);
+    iqm.ReadPositions(static_cast<uint32_t>(in.Count(255)));
+    iqm.ReadTexcoords(static_cast<uint32_t>(in.Count(255)));
     if (in.Byte() & 1) {
-        iqm.numNormals = iqm.ReadVec3Array(in.Count(255), iqm.normals);
+        iqm.ReadNormals(static_cast<uint32_t>(in.Count(255)));
     }
-    iqm.ReadByte4Array(in.Count(255), iqm.colors);
-    iqm.ReadFloat4AsByte4Array(in.Count(255));
+    iqm.ReadByteColors(static_cast<uint32_t>(in.Count(255)));
+    iqm.ReadFloatColors(static_cast<uint32_t>(in.Count(255)));
+    // The names from a text block somewhere in the input.
+    iqm.header.num_text = static_cast<uint32_t>(in.Count(8));
+    iqm.header.ofs_text = static_cast<uint32_t>(in.Count(255));
+    if (static_cast<size_t>(iqm.header.ofs_text) + iqm.header.num_text <= in.size) {
+        iqm.ReadText();
+    }
     iqm.file = nullptr;
-    for (int i = in.Count(8); i > 0; i--) {
-        iqm.text.Append(static_cast<char>(in.Byte() % 4 == 0 ? 0 : 'a'));
-    }
     for (int i = in.Count(6); i > 0; i--) {
         iqm.triangles.Append(vxIqmTriangle{{in.Index(), in.Index(), in.Index()}});
     }
     for (int i = in.Count(3); i > 0; i--) {
-        iqm.meshes.Append(vxIqmMesh{in.Index(), in.Index(), 0, 0, in.Index(), in.Index()});
+        const uint32_t name = static_cast<uint32_t>(in.Index()), material = static_cast<uint32_t>(in.Index());
+        const uint32_t first = static_cast<uint32_t>(in.Index()), count = static_cast<uint32_t>(in.Index());
+        iqm.meshes.Append(vxIqmMesh{name, material, 0, 0, first, count});
     }
     ConvertIQMToModelSurfaces(&model, &iqm);
 }
@@ -121,22 +126,49 @@ void BuildPsk(vxFuzzBytes& in, vxRenderModelStatic& model) {
 void BuildGltf(vxFuzzBytes& in, vxRenderModelStatic& model) {
     static const int types[] = {GLTF_BYTE,           GLTF_UNSIGNED_BYTE, GLTF_SHORT,
                                 GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT,  GLTF_FLOAT};
+    static const char* const shapes[] = {"SCALAR", "VEC2", "VEC3", "VEC4"};
     vxGltfReader gltf;
+    // One buffer of what is left of the input after the records below are decoded.
+    const int numAccessors = in.Count(5);
+    for (int a = 0; a < numAccessors; a++) {
+        vxGltfBufferView view;
+        view.byteOffset = in.Count(32) - 1;
+        view.byteStride = in.Count(16);
+        view.buffer = in.Count(1);
+        gltf.bufferViews.Append(view);
+        vxGltfAccessor accessor;
+        accessor.bufferView = a;
+        accessor.componentType = types[in.Count(5)];
+        accessor.type = shapes[in.Count(3)];
+        accessor.count = in.Count(24);
+        accessor.normalized = (in.Byte() & 1) != 0;
+        gltf.accessors.Append(accessor);
+    }
+    for (int m = in.Count(2); m > 0; m--) {
+        gltf.materials.Append(std::to_string(m).c_str());
+    }
+    vxGltfMesh& mesh = gltf.meshes[gltf.meshes.Append(vxGltfMesh())];
     for (int p = in.Count(2); p > 0; p--) {
         vxGltfPrimitive prim;
-        for (int i = in.Count(6); i > 0; i--) {
-            prim.vertices.Append(FuzzVert(in));
-        }
-        prim.material = std::to_string(in.Count(2)).c_str();
-        prim.indexes.componentType = types[in.Count(5)];
-        prim.indexes.elementSize = in.Count(8);
-        prim.indexes.byteStride = in.Count(16);
-        prim.indexes.count = in.Count(24);
-        // The accessor reads what is left of the input.
-        prim.indexes.data = in.pos < in.size ? in.data + in.pos : nullptr;
-        prim.indexes.dataSize = static_cast<int>(in.size - in.pos);
-        gltf.primitives.Append(prim);
+        prim.mode = in.Count(4);
+        prim.indices = in.Count(5) - 1;
+        prim.position = in.Count(5) - 1;
+        prim.normal = in.Count(5) - 1;
+        prim.texcoord.Append(in.Count(5) - 1);
+        prim.material = in.Count(2) - 1;
+        mesh.primitives.Append(prim);
     }
+    vxGltfNode node;
+    node.mesh = in.Count(1) - 1;
+    gltf.nodes.Append(node);
+    gltf.scenes.Append(vxGltfScene());
+    gltf.scenes[0].nodes.Append(0);
+    gltf.scene = 0;
+    vxGltfBuffer& buffer = gltf.buffers[gltf.buffers.Append(vxGltfBuffer())];
+    while (in.pos < in.size) {
+        buffer.data.Append(in.Byte());
+    }
+    buffer.byteLength = buffer.data.Num();
     ConvertGLTFToModelSurfaces(&model, &gltf);
 }
 

@@ -29,6 +29,16 @@ vx_add_fuzz(dmapareas SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT
   LIBS vx_tools)
 target_compile_definitions(dmapareas_fuzz PRIVATE VX_FUZZ_AREAS=1)
 vx_link_engine(dmapareas_fuzz vx_system)
+vx_add_fuzz(procwrite SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
+  LIBS vx_tools)
+target_compile_definitions(procwrite_fuzz PRIVATE VX_FUZZ_PROCWRITE=1)
+vx_link_engine(procwrite_fuzz vx_system)
+# The triangle optimiser over coplanar groups, and the offline shadow optimiser over cap triangles.
+vx_add_fuzz(optimize SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptimizeFuzz.cpp LIBS vx_tools)
+vx_link_engine(optimize_fuzz vx_system)
+vx_add_fuzz(shadowopt SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptimizeFuzz.cpp LIBS vx_tools)
+target_compile_definitions(shadowopt_fuzz PRIVATE VX_FUZZ_SHADOWOPT=1)
+vx_link_engine(shadowopt_fuzz vx_system)
 # The AAS compiler's brushes and ".proc" reader.
 vx_add_fuzz(aasbrush SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASBrushFuzz.cpp LIBS vx_tools)
 vx_link_engine(aasbrush_fuzz vx_system)
@@ -39,6 +49,10 @@ vx_link_engine(aasproc_fuzz vx_system)
 vx_add_fuzz(aascompile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASCompileFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
   LIBS vx_tools)
 vx_link_engine(aascompile_fuzz vx_system)
+# The AAS compiler's subdivisions, portal merging and melting over box terrains.
+vx_add_fuzz(aassubdivide SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASSubdivideFuzz.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp LIBS vx_tools)
+vx_link_engine(aassubdivide_fuzz vx_system)
 # The AAS compiler's reachabilities and clusters over changed generated navigation files and
 # terraces of boxes, with the navigation file's loader and writer built in, and rows of rooms with
 # area portals compiled by the whole pipeline.

@@ -38,10 +38,11 @@ INSIDE_EXPORTS=(
   # video encoder loads pictures with the image reader and frees them on the renderer's heap; the
   # render-bump tools read triangle surfaces and write their maps; the model converters fill and
   # write the converted records and build OBJ and static meshes; the map compiler fills and
-  # derives render-world lights of its own and builds the world's triangle surfaces (it runs inside
+  # derives render-world lights of its own, builds the world's triangle surfaces and has the
+  # renderer's shadow optimiser prebuild its lights' shadow volumes (it runs inside
   # the executable beside the renderer, so a private header exported here is allowed too); the AAS
   # compiler fills and writes navigation files
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/models/ModelCollada.h game/ai/AASFile.h game/ai/AASFileLocal.h game/ai/AASSettings.h"
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/models/ModelCollada.h renderer/shadows/ShadowOptimize.h game/ai/AASFile.h game/ai/AASFileLocal.h game/ai/AASSettings.h"
 )
 
 set -euo pipefail

@@ -6,7 +6,8 @@
 # loader's, CGAL as the map compiler's brush cut's, ODE and LAPACK as the articulated figure's,
 # GSL as the path mover's, LZ4 and zstd as the demo compression's, ENet as the network channel's,
 # OpenCV's core as the RoQ codebook training's, Embree as the render-bump ray caster's, Box2D as
-# the zor-brik step's, fmt as the md5 text writer's; DejaVu Sans Mono for tools/fontgen).
+# the zor-brik step's, fmt as the md5 text writer's, assimp as the IQM and glTF converters',
+# tinygltf as the GLB load's; DejaVu Sans Mono for tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -26,6 +27,7 @@ packages=(
   libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev libcgal-dev
   liblz4-dev libzstd-dev libenet-dev
   libopencv-core-dev libembree-dev libbox2d-dev libfmt-dev
+  libassimp-dev libtinygltf-dev
 )
 
 missing=()

@@ -1,10 +1,35 @@
-// The map compiler's vertex weld of one area's triangles against meshoptimizer's remap.
+// The map compiler's vertex weld of one area's triangles against meshoptimizer's remap, and the
+// writing of a rooms grid's render and portal file against the same numbers formatted with
+// snprintf into one buffer and written with fwrite.
 #include <benchmark/benchmark.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "core/lib/Lib.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "game/GameEdit.h"
+#include "renderer/Material.h"
 #include "renderer/shadows/TriSurf.h"
+#include "tests/support/BoxMap.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/GameEditDouble.h"
+#include "tests/support/TestCommon.h"
+#include "tools/mapcompiler/Dmap.h"
 #include "tools/mapcompiler/DmapState.h"
+#include "tools/mapcompiler/MapLoad.h"
 #include "tools/mapcompiler/OutputFile.h"
 
 #if VX_HAVE_MESHOPTIMIZER
@@ -88,5 +113,240 @@ void BM_TriSurfWeld_meshopt(benchmark::State& state) {
 }
 BENCHMARK(BM_TriSurfWeld_meshopt)->Unit(benchmark::kMillisecond);
 #endif
+
+// Where both sides of the file benchmark write.
+const char* const PROC_BENCH_PATH = "/tmp/vx_bench_procwrite.proc";
+
+// The map text from memory; the written file goes to PROC_BENCH_PATH through a host stream.
+class vxProcBenchFiles : public vxFileSystemDouble {
+public:
+    std::string mapText;
+    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
+        if (timestamp) {
+            *timestamp = 0;
+        }
+        if (strcmp(relativePath, "maps/grid.map") != 0) {
+            return -1;
+        }
+        if (buffer) {
+            char* block = new char[mapText.size() + 1];
+            memcpy(block, mapText.c_str(), mapText.size() + 1);
+            *buffer = block;
+        }
+        return static_cast<int>(mapText.size());
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+    vxFile* OpenFileWrite(const char* relativePath, const char*) override {
+        FILE* handle = fopen(PROC_BENCH_PATH, "wb");
+        if (!handle) {
+            return nullptr;
+        }
+        vxFile_Permanent* file = new vxFile_Permanent;
+        file->Attach(handle, relativePath, PROC_BENCH_PATH, FILE_MODE_WRITE, 0, false);
+        return file;
+    }
+    void CloseFile(vxFile* file) override { delete file; }
+};
+
+// Every material opaque and solid, each with a record carrying its name.
+class vxProcBenchDecls : public vxDeclManagerDouble {
+public:
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        std::unique_ptr<entry_t>& slot = materials[name];
+        if (!slot) {
+            slot.reset(new entry_t);
+            slot->material.coverage = COVERAGE_OPAQUE;
+            slot->material.contentFlags = CONTENTS_SOLID;
+            slot->material.surfaceFlags = 0;
+            slot->record.reset(new vxDeclRecordDouble(&slot->material, name, DECL_MATERIAL));
+        }
+        return &slot->material;
+    }
+
+private:
+    struct entry_t {
+        vxMaterial material;
+        std::unique_ptr<vxDeclRecordDouble> record;
+    };
+    std::map<std::string, std::unique_ptr<entry_t>> materials;
+};
+
+// One piece of the written text: a literal run, an integer or a value of the number rule.
+struct procPiece_t {
+    enum kind_t { TEXT, INT, FLOAT } kind;
+    std::string text;
+    int i;
+    float f;
+};
+
+struct procWriteWork_t {
+    vxProcBenchFiles files;
+    vxProcBenchDecls decls;
+    vxGameEditDouble edit;
+    std::string written;              // the file of the first write
+    std::vector<procPiece_t> pieces;  // the same text as pieces for the peer
+    bool ready = false;
+};
+
+std::string ReadHostFile(const char* path) {
+    std::string text;
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        return text;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+        text.append(buffer, n);
+    }
+    fclose(f);
+    return text;
+}
+
+// Splits the file into literal runs, the integers outside tuples and the values inside them.
+std::vector<procPiece_t> PiecesOf(const std::string& text) {
+    std::vector<procPiece_t> pieces;
+    std::string literal;
+    bool inTuple = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        const bool tokenStart = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n';
+        if (tokenStart && (isdigit(static_cast<unsigned char>(c)) || c == '-')) {
+            size_t end = at + 1;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\n') {
+                end++;
+            }
+            const std::string token = text.substr(at, end - at);
+            const bool isInt = token.find('.') == std::string::npos;
+            if (end < text.size() && text[end] == ' ' && (inTuple || isInt)) {
+                if (!literal.empty()) {
+                    pieces.push_back({procPiece_t::TEXT, literal, 0, 0.0f});
+                    literal.clear();
+                }
+                if (inTuple) {
+                    pieces.push_back({procPiece_t::FLOAT, "", 0, strtof(token.c_str(), nullptr)});
+                } else {
+                    pieces.push_back({procPiece_t::INT, "", atoi(token.c_str()), 0.0f});
+                }
+                at = end + 1;
+                continue;
+            }
+        }
+        inTuple = c == '(' ? true : (c == ')' ? false : inTuple);
+        literal += c;
+        at++;
+    }
+    if (!literal.empty()) {
+        pieces.push_back({procPiece_t::TEXT, literal, 0, 0.0f});
+    }
+    return pieces;
+}
+
+// A 1,000-brush rooms grid compiled up to its output.
+procWriteWork_t& ProcWriteWork() {
+    static procWriteWork_t work;
+    if (work.ready) {
+        return work;
+    }
+    StartTriSurfs();
+    common = &testCommon;
+    vxLib::common = &testCommon;
+    vxLib::Init();  // the fast square roots' tables
+    fileSystem = &work.files;
+    vxLib::fileSystem = &work.files;
+    declManager = &work.decls;
+    gameEdit = &work.edit;
+    work.files.mapText = vxBoxMapRoomsGrid(1000).Text();
+    ResetDmapState();
+    vxStr::Copynz(dmapGlobals.mapBaseName, "maps/grid", sizeof(dmapGlobals.mapBaseName));
+    dmapGlobals.fragmentSurfaces = true;
+    if (!LoadDMapFile("maps/grid", true)) {
+        abort();
+    }
+    for (int e = 0; e < dmapGlobals.numEntities; e++) {
+        dmapGlobals.currentEntity = e;
+        if (dmapGlobals.entities[e].primitives && !CompileEntity(&dmapGlobals.entities[e], e == 0)) {
+            abort();
+        }
+    }
+    WriteOutputFile();
+    work.written = ReadHostFile(PROC_BENCH_PATH);
+    work.pieces = PiecesOf(work.written);
+    work.ready = true;
+    return work;
+}
+
+// Every group unwritten again, so the next write does the same work.
+void MarkGroupsUnwritten() {
+    for (int e = 0; e < dmapGlobals.numEntities; e++) {
+        const vxDmapEntity& entity = dmapGlobals.entities[e];
+        for (int a = 0; entity.areas && a < entity.numAreas; a++) {
+            for (vxOptimizeGroup* g = entity.areas[a].groups; g; g = g->next) {
+                g->written = false;
+            }
+        }
+    }
+}
+
+void BM_ProcWrite_ours(benchmark::State& state) {
+    procWriteWork_t& work = ProcWriteWork();
+    for (auto _ : state) {
+        MarkGroupsUnwritten();
+        testCommon.Reset();
+        WriteOutputFile();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(work.written.size()));
+    if (ReadHostFile(PROC_BENCH_PATH) != work.written) {
+        state.SkipWithError("the file written again differs from the first");
+    }
+}
+BENCHMARK(BM_ProcWrite_ours)->Unit(benchmark::kMillisecond);
+
+// The same text: literal runs copied, integers with "%i", values by the same rule and
+// trimming with snprintf, into one buffer written with fwrite.
+void BM_ProcWrite_fwrite(benchmark::State& state) {
+    procWriteWork_t& work = ProcWriteWork();
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        buffer.clear();
+        char number[64];
+        for (const procPiece_t& piece : work.pieces) {
+            int length = 0;
+            if (piece.kind == procPiece_t::TEXT) {
+                buffer.insert(buffer.end(), piece.text.begin(), piece.text.end());
+                continue;
+            }
+            if (piece.kind == procPiece_t::INT) {
+                length = snprintf(number, sizeof(number), "%i ", piece.i);
+            } else {
+                const float rounded = std::floor(piece.f + 0.5f);
+                if (std::fabs(piece.f - rounded) < 0.001f) {
+                    length = snprintf(number, sizeof(number), "%i ", static_cast<int>(rounded));
+                } else {
+                    length = snprintf(number, sizeof(number), "%1.10f", static_cast<double>(piece.f));
+                    while (length > 0 && number[length - 1] == '0') {
+                        length--;
+                    }
+                    if (length > 0 && number[length - 1] == '.') {
+                        length--;
+                    }
+                    number[length++] = ' ';
+                }
+            }
+            buffer.insert(buffer.end(), number, number + length);
+        }
+        FILE* f = fopen(PROC_BENCH_PATH, "wb");
+        if (f) {
+            fwrite(buffer.data(), 1, buffer.size(), f);
+            fclose(f);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
+    if (std::string(buffer.begin(), buffer.end()) != work.written) {
+        state.SkipWithError("the peer's text differs from the compiler's");
+    }
+}
+BENCHMARK(BM_ProcWrite_fwrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,19 +31,7 @@ vxLCP* vxLCP::AllocSymmetric() { return new vxLCP_Symmetric(); }
 
 // vxLCPStorage
 
-vxLCPStorage::vxLCPStorage(int byteCount) : used(0) {
-    if (byteCount <= LOCAL_BYTES) {
-        block = local;
-    } else {
-        block = static_cast<byte*>(Mem_Alloc16(byteCount));
-    }
-}
-
-vxLCPStorage::~vxLCPStorage() {
-    if (block != local) {
-        Mem_Free16(block);
-    }
-}
+vxLCPStorage::vxLCPStorage(int byteCount, byte* kept) : block(byteCount <= LOCAL_BYTES ? local : kept), used(0) {}
 
 int vxLCPStorage::PointerBytes(int count) { return (count * static_cast<int>(sizeof(float*)) + 15) & ~15; }
 
@@ -77,7 +65,20 @@ vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
       boundSide(nullptr),
       permutation(nullptr),
       scratch(nullptr),
-      scratchStride(0) {}
+      scratchStride(0),
+      keptBlock(nullptr),
+      keptBytes(0) {}
+
+vxLCP_Pivoting::~vxLCP_Pivoting() { Mem_Free16(keptBlock); }
+
+byte* vxLCP_Pivoting::KeptBlock(int bytes) {
+    if (bytes > keptBytes) {
+        Mem_Free16(keptBlock);
+        keptBlock = static_cast<byte*>(Mem_Alloc16(bytes));
+        keptBytes = bytes;
+    }
+    return keptBlock;
+}
 
 int vxLCP_Pivoting::StorageBytes(int n, int numColumns) {
     const int intBytes = 3 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation
@@ -360,7 +361,8 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
                            const int* o_boxIndex) {
     const int n = o_m.GetNumRows();
     const int numColumns = o_m.GetNumColumns();
-    vxLCPStorage storage(StorageBytes(n, numColumns));
+    const int bytes = StorageBytes(n, numColumns);
+    vxLCPStorage storage(bytes, bytes > vxLCPStorage::LOCAL_BYTES ? KeptBlock(bytes) : nullptr);
 
     PointWorkingStorage(storage, o_m, o_x, o_b, o_lo, o_hi, o_boxIndex);
     MoveUnboundedToFront();
@@ -370,7 +372,9 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     clampedCount = unboundedCount;
     if (unboundedCount > 0) {
         if (!FactorClamped()) {
-            vxLib::Printf("%s::Solve: unbounded factorization failed\n", className);
+            if (reportFailures) {
+                vxLib::Printf("%s::Solve: unbounded factorization failed\n", className);
+            }
             return false;
         }
         SolveClamped(x.ToFloatPtr(), rhs.ToFloatPtr());

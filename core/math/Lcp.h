@@ -26,20 +26,25 @@ public:
                        const int* boxIndex = nullptr) = 0;
     virtual void SetMaxIterations(int max) { maxIterations = max; }
     virtual int GetMaxIterations() { return maxIterations; }
+    // Whether the next solves print their failures; a caller solving every step turns them off
+    // between its own reports.
+    void SetReportFailures(bool report) { reportFailures = report; }
 
 protected:
-    vxLCP() : maxIterations(32) {}
+    vxLCP() : maxIterations(32), reportFailures(true) {}
 
     int maxIterations;  // pivot steps allowed per variable
+    bool reportFailures;
 };
 
 // Call-local storage of one solve: a 16-byte aligned block carved into the working arrays.
-// It lies in the solve's stack frame up to LOCAL_BYTES (n of about 58) and on the heap above,
-// so a large problem cannot overflow the stack.
+// It lies in the solve's stack frame up to LOCAL_BYTES (n of about 58) and above that in the
+// solver's kept block, so a large problem cannot overflow the stack and a solver that solves
+// every step allocates only when its problem grows.
 class vxLCPStorage {
 public:
-    explicit vxLCPStorage(int byteCount);
-    ~vxLCPStorage();
+    // kept: at least byteCount bytes, 16-byte aligned; used when the stack block is too small.
+    vxLCPStorage(int byteCount, byte* kept);
 
     // count floats, padded with zeros to a whole group of four.
     float* Floats(int count);
@@ -49,8 +54,9 @@ public:
     static int FloatBytes(int count) { return vxPaddedFloatCount(count) * static_cast<int>(sizeof(float)); }
     static int PointerBytes(int count);
 
-private:
     static const int LOCAL_BYTES = 32768;
+
+private:
     alignas(16) byte local[LOCAL_BYTES];
     byte* block;
     int used;
@@ -115,7 +121,18 @@ protected:
     float* scratch;
     int scratchStride;
 
+public:
+    ~vxLCP_Pivoting() override;
+
 private:
+    byte* keptBlock;  // owned; the heap storage of solves too large for the stack
+    int keptBytes;
+
+    // The kept block, grown to at least bytes when the stack block is too small.
+    byte* KeptBlock(int bytes);
+    vxLCP_Pivoting(const vxLCP_Pivoting&) = delete;
+    vxLCP_Pivoting& operator=(const vxLCP_Pivoting&) = delete;
+
     enum Outcome { VARIABLE_DONE, OUT_OF_ITERATIONS, FACTORS_FAILED };
 
     static int StorageBytes(int n, int numColumns);
@@ -159,6 +176,7 @@ protected:
     bool RemoveClamped(int r) override;
     void ComputeDx(int d, float dir) override;
     void BeginVariable() override { firstChangedRow = 0; }
+    void PrintUpdateFailed(const char* operation) const;
 
     vxVecX forwardCache;  // y = L^-1 b of the last clamped solve
     vxVecX scaledCache;   // D^-1 y of the last clamped solve

@@ -77,7 +77,9 @@ bool vxLCP_Square::AddClamped(int r, bool) {
     clampedCount = c + 1;
     if (!std::isfinite(pivotInverse[c])) {
         // A zero pivot: every later solve through these factors would give infinities.
-        vxLib::Printf("vxLCP_Square::AddClamped: updating factorization failed\n");
+        if (reportFailures) {
+            vxLib::Printf("vxLCP_Square::AddClamped: updating factorization failed\n");
+        }
         return false;
     }
     return true;
@@ -138,7 +140,9 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         const float p1 = z0[i];
         double diag = static_cast<double>(rowI[i]) + static_cast<double>(p0) * p1;
         if (diag == 0.0) {
-            vxLib::Printf("%s", squareUpdateFailed);
+            if (reportFailures) {
+                vxLib::Printf("%s", squareUpdateFailed);
+            }
             return false;
         }
         const double b0 = p1 / diag;
@@ -146,7 +150,9 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         const float q1 = z1[i];
         diag += static_cast<double>(q0) * q1;
         if (diag == 0.0) {
-            vxLib::Printf("%s", squareUpdateFailed);
+            if (reportFailures) {
+                vxLib::Printf("%s", squareUpdateFailed);
+            }
             return false;
         }
         const double inv = 1.0 / diag;
@@ -155,7 +161,9 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         pivotInverse[i] = static_cast<float>(inv);
         if (!std::isfinite(pivotInverse[i])) {
             // The pivot rounds to zero in single precision.
-            vxLib::Printf("%s", squareUpdateFailed);
+            if (reportFailures) {
+                vxLib::Printf("%s", squareUpdateFailed);
+            }
             return false;
         }
         for (int j = i + 1; j < m; j++) {

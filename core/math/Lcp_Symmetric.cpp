@@ -16,8 +16,10 @@ vxLCP_Symmetric::vxLCP_Symmetric()
       nextForwardCount(0),
       drivenVariable(-1) {}
 
-static void PrintUpdateFailed(const char* operation) {
-    vxLib::Printf("vxLCP_Symmetric::%s: updating factorization failed\n", operation);
+void vxLCP_Symmetric::PrintUpdateFailed(const char* operation) const {
+    if (reportFailures) {
+        vxLib::Printf("vxLCP_Symmetric::%s: updating factorization failed\n", operation);
+    }
 }
 
 void vxLCP_Symmetric::PointFactorStorage(vxLCPStorage& storage, int n, int numColumns) {

@@ -769,6 +769,9 @@ struct vxAFCollision {
 
 // The articulated figure: bodies tied by constraints, split into trees of primary constraints
 // solved in linear time and the auxiliary constraints solved with the contacts as one LCP.
+// Milliseconds of game time between two reports of a figure's failed solves.
+const int LCP_REPORT_INTERVAL_MS = 1000;
+
 class vxPhysics_AF : public vxPhysics_Base {
 public:
     CLASS_PROTOTYPE(vxPhysics_AF);
@@ -966,6 +969,9 @@ public:
     vxLCP* lcp;            // owned
 
 private:
+    // The game time of the solver's last failure report: at most one a second per figure.
+    int lastLCPReportTime;
+
     // Every contact constraint ever made, reused from step to step; owned.
     vxList<vxAFConstraint_Contact*> contactPool;
 

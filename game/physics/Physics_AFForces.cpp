@@ -268,6 +268,9 @@ void vxPhysics_AF::AuxiliaryForces(float timeStep) {
     BuildRhsAndBounds(numRows, invStep);
 
     const unsigned int lcpStart = sys ? sys->GetClockTicks() : 0;
+    const int now = gameLocal->time;
+    const bool report = now - lastLCPReportTime >= LCP_REPORT_INTERVAL_MS || now < lastLCPReportTime;
+    lcp->SetReportFailures(report);
     const bool solved = lcp->Solve(auxMatrix, auxResult, auxRhs, auxLower, auxUpper, &auxBoxIndex[0]);
     afTimings.lcp += (sys ? sys->GetClockTicks() : 0) - lcpStart;
     if (solved) {
@@ -292,9 +295,10 @@ void vxPhysics_AF::AuxiliaryForces(float timeStep) {
         for (int i = 0; i < trees.Num(); i++) {
             trees[i]->CalculateForces(timeStep);
         }
-    } else {
+    } else if (report) {
         // The step goes on with the primary forces alone.
         gameLocal->DeveloperPrint("vxPhysics_AF::AuxiliaryForces: LCP solve failed for entity '%s'\n", EntityName());
+        lastLCPReportTime = now;
     }
 
     for (int i = 0; i < bodies.Num(); i++) {

@@ -89,6 +89,7 @@ vxPhysics_AF::vxPhysics_AF()
     SetFixedDensityBuoyancy(af_useFixedDensityBuoyancy.GetBool());
     masterBody = nullptr;
     lcp = vxLCP::AllocSymmetric();
+    lastLCPReportTime = -LCP_REPORT_INTERVAL_MS;
 }
 
 vxPhysics_AF::~vxPhysics_AF() {

@@ -388,6 +388,9 @@ void vxPlayer::Init(bool keepSpawnHealth) {
         previousWeapon = -1;
         lastSelectedWeapon = -1;
     }
+    // The owned weapons take their HUD slots, and the HUD shows them from the first frame.
+    SlotOwnedWeapons();
+    RefreshHudWeapons(false);
 
     heartRate = 70;
     if (heartRateInterp.endValue != 70.0f) {

@@ -11,6 +11,8 @@
 #include "renderer/models/ModelSkeletalScene.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCommon.h"
+#include "tools/convert/GltfReader.h"
+#include "tools/convert/IqmReader.h"
 #include "tools/convert/Md5Readers.h"
 
 namespace {
@@ -107,14 +109,14 @@ bool ConvertIQMToModelSurfaces(vxRenderModelStatic* model, const vxIqmReader* iq
     }
     vxSkeletalBuild build(model, iqmNames);
     build.AssignSurfaces(materialNames);
-    const bool hasNormals = iqm->numNormals != 0;
+    const bool hasNormals = iqm->normals.Num() > 0;
     for (int m = 0; m < iqm->meshes.Num(); m++) {
         const vxIqmMesh& mesh = iqm->meshes[m];
         const long long lastTriangle = static_cast<long long>(mesh.firstTriangle) + mesh.numTriangles;
-        if (mesh.firstTriangle < 0 || mesh.numTriangles < 0 || lastTriangle > iqm->triangles.Num()) {
+        if (lastTriangle > iqm->triangles.Num()) {
             return build.Fail("vertex");
         }
-        for (int t = mesh.firstTriangle; t < lastTriangle; t++) {
+        for (int t = static_cast<int>(mesh.firstTriangle); t < lastTriangle; t++) {
             for (int k = 0; k < 3; k++) {
                 const int v = iqm->triangles[t].vertex[k];
                 if (!InRange(v, iqm->positions.Num()) || (hasNormals && !InRange(v, iqm->normals.Num()))) {
@@ -305,7 +307,7 @@ bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName) {
 
 bool LoadGLTF(vxRenderModelStatic* model, const char* fileName) {
     vxGltfReader reader;
-    if (!reader.Load(fileName) || !ConvertGLTFToModelSurfaces(model, &reader)) {
+    if (!reader.Load(fileName, 1) || !ConvertGLTFToModelSurfaces(model, &reader)) {
         return false;
     }
     TakeFileTime(model, fileName);

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "core/geometry/Bounds.h"
+#include "core/lib/Heap.h"
 #include "framework/Common.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/shadows/Alloca16.h"
+#include "renderer/shadows/ShadowOptimize.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderSystemLocal.h"
@@ -51,6 +53,7 @@ struct volumeBuild_t {
     int32_t* remap;
     uint8_t* castsShadow;
     uint16_t* pointFrustumBits;
+    bool useOptimizer;  // offline volumes: each frustum's caps through the shadow optimiser
 };
 
 void WriteShadowVert(int slot, const vxVec3& p) { shadowVertTable[slot].Set(p.x, p.y, p.z, 1.0f); }
@@ -294,6 +297,41 @@ void ProjectToFarPlane(int firstVert, const vxVec3& lightOrigin, const vxPlane& 
     }
 }
 
+// The frustum's caps replaced by the optimiser's volume, written over them in the tables.
+void AddOptimizedFrustumVolume(int firstIndex, int firstVert, int capCount, const vxVec3& lightOrigin,
+                               const vxPlane& farPlane) {
+    const shadowOptResult_t opt =
+        OptimizeShadowOccluders(shadowVertTable, shadowIndexTable + firstIndex, capCount, farPlane, lightOrigin);
+    shadowIndexCount = firstIndex;
+    shadowVertCount = firstVert;
+    if (firstIndex + opt.indexCount <= MAX_SHADOW_TABLE && firstVert + opt.optVertCount <= MAX_SHADOW_TABLE) {
+        for (int k = 0; k < opt.optVertCount; k++) {
+            WriteShadowVert(firstVert + k, opt.optVerts[k]);
+        }
+        for (int i = 0; i < opt.indexCount; i++) {
+            const int index = opt.optIndexes[i];
+            if (index < 0 || index >= opt.optVertCount) {
+                Mem_Free(opt.optVerts);
+                Mem_Free(opt.optIndexes);
+                common->Error("optimized shadow index out of range");
+            }
+            shadowIndexTable[firstIndex + i] = firstVert + index;
+        }
+        frustumIndexRange& range = frustumRanges[frustumRangeCount++];
+        range.frontCapFirst = firstIndex;
+        range.rearCapFirst = firstIndex + opt.frontCapIndexCount;
+        range.silFirst = firstIndex + opt.frontCapIndexCount + opt.rearCapIndexCount;
+        range.rangeEnd = firstIndex + opt.indexCount;
+        shadowIndexCount += opt.indexCount;
+        shadowVertCount += opt.optVertCount;
+    } else {
+        shadowOverflow = true;
+        common->Printf("WARNING: overflowed MAX_SHADOW tables, shadow discarded\n");
+    }
+    Mem_Free(opt.optVerts);
+    Mem_Free(opt.optIndexes);
+}
+
 void CreateShadowVolumeInFrustum(const volumeBuild_t& b, const vxVec3& lightOrigin, const vxPlane planes[6],
                                  const vxPlane& farPlane, bool makeEdgePlanes) {
     const triSurf_t* tri = b.tri;
@@ -354,7 +392,10 @@ void CreateShadowVolumeInFrustum(const volumeBuild_t& b, const vxVec3& lightOrig
     if (capCount == 0) {
         return;
     }
-    // The offline optimiser is not part of this build: offline volumes take the static path.
+    if (b.useOptimizer) {
+        AddOptimizedFrustumVolume(firstIndex, firstVert, capCount, lightOrigin, farPlane);
+        return;
+    }
     if (shadowIndexCount + capCount > MAX_SHADOW_TABLE) {
         shadowOverflow = true;
         return;
@@ -548,13 +589,6 @@ triSurf_t* R_CreateShadowVolume(const float modelMatrix[16], const triSurf_t* tr
     }
     tr.pc[PC_CREATE_SHADOW_VOLUMES]++;
 
-    // The optimiser belongs to the map compiler, which is not built: an offline volume is the
-    // static one, and its caller is told so once.
-    static bool warnedOffline = false;
-    if (generation == SHADOWGEN_OFFLINE && !warnedOffline) {
-        warnedOffline = true;
-        common->Warning("R_CreateShadowVolume: no shadow optimiser in this build, offline volumes are not optimised");
-    }
     if (generation == SHADOWGEN_DYNAMIC && r_useTurboShadow.GetBool()) {
         return CreateInfiniteShadowVolume(tri, facing, cullBits);
     }
@@ -579,6 +613,7 @@ triSurf_t* R_CreateShadowVolume(const float modelMatrix[16], const triSurf_t* tr
     b.castsShadow = static_cast<uint8_t*>(TempAlloca16(castsHolder, numTris + 1));
     b.remap = static_cast<int32_t*>(TempAlloca16(remapHolder, tri->numVerts * 4));
     b.pointFrustumBits = static_cast<uint16_t*>(TempAlloca16(bitsHolder, tri->numVerts * 2));
+    b.useOptimizer = generation == SHADOWGEN_OFFLINE;
     memset(b.castsShadow, 0, static_cast<size_t>(numTris) + 1);
 
     frustumRangeCount = 0;
@@ -622,7 +657,11 @@ triSurf_t* R_CreateShadowVolume(const float modelMatrix[16], const triSurf_t* tr
         common->Printf("WARNING: overflowed MAX_SHADOW tables, shadow discarded\n");
         return nullptr;
     }
-    return AssembleFrustumVolume(capPlaneBits);
+    triSurf_t* volume = AssembleFrustumVolume(capPlaneBits);
+    if (generation == SHADOWGEN_OFFLINE) {
+        CleanupOptimizedShadowTris(volume);
+    }
+    return volume;
 }
 
 // ---- Shadow frustums of a light ----

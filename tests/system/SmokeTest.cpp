@@ -82,21 +82,23 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
         // The map compiler on the shipped map: loaded, its entities' face trees and portals built,
-        // the world sealed and flooded into its two areas.
+        // the world sealed and flooded into its two areas, its surfaces optimised.
         {"map compiler",
          {},
          {{"dmap", "noCM", "noAAS", "two_rooms"}},
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   56 entities"},
+          {IN_COMMANDS, "   59 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
           {IN_COMMANDS, "    2 areas"},
+          {IN_COMMANDS, "----- OptimizeAreaGroups Results -----"},
           {IN_COMMANDS, " seconds for dmap"}}},
         // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
-        // ".proc" just written, its brush BSP portalized and flooded, the navigation file stored;
+        // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
+        // box has four ledges), the navigation file stored;
         // alone, "runAAS" prints its usage.
         {"AAS compiler",
          {},
@@ -107,6 +109,12 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "[Brush BSP]"},
           {IN_COMMANDS, "[Portalize BSP]"},
           {IN_COMMANDS, " inside leaf nodes"},
+          {IN_COMMANDS, "[Gravitational Subdivision]"},
+          {IN_COMMANDS, "[Merge Portals]"},
+          {IN_COMMANDS, "[Melt Portals]"},
+          {IN_COMMANDS, "[Ledge Subdivision]"},
+          // A counter line: a carriage return before it unless its print was throttled away.
+          {IN_COMMANDS, "     4 ledges\n"},
           {IN_COMMANDS, "[Merge Leaf Nodes]"},
           {IN_COMMANDS, "[Store AAS]"},
           {IN_COMMANDS, "[Reachability]"},
@@ -128,7 +136,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...56 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...59 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).
@@ -213,8 +221,13 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "func_trail           vxTrailWrapper       shuttle_trail_1"},
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
           // The anims of the two rooms' figures and walker and the player's six loops, loaded
-          // with the map.
-          {IN_COMMANDS, "memory used in 17 anims"},
+          // with the map, and the IQM, glTF and GLB semaphores', which the model converters made
+          // from their sources when the map asked for them.
+          {IN_COMMANDS, "memory used in 20 anims"},
+          {IN_COMMANDS, "models/converted/iqm/wave.md5anim"},
+          {IN_COMMANDS, "models/converted/glb/wave.md5anim"},
+          {IN_COMMANDS, "func_animated        vxAnimated           semaphore_iqm"},
+          {IN_COMMANDS, "func_animated        vxAnimated           semaphore_gltf"},
           {IN_COMMANDS, "models/md5/player/walk.md5anim"},
           {IN_COMMANDS, "joint names"},
           // The map's targets and trigger kinds, spawned from their definitions: the entry

@@ -92,8 +92,8 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
 }
 
 // The player's side view from the start: the doorway's door is shut, so the east room is not
-// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows. The
-// HUD is over the view: health and armour, the two weapon slots and the ammunition.
+// drawn and its warm light does not reach the west room, which only its own dim, cold light shows.
+// The HUD is over the view: health and armour, the two weapon slots and the ammunition.
 TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -175,32 +175,32 @@ TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
                                  "+wait",       "300",
                                  "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const auto litInDoorway = [](const vxFrame& frame) {
-        int lit = 0;
+    // The west room's light is cold and the east room's warm: warm pixels in the doorway are the
+    // east room's.
+    const auto warmInDoorway = [](const vxFrame& frame) {
+        int warm = 0;
         for (int y = frame.height * 2 / 5; y < frame.height * 3 / 5; y++) {
             for (int x = frame.width * 9 / 20; x < frame.width * 11 / 20; x++) {
                 const unsigned char* p = frame.At(x, y);
-                lit += std::max({p[0], p[1], p[2]}) > 40;
+                warm += std::max({p[0], p[1], p[2]}) > 40 && p[0] > p[2] + 40;
             }
         }
-        return lit;
+        return warm;
     };
-    int lit[3];
+    vxFrame shots[3];
     for (int i = 0; i < 3; i++) {
-        vxFrame shot;
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
-        lit[i] = litInDoorway(shot);
+        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
     }
-    EXPECT_EQ(lit[0], 0) << "shut at 3 s";
-    EXPECT_GT(lit[1], 500) << "open at 5 s";
-    EXPECT_EQ(lit[2], 0) << "shut again at 10 s";
+    const int shut = warmInDoorway(shots[0]);
+    EXPECT_GT(warmInDoorway(shots[1]), shut + 150) << "open at 5 s";
+    EXPECT_EQ(warmInDoorway(shots[2]), shut) << "shut again at 10 s";
 }
 
 // The level script breaks the crate east of the doorway ten seconds in, seen by the side camera
-// of the player put in the east room (the eyes at y = -60). At 8 s it stands, the side turned
-// from the light black; at 15 s the lit box and
-// the wall show above its broken model, and its burn mark darkens the floor in front.
+// of the player put in the east room (the eyes at y = -60). At 8 s it stands, its side towards
+// the camera lit; at 15 s what stood behind it shows above its broken model, and its burn mark
+// darkens the floor in front.
 TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
                                  "498", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
@@ -213,7 +213,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         ASSERT_EQ(shots[i].width, goldenFrameWidth);
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
-    // Pixels of the golden window: the crate's dark side, and the floor strip before its foot.
+    // Pixels of the golden window: the crate's side, and the floor strip before its foot.
     const int side[4] = {193, 150, 197, 162};
     const int floor[4] = {187, 164, 197, 170};
     const auto litIn = [](const vxFrame& frame, const int* r) {
@@ -236,8 +236,19 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         }
         return sum;
     };
-    EXPECT_EQ(litIn(shots[0], side), 0) << "whole at 8 s";
-    EXPECT_GT(litIn(shots[1], side), 36) << "broken at 15 s, of 48 pixels";
+    const auto changedIn = [](const vxFrame& a, const vxFrame& b, const int* r) {
+        int changed = 0;
+        for (int y = r[1]; y < r[3]; y++) {
+            for (int x = r[0]; x < r[2]; x++) {
+                const unsigned char* p = a.At(x, y);
+                const unsigned char* q = b.At(x, y);
+                changed += std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])}) > 30;
+            }
+        }
+        return changed;
+    };
+    EXPECT_EQ(litIn(shots[0], side), 48) << "whole at 8 s";
+    EXPECT_GT(changedIn(shots[0], shots[1], side), 36) << "broken at 15 s, of 48 pixels";
     const long before = brightness(shots[0], floor);
     const long after = brightness(shots[1], floor);
     EXPECT_GT(before, 48 * 3 * 40) << "the floor before the crate is lit";
@@ -340,7 +351,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...56 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...59 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

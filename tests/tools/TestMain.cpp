@@ -8,6 +8,16 @@
 #include "renderer/shadows/TriSurf.h"
 #include "tests/support/TestCommon.h"
 
+namespace {
+
+// Some fixtures (the model tests') shut the triangle allocators down when they end: every test
+// starts with them set up again.
+class vxTriSurfDataListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { R_InitTriSurfData(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     common = &testCommon;
@@ -17,6 +27,7 @@ int main(int argc, char** argv) {
     vxCVar::RegisterStaticVars();
     cvarSystem->Init();
     R_InitTriSurfData();
+    testing::UnitTest::GetInstance()->listeners().Append(new vxTriSurfDataListener);
     const int result = RUN_ALL_TESTS();
     R_ShutdownTriSurfData();
     vxLib::ShutDown();

@@ -9,6 +9,8 @@
 #include "renderer/models/ModelBuildConvert.h"
 #include "tools/convert/ConvertPending.h"
 #include "tools/convert/ConvertSettings.h"
+#include "tools/convert/GltfConvert.h"
+#include "tools/convert/IqmConvert.h"
 #include "tools/convert/Md5ConvertDefs.h"
 #include "tools/convert/Md5V6Convert.h"
 

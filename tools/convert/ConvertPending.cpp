@@ -1,4 +1,4 @@
-// Until their readers land, the PSK, IQM, SMD and glTF conversions say so and write nothing.
+// Until their readers land, the PSK and SMD conversions say so and write nothing.
 #include "tools/convert/ConvertPending.h"
 
 #include "core/lib/CmdArgs.h"
@@ -17,28 +17,16 @@ int NotBuilt(const char* type, const vxMd5ConvertSettings& settings) { return No
 }  // namespace
 
 int ConvertPskEntityDef(const vxMd5ConvertSettings& settings) { return NotBuilt("psk", settings); }
-int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) { return NotBuilt("iqm", settings); }
 int ConvertSmdEntityDef(const vxMd5ConvertSettings& settings) { return NotBuilt("smd", settings); }
-int ConvertGltfEntityDef(const vxMd5ConvertSettings& settings) { return NotBuilt("gltf", settings); }
 
 int ConvertPskToMd5(const char* mesh, int, const vxList<vxStr>*, int, const vxVec3*, const vxMat3*, const char*,
                     float) {
     return NotBuilt("psk", mesh);
 }
-int ConvertIqmToMd5(const char* mesh, int, const vxList<vxStr>*, int, const vxVec3*, const vxMat3*, const char*,
-                    float) {
-    return NotBuilt("iqm", mesh);
-}
 int ConvertSmdToMd5(const char* mesh, int, const vxList<vxStr>*, int, const vxVec3*, const vxMat3*, const char*,
                     float) {
     return NotBuilt("smd", mesh);
 }
-int ConvertGltfToMd5(const char* mesh, int, const vxList<vxStr>*, int, const vxVec3*, const vxMat3*, const char*,
-                     float) {
-    return NotBuilt("gltf", mesh);
-}
 
 void PskToObj_f(const vxCmdArgs& args) { NotBuilt("psk", args.Argv(1)); }
-void IqmToObj_f(const vxCmdArgs& args) { NotBuilt("iqm", args.Argv(1)); }
 void SmdToObj_f(const vxCmdArgs& args) { NotBuilt("smd", args.Argv(1)); }
-void GltfToObj_f(const vxCmdArgs& args) { NotBuilt("gltf", args.Argv(1)); }

@@ -5,9 +5,7 @@
 class vxMd5ConvertSettings;
 
 int ConvertPskEntityDef(const vxMd5ConvertSettings& settings);
-int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings);
 int ConvertSmdEntityDef(const vxMd5ConvertSettings& settings);
-int ConvertGltfEntityDef(const vxMd5ConvertSettings& settings);
 
 class vxCmdArgs;
 class vxMat3;
@@ -19,17 +17,11 @@ class vxList;
 // The drivers of the same formats, with the arguments every driver takes; they write nothing.
 int ConvertPskToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
                     const vxMat3* rotation, const char* savePath, float scale);
-int ConvertIqmToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
-                    const vxMat3* rotation, const char* savePath, float scale);
 int ConvertSmdToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
                     const vxMat3* rotation, const char* savePath, float scale);
-int ConvertGltfToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
-                     const vxMat3* rotation, const char* savePath, float scale);
 
 // Their OBJ exports.
 void PskToObj_f(const vxCmdArgs& args);
-void IqmToObj_f(const vxCmdArgs& args);
 void SmdToObj_f(const vxCmdArgs& args);
-void GltfToObj_f(const vxCmdArgs& args);
 
 #endif

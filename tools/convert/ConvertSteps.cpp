@@ -110,11 +110,37 @@ vxVec3 SkinConvertVertex(const vxMd5ConvertSubMesh& sub, const vxMd5ConvertVert&
     return position;
 }
 
+// SkinConvertVertex for every vertex, written out: animations run it over every vertex of
+// every frame. The sums are formed in the same order, so the results are the same.
 vxBounds ComputeSubMeshBounds(const vxMd5ConvertSubMesh& sub, const vxList<vxMd5ConvertJointFrame>& frames) {
     vxBounds bounds;
     bounds.Clear();
-    for (int v = 0; v < sub.verts.Num(); v++) {
-        bounds.AddPoint(SkinConvertVertex(sub, sub.verts[v], frames));
+    const int numVerts = sub.verts.Num();
+    const int numWeights = sub.weights.Num();
+    const int numFrames = frames.Num();
+    const vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+    const vxMd5ConvertWeight* weights = numWeights > 0 ? &sub.weights[0] : nullptr;
+    const vxMd5ConvertJointFrame* frame0 = numFrames > 0 ? &frames[0] : nullptr;
+    for (int v = 0; v < numVerts; v++) {
+        const vxMd5ConvertVert& vert = verts[v];
+        float p[3] = {0.0f, 0.0f, 0.0f};
+        for (int w = 0; w < vert.numWeights; w++) {
+            const int index = vert.firstWeight + w;
+            if (index < 0 || index >= numWeights) {
+                break;
+            }
+            const vxMd5ConvertWeight& weight = weights[index];
+            if (weight.joint < 0 || weight.joint >= numFrames) {
+                continue;
+            }
+            const vxMd5ConvertJointFrame& frame = frame0[weight.joint];
+            const vxMat3& a = frame.axis;
+            const vxVec3& o = weight.offset;
+            for (int k = 0; k < 3; k++) {
+                p[k] += (a[0][k] * o.x + a[1][k] * o.y + a[2][k] * o.z + frame.origin[k]) * weight.bias;
+            }
+        }
+        bounds.AddPoint(vxVec3(p[0], p[1], p[2]));
     }
     return bounds;
 }

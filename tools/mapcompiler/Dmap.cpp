@@ -21,7 +21,9 @@
 #include "tools/mapcompiler/EntityFlood.h"
 #include "tools/mapcompiler/FaceBsp.h"
 #include "tools/mapcompiler/LeakFile.h"
+#include "tools/mapcompiler/LightShadows.h"
 #include "tools/mapcompiler/MapLoad.h"
+#include "tools/mapcompiler/Optimize.h"
 #include "tools/mapcompiler/OutputFile.h"
 #include "tools/mapcompiler/PutPrimitives.h"
 #include "tools/mapcompiler/TJunctions.h"
@@ -137,8 +139,9 @@ void ReleaseMapSource() {
 void PrintDmapUsage() { common->Printf("%s", USAGE_TEXT); }
 
 void ResetDmapState() {
-    // A run that a drop error ended left its data behind.
+    // A run that a drop error ended left its data behind, the T-junction hash among it.
     ReleaseCompileData();
+    FreeTjHash();
     ReleaseMapSource();
     vxDmapState& g = dmapGlobals;
     g.mapBaseName[0] = '\0';
@@ -173,8 +176,10 @@ bool CompileEntity(vxDmapEntity* e, bool floodFill) {
     ClipSidesByTree(e);
     FloodAreas(e);
     PutPrimitivesInAreas(e);
-    // The optimiser is not built yet; the per-area repair stands in for it.
-    if (!dmapGlobals.noTJunc) {
+    BuildEntityLightStage(e);
+    if (!dmapGlobals.noOptimize) {
+        OptimizeEntity(e);
+    } else if (!dmapGlobals.noTJunc) {
         RepairEntityTjunctions(e);
     }
     FixGlobalTjunctions(e);

@@ -12,6 +12,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/GameEdit.h"
 #include "renderer/Material.h"
+#include "renderer/shadows/TriSurf.h"
 #include "renderer/world/LightFrontEnd.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "tools/mapcompiler/DmapState.h"
@@ -337,6 +338,10 @@ void ReleaseCompileData() {
     dmapGlobals.numEntities = 0;
     for (int i = 0; i < dmapGlobals.lights.Num(); i++) {
         vxDmapLight* light = dmapGlobals.lights[i];
+        // Written and released by the output file; still here when the compile stopped early.
+        if (light->shadowSurface) {
+            R_FreeStaticTriSurf(light->shadowSurface);
+        }
         R_FreeLightDefDerivedData(light->def);
         delete light->def;
         delete light;

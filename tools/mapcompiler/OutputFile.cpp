@@ -219,6 +219,31 @@ void WriteAreaNodes(std::string& out) {
     out += "}\n\n";
 }
 
+// The light's prebuilt volume, released once written.
+void WriteShadowModel(std::string& out, vxDmapLight* light) {
+    triSurf_t* tri = light->shadowSurface;
+    AppendFormat(out, "shadowModel { /* name = */ \"_prelight_%s\"\n\n", light->name);
+    AppendFormat(out,
+                 "/* numVerts = */ %i /* noCaps = */ %i /* noFrontCaps = */ %i /* numIndexes = */ %i "
+                 "/* planeBits = */ %i\n",
+                 tri->numVerts, tri->noCaps, tri->noFrontCaps, tri->numIndexes, tri->capPlaneBits);
+    for (int i = 0; i < tri->numVerts; i++) {
+        out += "( ";
+        AppendProcNumber(out, tri->shadowVerts[i].x);
+        AppendProcNumber(out, tri->shadowVerts[i].y);
+        AppendProcNumber(out, tri->shadowVerts[i].z);
+        out += ") ";
+        EndLineEvery(out, i, tri->numVerts, 5);
+    }
+    for (int i = 0; i < tri->numIndexes; i++) {
+        AppendFormat(out, "%i ", tri->indexes[i]);
+        EndLineEvery(out, i, tri->numIndexes, 18);
+    }
+    out += "}\n\n";
+    R_FreeStaticTriSurf(tri);
+    light->shadowSurface = nullptr;
+}
+
 }  // namespace
 
 void AppendProcNumber(std::string& out, float value) {
@@ -382,6 +407,11 @@ void WriteOutputFile() {
     if (dmapGlobals.numEntities > 0 && dmapGlobals.entities[0].numAreas > 1 && dmapGlobals.entities[0].tree) {
         WriteInterAreaPortals(out, dmapGlobals.entities[0].numAreas);
         WriteAreaNodes(out);
+    }
+    for (int i = 0; i < dmapGlobals.lights.Num(); i++) {
+        if (dmapGlobals.lights[i]->shadowSurface) {
+            WriteShadowModel(out, dmapGlobals.lights[i]);
+        }
     }
     vxFile* file = fileSystem->OpenFileWrite(name.c_str(), "fs_devpath");
     if (!file) {

@@ -452,6 +452,24 @@ TEST_P(LcpBoth, ZeroPivotInTheUnboundedBlockFails) {
     EXPECT_EQ(before, Bits(a));
 }
 
+// A caller solving every step turns the reports off between its own: the failures still fail,
+// silently, and the next solve with reports on prints again.
+TEST_P(LcpBoth, FailuresPrintOnlyWhileReportsAreOn) {
+    ShowFailures show(true);
+    auto lcp = MakeSolver(symmetric());
+    vxMatX a = Mat(3, {2, 1, 0, 1, 0, 1, 0, 1, 0});
+    vxVecX x = Vec({7, 8, 9});
+    lcp->SetReportFailures(false);
+    EXPECT_FALSE(lcp->Solve(a, x, Vec({1, 1, 1}), Vec({0, -INF, -INF}), Vec({INF, INF, INF})));
+    vxMatX b = Mat(2, {0, 1, 1, 1});
+    vxVecX y = Vec({0, 0});
+    lcp->Solve(b, y, Vec({0, 1}), Vec({-1, -1}), Vec({1, 1}));
+    EXPECT_EQ("", testCommon.printed);
+    lcp->SetReportFailures(true);
+    EXPECT_FALSE(lcp->Solve(a, x, Vec({1, 1, 1}), Vec({0, -INF, -INF}), Vec({INF, INF, INF})));
+    EXPECT_EQ(std::string(name()) + "::Solve: unbounded factorization failed\n", testCommon.printed);
+}
+
 // A variable classified clamped whose pivot is zero. The symmetric solver reports it and goes
 // on; the square one must not go on with an infinite reciprocal pivot.
 TEST_P(LcpBoth, ZeroPivotWhenAddingAClampedVariable) {

@@ -498,6 +498,20 @@ TEST_F(PhysicsAFSolverTest, FailedSolveKeepsThePrimaryForcesAndNamesTheEntity) {
     fig.Step();
     EXPECT_NE(game.printed.find("ragdoll_7"), std::string::npos) << game.printed;
     EXPECT_EQ(c->lambda[0], 123.0f);
+    // A figure failing every step reports once a second of game time.
+    const auto reports = [this] {
+        int n = 0;
+        for (size_t at = game.printed.find("LCP solve failed"); at != std::string::npos;
+             at = game.printed.find("LCP solve failed", at + 1)) {
+            n++;
+        }
+        return n;
+    };
+    for (int step = 1; step <= 124; step++) {
+        game.time = step * 16;
+        fig.Step();
+    }
+    EXPECT_EQ(reports(), 2) << game.printed;
     for (int i = 0; i < fig.af.bodies.Num(); i++) {
         for (int k = 0; k < 6; k++) {
             EXPECT_EQ(fig.af.bodies[i]->auxForce[k], 0.0f);

@@ -71,9 +71,11 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(guis.requests, (std::vector<std::string>{"guis/hud.gui 101", "guis/cursor.gui 100", "guis/pda.gui 101"}));
     EXPECT_EQ(player->hud, guis.guis["guis/hud.gui"].get());
     EXPECT_EQ(player->pdaGui, guis.guis["guis/pda.gui"].get());
-    // The first think's weapon update shows the ammunition.
+    // Init slots the owned weapons (none: slot 0 is marked, then the display finds the current
+    // weapon in no slot); the first think's weapon update shows the ammunition.
     EXPECT_EQ(guis.guis["guis/hud.gui"]->namedEvents,
-              (std::vector<std::string>{"aim_clear", "updateAmmo", "itemPickup"}));
+              (std::vector<std::string>{"selectSlot0", "selectExtraSlot", "updSlotIcons", "aim_clear", "updateAmmo",
+                                        "itemPickup"}));
     EXPECT_STREQ(guis.guis["guis/cursor.gui"]->state.GetString("combatcursor"), "1");
     EXPECT_STREQ(guis.guis["guis/cursor.gui"]->state.GetString("talkcursor"), "0");
     EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];

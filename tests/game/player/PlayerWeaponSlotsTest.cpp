@@ -244,3 +244,19 @@ TEST_F(PlayerWeaponSlotsTest, ATheftWithABadAmmoSetupGivesTheDefaultAmountAndAnU
 }
 
 }  // namespace
+
+// A player that starts with two cycling weapons has them in its two slots, and its HUD shows
+// them from the first frame.
+TEST_F(PlayerWeaponSlotsTest, StartingCyclingWeaponsTakeTheSlotsAndTheHudShowsThem) {
+    SpawnStart();
+    vxDict keys = PlayerKeys();
+    keys.Set("weapon", "weapon_pistol,weapon_shotgun");
+    keys.Set("hud", "guis/hud.gui");
+    vxPlayer* player = SpawnFixturePlayer(keys);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->inventory.weapInSlot[0], PISTOL);
+    EXPECT_EQ(player->inventory.weapInSlot[1], SHOTGUN);
+    ASSERT_NE(player->hud, nullptr);
+    EXPECT_EQ(player->hud->GetStateInt("weapon_in_slot0", "-1"), PISTOL);
+    EXPECT_EQ(player->hud->GetStateInt("weapon_in_slot1", "-1"), SHOTGUN);
+}

@@ -68,26 +68,27 @@ TEST_F(ModelSkeletalSceneTest, IqmArraysReadLittleEndianFromTheirOffset) {
     vxFile_Memory file("models/a.iqm", reinterpret_cast<const char*>(b.data.data()), static_cast<int>(b.data.size()));
     vxIqmReader iqm;
     iqm.file = &file;
-    iqm.numVertexes = 2;
+    iqm.header.num_vertexes = 2;
 
-    ASSERT_EQ(iqm.ReadVec3Array(vec3At, iqm.positions), 2);
+    ASSERT_EQ(iqm.ReadPositions(vec3At), 2);
     EXPECT_EQ(iqm.positions[0], vxVec3(1.0f, -2.0f, 3.5f));
     EXPECT_EQ(iqm.positions[1], vxVec3(4.0f, 5.0f, 6.25f));
-    ASSERT_EQ(iqm.ReadVec2Array(vec2At), 2);
+    ASSERT_EQ(iqm.ReadTexcoords(vec2At), 2);
     EXPECT_EQ(iqm.texCoords[1], vxVec2(1.0f, 0.0f));
-    ASSERT_EQ(iqm.ReadByte4Array(byteAt, iqm.blendIndexes), 2);
+    ASSERT_EQ(iqm.ReadBlendIndexes(byteAt), 2);
     EXPECT_EQ(iqm.blendIndexes[1].b[0], 250);
     EXPECT_EQ(iqm.blendIndexes[1].b[3], 253);
-    ASSERT_EQ(iqm.ReadFloat4AsByte4Array(weightAt), 2);
+    // Float colours become bytes: x 255, truncated.
+    ASSERT_EQ(iqm.ReadFloatColors(weightAt), 2);
     const uint8_t weights[8] = {127, 255, 0, 254, 63, 191, 25, 229};
     for (int i = 0; i < 8; i++) {
-        EXPECT_EQ(iqm.blendWeights[i / 4].b[i % 4], weights[i]) << i;
+        EXPECT_EQ(iqm.colors[i / 4].b[i % 4], weights[i]) << i;
     }
     EXPECT_TRUE(testCommon.warnings.empty());
 
     // A count of zero gives an empty list.
-    iqm.numVertexes = 0;
-    EXPECT_EQ(iqm.ReadVec3Array(vec3At, iqm.positions), 0);
+    iqm.header.num_vertexes = 0;
+    EXPECT_EQ(iqm.ReadPositions(vec3At), 0);
     EXPECT_EQ(iqm.positions.Num(), 0);
     iqm.file = nullptr;
 }
@@ -107,29 +108,30 @@ TEST_F(ModelSkeletalSceneTest, IqmArraysPastTheFileWarnAndStayEmpty) {
         int vec3, vec2, byte4, float4;
     } cases[] = {
         {"offset past the end", 100, 1, 0, 0, 0, 0},
-        {"negative offset", -4, 1, 0, 0, 0, 0},
+        {"offset past the signed range", -4, 1, 0, 0, 0, 0},
         {"only the shorter arrays fit", 4, 2, 0, 2, 2, 0},
-        {"negative count", 0, -1, 0, 0, 0, 0},
+        {"count past the signed range", 0, -1, 0, 0, 0, 0},
         {"count whose byte size overflows", 0, 0x7fffffff, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         vxIqmReader iqm;
         iqm.file = &file;
-        iqm.numVertexes = c.numVertexes;
+        iqm.header.num_vertexes = static_cast<uint32_t>(c.numVertexes);
+        const uint32_t offset = static_cast<uint32_t>(c.offset);
         iqm.normals.Append(vxVec3(9.0f, 9.0f, 9.0f));
         iqm.texCoords.Append(vxVec2(9.0f, 9.0f));
-        iqm.colors.Append(vxIqmByte4{{9, 9, 9, 9}});
         iqm.blendWeights.Append(vxIqmByte4{{9, 9, 9, 9}});
+        iqm.colors.Append(vxIqmByte4{{9, 9, 9, 9}});
         testCommon.Reset();
-        EXPECT_EQ(iqm.ReadVec3Array(c.offset, iqm.normals), c.vec3) << c.what;
-        EXPECT_EQ(iqm.ReadVec2Array(c.offset), c.vec2) << c.what;
-        EXPECT_EQ(iqm.ReadByte4Array(c.offset, iqm.colors), c.byte4) << c.what;
-        EXPECT_EQ(iqm.ReadFloat4AsByte4Array(c.offset), c.float4) << c.what;
+        EXPECT_EQ(iqm.ReadNormals(offset), c.vec3) << c.what;
+        EXPECT_EQ(iqm.ReadTexcoords(offset), c.vec2) << c.what;
+        EXPECT_EQ(iqm.ReadBlendWeights(offset), c.byte4) << c.what;
+        EXPECT_EQ(iqm.ReadFloatColors(offset), c.float4) << c.what;
         // A failed read leaves its list empty, never the old or half-read elements.
         EXPECT_EQ(iqm.normals.Num(), c.vec3) << c.what;
         EXPECT_EQ(iqm.texCoords.Num(), c.vec2) << c.what;
-        EXPECT_EQ(iqm.colors.Num(), c.byte4) << c.what;
-        EXPECT_EQ(iqm.blendWeights.Num(), c.float4) << c.what;
+        EXPECT_EQ(iqm.blendWeights.Num(), c.byte4) << c.what;
+        EXPECT_EQ(iqm.colors.Num(), c.float4) << c.what;
         EXPECT_TRUE(Warned("runs past the end of 'models/short.iqm'")) << c.what;
         iqm.file = nullptr;
     }
@@ -146,27 +148,52 @@ TEST_F(ModelSkeletalSceneTest, IqmShortReadsEmptyTheList) {
     vxLyingFile file(bytes, sizeof(bytes));
     vxIqmReader iqm;
     iqm.file = &file;
-    iqm.numVertexes = 3;
-    EXPECT_EQ(iqm.ReadVec3Array(0, iqm.positions), 0);
+    iqm.header.num_vertexes = 3;
+    EXPECT_EQ(iqm.ReadPositions(0), 0);
     EXPECT_EQ(iqm.positions.Num(), 0);
     EXPECT_TRUE(Warned("vertex array cut short in 'models/lying.iqm'"));
     iqm.file = nullptr;
 }
 
 TEST_F(ModelSkeletalSceneTest, IqmNamesComeFromTheTextTable) {
-    vxIqmReader iqm;
-    const char text[] = "\0body\0skin";
-    for (char c : text) {
-        iqm.text.Append(c);
+    // The block with and without its last terminator.
+    for (int length : {11, 10}) {
+        const char text[] = "\0body\0skin";
+        vxFile_Memory file("models/names.iqm", text, length);
+        vxIqmReader iqm;
+        iqm.file = &file;
+        iqm.header.num_text = static_cast<uint32_t>(length);
+        ASSERT_EQ(iqm.ReadText(), 3) << length;
+        iqm.file = nullptr;
+        EXPECT_STREQ(iqm.NameForNumber(1), "body");
+        EXPECT_STREQ(iqm.NameForNumber(0), "");
+        EXPECT_EQ(iqm.NameForNumber(0xFFFFFFFFu), nullptr);
+        EXPECT_EQ(iqm.NameForNumber(11), nullptr);
+        // Only an entry's start names it.
+        EXPECT_EQ(iqm.NameForNumber(2), nullptr);
+        // A last entry without its terminator is still whole.
+        EXPECT_STREQ(iqm.NameForNumber(6), "skin") << length;
     }
-    EXPECT_STREQ(iqm.NameForNumber(1), "body");
-    EXPECT_STREQ(iqm.NameForNumber(6), "skin");
-    EXPECT_STREQ(iqm.NameForNumber(0), "");
-    EXPECT_EQ(iqm.NameForNumber(-1), nullptr);
-    EXPECT_EQ(iqm.NameForNumber(iqm.text.Num()), nullptr);
-    // A name that runs off the table's end is no name.
-    iqm.text.SetNum(iqm.text.Num() - 1);
-    EXPECT_EQ(iqm.NameForNumber(6), nullptr);
+}
+
+// A reader holding the bytes as buffer 0, one view over them and one accessor.
+void OneAccessor(vxGltfReader& gltf, const std::vector<uint8_t>& bytes, int componentType, const char* type, int count,
+                 int byteStride = 0) {
+    gltf.Clear();
+    vxGltfBuffer& buffer = gltf.buffers[gltf.buffers.Append(vxGltfBuffer())];
+    for (uint8_t b : bytes) {
+        buffer.data.Append(b);
+    }
+    buffer.byteLength = buffer.data.Num();
+    vxGltfBufferView view;
+    view.byteLength = buffer.byteLength;
+    view.byteStride = byteStride;
+    gltf.bufferViews.Append(view);
+    vxGltfAccessor accessor;
+    accessor.componentType = componentType;
+    accessor.type = type;
+    accessor.count = count;
+    gltf.accessors.Append(accessor);
 }
 
 TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
@@ -192,14 +219,12 @@ TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
         {"other types as 32-bit", 9999, {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0}, {7, 8, 9}},
     };
     for (const auto& c : cases) {
-        vxGltfAccessor accessor;
-        accessor.data = c.bytes.data();
-        accessor.dataSize = static_cast<int>(c.bytes.size());
-        accessor.elementSize = static_cast<int>(c.bytes.size());
-        accessor.componentType = c.componentType;
-        accessor.count = 1;
+        vxGltfReader gltf;
+        OneAccessor(gltf, c.bytes, c.componentType, "VEC3", 1);
+        vxGltfAccessorView view;
+        view.Set(&gltf, 0);
         int32_t out[3] = {0, 0, 0};
-        ASSERT_TRUE(accessor.ReadInt3(0, out)) << c.what;
+        ASSERT_TRUE(view.ReadTriangle(0, out)) << c.what;
         for (int k = 0; k < 3; k++) {
             EXPECT_EQ(out[k], c.expected[k]) << c.what << " component " << k;
         }
@@ -207,33 +232,37 @@ TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
 }
 
 TEST_F(ModelSkeletalSceneTest, GltfElementsStepByStrideAndStayInside) {
-    const uint8_t bytes[] = {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0xaa};
-    vxGltfAccessor accessor;
-    accessor.data = bytes;
-    accessor.dataSize = sizeof(bytes);
-    accessor.elementSize = 3;
-    accessor.byteStride = 8;
-    accessor.componentType = GLTF_UNSIGNED_BYTE;
-    accessor.count = 2;
+    const std::vector<uint8_t> bytes = {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0xaa};
+    vxGltfReader gltf;
+    OneAccessor(gltf, bytes, GLTF_UNSIGNED_BYTE, "VEC3", 2, 8);
+    vxGltfAccessorView view;
+    view.Set(&gltf, 0);
     int32_t out[3] = {-7, -7, -7};
-    ASSERT_TRUE(accessor.ReadInt3(1, out));
+    ASSERT_TRUE(view.ReadTriangle(1, out));
     EXPECT_EQ(out[0], 4);
     EXPECT_EQ(out[2], 6);
 
     // Packed, element 3 starts at byte 9 and its three bytes are the last ones.
-    accessor.byteStride = 0;
-    ASSERT_TRUE(accessor.ReadInt3(3, out));
+    gltf.bufferViews[0].byteStride = 0;
+    gltf.accessors[0].count = 4;
+    ASSERT_TRUE(view.ReadTriangle(3, out));
     EXPECT_EQ(out[0], 5);
     EXPECT_EQ(out[2], 0xaa);
 
+    // Past the count, before the start, and far past both.
     const int32_t untouched[3] = {-7, -7, -7};
     for (int i : {4, -1, 0x7fffffff}) {
         memcpy(out, untouched, sizeof(out));
-        EXPECT_FALSE(accessor.ReadInt3(i, out)) << i;
+        EXPECT_FALSE(view.ReadTriangle(i, out)) << i;
         EXPECT_EQ(memcmp(out, untouched, sizeof(out)), 0) << i;
     }
-    accessor.data = nullptr;
-    EXPECT_FALSE(accessor.ReadInt3(0, out));
+    // A count that claims more than the buffer holds: only what is there is read.
+    gltf.accessors[0].count = 5;
+    EXPECT_FALSE(view.ReadTriangle(4, out));
+    // Without bytes the view has no data.
+    gltf.buffers[0].data.Clear();
+    view.Set(&gltf, 0);
+    EXPECT_FALSE(view.ReadTriangle(0, out));
     EXPECT_EQ(memcmp(out, untouched, sizeof(out)), 0);
 }
 

@@ -31,36 +31,92 @@ void FillIqm(vxIqmReader& iqm, bool withNormals) {
             iqm.normals.Append(vxVec3(0.0f, 0.0f, 1.0f));
         }
     }
-    iqm.numNormals = withNormals ? 7 : 0;
     iqm.triangles.Append(vxIqmTriangle{{4, 5, 6}});
-    const char names[] = "body\0skin";
-    for (char c : names) {
-        iqm.text.Append(c);
-    }
+    iqm.names.Append(vxIqmTextEntry{"body", 0});
+    iqm.names.Append(vxIqmTextEntry{"skin", 5});
     iqm.meshes.Append(vxIqmMesh{0, 5, 0, 7, 0, 1});
 }
 
-// Indexes as little-endian unsigned 16-bit values.
-struct gltfFixture_t {
-    std::vector<uint8_t> bytes;
-    void Fill(vxGltfReader& gltf, std::initializer_list<int> indexes, int count) {
-        for (int index : indexes) {
-            bytes.push_back(static_cast<uint8_t>(index & 0xff));
-            bytes.push_back(static_cast<uint8_t>(index >> 8));
-        }
-        vxGltfPrimitive prim;
-        prim.material = "skin";
-        for (int i = 0; i < 7; i++) {
-            prim.vertices.Append(DrawVert(i));
-        }
-        prim.indexes.data = bytes.data();
-        prim.indexes.dataSize = static_cast<int>(bytes.size());
-        prim.indexes.elementSize = 2;
-        prim.indexes.componentType = GLTF_UNSIGNED_SHORT;
-        prim.indexes.count = count;
-        gltf.primitives.Append(prim);
+void PutU32(vxList<uint8_t>& bytes, uint32_t v) {
+    for (int i = 0; i < 4; i++) {
+        bytes.Append(static_cast<uint8_t>(v >> (8 * i)));
     }
-};
+}
+void PutFloat(vxList<uint8_t>& bytes, float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    PutU32(bytes, v);
+}
+
+// One triangle primitive of material "skin" over seven vertices as DrawVert(i), in one buffer:
+// the indexes (little-endian unsigned 16-bit, count as claimed), then positions, texture
+// coordinates and normals.
+void FillGltf(vxGltfReader& gltf, std::initializer_list<int> indexes, int count) {
+    vxGltfBuffer& buffer = gltf.buffers[gltf.buffers.Append(vxGltfBuffer())];
+    for (int index : indexes) {
+        buffer.data.Append(static_cast<uint8_t>(index & 0xff));
+        buffer.data.Append(static_cast<uint8_t>(index >> 8));
+    }
+    const int indexBytes = buffer.data.Num();
+    while (buffer.data.Num() % 4 != 0) {
+        buffer.data.Append(0);
+    }
+    const int attributesAt = buffer.data.Num();
+    for (int i = 0; i < 7; i++) {
+        const vxDrawVert v = DrawVert(i);
+        for (int k = 0; k < 3; k++) {
+            PutFloat(buffer.data, v.position[k]);
+        }
+    }
+    for (int i = 0; i < 7; i++) {
+        PutFloat(buffer.data, DrawVert(i).texCoord.x);
+        PutFloat(buffer.data, DrawVert(i).texCoord.y);
+    }
+    for (int i = 0; i < 7; i++) {
+        for (int k = 0; k < 3; k++) {
+            PutFloat(buffer.data, DrawVert(i).normal[k]);
+        }
+    }
+    buffer.byteLength = buffer.data.Num();
+    const int viewAt[4] = {0, attributesAt, attributesAt + 84, attributesAt + 140};
+    const int viewLength[4] = {indexBytes, 84, 56, 84};
+    for (int v = 0; v < 4; v++) {
+        vxGltfBufferView view;
+        view.byteOffset = viewAt[v];
+        view.byteLength = viewLength[v];
+        gltf.bufferViews.Append(view);
+    }
+    const struct {
+        int componentType;
+        const char* type;
+        int count;
+    } accessors[4] = {{GLTF_UNSIGNED_SHORT, "SCALAR", count},
+                      {GLTF_FLOAT, "VEC3", 7},
+                      {GLTF_FLOAT, "VEC2", 7},
+                      {GLTF_FLOAT, "VEC3", 7}};
+    for (int a = 0; a < 4; a++) {
+        vxGltfAccessor accessor;
+        accessor.bufferView = a;
+        accessor.componentType = accessors[a].componentType;
+        accessor.type = accessors[a].type;
+        accessor.count = accessors[a].count;
+        gltf.accessors.Append(accessor);
+    }
+    gltf.materials.Append("skin");
+    vxGltfPrimitive prim;
+    prim.indices = 0;
+    prim.position = 1;
+    prim.texcoord.Append(2);
+    prim.normal = 3;
+    vxGltfMesh& mesh = gltf.meshes[gltf.meshes.Append(vxGltfMesh())];
+    mesh.primitives.Append(prim);
+    vxGltfNode node;
+    node.mesh = 0;
+    gltf.nodes.Append(node);
+    vxGltfScene& scene = gltf.scenes[gltf.scenes.Append(vxGltfScene())];
+    scene.nodes.Append(0);
+    gltf.scene = 0;
+}
 
 // Three points, one wedge each, one face per material.
 void FillPsk(vxPskReader& psk, std::initializer_list<const char*> materials, bool withNormals) {
@@ -131,8 +187,7 @@ protected:
 
 TEST_F(ModelBuildSkeletalTest, GltfWindsTrianglesTheOtherWayIqmKeepsThem) {
     vxGltfReader gltf;
-    gltfFixture_t fixture;
-    fixture.Fill(gltf, {4, 5, 6}, 3);
+    FillGltf(gltf, {4, 5, 6}, 3);
     ASSERT_TRUE(ConvertGLTFToModelSurfaces(&model, &gltf));
     EXPECT_EQ(CornerPositions(0), (std::vector<vxVec3>{Position(4), Position(6), Position(5)}));
     model.PurgeModel();
@@ -310,14 +365,6 @@ TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
              return ConvertMD5MeshToModelSurfaces(m, &md5, verts);
          },
          "ConvertMD5MeshToModelSurfaces: bad vertex index in MD5Mesh file models/test"},
-        {"gltf index past the vertices",
-         [](vxRenderModelStatic* m) {
-             vxGltfReader gltf;
-             gltfFixture_t fixture;
-             fixture.Fill(gltf, {0, 1, 0xffff}, 3);
-             return ConvertGLTFToModelSurfaces(m, &gltf);
-         },
-         "ConvertGLTFToModelSurfaces: bad vertex index in GLTF file models/test"},
     };
     for (const auto& c : cases) {
         testCommon.Reset();
@@ -330,13 +377,25 @@ TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
     }
 }
 
+// The reader's mesh builder refuses a primitive whose indexes leave its accessor or name a
+// vertex past the positions; nothing is built then.
 TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
-    vxGltfReader gltf;
-    gltf.fileName = "models/cut.glb";
-    gltfFixture_t fixture;
-    // Six indexes claimed, three stored.
-    fixture.Fill(gltf, {0, 1, 2}, 6);
-    EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf));
-    EXPECT_TRUE(Warned("vxGltfReader: index read outside its accessor in 'models/cut.glb'"));
-    EXPECT_EQ(model.NumSurfaces(), 0);
+    const struct {
+        const char* what;
+        std::initializer_list<int> indexes;
+        int count;
+        const char* warning;
+    } cases[] = {
+        {"six indexes claimed, three in the view", {0, 1, 2}, 6, "Mesh primitive '0' index 3 lies outside its buffer"},
+        {"index past the vertices", {0, 1, 0xffff}, 3, "Mesh primitive '0' index 2 names vertex 65535"},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        model.PurgeModel();
+        vxGltfReader gltf;
+        FillGltf(gltf, c.indexes, c.count);
+        EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf)) << c.what;
+        EXPECT_TRUE(Warned(c.warning)) << c.what;
+        EXPECT_EQ(model.NumSurfaces(), 0) << c.what;
+    }
 }

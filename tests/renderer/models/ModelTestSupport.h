@@ -93,14 +93,19 @@ public:
         return size;
     }
     vxFile* OpenFileWrite(const char* name, const char*) override { return new Out(written[name], name); }
-    // Reads back what was written under the name.
+    // Reads back what was written under the name, else a file put there.
     vxFile* OpenFileReadDefault(const char* name, bool, const char*) override {
         auto it = written.find(name);
-        if (it == written.end()) {
+        if (it != written.end()) {
+            const char* data = it->second.data();
+            return new vxFile_Memory(name, data, static_cast<int>(it->second.size()));
+        }
+        auto put = files.find(name);
+        if (put == files.end()) {
             return nullptr;
         }
-        const char* data = it->second.data();
-        return new vxFile_Memory(name, data, static_cast<int>(it->second.size()));
+        const char* data = put->second.data.data();
+        return new vxFile_Memory(name, data, static_cast<int>(put->second.data.size()));
     }
 };
 

@@ -14,6 +14,8 @@
 #include "renderer/world/RenderCVars.h"
 #include "tests/renderer/shadows/ShadowVolumeTestSupport.h"
 #include "tests/support/TestCommon.h"
+#include "tools/mapcompiler/Dmap.h"
+#include "tools/mapcompiler/DmapState.h"
 
 using namespace shadowtest;
 
@@ -172,24 +174,47 @@ TEST_F(ShadowVolumeTest, FrustumVolumeIsClippedToTheLightAndProjectedOntoItsFarP
     R_FreeStaticTriSurf(tri);
 }
 
-TEST_F(ShadowVolumeTest, OfflineVolumeIsTheStaticOneAndWarnsOnce) {
-    triSurf_t* tri = MakeSurf(Cube(8, false));
-    std::vector<uint8_t> facing;
-    const vxVec3 origin(61, 37, 29);
-    triSurf_t* expected = Volume(tri, origin, SHADOWGEN_STATIC, facing);
-    ASSERT_NE(expected, nullptr);
-    EXPECT_TRUE(testCommon.warnings.empty());
-    for (int pass = 0; pass < 2; pass++) {
-        triSurf_t* vol = Volume(tri, origin, SHADOWGEN_OFFLINE, facing);
-        ASSERT_NE(vol, nullptr);
-        ASSERT_EQ(vol->numIndexes, expected->numIndexes);
-        EXPECT_EQ(memcmp(vol->indexes, expected->indexes, sizeof(vol->indexes[0]) * vol->numIndexes), 0);
-        R_FreeStaticTriSurf(vol);
+// Offline volumes go through the map compiler's optimiser at its levels 2 to 5: every vertex at
+// w = 1, the sides, rear caps and front caps in order, closed and consistently wound. From level
+// 4 a side quad cut where another silhouette edge of its plane crosses it gains corners on sides
+// it shares with quads of other planes, so the sphere's volume is closed there only up to those
+// T-junctions.
+TEST_F(ShadowVolumeTest, OfflineVolumesAreOptimisedAndStayClosed) {
+    const casterCase_t offlineCasters[] = {
+        {"cube", [] { return Cube(8, false); }},
+        {"tetrahedron", Tetrahedron},
+        {"open quad", OpenQuad},
+        {"sphere", [] { return Sphere(24, 12, 20); }},
+    };
+    for (const casterCase_t& caster : offlineCasters) {
+        triSurf_t* tri = MakeSurf(caster.make());
+        for (int level = 2; level <= 5; level++) {
+            SCOPED_TRACE(std::string(caster.name) + ", level " + std::to_string(level));
+            dmapGlobals.shadowOpt = level;
+            std::vector<uint8_t> facing;
+            triSurf_t* vol = Volume(tri, vxVec3(61, 37, 29), SHADOWGEN_OFFLINE, facing);
+            if (!AnyCasts(facing)) {
+                EXPECT_EQ(vol, nullptr);
+                continue;
+            }
+            ASSERT_NE(vol, nullptr);
+            const std::string problem = ManifoldProblem(VolumeVerts(vol, tri), vol->indexes, vol->numIndexes, 0.01f);
+            if (level < 4 || std::string(caster.name) != "sphere") {
+                EXPECT_EQ(problem, "");
+            } else {
+                EXPECT_EQ(problem.find("out of range"), std::string::npos) << problem;
+            }
+            EXPECT_LE(vol->noCaps, vol->noFrontCaps);
+            EXPECT_LE(vol->noFrontCaps, vol->numIndexes);
+            for (int i = 0; i < vol->numVerts; i++) {
+                ASSERT_EQ(vol->shadowVerts[i].w, 1.0f);
+            }
+            R_FreeStaticTriSurf(vol);
+        }
+        R_FreeStaticTriSurf(tri);
     }
-    ASSERT_EQ(testCommon.warnings.size(), 1u);
-    EXPECT_NE(testCommon.warnings[0].find("no shadow optimiser"), std::string::npos) << testCommon.warnings[0];
-    R_FreeStaticTriSurf(expected);
-    R_FreeStaticTriSurf(tri);
+    EXPECT_TRUE(testCommon.warnings.empty());
+    ResetDmapState();
 }
 
 TEST_F(ShadowVolumeTest, NothingCastsNoVolume) {

@@ -24,7 +24,12 @@ std::vector<vxBrush*> Order(const vxBrushChain& chain) {
 }
 
 // Lets the throttle's half second pass so the next line prints.
-void WaitForThrottle() { std::this_thread::sleep_for(std::chrono::milliseconds(510)); }
+// The program's clock starts at its first reading (SDL's ticks): read it before waiting, or a
+// test run alone sees its first print at time 0, inside the throttle.
+void WaitForThrottle() {
+    Sys_Milliseconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(510));
+}
 
 }  // namespace
 

@@ -127,9 +127,12 @@ TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
         testCommon.Reset();
         Run(c.line);
         if (c.usage.empty()) {
+            // The driver ran: a pending one says so, the IQM one cannot load the missing file.
             EXPECT_EQ(testCommon.printed.find("Usage:"), std::string::npos);
-            ASSERT_EQ(testCommon.warnings.size(), 1u);
-            EXPECT_NE(testCommon.warnings[0].find("conversion is not built yet: m."), std::string::npos);
+            ASSERT_GE(testCommon.warnings.size(), 1u);
+            const bool ran = testCommon.warnings[0].find("conversion is not built yet: m.") != std::string::npos ||
+                             testCommon.warnings[0] == "Load iqm file fail: m.iqm";
+            EXPECT_TRUE(ran) << testCommon.warnings[0];
         } else {
             ASSERT_GE(testCommon.printed.size(), c.usage.size());
             EXPECT_EQ(testCommon.printed.substr(testCommon.printed.size() - c.usage.size()), c.usage);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,18 @@ public:
             return nullptr;
         }
         return new Out(saved[path], path, writeLimit);
+    }
+    // Opened over the held bytes, which outlive the file.
+    vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {
+        if (files.count(path) == 0 && saved.count(path) != 0) {
+            files[path] = saved[path];
+        }
+        auto it = files.find(path);
+        if (it == files.end()) {
+            return nullptr;
+        }
+        return new vxFile_Memory(path, static_cast<const char*>(it->second.data()),
+                                 static_cast<int>(it->second.size()));
     }
     // The save folder is on the search path too.
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
@@ -396,5 +409,545 @@ inline void ExpectAnimNear(const vxMd5ConvertAnim& a, const vxMd5ConvertAnim& b,
         }
     }
 }
+
+// An IQM file from its records, either version: the header (filesize included) and every
+// array laid out after it in the order the fields are declared.
+class vxIqmFileBuilder {
+public:
+    struct mesh_t {
+        uint32_t name, material, firstVertex, numVertexes, firstTriangle, numTriangles;
+    };
+    struct array_t {
+        uint32_t type, flags, format, size;
+        std::string data;     // the bytes, num_vertexes x size components
+        uint32_t offset = 0;  // 0: where the builder puts the data
+    };
+    struct joint_t {
+        uint32_t name;
+        int32_t parent;
+        float translate[3];
+        float rotate[4];  // version 1 writes x, y, z only
+        float scale[3];
+    };
+    struct pose_t {
+        int32_t parent;
+        uint32_t mask;
+        float offset[10];  // the version 2 layout; version 1 writes all but the rotation's w
+        float scale[10];
+    };
+    struct anim_t {
+        uint32_t name, firstFrame, numFrames;
+        float framerate;
+        uint32_t flags;
+    };
+    struct bounds_t {
+        float bbmin[3], bbmax[3], xyradius, radius;
+    };
+
+    uint32_t version = 2;
+    std::string text;
+    std::vector<mesh_t> meshes;
+    uint32_t numVertexes = 0;
+    std::vector<array_t> arrays;
+    std::vector<std::array<int32_t, 3>> triangles;
+    std::vector<joint_t> joints;
+    std::vector<pose_t> poses;
+    std::vector<anim_t> anims;
+    uint32_t numFrames = 0;
+    uint32_t numFrameChannels = 0;
+    std::vector<uint16_t> frames;
+    std::vector<bounds_t> bounds;  // none: ofs_bounds 0
+
+    // The text's offset in the block; every name ends in a zero byte.
+    uint32_t Name(const std::string& name) {
+        const uint32_t at = static_cast<uint32_t>(text.size());
+        text += name;
+        text.push_back('\0');
+        return at;
+    }
+    void FloatArray(uint32_t type, uint32_t size, const std::vector<float>& values) {
+        vxLeBytes b;
+        for (float v : values) {
+            b.F32(v);
+        }
+        arrays.push_back(array_t{type, 0, 7, size, b.bytes});
+    }
+    void ByteArray(uint32_t type, uint32_t size, const std::vector<uint8_t>& values) {
+        arrays.push_back(array_t{type, 0, 1, size, std::string(values.begin(), values.end())});
+    }
+
+    // Header word offsets, for tests that patch a built file.
+    enum {
+        VERSION = 16,
+        FILESIZE = 20,
+        NUM_VERTEXES = 48,
+        OFS_JOINTS = 72,
+        NUM_ANIMS = 84,
+        OFS_ANIMS = 88,
+        NUM_FRAMES = 92,
+        OFS_BOUNDS = 104
+    };
+
+    std::string Build() const {
+        vxLeBytes body;
+        const uint32_t base = 124;
+        auto here = [&]() { return static_cast<uint32_t>(base + body.bytes.size()); };
+        const uint32_t ofsText = text.empty() ? 0 : here();
+        body.bytes += text;
+        const uint32_t ofsMeshes = meshes.empty() ? 0 : here();
+        for (const mesh_t& m : meshes) {
+            for (uint32_t v : {m.name, m.material, m.firstVertex, m.numVertexes, m.firstTriangle, m.numTriangles}) {
+                body.U32(v);
+            }
+        }
+        // Array data first, then the records that point at it.
+        std::vector<uint32_t> dataAt;
+        for (const array_t& a : arrays) {
+            dataAt.push_back(a.offset != 0 ? a.offset : here());
+            body.bytes += a.data;
+        }
+        const uint32_t ofsArrays = arrays.empty() ? 0 : here();
+        for (size_t i = 0; i < arrays.size(); i++) {
+            const array_t& a = arrays[i];
+            for (uint32_t v : {a.type, a.flags, a.format, a.size, dataAt[i]}) {
+                body.U32(v);
+            }
+        }
+        const uint32_t ofsTriangles = triangles.empty() ? 0 : here();
+        for (const auto& t : triangles) {
+            for (int32_t v : t) {
+                body.I32(v);
+            }
+        }
+        const uint32_t ofsJoints = joints.empty() ? 0 : here();
+        for (const joint_t& j : joints) {
+            body.U32(j.name);
+            body.I32(j.parent);
+            for (int k = 0; k < 3; k++) {
+                body.F32(j.translate[k]);
+            }
+            for (int k = 0; k < (version == 1 ? 3 : 4); k++) {
+                body.F32(j.rotate[k]);
+            }
+            for (int k = 0; k < 3; k++) {
+                body.F32(j.scale[k]);
+            }
+        }
+        const uint32_t ofsPoses = poses.empty() ? 0 : here();
+        for (const pose_t& p : poses) {
+            body.I32(p.parent);
+            body.U32(p.mask);
+            for (const float* channels : {p.offset, p.scale}) {
+                for (int c = 0; c < 10; c++) {
+                    if (version != 1 || c != 6) {
+                        body.F32(channels[c]);
+                    }
+                }
+            }
+        }
+        const uint32_t ofsAnims = anims.empty() ? 0 : here();
+        for (const anim_t& a : anims) {
+            body.U32(a.name);
+            body.U32(a.firstFrame);
+            body.U32(a.numFrames);
+            body.F32(a.framerate);
+            body.U32(a.flags);
+        }
+        const uint32_t ofsFrames = frames.empty() ? 0 : here();
+        for (uint16_t v : frames) {
+            body.U16(v);
+        }
+        const uint32_t ofsBounds = bounds.empty() ? 0 : here();
+        for (const bounds_t& b : bounds) {
+            for (float v :
+                 {b.bbmin[0], b.bbmin[1], b.bbmin[2], b.bbmax[0], b.bbmax[1], b.bbmax[2], b.xyradius, b.radius}) {
+                body.F32(v);
+            }
+        }
+        vxLeBytes file;
+        file.Text("INTERQUAKEMODEL", 16);
+        const uint32_t words[] = {version,
+                                  static_cast<uint32_t>(base + body.bytes.size()),
+                                  0,
+                                  static_cast<uint32_t>(text.size()),
+                                  ofsText,
+                                  static_cast<uint32_t>(meshes.size()),
+                                  ofsMeshes,
+                                  static_cast<uint32_t>(arrays.size()),
+                                  numVertexes,
+                                  ofsArrays,
+                                  static_cast<uint32_t>(triangles.size()),
+                                  ofsTriangles,
+                                  0,
+                                  static_cast<uint32_t>(joints.size()),
+                                  ofsJoints,
+                                  static_cast<uint32_t>(poses.size()),
+                                  ofsPoses,
+                                  static_cast<uint32_t>(anims.size()),
+                                  ofsAnims,
+                                  numFrames,
+                                  numFrameChannels,
+                                  ofsFrames,
+                                  ofsBounds,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
+        for (uint32_t w : words) {
+            file.U32(w);
+        }
+        return file.bytes + body.bytes;
+    }
+};
+
+// A little-endian word written over a built file.
+inline void PatchU32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+namespace semaphore {
+
+// What a format that stores weights in bytes keeps of the reference: the two shared weights
+// of the flag's edge become 128/255 and 127/255.
+inline void QuantizeWeights(vxMd5ConvertMesh& mesh) {
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            if (sub.verts[v].numWeights == 2) {
+                sub.weights[sub.verts[v].firstWeight].bias = 128 * (1.0f / 255.0f);
+                sub.weights[sub.verts[v].firstWeight + 1].bias = 127 * (1.0f / 255.0f);
+            }
+        }
+    }
+}
+
+// Channels quantised to 16 bits: the offset is the least value, the scale spans the rest.
+inline void QuantizeChannel(const std::vector<float>& values, float& offset, float& scale, std::vector<uint16_t>& out) {
+    float low = values[0], high = values[0];
+    for (float v : values) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    offset = low;
+    scale = high > low ? (high - low) / 65535.0f : 0.0f;
+    out.clear();
+    for (float v : values) {
+        out.push_back(static_cast<uint16_t>(scale > 0.0f ? lroundf((v - low) / scale) : 0));
+    }
+}
+
+// The semaphore as an IQM file of either version: its vertices in reference order with their
+// bind positions, joints relative to their parents, "wave" as poses whose masks animate only
+// the rotation channels that change (with w in version 2), and the frames' bounds.
+inline std::string Iqm(uint32_t version, const char* flagShader = "models/sources/flag_iqm") {
+    vxMd5ConvertMesh mesh;
+    Mesh(mesh, flagShader);
+    vxIqmFileBuilder b;
+    b.version = version;
+    const uint32_t names[3] = {b.Name("base"), b.Name("arm"), b.Name("flag")};
+    const uint32_t body = b.Name("models/sources/semaphore");
+    const uint32_t flag = b.Name(flagShader);
+    const uint32_t wave = b.Name("wave");
+    const std::vector<std::vector<vxVec3>> bind = Positions(-1);
+    std::vector<float> xyz, st;
+    std::vector<uint8_t> indexes, weights;
+    uint32_t firstVertex = 0;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            const vxVec3& p = bind[m][v];
+            xyz.insert(xyz.end(), {p.x, p.y, p.z});
+            st.insert(st.end(), {sub.verts[v].texCoord.x, sub.verts[v].texCoord.y});
+            const vxMd5ConvertWeight* w = &sub.weights[sub.verts[v].firstWeight];
+            if (sub.verts[v].numWeights == 1) {
+                indexes.insert(indexes.end(), {static_cast<uint8_t>(w[0].joint), 0, 0, 0});
+                weights.insert(weights.end(), {255, 0, 0, 0});
+            } else {
+                indexes.insert(indexes.end(),
+                               {static_cast<uint8_t>(w[0].joint), static_cast<uint8_t>(w[1].joint), 0, 0});
+                weights.insert(weights.end(), {128, 127, 0, 0});
+            }
+        }
+        const uint32_t firstTriangle = static_cast<uint32_t>(b.triangles.size());
+        for (int t = 0; t < sub.tris.Num(); t++) {
+            const int32_t* i = sub.tris[t].indexes;
+            const int32_t f = static_cast<int32_t>(firstVertex);
+            b.triangles.push_back({i[0] + f, i[1] + f, i[2] + f});
+        }
+        b.meshes.push_back({0, m == 0 ? body : flag, firstVertex, static_cast<uint32_t>(sub.verts.Num()), firstTriangle,
+                            static_cast<uint32_t>(sub.tris.Num())});
+        firstVertex += static_cast<uint32_t>(sub.verts.Num());
+    }
+    b.numVertexes = firstVertex;
+    b.FloatArray(0, 3, xyz);
+    b.FloatArray(1, 2, st);
+    b.ByteArray(4, 4, indexes);
+    b.ByteArray(5, 4, weights);
+    const vxVec3 local[3] = {vxVec3(0, 0, 0), ARM_ORIGIN, FLAG_ORIGIN - ARM_ORIGIN};
+    for (int j = 0; j < 3; j++) {
+        b.joints.push_back({names[j], j - 1, {local[j].x, local[j].y, local[j].z}, {0, 0, 0, 1}, {1, 1, 1}});
+    }
+    // The usual quaternion of each turn is the conjugate of the reference's.
+    std::vector<float> armY, armW, flagZ, flagW;
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        const vxQuat arm = AboutY(ArmDegrees(f)), flagTurn = AboutZ(FlagDegrees(f));
+        armY.push_back(-arm.y);
+        armW.push_back(arm.w);
+        flagZ.push_back(-flagTurn.z);
+        flagW.push_back(flagTurn.w);
+    }
+    struct channel_t {
+        int joint, channel;
+        const std::vector<float>* values;
+        std::vector<uint16_t> quantized;
+    };
+    std::vector<channel_t> channels = {{1, 4, &armY, {}}, {2, 5, &flagZ, {}}};
+    if (version == 2) {
+        channels.insert(channels.begin() + 1, {1, 6, &armW, {}});
+        channels.push_back({2, 6, &flagW, {}});
+    }
+    for (int j = 0; j < 3; j++) {
+        vxIqmFileBuilder::pose_t pose = {j - 1, 0, {local[j].x, local[j].y, local[j].z, 0, 0, 0, 1, 1, 1, 1}, {}};
+        for (channel_t& c : channels) {
+            if (c.joint == j) {
+                QuantizeChannel(*c.values, pose.offset[c.channel], pose.scale[c.channel], c.quantized);
+                pose.mask |= 1u << c.channel;
+            }
+        }
+        b.poses.push_back(pose);
+    }
+    b.numFrames = NUM_FRAMES;
+    b.numFrameChannels = static_cast<uint32_t>(channels.size());
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        for (const channel_t& c : channels) {
+            b.frames.push_back(c.quantized[f]);
+        }
+        const vxBounds box = BoundsOf(Positions(f));
+        b.bounds.push_back({{box[0].x, box[0].y, box[0].z}, {box[1].x, box[1].y, box[1].z}, 0, 0});
+    }
+    b.anims.push_back({wave, 0, NUM_FRAMES, static_cast<float>(FRAME_RATE), 0});
+    return b.Build();
+}
+
+}  // namespace semaphore
+
+// The same triangles corner by corner: each corner's texture coordinate and weights, whatever
+// numbers the vertices were given; the joints as ExpectMeshNear compares them.
+inline void ExpectCornersNear(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b, float eps) {
+    ASSERT_EQ(a.joints.Num(), b.joints.Num());
+    for (int j = 0; j < a.joints.Num(); j++) {
+        const std::string what = "joint " + std::to_string(j);
+        EXPECT_STREQ(a.joints[j].name.c_str(), b.joints[j].name.c_str()) << what;
+        EXPECT_EQ(a.joints[j].parent, b.joints[j].parent) << what;
+        ExpectVecNear(a.joints[j].position, b.joints[j].position, eps, what);
+        const vxCQuat qa = a.joints[j].orientation.ToCQuat();
+        const vxCQuat qb = b.joints[j].orientation.ToCQuat();
+        ExpectVecNear(vxVec3(qa.x, qa.y, qa.z), vxVec3(qb.x, qb.y, qb.z), eps, what);
+    }
+    ASSERT_EQ(a.meshes.Num(), b.meshes.Num());
+    for (int m = 0; m < a.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sa = a.meshes[m];
+        const vxMd5ConvertSubMesh& sb = b.meshes[m];
+        EXPECT_STREQ(sa.shader.c_str(), sb.shader.c_str());
+        ASSERT_EQ(sa.verts.Num(), sb.verts.Num());
+        ASSERT_EQ(sa.tris.Num(), sb.tris.Num());
+        ASSERT_EQ(sa.weights.Num(), sb.weights.Num());
+        for (int t = 0; t < sa.tris.Num(); t++) {
+            for (int k = 0; k < 3; k++) {
+                const std::string what = "mesh " + std::to_string(m) + " triangle " + std::to_string(t);
+                const vxMd5ConvertVert& va = sa.verts[sa.tris[t].indexes[k]];
+                const vxMd5ConvertVert& vb = sb.verts[sb.tris[t].indexes[k]];
+                EXPECT_NEAR(va.texCoord.x, vb.texCoord.x, eps) << what;
+                EXPECT_NEAR(va.texCoord.y, vb.texCoord.y, eps) << what;
+                ASSERT_EQ(va.numWeights, vb.numWeights) << what;
+                for (int w = 0; w < va.numWeights; w++) {
+                    const vxMd5ConvertWeight& wa = sa.weights[va.firstWeight + w];
+                    const vxMd5ConvertWeight& wb = sb.weights[vb.firstWeight + w];
+                    EXPECT_EQ(wa.joint, wb.joint) << what;
+                    EXPECT_NEAR(wa.bias, wb.bias, eps) << what;
+                    ExpectVecNear(wa.offset, wb.offset, eps, what);
+                }
+            }
+        }
+    }
+}
+
+inline std::string Base64Text(const std::string& bytes) {
+    static const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 2]);
+        }
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// A glTF document from its parts: accessors over one buffer whose bytes the builder lays out
+// (each view 4-byte aligned), the other sections as JSON array text the test writes. Gltf()
+// gives the JSON with the buffer as a base64 data URI, Glb() the container (JSON padded with
+// spaces, the binary chunk with zeros).
+class vxGltfDocBuilder {
+public:
+    std::string bin;
+    std::vector<std::string> bufferViews, accessors;
+    std::string scenes = "[{\"nodes\": [0]}]";
+    std::string nodes, meshes, materials, skins, animations;
+    std::string extra;  // more top-level members, each followed by a comma
+
+    int Accessor(const std::string& bytes, int componentType, const char* type, int count, bool normalized = false) {
+        while (bin.size() % 4 != 0) {
+            bin.push_back('\0');
+        }
+        const int view = static_cast<int>(bufferViews.size());
+        bufferViews.push_back("{\"buffer\": 0, \"byteOffset\": " + std::to_string(bin.size()) +
+                              ", \"byteLength\": " + std::to_string(bytes.size()) + "}");
+        bin += bytes;
+        accessors.push_back("{\"bufferView\": " + std::to_string(view) + ", \"componentType\": " +
+                            std::to_string(componentType) + ", \"count\": " + std::to_string(count) + ", \"type\": \"" +
+                            type + "\"" + (normalized ? ", \"normalized\": true" : "") + "}");
+        return static_cast<int>(accessors.size()) - 1;
+    }
+    int Floats(const std::vector<float>& values, const char* type, int components) {
+        vxLeBytes b;
+        for (float v : values) {
+            b.F32(v);
+        }
+        return Accessor(b.bytes, 5126, type, static_cast<int>(values.size()) / components);
+    }
+
+    std::string Json(const std::string& uri) const {
+        auto join = [](const std::vector<std::string>& parts) {
+            std::string out = "[";
+            for (size_t i = 0; i < parts.size(); i++) {
+                out += (i ? ", " : "") + parts[i];
+            }
+            return out + "]";
+        };
+        std::string json = "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": " + scenes + ", " + extra;
+        json += "\"nodes\": " + nodes + ", \"bufferViews\": " + join(bufferViews) +
+                ", \"buffers\": [{\"byteLength\": " + std::to_string(bin.size()) +
+                (uri.empty() ? "" : ", \"uri\": \"" + uri + "\"") + "}], ";
+        json += "\"accessors\": " + join(accessors) + ", \"materials\": " + materials + ", \"meshes\": " + meshes;
+        if (!skins.empty()) {
+            json += ", \"skins\": " + skins;
+        }
+        if (!animations.empty()) {
+            json += ", \"animations\": " + animations;
+        }
+        return json + "}";
+    }
+    std::string Gltf() const { return Json("data:application/octet-stream;base64," + Base64Text(bin)); }
+    std::string Glb() const {
+        std::string json = Json("");
+        while (json.size() % 4 != 0) {
+            json.push_back(' ');
+        }
+        std::string data = bin;
+        while (data.size() % 4 != 0) {
+            data.push_back('\0');
+        }
+        vxLeBytes b;
+        b.U32(0x46546C67);
+        b.U32(2);
+        b.U32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + data.size()));
+        b.U32(static_cast<uint32_t>(json.size()));
+        b.U32(0x4E4F534A);
+        b.bytes += json;
+        b.U32(static_cast<uint32_t>(data.size()));
+        b.U32(0x004E4942);
+        return b.bytes + data;
+    }
+};
+
+namespace semaphore {
+
+// The semaphore as a glTF document: a mesh node carrying the skin beside the joint nodes
+// "base", "arm" and "flag" (rest translations relative to their parents, no rest rotation),
+// one primitive per sub-mesh (each reference triangle (a, b, c) stored as (a, c, b), since the
+// converter reverses the winding), float weights, and "wave" as translation and rotation
+// channels of 24 keys each.
+inline vxGltfDocBuilder GltfDoc(const char* flagShader) {
+    vxMd5ConvertMesh mesh;
+    Mesh(mesh, flagShader);
+    vxGltfDocBuilder d;
+    const std::vector<std::vector<vxVec3>> bind = Positions(-1);
+    std::string primitives;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        std::vector<float> xyz, st, weights;
+        std::string joints;
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            xyz.insert(xyz.end(), {bind[m][v].x, bind[m][v].y, bind[m][v].z});
+            st.insert(st.end(), {sub.verts[v].texCoord.x, sub.verts[v].texCoord.y});
+            const vxMd5ConvertWeight* w = &sub.weights[sub.verts[v].firstWeight];
+            const int n = sub.verts[v].numWeights;
+            for (int k = 0; k < 4; k++) {
+                joints.push_back(static_cast<char>(k < n ? w[k].joint : 0));
+                weights.push_back(k < n ? w[k].bias : 0.0f);
+            }
+        }
+        vxLeBytes indexes;
+        for (int t = 0; t < sub.tris.Num(); t++) {
+            indexes.U16(sub.tris[t].indexes[0]);
+            indexes.U16(sub.tris[t].indexes[2]);
+            indexes.U16(sub.tris[t].indexes[1]);
+        }
+        const int ia = d.Accessor(indexes.bytes, 5123, "SCALAR", sub.tris.Num() * 3);
+        const int pa = d.Floats(xyz, "VEC3", 3);
+        const int ta = d.Floats(st, "VEC2", 2);
+        const int ja = d.Accessor(joints, 5121, "VEC4", sub.verts.Num());
+        const int wa = d.Floats(weights, "VEC4", 4);
+        primitives += std::string(m ? ", " : "") + "{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+                      ", \"TEXCOORD_0\": " + std::to_string(ta) + ", \"JOINTS_0\": " + std::to_string(ja) +
+                      ", \"WEIGHTS_0\": " + std::to_string(wa) + "}, \"indices\": " + std::to_string(ia) +
+                      ", \"material\": " + std::to_string(m) + "}";
+    }
+    d.meshes = "[{\"primitives\": [" + primitives + "]}]";
+    d.materials = "[{\"name\": \"models/sources/semaphore\"}, {\"name\": \"" + std::string(flagShader) + "\"}]";
+    d.scenes = "[{\"nodes\": [0, 1]}]";
+    d.nodes =
+        "[{\"name\": \"semaphore\", \"mesh\": 0, \"skin\": 0}, {\"name\": \"base\", \"children\": [2]}, "
+        "{\"name\": \"arm\", \"translation\": [0, 0, 44], \"children\": [3]}, "
+        "{\"name\": \"flag\", \"translation\": [28, 0, 0]}]";
+    d.skins = "[{\"joints\": [1, 2, 3]}]";
+    std::vector<float> times, baseT, armT, flagT, armR, flagR, identity;
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        times.push_back(f / static_cast<float>(FRAME_RATE));
+        baseT.insert(baseT.end(), {0, 0, 0});
+        armT.insert(armT.end(), {ARM_ORIGIN.x, ARM_ORIGIN.y, ARM_ORIGIN.z});
+        flagT.insert(flagT.end(), {28, 0, 0});
+        // The usual quaternion: the conjugate of the reference's.
+        const vxQuat a = AboutY(ArmDegrees(f)), g = AboutZ(FlagDegrees(f));
+        armR.insert(armR.end(), {-a.x, -a.y, -a.z, a.w});
+        flagR.insert(flagR.end(), {-g.x, -g.y, -g.z, g.w});
+        identity.insert(identity.end(), {0, 0, 0, 1});
+    }
+    const int input = d.Floats(times, "SCALAR", 1);
+    const int outputs[6] = {d.Floats(baseT, "VEC3", 3), d.Floats(identity, "VEC4", 4), d.Floats(armT, "VEC3", 3),
+                            d.Floats(armR, "VEC4", 4),  d.Floats(flagT, "VEC3", 3),    d.Floats(flagR, "VEC4", 4)};
+    std::string samplers, channels;
+    for (int c = 0; c < 6; c++) {
+        samplers += std::string(c ? ", " : "") + "{\"input\": " + std::to_string(input) +
+                    ", \"output\": " + std::to_string(outputs[c]) + ", \"interpolation\": \"LINEAR\"}";
+        channels += std::string(c ? ", " : "") + "{\"sampler\": " + std::to_string(c) +
+                    ", \"target\": {\"node\": " + std::to_string(1 + c / 2) + ", \"path\": \"" +
+                    (c % 2 ? "rotation" : "translation") + "\"}}";
+    }
+    d.animations = "[{\"name\": \"wave\", \"samplers\": [" + samplers + "], \"channels\": [" + channels + "]}]";
+    return d;
+}
+
+}  // namespace semaphore
 
 #endif

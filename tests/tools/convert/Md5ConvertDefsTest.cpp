@@ -200,10 +200,10 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
     };
     const typeCase_t cases[] = {
         {"PSK", "psk conversion is not built yet: m"},
-        {"iqm", "iqm conversion is not built yet: m"},
+        {"iqm", "Load iqm file fail: m"},
         {"smd", "smd conversion is not built yet: m"},
-        {"gltf", "gltf conversion is not built yet: m"},
-        {"GLB", "gltf conversion is not built yet: m"},
+        {"gltf", "Load GLTF json fail: m"},
+        {"GLB", "Load GLTF json fail: m"},
         {"md5meshv6", "Parse md5mesh v6 fail: m"},
         {"obj", "Unsupported animation model type 'obj' in entityDef 'd'"},
     };

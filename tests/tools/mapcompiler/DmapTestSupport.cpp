@@ -6,6 +6,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Dict.h"
+#include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
 #include "renderer/RenderWorld.h"
 #include "tools/ToolCommands.h"
@@ -85,6 +86,16 @@ const vxMaterial* vxDmapTestDecls::FindMaterial(const char* name, bool) {
         body = "noShadows\nforceShadows\nforceOpaque";
     } else if (strcmp(name, "textures/test/mirror") == 0) {
         body = "mirror\nforceOpaque";
+    } else if (strcmp(name, "textures/test/lit") == 0) {
+        body = "forceOpaque\n{\nblend diffusemap\nmap _white\n}";
+    } else if (strcmp(name, "textures/test/glass") == 0) {
+        body = "translucent\nforceShadows\n{\nblend blend\nmap _white\n}";
+    } else if (strcmp(name, "textures/test/ambientlight") == 0) {
+        body = "ambientLight";
+    } else if (strcmp(name, "textures/test/blendlight") == 0) {
+        body = "blendLight";
+    } else if (strcmp(name, "textures/test/blendshadows") == 0) {
+        body = "blendLight\nforceShadows";
     }
     std::unique_ptr<vxTestMaterial>& slot = materials[name];
     slot.reset(new vxTestMaterial(std::string(name) + "\n{\n" + body + "\n}\n", name));
@@ -97,6 +108,11 @@ void vxDmapTestGameEdit::ParseLightSpawnArgs(const vxDict* args, renderLight_t* 
     light->pointLight = true;
     args->GetVector("origin", "", light->origin);
     args->GetVector("light_radius", "300 300 300", light->lightRadius);
+    light->noShadows = args->GetBool("noshadows", "0");
+    const char* texture = args->GetString("texture", "");
+    if (texture[0]) {
+        light->shader = declManager->FindMaterial(texture, true);
+    }
 }
 
 const vxDict* vxDmapTestGameEdit::FindEntityDefDict(const char* name, bool) {

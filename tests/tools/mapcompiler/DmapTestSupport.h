@@ -1,6 +1,7 @@
 // What the map compiler's tests share: map texts and removals kept in memory, materials parsed
-// from small bodies chosen by name, lights read from "origin" and "light_radius", and a fixture
-// that installs them, runs "dmap" command lines and releases the compiler's state afterwards.
+// from small bodies chosen by name, lights read from "origin", "light_radius", "noshadows" and
+// "texture", and a fixture that installs them, runs "dmap" command lines and releases the
+// compiler's state afterwards.
 #ifndef VX_TESTS_TOOLS_MAPCOMPILER_DMAPTESTSUPPORT_H
 #define VX_TESTS_TOOLS_MAPCOMPILER_DMAPTESTSUPPORT_H
 
@@ -37,7 +38,10 @@ public:
 // Materials by name: "textures/test/areaportal" an area portal, "textures/test/nodraw" without
 // stages (translucent), "textures/test/caulk" opaque and never drawn, "textures/test/discrete"
 // discrete, "textures/test/fog" a fog light, "textures/test/shadowed" no stages but forced
-// shadows, "textures/test/mirror" a subview; anything else opaque.
+// shadows, "textures/test/mirror" a subview, "textures/test/lit" with a diffuse stage (lights
+// carve it), "textures/test/glass" translucent with a blended stage and forced shadows,
+// "textures/test/ambientlight" and "textures/test/blendlight" light kinds ("blendshadows" a blend
+// light that forces shadows); anything else opaque.
 class vxDmapTestDecls : public vxMaterialDeclsDouble {
 public:
     const vxMaterial* FindMaterial(const char* name, bool makeDefault) override;

@@ -1,0 +1,179 @@
+// libFuzzer target of the AAS compiler's subdivisions: terrains of boxes from the input bytes
+// (steps of any height, pits, slopes near the floor limit, floating slabs, thin ridges) go
+// through the brush BSP, the gravitational subdivision, portal merging and melting and the
+// ledge subdivision. After each stage every portal must lie in the lists of both its nodes, its
+// winding stay convex within 0.1, and every open leaf carry at most one of the floor and gap
+// flags. Drop errors are caught; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/geometry/MapFile.h"
+#include "core/geometry/Winding.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "game/ai/AASFile.h"
+#include "game/ai/AASSettings.h"
+#include "tests/support/BoxMap.h"
+#include "tools/aascompiler/AASBuild.h"
+#include "tools/aascompiler/Brush.h"
+#include "tools/aascompiler/BrushBSP.h"
+
+namespace {
+
+struct vxFuzzBytes {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    int Byte() { return at < size ? data[at++] : 0; }
+};
+
+vxFuzzFiles files;
+
+bool Start() {
+    StartFuzzEngineCore(&files);
+    return true;
+}
+
+bool Listed(const vxBrushBSPTreeNode* node, const vxBrushBSPPortal* portal) {
+    for (const vxBrushBSPPortal* p = node->portals; p; p = p->next[p->SideOf(node)]) {
+        if (p == portal) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each portal is in both nodes' lists, its winding convex, and no leaf is floor and gap.
+void CheckTree(const vxBrushBSPTreeNode* node) {
+    std::vector<const vxBrushBSPTreeNode*> stack{node};
+    while (!stack.empty()) {
+        const vxBrushBSPTreeNode* n = stack.back();
+        stack.pop_back();
+        if (!n) {
+            continue;
+        }
+        if (n->children[0] || n->children[1]) {
+            for (const vxBrushBSPTreeNode* c : n->children) {
+                if (c && c->parent == n) {
+                    stack.push_back(c);
+                }
+            }
+            continue;
+        }
+        if ((n->flags & AREA_FLOOR) && (n->flags & AREA_GAP)) {
+            abort();
+        }
+        for (const vxBrushBSPPortal* p = n->portals; p; p = p->next[p->SideOf(n)]) {
+            if (!p->nodes[0] || !p->nodes[1] || !Listed(p->nodes[0], p) || !Listed(p->nodes[1], p)) {
+                abort();
+            }
+            const vxWinding& w = *p->winding;
+            const vxVec3 normal = p->plane.Normal();
+            for (int i = 0; i < w.GetNumPoints(); i++) {
+                const vxVec3 a(w[i].x, w[i].y, w[i].z);
+                const vxVec5& bv = w[(i + 1) % w.GetNumPoints()];
+                vxVec3 edge = (vxVec3(bv.x, bv.y, bv.z) - a).Cross(normal);
+                if (edge.Normalize() == 0.0f) {
+                    continue;
+                }
+                // Convex: the other points lie on one side of every edge's line.
+                float lowest = 0.0f;
+                float highest = 0.0f;
+                for (int k = 0; k < w.GetNumPoints(); k++) {
+                    const float d = edge * vxVec3(w[k].x, w[k].y, w[k].z) - edge * a;
+                    lowest = d < lowest ? d : lowest;
+                    highest = d > highest ? d : highest;
+                }
+                const float slack = 0.1f + 1e-4f * a.Length();
+                if (lowest < -slack && highest > slack) {
+                    fprintf(stderr, "winding not convex at edge %d: %f to %f\n", i, lowest, highest);
+                    w.Print();
+                    abort();
+                }
+            }
+        }
+    }
+}
+
+void BrushesFromBytes(vxFuzzBytes& in, vxBrushChain& chain) {
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(256, 256, 128), 16.0f, "wall");
+    const int pieces = in.Byte() & 15;
+    for (int i = 0; i < pieces; i++) {
+        const vxVec3 mins(in.Byte(), in.Byte(), (in.Byte() & 63) * 1.0f);
+        const vxVec3 size(1.0f + (in.Byte() & 63), 1.0f + (in.Byte() & 63), 1.0f + (in.Byte() & 31));
+        const int kind = in.Byte() & 3;
+        if (kind == 0) {
+            map.AddBox(0, mins, mins + size, "box");
+            continue;
+        }
+        // A ramp: a box whose top is cut by a slope near the floor limit.
+        vxBoxMap::brush_t ramp;
+        const float rise = 0.2f + (in.Byte() / 255.0f) * 1.6f;
+        vxVec3 n(-rise, 0.0f, 1.0f);
+        n.Normalize();
+        ramp.planes = {vxPlane(1, 0, 0, -(mins.x + size.x)),
+                       vxPlane(-1, 0, 0, mins.x),
+                       vxPlane(0, 1, 0, -(mins.y + size.y)),
+                       vxPlane(0, -1, 0, mins.y),
+                       vxPlane(0, 0, -1, mins.z),
+                       vxPlane(n, -(n * (mins + vxVec3(0, 0, size.z))))};
+        ramp.materials.assign(6, "ramp");
+        map.AddBrush(0, ramp);
+    }
+    for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
+        vxList<vxBrushFace*> sides;
+        for (const vxPlane& p : brush.planes) {
+            sides.Append(new vxBrushFace(p, -1));
+        }
+        vxBrush* b = new vxBrush;
+        b->contents = AREACONTENTS_IMPASSABLE;
+        if (b->InitFromSides(sides)) {
+            chain.Append(b);
+        } else {
+            delete b;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = Start();
+    (void)started;
+    vxFuzzBytes in{data, size};
+    testCommon.Reset();
+    vxAASSettings settings;
+    settings.SetGravity(vxVec3(0, 0, -1066));
+    settings.minFloorCos = 0.5f + (in.Byte() / 255.0f) * 0.45f;
+    settings.maxStepHeight = 4.0f + (in.Byte() & 31);
+    settings.boundingBoxes[0] = vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72));
+    vxAASBuild build;
+    build.typeSettings = &settings;
+    vxBrushChain chain;
+    BrushesFromBytes(in, chain);
+    try {
+        for (vxBrush* b = chain.head; b; b = b->next) {
+            b->ExpandForAxialBox(settings.boundingBoxes[0]);
+        }
+        vxBrushBSP bsp;
+        bsp.BuildFromBrushes(chain, AREACONTENTS_IMPASSABLE, vxAASBuild::BrushesHaveEqualContents);
+        bsp.Portalize();
+        // The outside box is solid: every leaf is inside.
+        bsp.outside->contents = AREACONTENTS_IMPASSABLE;
+        build.GravitationalSubdivision(bsp);
+        CheckTree(bsp.root);
+        bsp.MergePortals(AREACONTENTS_IMPASSABLE);
+        CheckTree(bsp.root);
+        bsp.MeltPortals(AREACONTENTS_IMPASSABLE);
+        CheckTree(bsp.root);
+        build.LedgeSubdivision(bsp);
+        CheckTree(bsp.root);
+    } catch (const vxTestError&) {
+    }
+    chain.DeleteAll();
+    return 0;
+}

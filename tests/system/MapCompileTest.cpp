@@ -1,0 +1,78 @@
+// The map compiler in the built engine: "dmap" then "map", and "testmap", compile the shipped
+// two rooms (with the lamp's prebuilt shadow) into the save folder, which the engine searches
+// first, and play the map from the files just written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        bool quietLoad;  // the developer map start of "testmap" warns as "devmap" does
+    } cases[] = {
+        {"dmap then map", {"+dmap", "noAAS", "two_rooms", "+map", "two_rooms"}, true},
+        {"testmap", {"+testmap", "two_rooms"}, false},
+    };
+    for (const auto& c : cases) {
+        vxTempFolder folder("vx_mapcompile");
+        ASSERT_TRUE(folder.Created());
+        std::vector<std::string> args = {"+set", "fs_basepath",   VX_SOURCE_DIR,
+                                         "+set", "fs_configpath", folder / "config",
+                                         "+set", "fs_savepath",   folder / "save"};
+        args.insert(args.end(), c.commands.begin(), c.commands.end());
+        args.insert(args.end(), {"+wait", "10", "+quit"});
+        vxEngineOptions options;
+        options.folder = folder.Path();
+        options.timeoutMilliseconds = 180000;
+        options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                               {"LP_NUM_THREADS", "2"},
+                               {"ALSOFT_DRIVERS", "null"}};
+        const vxEngineRun run = vxRunEngine(args, options);
+        ASSERT_FALSE(run.timedOut) << c.name << "\n" << run.output;
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        const char* const signs[] = {"---- dmap ----",
+                                     "----- BuildLightShadows -----",
+                                     "----- WriteOutputFile -----\nwriting maps/two_rooms.proc\n",
+                                     "writing maps/two_rooms.cm",
+                                     " seconds to create collision map",
+                                     "Map: two_rooms",
+                                     "2 areas visible on average",
+                                     "msec to load two_rooms"};
+        for (const char* sign : signs) {
+            EXPECT_NE(run.output.find(sign), std::string::npos) << c.name << ": " << sign << "\n" << run.output;
+        }
+        // The map was loaded after the compile, from what it wrote.
+        EXPECT_LT(run.output.find("writing maps/two_rooms.proc"), run.output.find("Map: two_rooms")) << c.name;
+        const std::string written = folder / "save/korvath/maps/";
+        const std::string proc = ReadText(written + "two_rooms.proc");
+        EXPECT_EQ(proc.rfind("mapProcFile003\n\n", 0), 0u) << c.name;
+        EXPECT_NE(proc.find("model { /* name = */ \"_area1\""), std::string::npos) << c.name;
+        // The lamp's volume is prebuilt from the divider and the lit box.
+        EXPECT_NE(proc.find("shadowModel { /* name = */ \"_prelight_light_1\""), std::string::npos) << c.name;
+        EXPECT_EQ(ReadText(written + "two_rooms.cm").rfind("CM ", 0), 0u) << c.name;
+        if (c.quietLoad) {
+            const size_t load = run.output.find("Map: two_rooms");
+            EXPECT_EQ(run.output.find("WARNING", load), std::string::npos) << c.name << "\n" << run.output.substr(load);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,880 @@
+// The glTF reader and its conversions: the semaphore as glTF and as GLB converts to the
+// reference, with and without the transform and origin options; the document, container,
+// buffer and view edge cases, the refusals of bad data and the animation rules as tables; the
+// driver, every animation at once, the OBJ export and the static import.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/lib/CmdArgs.h"
+#include "core/math/Angles.h"
+#include "renderer/models/ModelObj.h"
+#include "tests/renderer/models/ModelTestSupport.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+#include "tests/tools/convert/ConvertFixtures.h"
+#include "tools/convert/ConvertAllAnims.h"
+#include "tools/convert/ConvertSettings.h"
+#include "tools/convert/ConvertSteps.h"
+#include "tools/convert/GltfConvert.h"
+#include "tools/convert/GltfReader.h"
+
+namespace {
+
+bool Warned(const std::string& text) {
+    for (const std::string& w : testCommon.warnings) {
+        if (w.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string AllWarnings() {
+    std::string all;
+    for (const std::string& w : testCommon.warnings) {
+        all += w + "\n";
+    }
+    return all;
+}
+
+class Gltf : public testing::Test {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+    bool Load(vxGltfReader& reader, const std::string& bytes, int level, const char* path = "models/t.gltf") {
+        files.files[path] = bytes;
+        return reader.Load(path, level);
+    }
+    vxConvertFiles files;
+    vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
+};
+
+std::vector<std::vector<vxVec3>> Moved(std::vector<std::vector<vxVec3>> positions, const vxMd5ConvertTransform& t) {
+    for (auto& sub : positions) {
+        for (vxVec3& p : sub) {
+            p = t.Point(p);
+        }
+    }
+    return positions;
+}
+
+// Positions in triangle-corner order, so meshes with different vertex numbers compare.
+std::vector<vxVec3> ByCorner(const vxMd5ConvertMesh& mesh, const std::vector<std::vector<vxVec3>>& at) {
+    std::vector<vxVec3> out;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
+            for (int k = 0; k < 3; k++) {
+                out.push_back(at[m][mesh.meshes[m].tris[t].indexes[k]]);
+            }
+        }
+    }
+    return out;
+}
+
+void ExpectCornersAt(const std::vector<vxVec3>& got, const std::vector<vxVec3>& want, float eps,
+                     const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); i++) {
+        ExpectVecNear(got[i], want[i], eps, what + " corner " + std::to_string(i));
+    }
+}
+
+}  // namespace
+
+TEST_F(Gltf, SemaphoreConvertsToTheReference) {
+    vxMd5ConvertMesh reference;
+    semaphore::Mesh(reference, "models/sources/flag_gltf");
+    vxMd5ConvertAnim referenceAnim;
+    semaphore::Wave(referenceAnim);
+    const vxGltfDocBuilder doc = semaphore::GltfDoc("models/sources/flag_gltf");
+    const vxVec3 offset(1, 0, 0);
+    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
+    struct optionCase_t {
+        int flags;
+        float scale;
+        const vxVec3* offset;
+        const vxMat3* rotation;
+        int numJoints;
+        const char* firstName;
+    };
+    const optionCase_t cases[] = {
+        {0, -1.0f, nullptr, nullptr, 3, "base"},
+        {0, 2.0f, &offset, &rotation, 3, "base"},
+        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
+        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
+        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
+    };
+    const struct {
+        const char* path;
+        std::string bytes;
+    } forms[] = {{"models/sources/semaphore.gltf", doc.Gltf()}, {"models/sources/semaphore.GLB", doc.Glb()}};
+    for (const auto& form : forms) {
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, form.bytes, 4, form.path)) << form.path << "\n" << AllWarnings();
+        for (const optionCase_t& c : cases) {
+            SCOPED_TRACE(std::string(form.path) + " flags " + std::to_string(c.flags) + " scale " +
+                         std::to_string(c.scale));
+            testCommon.Reset();
+            vxMd5ConvertMesh mesh;
+            ASSERT_TRUE(reader.ToMd5Mesh(mesh, c.flags, c.offset, c.rotation, c.scale));
+            ASSERT_EQ(mesh.joints.Num(), c.numJoints);
+            EXPECT_STREQ(mesh.joints[0].name.c_str(), c.firstName);
+            vxMd5ConvertAnim anim;
+            ASSERT_TRUE(reader.ToMd5AnimByName(anim, mesh, "WAVE", c.flags, c.offset, c.rotation, c.scale));
+            if (c.flags == 0 && c.scale < 0.0f) {
+                ExpectCornersNear(mesh, reference, 1e-4f);
+                EXPECT_STREQ(mesh.commandLine.c_str(), "Convert from khronos gltf/glb file: ");
+                ExpectAnimNear(anim, referenceAnim, 1e-4f);
+                EXPECT_STREQ(anim.commandLine.c_str(), "Convert from gltf/glb file: ");
+            }
+            const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
+            vxList<vxMd5ConvertJointFrame> frames;
+            BuildJointFrames(mesh.joints, frames);
+            std::vector<std::vector<vxVec3>> bind(mesh.meshes.Num());
+            for (int s = 0; s < mesh.meshes.Num(); s++) {
+                for (int v = 0; v < mesh.meshes[s].verts.Num(); v++) {
+                    bind[s].push_back(SkinConvertVertex(mesh.meshes[s], mesh.meshes[s].verts[v], frames));
+                }
+            }
+            ExpectCornersAt(ByCorner(mesh, bind), ByCorner(reference, Moved(semaphore::Positions(-1), transform)),
+                            1e-4f, "bind");
+            ASSERT_EQ(anim.frames.Num(), semaphore::NUM_FRAMES);
+            EXPECT_EQ(anim.frameRate, 24);
+            for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
+                const auto posed = semaphore::PosedPositions(mesh, anim, f);
+                const auto want = Moved(semaphore::Positions(f), transform);
+                ExpectCornersAt(ByCorner(mesh, posed), ByCorner(reference, want), 1e-4f, "frame " + std::to_string(f));
+                const vxBounds b = semaphore::BoundsOf(want);
+                ExpectVecNear(anim.bounds[f][0], b[0], 1e-4f, "mins");
+                ExpectVecNear(anim.bounds[f][1], b[1], 1e-4f, "maxs");
+            }
+            EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+        }
+    }
+}
+
+namespace {
+
+// The smallest document the reader takes: one static triangle.
+vxGltfDocBuilder Triangle() {
+    vxGltfDocBuilder d;
+    vxLeBytes idx;
+    for (int i : {0, 1, 2}) {
+        idx.U16(i);
+    }
+    const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 3);
+    const int pa = d.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+               "}, \"indices\": " + std::to_string(ia) + "}]}]";
+    d.materials = "[{\"name\": \"tri\"}]";
+    d.nodes = "[{\"mesh\": 0}]";
+    return d;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Gltf, DocumentEdgeCases) {
+    const std::string good = Triangle().Gltf();
+    vxGltfDocBuilder withAnims = semaphore::GltfDoc("f");
+    struct docCase_t {
+        const char* what;
+        std::string text;
+        const char* path;
+        int level;
+        bool result;
+        const char* warning;
+    } cases[] = {
+        {"a triangle", good, "models/t.gltf", 1, true, nullptr},
+        {"no materials", Replace(good, "\"materials\": [{\"name\": \"tri\"}]", "\"materials\": []"), "models/t.gltf", 1,
+         false, "Read GLTF materials error in 'models/t.gltf'"},
+        {"version without a point", Replace(good, "\"2.0\"", "\"2\""), "models/t.gltf", 1, false,
+         "Read GLTF assets error in 'models/t.gltf'"},
+        {"no nodes", Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": 0"), "models/t.gltf", 1, false,
+         "Read GLTF nodes error in 'models/t.gltf'"},
+        {"no JSON", "not json", "models/t.gltf", 1, false, "Parse GLTF json file error: models/t.gltf"},
+        {"missing file", "", "models/none.gltf", 1, false, "Load GLTF json fail: models/none.gltf"},
+        {"a default scene past the scenes", Replace(good, "\"scene\": 0", "\"scene\": 3"), "models/t.gltf", 1, false,
+         "Default scene 3 names none of the 1 scenes in 'models/t.gltf'"},
+        {"JSON text under another extension", good, "models/t.GLTFX", 1, true, nullptr},
+    };
+    for (const docCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxGltfReader reader;
+        if (std::string(c.path) != "models/none.gltf") {
+            files.files[c.path] = c.text;
+        }
+        EXPECT_EQ(reader.Load(c.path, c.level), c.result);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+        }
+        if (!c.result) {
+            EXPECT_EQ(reader.flags, 0u);
+            EXPECT_EQ(reader.nodes.Num(), 0);
+            EXPECT_EQ(reader.majorVersion, -1);
+        }
+    }
+    // The read levels.
+    const struct {
+        int level;
+        int skins, animations;
+    } levels[] = {{1, 0, 0}, {-1, 0, 0}, {2, 1, 0}, {0, 1, 1}, {4, 1, 1}};
+    for (const auto& l : levels) {
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, withAnims.Gltf(), l.level)) << l.level;
+        EXPECT_EQ(reader.skins.Num(), l.skins) << l.level;
+        EXPECT_EQ(reader.animations.Num(), l.animations) << l.level;
+        EXPECT_EQ(reader.IsSectionRead(GLTF_SECTION_SKINS), l.skins > 0) << l.level;
+        EXPECT_EQ(reader.IsSectionRead(GLTF_SECTION_ANIMATIONS), l.animations > 0) << l.level;
+    }
+    // Records and their defaults.
+    vxGltfReader reader;
+    const std::string text = Replace(
+        Replace(
+            Replace(
+                good, "\"nodes\": [{\"mesh\": 0}]",
+                "\"nodes\": [{\"name\": \"top\", \"children\": [1], \"matrix\": [1,2,3,4,5,6,7,8,9,10,11,12],"
+                " \"rotation\": [1, 2, 3], \"mesh\": null}, {\"name\": \"leaf\", \"mesh\": 0, \"scale\": [2, 2, 2]}]"),
+            "\"scene\": 0, ", ""),
+        "\"indices\"", "\"mode\": 4, \"attributes2\": {}, \"indices\"");
+    ASSERT_TRUE(Load(reader, text, 1)) << AllWarnings();
+    EXPECT_EQ(reader.majorVersion, 2);
+    EXPECT_EQ(reader.minorVersion, 0);
+    EXPECT_FLOAT_EQ(reader.versionNumber, 2.0f);
+    EXPECT_EQ(reader.scene, 0);
+    EXPECT_EQ(reader.nodes[0].mesh, -1);
+    EXPECT_FLOAT_EQ(reader.nodes[0].matrix[1], 0.0f);  // 12 elements keep the identity
+    EXPECT_FLOAT_EQ(reader.nodes[0].rotation[3], 1.0f);
+    EXPECT_FLOAT_EQ(reader.nodes[1].scale[0], 2.0f);
+    EXPECT_EQ(reader.FindSceneMeshNode(), 1);
+    EXPECT_STREQ(reader.ParentNodeName(1), "top");
+    EXPECT_EQ(reader.ParentNodeName(0), nullptr);
+    const vxGltfPrimitive& prim = reader.meshes[0].primitives[0];
+    EXPECT_EQ(prim.material, 0);
+    EXPECT_EQ(prim.mode, 4);
+    EXPECT_EQ(prim.normal, -1);
+    EXPECT_EQ(prim.texcoord.Num(), 0);
+    reader.scene = 5;
+    EXPECT_EQ(reader.FindSceneMeshNode(), -1);
+}
+
+// Each node is visited once: a cycle in the children ends the search.
+TEST_F(Gltf, NodeCyclesEndTheSearch) {
+    vxGltfReader reader;
+    reader.nodes.SetNum(3);
+    reader.nodes[0].children.Append(1);
+    reader.nodes[1].children.Append(0);
+    reader.nodes[1].children.Append(2);
+    vxList<int> roots;
+    roots.Append(0);
+    EXPECT_EQ(reader.FindMeshNode(roots), -1);
+    reader.nodes[2].mesh = 0;
+    EXPECT_EQ(reader.FindMeshNode(roots), 2);
+    roots.Append(7);
+    roots[0] = -1;
+    EXPECT_EQ(reader.FindMeshNode(roots), -1);
+}
+
+TEST_F(Gltf, ContainerEdgeCases) {
+    const vxGltfDocBuilder doc = Triangle();
+    const std::string good = doc.Glb();
+    std::string badMagic = good, longer = good, version1 = good, oversize = good;
+    PatchU32(badMagic, 0, 0x12345678);
+    PatchU32(longer, 8, static_cast<uint32_t>(good.size() + 1));
+    PatchU32(version1, 16, 0);  // a version 1 container's content format word
+    PatchU32(oversize, 12, 0x7FFFFFF0u);
+    // Only the JSON chunk.
+    uint32_t jsonLength = static_cast<uint8_t>(good[12]) | static_cast<uint8_t>(good[13]) << 8;
+    std::string noBin = good.substr(0, 20 + jsonLength);
+    PatchU32(noBin, 8, static_cast<uint32_t>(noBin.size()));
+    // A binary chunk longer than the bytes left.
+    std::string binPast = good;
+    PatchU32(binPast, 20 + jsonLength, 0x00FFFFFFu);
+    struct glbCase_t {
+        const char* what;
+        std::string bytes;
+        bool result;
+        const char* warning;
+    } cases[] = {
+        {"a container", good, true, nullptr},
+        {"eleven bytes", good.substr(0, 11), false, "Unexpected end of file(11/12 bytes)."},
+        {"wrong magic", badMagic, false, "GLB header magic not match in 'models/t.glb': 0x12345678 != 0x46546C67"},
+        {"length one more", longer, false, "GLB header length not match in 'models/t.glb'"},
+        {"container version 1", version1, false, "GLB first chunk is not json in 'models/t.glb': 0x0 != 0x4E4F534A"},
+        {"json chunk past the file", oversize, false, "Read GLB json chunk data error in 'models/t.glb'"},
+        {"no binary chunk", noBin, false, "Read GLB bin chunk error in 'models/t.glb'"},
+        {"binary chunk past the file", binPast, false, "Read GLB bin chunk data error in 'models/t.glb'"},
+    };
+    for (const glbCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxGltfReader reader;
+        EXPECT_EQ(Load(reader, c.bytes, 1, "models/t.glb"), c.result);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+        }
+        EXPECT_EQ(reader.file, nullptr);
+        if (!c.result) {
+            EXPECT_EQ(reader.nodes.Num(), 0);
+        } else {
+            ASSERT_EQ(reader.buffers.Num(), 1);
+            EXPECT_EQ(reader.buffers[0].data.Num(), static_cast<int>(doc.bin.size()));
+        }
+    }
+}
+
+TEST_F(Gltf, BufferBytes) {
+    const vxGltfDocBuilder doc = Triangle();
+    const std::string bytes = doc.bin;
+    files.files["bin/mesh.bin"] = bytes;
+    files.files["models/a/bin/near.bin"] = bytes;
+    const std::string base64 = Base64Text(bytes);
+    const std::string plain = doc.Json("URI");
+    struct bufferCase_t {
+        const char* what;
+        std::string uri;
+        int held;
+        std::vector<const char*> warnings;
+    } cases[] = {
+        {"a data URI in capitals", "DATA:APPLICATION/OCTET-STREAM;BASE64," + base64, 44, {}},
+        {"the glTF buffer media type", "data:application/gltf-buffer;base64," + base64, 44, {}},
+        {"a file on the search path", "bin/mesh.bin", 44, {}},
+        {"a file beside the document",
+         "bin/near.bin",
+         44,
+         {"Load GLTF buffer absolute uri file fail: 'bin/near.bin', try relative path: 'models/a/bin/near.bin'"}},
+        {"no base64 marker",
+         "data:application/octet-stream," + base64,
+         0,
+         {"try relative path", "Load GLTF buffer relative uri file fail: models/a/data:application/octet-stream,",
+          "Buffer 0 holds 0 of 44 bytes"}},
+        {"a parent folder", "../bin/mesh.bin", 0, {"Unsafe buffer uri '../bin/mesh.bin' in 'models/a/x.gltf'"}},
+        {"a rooted path", "/etc/passwd", 0, {"Unsafe buffer uri '/etc/passwd'"}},
+        {"a drive", "C:\\\\x.bin", 0, {"Unsafe buffer uri 'C:\\x.bin'"}},
+    };
+    for (const bufferCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, Replace(plain, "URI", c.uri), 1, "models/a/x.gltf")) << AllWarnings();
+        EXPECT_EQ(reader.buffers[0].data.Num(), c.held);
+        for (const char* w : c.warnings) {
+            EXPECT_TRUE(Warned(w)) << w << "\n" << AllWarnings();
+        }
+        if (c.warnings.empty()) {
+            EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(&reader.buffers[0].data[0]), 44), bytes);
+        }
+    }
+    // byteLength cuts what was loaded; a missing byteLength keeps nothing.
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(
+        reader,
+        Replace(Replace(plain, "URI", "bin/mesh.bin"), "\"byteLength\": 44, \"uri\"", "\"byteLength\": 10, \"uri\""),
+        1));
+    EXPECT_EQ(reader.buffers[0].data.Num(), 10);
+    ASSERT_TRUE(Load(reader, Replace(Replace(plain, "URI", "bin/mesh.bin"), "\"byteLength\": 44, ", ""), 1));
+    EXPECT_EQ(reader.buffers[0].data.Num(), 0);
+}
+
+TEST_F(Gltf, AccessorViews) {
+    vxGltfReader reader;
+    reader.buffers.SetNum(1);
+    reader.buffers[0].data.SetNum(200);
+    reader.bufferViews.SetNum(1);
+    reader.bufferViews[0].byteOffset = 100;
+    const struct {
+        int componentType;
+        const char* type;
+        int elementSize, components;
+    } sizes[] = {{5121, "VEC4", 4, 4},   {5123, "VEC4", 8, 4}, {5126, "VEC3", 12, 3},  {5126, "MAT4", 64, 16},
+                 {5126, "mat4", 64, 16}, {5120, "VEC2", 2, 2}, {5125, "SCALAR", 4, 1}, {5122, "ROW", 2, 1}};
+    for (const auto& s : sizes) {
+        reader.accessors.SetNum(1);
+        reader.accessors[0].componentType = s.componentType;
+        reader.accessors[0].type = s.type;
+        reader.accessors[0].byteOffset = 24;
+        vxGltfAccessorView view;
+        EXPECT_EQ(view.Set(&reader, 0), s.elementSize) << s.type;
+        EXPECT_EQ(view.NumComponents(), s.components) << s.type;
+        EXPECT_EQ(view.data - &reader.buffers[0].data[0], 124) << s.type;
+    }
+    vxGltfAccessorView view;
+    EXPECT_EQ(view.Set(&reader, -1), 0);
+    EXPECT_EQ(view.accessor, nullptr);
+    EXPECT_EQ(view.Set(&reader, 1), 0);
+    reader.accessors[0].bufferView = 3;
+    EXPECT_EQ(view.Set(&reader, 0), 0);
+    EXPECT_EQ(view.data, nullptr);
+}
+
+namespace {
+
+// A small skinned document: joints "root" and "arm" (rest (1 0 0) on root), one triangle whose
+// vertices sit on root, arm and half of each, and "run", two keys of the arm's translation.
+struct skinnedDoc_t {
+    std::string weightsBytes;  // three VEC4 elements
+    int weightsType = 5126;
+    bool normalizedWeights = false;
+    bool withWeights = true;
+    std::string joints = std::string("\0\0\0\0\1\0\0\0\0\1\0\0", 12);
+    std::string animations;  // empty: "run"
+    std::string nodes =
+        "[{\"mesh\": 0, \"skin\": 0}, {\"name\": \"root\", \"children\": [2]}, "
+        "{\"name\": \"arm\", \"translation\": [1, 0, 0]}]";
+    std::string skins = "[{\"joints\": [1, 2]}]";
+    std::string primitiveExtra;
+
+    skinnedDoc_t() {
+        vxLeBytes w;
+        for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f}) {
+            w.F32(f);
+        }
+        weightsBytes = w.bytes;
+    }
+    vxGltfDocBuilder Build() const {
+        vxGltfDocBuilder d;
+        vxLeBytes idx;
+        for (int i : {0, 1, 2}) {
+            idx.U16(i);
+        }
+        const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 3);
+        const int pa = d.Floats({0, 0, 0, 2, 0, 0, 1, 1, 0}, "VEC3", 3);
+        const int ja = d.Accessor(joints, 5121, "VEC4", 3);
+        std::string weights;
+        if (withWeights) {
+            weights = ", \"WEIGHTS_0\": " +
+                      std::to_string(d.Accessor(weightsBytes, weightsType, "VEC4", 3, normalizedWeights));
+        }
+        d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+                   ", \"JOINTS_0\": " + std::to_string(ja) + weights + "}, \"indices\": " + std::to_string(ia) +
+                   primitiveExtra + "}]}]";
+        d.materials = "[{\"name\": \"skin\"}]";
+        d.scenes = "[{\"nodes\": [0, 1]}]";
+        d.nodes = nodes;
+        d.skins = skins;
+        const int input = d.Floats({0.0f, 1.0f}, "SCALAR", 1);
+        const int output = d.Floats({1, 0, 0, 3, 0, 0}, "VEC3", 3);
+        d.animations = !animations.empty()
+                           ? animations
+                           : "[{\"name\": \"run\", \"samplers\": [{\"input\": " + std::to_string(input) +
+                                 ", \"output\": " + std::to_string(output) +
+                                 "}], \"channels\": [{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": "
+                                 "\"translation\"}}]}]";
+        return d;
+    }
+};
+
+}  // namespace
+
+TEST_F(Gltf, MeshEdgeCases) {
+    skinnedDoc_t plain;
+    skinnedDoc_t single;
+    {
+        vxLeBytes w;
+        for (float f : {0.7f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.0f}) {
+            w.F32(f);
+        }
+        single.weightsBytes = w.bytes;
+    }
+    skinnedDoc_t noWeights;
+    noWeights.withWeights = false;
+    skinnedDoc_t normalized;  // unsigned bytes over 255: 255 and 128, 127
+    normalized.weightsType = 5121;
+    normalized.normalizedWeights = true;
+    normalized.weightsBytes = std::string("\xff\0\0\0\xff\0\0\0\x80\x7f\0\0", 12);
+    skinnedDoc_t noSkin;
+    noSkin.nodes = Replace(noSkin.nodes, ", \"skin\": 0", "");
+    skinnedDoc_t jointPast;
+    jointPast.joints[9] = 5;
+    skinnedDoc_t points;
+    points.primitiveExtra = ", \"mode\": 0";
+    skinnedDoc_t secondRoot;  // the arm's parent is outside the skin
+    secondRoot.nodes =
+        "[{\"mesh\": 0, \"skin\": 0}, {\"name\": \"root\"}, {\"name\": \"arm\", \"translation\": [1, 0, "
+        "0]}, {\"name\": \"holder\", \"children\": [2]}]";
+    struct meshCase_t {
+        const char* what;
+        const skinnedDoc_t* doc;
+        bool result;
+        int numSubMeshes;
+        std::vector<float> biases;  // of vertex 2 (the third corner)
+        const char* warning;
+    } cases[] = {
+        {"float weights", &plain, true, 1, {0.5f, 0.5f}, nullptr},
+        {"weights up to the first zero, a single one forced to 1",
+         &single,
+         true,
+         1,
+         {1.0f},
+         "wedge '2' only 1 bone 'root' but weight is not 1 '0.500000'"},
+        {"no weights: a share each", &noWeights, true, 1, {0.25f, 0.25f, 0.25f, 0.25f}, nullptr},
+        {"normalised unsigned bytes", &normalized, true, 1, {128 / 255.0f, 127 / 255.0f}, nullptr},
+        {"no skin", &noSkin, false, 0, {}, "Mesh node '0' no skin"},
+        {"joint past the skin", &jointPast, true, 0, {}, "Mesh primitive '0' vertex 2 names joint 5 of the skin's 2"},
+        {"points are skipped", &points, true, 0, {}, nullptr},
+        {"a second root", &secondRoot, true, 1, {0.5f, 0.5f}, "Has more root bone: 2"},
+    };
+    for (const meshCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, c.doc->Build().Gltf(), 2)) << AllWarnings();
+        vxMd5ConvertMesh mesh;
+        EXPECT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), c.result);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty() || !c.result) << AllWarnings();
+        }
+        ASSERT_EQ(mesh.meshes.Num(), c.numSubMeshes);
+        if (c.numSubMeshes == 0) {
+            continue;
+        }
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[0];
+        // (0, 1, 2) is stored (0, 2, 1).
+        EXPECT_EQ(sub.tris[0].indexes[1], 2);
+        EXPECT_EQ(sub.tris[0].indexes[2], 1);
+        const vxMd5ConvertVert& v = sub.verts[2];
+        ASSERT_EQ(v.numWeights, static_cast<int>(c.biases.size()));
+        for (int w = 0; w < v.numWeights; w++) {
+            EXPECT_NEAR(sub.weights[v.firstWeight + w].bias, c.biases[w], 1e-6f) << w;
+        }
+    }
+    // The single weight of 0.7 warns and is forced to 1.
+    testCommon.Reset();
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(reader, single.Build().Gltf(), 2));
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(reader.ToMd5Mesh(mesh, MD5_CONVERT_ADD_ORIGIN, nullptr, nullptr, -1.0f));
+    EXPECT_TRUE(Warned("wedge '0' only 1 bone 'root' but weight is not 1 '0.700000'"));
+    EXPECT_FLOAT_EQ(mesh.meshes[0].weights[0].bias, 1.0f);
+    EXPECT_EQ(mesh.meshes[0].weights[0].joint, 1);  // one on with the origin joint
+    EXPECT_STREQ(mesh.joints[0].name.c_str(), "origin");
+}
+
+TEST_F(Gltf, AnimationChannels) {
+    const auto anim = [](const std::string& channels, const std::string& samplers) {
+        return "[{\"name\": \"run\", \"samplers\": " + samplers + ", \"channels\": " + channels + "}]";
+    };
+    // Accessors of the small document: 1 the positions (3), 4 the key times (2), 5 the arm's
+    // translations (2); a rotation is added as 6 below.
+    struct animCase_t {
+        const char* what;
+        std::string animations;
+        bool result;
+        int frames;
+        vxVec3 armAtLast;  // the arm's parent-relative position in the last frame
+        const char* warning;
+    } cases[] = {
+        {"two keys, two frames", "", true, 2, vxVec3(3, 0, 0), nullptr},
+        {"a scale channel does nothing",
+         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"scale\"}}]", "[{\"input\": 4, \"output\": 5}]"),
+         true, 2, vxVec3(1, 0, 0), nullptr},
+        {"a later channel replaces, the path in capitals",
+         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}, {\"sampler\": 1, \"target\": "
+              "{\"node\": 2, \"path\": \"TRANSLATION\"}}]",
+              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 1}]"),
+         true, 2, vxVec3(2, 0, 0), nullptr},
+        {"a short channel holds its last key",
+         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}]",
+              "[{\"input\": 1, \"output\": 5}]"),
+         true, 3, vxVec3(3, 0, 0), nullptr},
+        {"no samplers", anim("[]", "[]"), false, 0, vxVec3(0, 0, 0), "Animation 'run' has no sampler"},
+        {"a channel's sampler outside the list",
+         anim("[{\"sampler\": 4, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
+              "[{\"input\": 4, \"output\": 5}]"),
+         false, 0, vxVec3(0, 0, 0), "Animation 'run' channel 0 names sampler 4 of 1"},
+        {"a channel's node outside the list",
+         anim("[{\"sampler\": 0, \"target\": {\"node\": 9, \"path\": \"rotation\"}}]",
+              "[{\"input\": 4, \"output\": 5}]"),
+         false, 0, vxVec3(0, 0, 0), "and node 9 of 3"},
+    };
+    for (const animCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        skinnedDoc_t doc;
+        doc.animations = c.animations;
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, doc.Build().Gltf(), 4)) << AllWarnings();
+        vxMd5ConvertMesh mesh;
+        ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+        vxMd5ConvertAnim out;
+        EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        }
+        if (!c.result) {
+            continue;
+        }
+        ASSERT_EQ(out.frames.Num(), c.frames);
+        EXPECT_EQ(out.frameRate, 24);
+        EXPECT_EQ(out.numAnimatedComponents, 12);
+        ExpectVecNear(out.frames[c.frames - 1].joints[1].position, c.armAtLast, 1e-6f, "arm");
+    }
+    // A joint with no channel takes its node's rest pose and warns once; one with a rotation
+    // channel and no translation channel keeps its rest translation.
+    skinnedDoc_t doc;
+    doc.animations = anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
+                          "[{\"input\": 4, \"output\": 6}]");
+    testCommon.Reset();
+    vxGltfReader reader;
+    vxGltfDocBuilder built = doc.Build();
+    built.Floats({0, 0, 0.70710677f, 0.70710677f, 0, 0, 0.70710677f, 0.70710677f}, "VEC4", 4);  // accessor 6
+    ASSERT_TRUE(Load(reader, built.Gltf(), 4)) << AllWarnings();
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+    vxMd5ConvertAnim out;
+    ASSERT_TRUE(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f));
+    EXPECT_EQ(testCommon.warnings.size(), 1u) << AllWarnings();
+    EXPECT_TRUE(Warned("Bone not found: root"));
+    ExpectVecNear(out.frames[1].joints[1].position, vxVec3(1, 0, 0), 1e-6f, "rest translation");
+    // Turned 90 degrees about z, conjugated as the engine stores it.
+    EXPECT_NEAR(out.frames[1].joints[1].orientation.z, -0.70710677f, 1e-5f);
+    // Out of range: false without a message; an unknown name warns.
+    testCommon.Reset();
+    vxMd5ConvertAnim untouched;
+    EXPECT_FALSE(reader.ToMd5Anim(untouched, mesh, 1, 0, nullptr, nullptr, -1.0f));
+    EXPECT_FALSE(reader.ToMd5Anim(untouched, mesh, -1, 0, nullptr, nullptr, -1.0f));
+    EXPECT_TRUE(testCommon.warnings.empty());
+    EXPECT_FALSE(reader.ToMd5AnimByName(untouched, mesh, "walk", 0, nullptr, nullptr, -1.0f));
+    EXPECT_TRUE(Warned("Animation 'walk' not found in gltf/glb"));
+}
+
+TEST_F(Gltf, DriverEntriesAndEntityDef) {
+    vxGltfDocBuilder doc = skinnedDoc_t().Build();
+    // A second animation whose name is not safe for a file name.
+    doc.animations = Replace(doc.animations, "}]}]",
+                             "}]}, {\"name\": \"a/b c\", \"samplers\": [{\"input\": 4, "
+                             "\"output\": 5}], \"channels\": []}]");
+    files.files["models/src/s.gltf"] = doc.Gltf();
+    auto list = [](std::initializer_list<const char*> entries) {
+        vxList<vxStr> l;
+        for (const char* e : entries) {
+            l.Append(e);
+        }
+        return l;
+    };
+    const struct {
+        const char* what;
+        vxList<vxStr> entries;
+        const char* saveFolder;
+        int result;
+        std::vector<std::string> written;
+        const char* warning;
+    } cases[] = {
+        {"every animation",
+         list({}),
+         nullptr,
+         3,
+         {"models/src/a_b_c.md5anim", "models/src/run.md5anim", "models/src/s.md5mesh"},
+         nullptr},
+        {"a name under a save folder",
+         list({"anims/RUN.gltf"}),
+         "out",
+         2,
+         {"out/RUN.md5anim", "out/s.md5mesh"},
+         nullptr},
+        {"007 is 7", list({"007"}), nullptr, 1, {"models/src/s.md5mesh"}, "Invalid animation index '7'"},
+        {"an unknown name", list({"walk"}), nullptr, 1, {"models/src/s.md5mesh"}, "Convert md5anim fail: walk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        files.saved.clear();
+        EXPECT_EQ(ConvertGltfToMd5("models/src/s.gltf", 1, &c.entries, 0, nullptr, nullptr, c.saveFolder, -1.0f),
+                  c.result)
+            << AllWarnings();
+        std::vector<std::string> written;
+        for (const auto& f : files.saved) {
+            written.push_back(f.first);
+        }
+        EXPECT_EQ(written, c.written);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        }
+    }
+    EXPECT_NE(files.saved["models/src/s.md5mesh"].find(
+                  "commandline \"Convert from khronos gltf/glb file:  - models/src/s.gltf\""),
+              std::string::npos);
+    // No skin: nothing converts.
+    skinnedDoc_t noSkin;
+    noSkin.nodes = Replace(noSkin.nodes, ", \"skin\": 0", "");
+    files.files["models/flat.gltf"] = noSkin.Build().Gltf();
+    testCommon.Reset();
+    const vxList<vxStr> one = list({"0"});
+    EXPECT_EQ(ConvertGltfToMd5("models/flat.gltf", 1, &one, 0, nullptr, nullptr, nullptr, -1.0f), 0);
+    EXPECT_TRUE(Warned("Convert md5mesh fail: models/flat.gltf"));
+    // The handler: every animation when no "anim " keys, and success for 1 + that many files.
+    vxMd5ConvertSettings settings;
+    settings.mesh = "models/src/s.gltf";
+    settings.savePath = "out";
+    testCommon.Reset();
+    EXPECT_EQ(ConvertGltfEntityDef(settings), 1) << AllWarnings();
+    settings.animations.Append("walk");
+    EXPECT_EQ(ConvertGltfEntityDef(settings), 0);
+    EXPECT_TRUE(Warned("Convert gltf/glb to md5mesh/md5anim fail in entityDef ''"));
+}
+
+TEST_F(Gltf, EveryAnimationAtOnce) {
+    vxGltfDocBuilder doc = skinnedDoc_t().Build();
+    // Three animations, the second without samplers.
+    doc.animations = Replace(doc.animations, "}]}]",
+                             "}]}, {\"name\": \"bad\", \"samplers\": [], \"channels\": []}, {\"name\": \"third\", "
+                             "\"samplers\": [{\"input\": 1, \"output\": 5}], \"channels\": []}]");
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(reader, doc.Gltf(), 4));
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+    vxList<vxMd5ConvertAnim> anims;
+    anims.SetNum(2);
+    testCommon.Reset();
+    EXPECT_EQ(ConvertAllGltfAnims(reader, anims, mesh, 0, nullptr, nullptr, -1.0f), 2);
+    ASSERT_EQ(anims.Num(), 4);
+    EXPECT_EQ(anims[2].frames.Num(), 2);
+    EXPECT_EQ(anims[3].frames.Num(), 3);
+    EXPECT_TRUE(Warned("Animation 'bad' convert fail"));
+    // A source without animations leaves the list alone.
+    vxGltfReader still;
+    ASSERT_TRUE(Load(still, doc.Gltf(), 1));
+    EXPECT_EQ(ConvertAllGltfAnims(still, anims, mesh, 0, nullptr, nullptr, -1.0f), 0);
+    EXPECT_EQ(anims.Num(), 4);
+}
+
+TEST_F(Gltf, ObjAndStaticMeshes) {
+    // A cube of 8 positions and 36 indexes beside a points primitive.
+    vxGltfDocBuilder d;
+    vxLeBytes idx;
+    for (int i = 0; i < 36; i++) {
+        idx.U16(i % 8);
+    }
+    const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 36);
+    std::vector<float> corners;
+    for (int i = 0; i < 8; i++) {
+        corners.insert(corners.end(),
+                       {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), static_cast<float>(i >> 2)});
+    }
+    const int pa = d.Floats(corners, "VEC3", 3);
+    const int empty = d.Accessor("", 5126, "VEC3", 8);
+    d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+               "}, \"mode\": 0, "
+               "\"indices\": " +
+               std::to_string(ia) + "}, {\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+               ", \"NORMAL\": " + std::to_string(empty) + "}, \"indices\": " + std::to_string(ia) + "}]}]";
+    d.materials = "[{\"name\": \"cube\"}]";
+    d.nodes = "[{\"children\": [1]}, {\"mesh\": 0}]";
+    files.files["models/cube.glb"] = d.Glb();
+    vxGltfReader reader;
+    ASSERT_TRUE(reader.Load("models/cube.glb", 1)) << AllWarnings();
+    vxList<vxList<int32_t>> indexes;
+    vxList<vxList<vxDrawVert>> verts;
+    vxList<vxStr> names;
+    testCommon.Reset();
+    ASSERT_EQ(reader.BuildMeshes(indexes, verts, names, 0), 1);
+    EXPECT_EQ(verts[0].Num(), 8);
+    EXPECT_EQ(indexes[0].Num(), 36);
+    EXPECT_STREQ(names[0].c_str(), "cube");
+    EXPECT_EQ(indexes[0][1], 1);  // the glTF winding kept
+    EXPECT_EQ(verts[0][3].normal, vxVec3(0, 0, 0));
+    EXPECT_TRUE(Warned("Normal buffer'0' is empty")) << AllWarnings();
+    vxObjModel merged, apart;
+    ASSERT_TRUE(reader.BuildObjSurfaces(merged, 0));
+    ASSERT_TRUE(reader.BuildObjSurfaces(apart, 1));
+    ASSERT_EQ(apart.objects.Num(), 1);
+    EXPECT_EQ(merged.objects[0]->vertexes.Num(), 8);
+    EXPECT_EQ(apart.objects[0]->vertexes.Num(), 36);
+
+    // The command writes beside the source; without an argument it warns.
+    testCommon.Reset();
+    vxCmdArgs args;
+    args.TokenizeString("gltfToObj models/cube.glb", false);
+    GltfToObj_f(args);
+    EXPECT_EQ(files.saved.count("models/cube.obj"), 1u) << AllWarnings();
+    EXPECT_NE(testCommon.printed.find("Convert obj successful: models/cube.glb -> models/cube.obj"), std::string::npos);
+    vxCmdArgs none;
+    none.TokenizeString("gltfToObj", false);
+    GltfToObj_f(none);
+    EXPECT_TRUE(Warned("Parse GLTF fail: "));
+
+    // A partial last triangle is dropped; a material outside the list refuses the primitive.
+    vxGltfReader cut;
+    ASSERT_TRUE(Load(cut,
+                     Replace(Replace(d.Json("data:application/octet-stream;base64," + Base64Text(d.bin)),
+                                     "\"count\": 36", "\"count\": 35"),
+                             "\"mode\": 0, ", "\"material\": 4, "),
+                     1));
+    testCommon.Reset();
+    vxObjModel cutModel;
+    ASSERT_TRUE(cut.BuildObjSurfaces(cutModel, 1));
+    EXPECT_TRUE(Warned("Mesh primitive '0' material 4 is not in the 1 materials"));
+    EXPECT_TRUE(Warned("Mesh primitive '1' has 35 indexes: the partial last triangle is dropped"));
+    ASSERT_EQ(cutModel.objects.Num(), 1);
+    EXPECT_EQ(cutModel.objects[0]->indexes.Num(), 33);
+}
+
+class GltfStaticImport : public vxModelTest {};
+
+TEST_F(GltfStaticImport, SemaphoreStandsInItsBindPose) {
+    const vxGltfDocBuilder doc = semaphore::GltfDoc("models/sources/flag_gltf");
+    for (const char* path : {"models/sources/semaphore.gltf", "models/sources/semaphore.glb"}) {
+        SCOPED_TRACE(path);
+        files.Put(path, std::string(path).find(".glb") != std::string::npos ? doc.Glb() : doc.Gltf(), 42);
+        vxRenderModelStatic model;
+        model.InitFromFile(path);
+        ASSERT_FALSE(model.IsDefaultModel());
+        ASSERT_EQ(model.NumSurfaces(), 2);
+        int triangles = 0;
+        vxBounds bounds;
+        bounds.Clear();
+        for (int s = 0; s < model.NumSurfaces(); s++) {
+            const triSurf_t* tri = model.Surface(s)->geometry;
+            triangles += tri->numIndexes / 3;
+            for (int v = 0; v < tri->numVerts; v++) {
+                bounds.AddPoint(tri->verts[v].position);
+            }
+        }
+        EXPECT_EQ(triangles, 36);
+        ExpectVecNear(bounds[0], vxVec3(-2, -2, 0), 1e-5f, "mins");
+        ExpectVecNear(bounds[1], vxVec3(40, 2, 56), 1e-5f, "maxs");
+    }
+}
+
+// The shipped sources (scripts/make_model_sources.py) are the semaphore too.
+TEST_F(Gltf, ShippedSemaphoresConvertToTheReference) {
+    for (const char* name : {"semaphore.gltf", "semaphore.glb"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/models/sources/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool glb = std::string(name).find(".glb") != std::string::npos;
+        testCommon.Reset();
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, shipped, 4, glb ? "models/sources/semaphore.glb" : "models/sources/semaphore.gltf"))
+            << AllWarnings();
+        vxMd5ConvertMesh mesh, reference;
+        ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+        semaphore::Mesh(reference, glb ? "models/sources/flag_glb" : "models/sources/flag_gltf");
+        ExpectCornersNear(mesh, reference, 1e-4f);
+        vxMd5ConvertAnim anim, want;
+        ASSERT_TRUE(reader.ToMd5AnimByName(anim, mesh, "wave", 0, nullptr, nullptr, -1.0f));
+        semaphore::Wave(want);
+        ExpectAnimNear(anim, want, 1e-4f);
+        EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+    }
+}

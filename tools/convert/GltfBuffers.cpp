@@ -1,0 +1,437 @@
+// The binary side of the glTF reader: the GLB container and its two chunks, a buffer's bytes
+// from a data URI, a file or the binary chunk, and the accessor view that finds element bytes
+// inside them without reading past what was loaded.
+#include <cmath>
+#include <cstring>
+
+#include "core/lib/Base64.h"
+#include "core/math/Math.h"
+#include "core/text/Lexer.h"
+#include "framework/Common.h"
+#include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "tools/convert/GltfReader.h"
+
+namespace {
+
+int BytesLeft(vxFile* file) { return file->Length() - file->Tell(); }
+
+// A uri that could leave the game's folders: "..", a leading slash or backslash, or a ":"
+// (a drive or a scheme) outside a data URI.
+bool UnsafeUri(const char* uri) {
+    if (uri[0] == '/' || uri[0] == '\\' || strstr(uri, "..") != nullptr) {
+        return true;
+    }
+    return strchr(uri, ':') != nullptr && vxStr::CompareNoCaseN(uri, "data:", 5) != 0;
+}
+
+// Keeps no more than byteLength bytes; a shorter load keeps what it has and says so.
+void SizeBuffer(vxGltfBuffer& buffer, int number) {
+    if (buffer.byteLength < 1) {
+        buffer.data.Clear();
+        return;
+    }
+    if (buffer.data.Num() < buffer.byteLength) {
+        common->Warning("Buffer %d holds %d of %d bytes", number, buffer.data.Num(), buffer.byteLength);
+        return;
+    }
+    buffer.data.SetNum(buffer.byteLength);
+}
+
+uint32_t LittleU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+float LittleFloat(const uint8_t* p) {
+    const uint32_t bits = LittleU32(p);
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+
+// Toward zero as an unsigned value; NaN, negatives and values past the range saturate.
+uint32_t FloatToUnsignedSat(float f) {
+    if (!(f > 0.0f)) {
+        return 0;
+    }
+    if (f >= 4294967296.0f) {
+        return 0xffffffffu;
+    }
+    return static_cast<uint32_t>(f);
+}
+
+int32_t IntComponent(const uint8_t* p, int componentType) {
+    switch (componentType) {
+        case GLTF_BYTE: return static_cast<int8_t>(p[0]);
+        case GLTF_UNSIGNED_BYTE: return p[0];
+        case GLTF_SHORT: return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+        case GLTF_UNSIGNED_SHORT: return static_cast<uint16_t>(p[0] | p[1] << 8);
+        default: return static_cast<int32_t>(LittleU32(p));
+    }
+}
+
+// Components of an accessor type, compared without case; any other text is one.
+int ComponentsOfType(const char* type) {
+    static const struct {
+        const char* type;
+        int components;
+    } types[] = {{"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}};
+    for (const auto& t : types) {
+        if (vxStr::CompareNoCase(type, t.type) == 0) {
+            return t.components;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int GltfComponentSize(int componentType) {
+    switch (componentType) {
+        case GLTF_BYTE:
+        case GLTF_UNSIGNED_BYTE: return 1;
+        case GLTF_SHORT:
+        case GLTF_UNSIGNED_SHORT: return 2;
+        default: return 4;
+    }
+}
+
+int vxGltfReader::ReadGlbHeader(vxGltfGlbHeader& header) {
+    const int left = BytesLeft(file);
+    if (left < 12) {
+        common->Warning("Unexpected end of file(%d/12 bytes).", left);
+        return -1;
+    }
+    unsigned int value = 0;
+    file->ReadUnsignedInt(value);
+    header.magic = value;
+    file->ReadUnsignedInt(value);
+    header.version = value;
+    file->ReadUnsignedInt(value);
+    header.length = value;
+    return 12;
+}
+
+int vxGltfReader::ReadGlbChunk(vxGltfGlbChunk& chunk, int parts) {
+    if (parts <= 0) {
+        parts = 3;
+    }
+    int count = 0;
+    if (parts & 1) {
+        if (BytesLeft(file) < 8) {
+            return -1;
+        }
+        unsigned int value = 0;
+        file->ReadUnsignedInt(value);
+        chunk.chunkLength = value;
+        file->ReadUnsignedInt(value);
+        chunk.chunkType = value;
+        count += 8;
+    }
+    if (parts & 2) {
+        const int read = ReadChunkData(chunk.chunkLength, chunk.data);
+        if (read < 0) {
+            return -1;
+        }
+        count += read;
+    }
+    return count;
+}
+
+int vxGltfReader::ReadChunkData(uint32_t length, vxList<uint8_t>& data) {
+    // A length past the end of the file is refused before anything is allocated.
+    if (length > static_cast<uint32_t>(BytesLeft(file))) {
+        return -1;
+    }
+    data.Clear();
+    if (length == 0) {
+        return 0;
+    }
+    data.SetNum(static_cast<int>(length));
+    return file->Read(&data[0], data.Num());
+}
+
+bool vxGltfReader::LoadGlb(const char* path, int level) {
+    Clear();
+    file = fileSystem->OpenFileReadDefault(path, true, nullptr);
+    if (file == nullptr) {
+        common->Warning("Load GLB file fail: %s", path);
+        return false;
+    }
+    auto fail = [this]() {
+        Clear();
+        return false;
+    };
+    vxGltfGlbHeader header;
+    if (ReadGlbHeader(header) < 0) {
+        common->Warning("Read GLB header error in '%s'", path);
+        return fail();
+    }
+    if (header.magic != GLB_MAGIC) {
+        common->Warning("GLB header magic not match in '%s': 0x%X != 0x%X", path, header.magic, GLB_MAGIC);
+        return fail();
+    }
+    if (header.length != static_cast<uint32_t>(file->Length())) {
+        common->Warning("GLB header length not match in '%s': %d != %d", path, static_cast<int>(header.length),
+                        file->Length());
+        return fail();
+    }
+    vxGltfGlbChunk json;
+    if (ReadGlbChunk(json, 1) < 1) {
+        common->Warning("Read GLB json chunk error in '%s'", path);
+        return fail();
+    }
+    if (json.chunkType != GLB_CHUNK_JSON) {
+        common->Warning("GLB first chunk is not json in '%s': 0x%X != 0x%X", path, json.chunkType, GLB_CHUNK_JSON);
+        return fail();
+    }
+    if (ReadGlbChunk(json, 2) < 1) {
+        common->Warning("Read GLB json chunk data error in '%s'", path);
+        return fail();
+    }
+    int length = json.data.Num();
+    while (length > 0 && json.data[length - 1] == ' ') {
+        length--;
+    }
+    vxLexer lexer(LEXER_NO_FATAL_ERRORS);
+    if (length < 1 || !lexer.LoadMemory(reinterpret_cast<const char*>(&json.data[0]), length, path, 1)) {
+        common->Warning("Load GLB json chunk data error in '%s'", path);
+        return fail();
+    }
+    if (!ReadDocument(lexer, level, path)) {
+        return fail();
+    }
+    vxGltfGlbChunk bin;
+    if (ReadGlbChunk(bin, 1) < 1) {
+        common->Warning("Read GLB bin chunk error in '%s'", path);
+        return fail();
+    }
+    if (bin.chunkType != GLB_CHUNK_BIN) {
+        common->Warning("GLB second chunk is not bin in '%s': 0x%X != 0x%X", path, bin.chunkType, GLB_CHUNK_BIN);
+        return fail();
+    }
+    // Buffer 0 takes the chunk's bytes, read straight into it.
+    vxList<uint8_t>& target = buffers.Num() > 0 ? buffers[0].data : bin.data;
+    if (ReadChunkData(bin.chunkLength, target) < 1) {
+        common->Warning("Read GLB bin chunk data error in '%s'", path);
+        return fail();
+    }
+    if (buffers.Num() > 0) {
+        SizeBuffer(buffers[0], 0);
+    }
+    CloseFile();
+    return true;
+}
+
+int vxGltfReader::LoadDataUri(const char* uri, const char* mediaType, vxGltfBuffer& buffer) {
+    buffer.data.Clear();
+    vxStr prefix = "data:";
+    prefix += mediaType;
+    prefix += ";base64,";
+    if (vxStr::CompareNoCaseN(uri, prefix.c_str(), prefix.Length()) != 0) {
+        return -1;
+    }
+    const vxBase64 text(uri + prefix.Length());
+    const int size = text.DecodedLength();
+    if (size < 1) {
+        return 0;
+    }
+    buffer.data.SetNum(size);
+    const int decoded = text.Decode(&buffer.data[0]);
+    buffer.data.SetNum(decoded > 0 ? decoded : 0);
+    return decoded;
+}
+
+int vxGltfReader::LoadBufferFile(const char* path, vxGltfBuffer& buffer) {
+    buffer.data.Clear();
+    const int length = fileSystem->ReadFile(path, nullptr, nullptr);
+    if (length < 1) {
+        return -1;
+    }
+    vxFile* f = fileSystem->OpenFileReadDefault(path, true, nullptr);
+    if (f == nullptr) {
+        return -1;
+    }
+    buffer.data.SetNum(length);
+    const int read = f->Read(&buffer.data[0], length);
+    fileSystem->CloseFile(f);
+    buffer.data.SetNum(read > 0 ? read : 0);
+    return buffer.data.Num();
+}
+
+void vxGltfReader::LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath) {
+    const int number = static_cast<int>(&buffer - &buffers[0]);
+    if (uri == nullptr) {
+        // No bytes of its own: a container's binary chunk may fill it later.
+        buffer.data.Clear();
+        return;
+    }
+    {
+        if (UnsafeUri(uri)) {
+            common->Warning("Unsafe buffer uri '%s' in '%s'", uri, documentPath ? documentPath : "");
+            buffer.data.Clear();
+        } else if (LoadDataUri(uri, "application/octet-stream", buffer) < 1 &&
+                   LoadDataUri(uri, "application/gltf-buffer", buffer) < 1 && LoadBufferFile(uri, buffer) < 1) {
+            if (documentPath == nullptr) {
+                common->Warning("Load GLTF buffer absolute uri file fail: %s", uri);
+            } else {
+                vxStr relative = documentPath;
+                relative.StripFilename();
+                relative.AppendPath(uri);
+                common->Warning("Load GLTF buffer absolute uri file fail: '%s', try relative path: '%s'", uri,
+                                relative.c_str());
+                if (LoadBufferFile(relative.c_str(), buffer) < 1) {
+                    common->Warning("Load GLTF buffer relative uri file fail: %s", relative.c_str());
+                }
+            }
+        }
+    }
+    SizeBuffer(buffer, number);
+}
+
+// ---- accessor views ----
+
+int vxGltfAccessorView::SetAccessor(int index) {
+    accessorIndex = index;
+    accessor = nullptr;
+    bufferView = nullptr;
+    buffer = nullptr;
+    data = nullptr;
+    elementSize = 0;
+    numComponents = 0;
+    if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
+        return 0;
+    }
+    const vxGltfAccessor& a = reader->accessors[index];
+    if (a.bufferView < 0 || a.bufferView >= reader->bufferViews.Num()) {
+        return 0;
+    }
+    const vxGltfBufferView& v = reader->bufferViews[a.bufferView];
+    if (v.buffer < 0 || v.buffer >= reader->buffers.Num()) {
+        return 0;
+    }
+    accessor = &a;
+    bufferView = &v;
+    buffer = &reader->buffers[v.buffer];
+    numComponents = ComponentsOfType(a.type.c_str());
+    elementSize = numComponents * GltfComponentSize(a.componentType);
+    // The first element's place, kept only when it lies inside the bytes held.
+    const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
+    if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num()) {
+        data = &buffer->data[0] + start;
+    }
+    return elementSize;
+}
+
+int vxGltfAccessorView::Set(const vxGltfReader* owner, int index) {
+    reader = owner;
+    return SetAccessor(index);
+}
+
+int vxGltfAccessorView::SetFirst(const vxGltfReader* owner, const vxList<int>& indexes) {
+    reader = owner;
+    return SetAccessor(indexes.Num() > 0 ? indexes[0] : -1);
+}
+
+int vxGltfAccessorView::NumComponents() const { return numComponents; }
+
+int vxGltfAccessorView::Stride() const {
+    return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
+}
+
+int vxGltfAccessorView::BufferNumber() const { return bufferView != nullptr ? bufferView->buffer : -1; }
+
+namespace {
+
+// The bytes [first, first + size) after the view's data, when they are all inside the buffer's
+// bytes and, when it gives a length, inside the buffer view.
+const uint8_t* Inside(const vxGltfAccessorView& view, long long first, long long size) {
+    if (view.data == nullptr || first < 0) {
+        return nullptr;
+    }
+    const long long start = view.data - &view.buffer->data[0];
+    long long end = view.buffer->data.Num();
+    if (view.bufferView->byteLength > 0 && view.bufferView->byteOffset + view.bufferView->byteLength < end) {
+        end = static_cast<long long>(view.bufferView->byteOffset) + view.bufferView->byteLength;
+    }
+    if (start + first + size > end) {
+        return nullptr;
+    }
+    return view.data + first;
+}
+
+}  // namespace
+
+const uint8_t* vxGltfAccessorView::Element(int e) const {
+    if (accessor == nullptr || e < 0 || e >= accessor->count) {
+        return nullptr;
+    }
+    return Inside(*this, static_cast<long long>(e) * Stride(), elementSize);
+}
+
+bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
+    if (accessor == nullptr || e < 0 || e >= accessor->count) {
+        return false;
+    }
+    const int size = GltfComponentSize(accessor->componentType);
+    const long long first = static_cast<long long>(e) * Stride();
+    // The three components must lie inside the accessor's last element too.
+    const long long end = static_cast<long long>(accessor->count - 1) * Stride() + elementSize;
+    const uint8_t* p = first + 3LL * size <= end ? Inside(*this, first, 3LL * size) : nullptr;
+    if (p == nullptr) {
+        return false;
+    }
+    for (int k = 0; k < 3; k++) {
+        const uint8_t* c = p + k * size;
+        out[k] = accessor->componentType == GLTF_FLOAT ? static_cast<int32_t>(FloatToUnsignedSat(LittleFloat(c)))
+                                                       : IntComponent(c, accessor->componentType);
+    }
+    return true;
+}
+
+bool vxGltfAccessorView::ReadFloats(int e, int n, float* out) const {
+    const uint8_t* p = n <= NumComponents() ? Element(e) : nullptr;
+    if (p == nullptr) {
+        return false;
+    }
+    const int type = accessor->componentType;
+    const int size = GltfComponentSize(type);
+    for (int k = 0; k < n; k++) {
+        const uint8_t* c = p + k * size;
+        float value;
+        if (type == GLTF_FLOAT) {
+            value = LittleFloat(c);
+        } else if (type == GLTF_UNSIGNED_INT) {
+            value = static_cast<float>(LittleU32(c));
+        } else {
+            value = static_cast<float>(IntComponent(c, type));
+            if (accessor->normalized) {
+                // The format's normalisation: unsigned over the range, signed clamped at -1.
+                switch (type) {
+                    case GLTF_UNSIGNED_BYTE: value /= 255.0f; break;
+                    case GLTF_UNSIGNED_SHORT: value /= 65535.0f; break;
+                    case GLTF_BYTE: value = fmaxf(value / 127.0f, -1.0f); break;
+                    case GLTF_SHORT: value = fmaxf(value / 32767.0f, -1.0f); break;
+                    default: break;
+                }
+            }
+        }
+        out[k] = value;
+    }
+    return true;
+}
+
+bool vxGltfAccessorView::ReadInts(int e, int n, int32_t* out) const {
+    const uint8_t* p = n <= NumComponents() ? Element(e) : nullptr;
+    if (p == nullptr) {
+        return false;
+    }
+    const int type = accessor->componentType;
+    const int size = GltfComponentSize(type);
+    for (int k = 0; k < n; k++) {
+        const uint8_t* c = p + k * size;
+        out[k] = type == GLTF_FLOAT ? vxMath::FloatToIntSat(LittleFloat(c)) : IntComponent(c, type);
+    }
+    return true;
+}

@@ -1,0 +1,837 @@
+// glTF geometry as plain triangle meshes (OBJ objects and the static model's meshes, one per
+// triangle primitive of the scene's mesh node) and as converted md5 records (the skin's joints
+// posed in object space, skinned vertices, animations sampled key by key), with the OBJ command,
+// the driver and the md5convert handler.
+#include "tools/convert/GltfConvert.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "core/lib/CmdArgs.h"
+#include "core/math/Matrix.h"
+#include "core/math/Quat.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "renderer/models/MD5Converted.h"
+#include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelObj.h"
+#include "tools/convert/ConvertSettings.h"
+#include "tools/convert/ConvertSteps.h"
+#include "tools/convert/GltfReader.h"
+#include "tools/convert/IqmConvert.h"
+
+namespace {
+
+// The views of one primitive that passed its checks, and its triangles read and checked.
+struct gltfPrimitiveViews_t {
+    vxGltfAccessorView position, normal, texcoord, indexes;
+    bool hasNormal = false, hasTexcoord = false;
+    vxList<int32_t> corners;  // three per triangle, every one below the position count
+};
+
+// The checks in their order: a failed one ends the primitive; missing normal or texture
+// coordinate data only warns. Index values past the positions, a material outside the list and
+// a position that is not float VEC3 refuse it too; a partial last triangle is dropped.
+bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, int number, gltfPrimitiveViews_t& v) {
+    if (prim.mode != 4) {
+        return false;
+    }
+    if (prim.position < 0) {
+        common->Warning("Mesh primitive '%d' no vertex", number);
+        return false;
+    }
+    if (prim.indices < 0) {
+        common->Warning("Mesh primitive '%d' no index", number);
+        return false;
+    }
+    v.indexes.Set(&reader, prim.indices);
+    if (!v.indexes.HasData()) {
+        common->Warning("Index buffer'%d' is empty", v.indexes.BufferNumber());
+        return false;
+    }
+    v.position.Set(&reader, prim.position);
+    if (!v.position.HasData()) {
+        common->Warning("Vertex buffer'%d' is empty", v.position.BufferNumber());
+        return false;
+    }
+    if (v.position.accessor->componentType != GLTF_FLOAT || v.position.NumComponents() != 3) {
+        common->Warning("Mesh primitive '%d' POSITION is not float VEC3", number);
+        return false;
+    }
+    if (prim.normal >= 0) {
+        v.normal.Set(&reader, prim.normal);
+        v.hasNormal = v.normal.HasData();
+        if (!v.hasNormal) {
+            common->Warning("Normal buffer'%d' is empty", v.normal.BufferNumber());
+        }
+    }
+    if (prim.texcoord.Num() > 0 && prim.texcoord[0] >= 0) {
+        v.texcoord.Set(&reader, prim.texcoord[0]);
+        v.hasTexcoord = v.texcoord.HasData();
+        if (!v.hasTexcoord) {
+            common->Warning("Texcoord0 buffer'%d' is empty", v.texcoord.BufferNumber());
+        }
+    }
+    if (prim.material < 0 || prim.material >= reader.materials.Num()) {
+        common->Warning("Mesh primitive '%d' material %d is not in the %d materials", number, prim.material,
+                        reader.materials.Num());
+        return false;
+    }
+    const int count = v.indexes.accessor->count;
+    if (count % 3 != 0) {
+        common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", number, count);
+    }
+    const int numPositions = v.position.accessor->count;
+    for (int i = 0; i + 2 < count; i += 3) {
+        int32_t tri[3];
+        if (!v.indexes.ReadTriangle(i, tri)) {
+            common->Warning("Mesh primitive '%d' index %d lies outside its buffer", number, i);
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            if (tri[k] < 0 || tri[k] >= numPositions || v.position.Element(tri[k]) == nullptr ||
+                (v.hasNormal && v.normal.Element(tri[k]) == nullptr) ||
+                (v.hasTexcoord && v.texcoord.Element(tri[k]) == nullptr)) {
+                common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", number, i + k,
+                                tri[k]);
+                return false;
+            }
+            v.corners.Append(tri[k]);
+        }
+    }
+    return true;
+}
+
+struct gltfVertex_t {
+    vxVec3 position = vxVec3(0, 0, 0);
+    vxVec2 st = vxVec2(0, 0);
+    vxVec3 normal = vxVec3(0, 0, 0);
+};
+
+gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
+    gltfVertex_t out;
+    v.position.ReadFloats(e, 3, &out.position.x);
+    if (v.hasTexcoord) {
+        v.texcoord.ReadFloats(e, 2, &out.st.x);
+    }
+    if (v.hasNormal) {
+        v.normal.ReadFloats(e, 3, &out.normal.x);
+    }
+    return out;
+}
+
+// The triangle primitives of the scene's mesh node that pass their checks, with their corners
+// read; false (warned) when the scene has no mesh node.
+bool PrepareSceneGeometry(const vxGltfReader& reader, vxList<gltfPrimitiveViews_t>& prepared, vxList<int>& materials) {
+    const int node = reader.FindSceneMeshNode();
+    if (node < 0) {
+        common->Warning("Can't find mesh node in scene %d", reader.scene);
+        return false;
+    }
+    const int meshIndex = reader.nodes[node].mesh;
+    if (meshIndex >= reader.meshes.Num()) {
+        common->Warning("Mesh node '%d' names mesh %d of %d", node, meshIndex, reader.meshes.Num());
+        return true;
+    }
+    const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
+    for (int p = 0; p < primitives.Num(); p++) {
+        gltfPrimitiveViews_t views;
+        if (PreparePrimitive(reader, primitives[p], p, views)) {
+            prepared.Append(views);
+            materials.Append(primitives[p].material);
+        }
+    }
+    return true;
+}
+
+// Per corner the number of its vertex: a new one for every corner with noMerge, else one per
+// source vertex; sources lists the source vertex of each number.
+void NumberCorners(const gltfPrimitiveViews_t& views, int noMerge, vxList<int>& numbers, vxList<int>& sources) {
+    vxList<int> made;
+    made.SetNum(views.position.accessor->count);
+    for (int i = 0; i < made.Num(); i++) {
+        made[i] = -1;
+    }
+    numbers.SetNum(views.corners.Num());
+    for (int c = 0; c < views.corners.Num(); c++) {
+        const int source = views.corners[c];
+        if (noMerge || made[source] < 0) {
+            made[source] = sources.Append(source);
+        }
+        numbers[c] = made[source];
+    }
+}
+
+}  // namespace
+
+bool vxGltfReader::BuildObjSurfaces(vxObjModel& model, int noMerge) const {
+    vxList<gltfPrimitiveViews_t> prepared;
+    vxList<int> materialNumbers;
+    if (!PrepareSceneGeometry(*this, prepared, materialNumbers)) {
+        return false;
+    }
+    for (int p = 0; p < prepared.Num(); p++) {
+        vxObjObject* object = new vxObjObject;
+        object->material = materials[materialNumbers[p]];
+        model.objects.Append(object);
+        vxList<int> numbers, sources;
+        NumberCorners(prepared[p], noMerge, numbers, sources);
+        for (int v = 0; v < sources.Num(); v++) {
+            const gltfVertex_t vertex = ReadVertex(prepared[p], sources[v]);
+            object->vertexes.Append(vertex.position);
+            object->texcoords.Append(vertex.st);
+            object->normals.Append(vertex.normal);
+        }
+        object->indexes = numbers;
+    }
+    return true;
+}
+
+int vxGltfReader::BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists,
+                              vxList<vxStr>& names, int noMerge) const {
+    vxList<gltfPrimitiveViews_t> prepared;
+    vxList<int> materialNumbers;
+    if (!PrepareSceneGeometry(*this, prepared, materialNumbers)) {
+        return 0;
+    }
+    for (int p = 0; p < prepared.Num(); p++) {
+        names.Append(materials[materialNumbers[p]]);
+        vxList<int> numbers, sources;
+        NumberCorners(prepared[p], noMerge, numbers, sources);
+        vxList<vxDrawVert>& verts = vertexLists[vertexLists.Append(vxList<vxDrawVert>())];
+        verts.SetNum(sources.Num());
+        for (int v = 0; v < sources.Num(); v++) {
+            const gltfVertex_t vertex = ReadVertex(prepared[p], sources[v]);
+            memset(&verts[v], 0, sizeof(verts[v]));
+            verts[v].position = vertex.position;
+            verts[v].texCoord = vertex.st;
+            verts[v].normal = vertex.normal;
+        }
+        vxList<int32_t>& indexes = indexLists[indexLists.Append(vxList<int32_t>())];
+        indexes.SetNum(numbers.Num());
+        for (int i = 0; i < numbers.Num(); i++) {
+            indexes[i] = numbers[i];
+        }
+    }
+    return prepared.Num();
+}
+
+void GltfToObj_f(const vxCmdArgs& args) {
+    const char* path = args.Argc() > 1 ? args.Argv(1) : "";
+    vxGltfReader reader;
+    if (!reader.Load(path, 1)) {
+        common->Warning("Parse GLTF fail: %s", path);
+        return;
+    }
+    vxObjModel model;
+    if (!reader.BuildObjSurfaces(model, 0)) {
+        common->Warning("Convert obj fail: %s", path);
+        return;
+    }
+    vxStr output = path;
+    output.SetFileExtension(".obj");
+    if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
+        common->Warning("Write obj fail: %s", output.c_str());
+        return;
+    }
+    common->Printf("Convert obj successful: %s -> %s\n", path, output.c_str());
+}
+
+// ---- md5 ----
+
+namespace {
+
+const char* const GLTF_MESH_PREFIX = "Convert from khronos gltf/glb file: ";
+const char* const GLTF_ANIM_PREFIX = "Convert from gltf/glb file: ";
+
+vxQuat Normalized(const vxQuat& q) {
+    const float length = sqrtf(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length == 0.0f) {
+        return q;
+    }
+    const float inverse = 1.0f / length;
+    return vxQuat(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+// a * b with a on the left, normalised.
+vxQuat Compose(const vxQuat& a, const vxQuat& b) {
+    return Normalized(
+        vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+               a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
+}
+
+// A glTF rest or key value made an object-space md5 joint: a root turned and moved, every
+// joint scaled, the rotation conjugated, then composed with the parent as it stands.
+void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vxQuat q,
+               const vxMd5ConvertTransform& transform) {
+    if (root && transform.rotate) {
+        t = t * transform.rotation;
+        q = (transform.rotation.Transpose() * q.ToMat3()).ToQuat();
+    }
+    if (root && transform.move) {
+        t += transform.offset;
+    }
+    if (transform.scaled) {
+        t *= transform.scale;
+    }
+    vxMd5ConvertJoint& joint = joints[j];
+    joint.position = t;
+    joint.orientation = Normalized(vxQuat(-q.x, -q.y, -q.z, q.w));
+    if (joint.parent >= 0 && joint.parent < joints.Num()) {
+        const vxMd5ConvertJoint& parent = joints[joint.parent];
+        joint.position = parent.position + joint.position * parent.orientation.ToMat3();
+        joint.orientation = Compose(joint.orientation, parent.orientation);
+    }
+}
+
+bool InNodes(const vxGltfReader& reader, int node) { return node >= 0 && node < reader.nodes.Num(); }
+
+// The skin of the scene's mesh node, or null after the warning that says why.
+const vxGltfSkin* SceneSkin(const vxGltfReader& reader, int& meshNode) {
+    meshNode = reader.FindSceneMeshNode();
+    if (meshNode < 0) {
+        common->Warning("Can't find mesh node in scene %d", reader.scene);
+        return nullptr;
+    }
+    const int skin = reader.nodes[meshNode].skin;
+    if (skin < 0) {
+        common->Warning("Mesh node '%d' no skin", meshNode);
+        return nullptr;
+    }
+    if (skin >= reader.skins.Num()) {
+        common->Warning("Mesh node '%d' names skin %d of %d", meshNode, skin, reader.skins.Num());
+        return nullptr;
+    }
+    const vxGltfSkin& s = reader.skins[skin];
+    for (int j = 0; j < s.joints.Num(); j++) {
+        if (!InNodes(reader, s.joints[j])) {
+            common->Warning("Skin %d joint %d names node %d of %d", skin, j, s.joints[j], reader.nodes.Num());
+            return nullptr;
+        }
+    }
+    return &s;
+}
+
+// One skinned primitive's views past the shared checks; false ends the primitive.
+bool PrepareSkinned(const vxGltfReader& reader, const vxGltfPrimitive& prim, int number, gltfPrimitiveViews_t& v,
+                    vxGltfAccessorView& joints, vxGltfAccessorView& weights, bool& hasWeights) {
+    if (prim.mode != 4) {
+        return false;
+    }
+    if (prim.position < 0) {
+        common->Warning("Mesh primitive '%d' no vertex", number);
+        return false;
+    }
+    if (prim.indices < 0) {
+        common->Warning("Mesh primitive '%d' no index", number);
+        return false;
+    }
+    v.indexes.Set(&reader, prim.indices);
+    if (!v.indexes.HasData()) {
+        common->Warning("Index buffer'%d' is empty", v.indexes.BufferNumber());
+        return false;
+    }
+    v.position.Set(&reader, prim.position);
+    if (!v.position.HasData()) {
+        common->Warning("Vertex buffer'%d' is empty", v.position.BufferNumber());
+        return false;
+    }
+    joints.SetFirst(&reader, prim.joints);
+    if (!joints.HasData()) {
+        common->Warning("Joint buffer'%d' is empty", joints.BufferNumber());
+        return false;
+    }
+    if (prim.texcoord.Num() > 0 && prim.texcoord[0] >= 0) {
+        v.texcoord.Set(&reader, prim.texcoord[0]);
+        v.hasTexcoord = v.texcoord.HasData();
+        if (!v.hasTexcoord) {
+            common->Warning("Texcoord0 buffer'%d' is empty", v.texcoord.BufferNumber());
+            return false;
+        }
+    }
+    if (v.position.accessor->componentType != GLTF_FLOAT || v.position.NumComponents() != 3) {
+        common->Warning("Mesh primitive '%d' POSITION is not float VEC3", number);
+        return false;
+    }
+    hasWeights = false;
+    if (prim.weights.Num() > 0 && prim.weights[0] >= 0) {
+        weights.Set(&reader, prim.weights[0]);
+        hasWeights = weights.HasData();
+        if (!hasWeights) {
+            common->Warning("Weight buffer'%d' is empty", weights.BufferNumber());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
+                             float scale) const {
+    int meshNode;
+    const vxGltfSkin* skin = SceneSkin(*this, meshNode);
+    if (skin == nullptr) {
+        return false;
+    }
+    ComposeConvertCommandLine(mesh.commandLine, GLTF_MESH_PREFIX, flags, scale, offset, rotation);
+    const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
+    const int shift = addOrigin ? 1 : 0;
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    const int n = skin->joints.Num();
+    mesh.joints.SetNum(n + shift);
+    if (addOrigin) {
+        mesh.joints[0].name = "origin";
+        mesh.joints[0].parent = -1;
+        mesh.joints[0].position.Set(0.0f, 0.0f, 0.0f);
+        mesh.joints[0].orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    std::unordered_map<std::string, int> jointByName;
+    for (int j = 0; j < n; j++) {
+        jointByName[nodes[skin->joints[j]].name.c_str()] = j;  // the later joint wins
+    }
+    for (int j = 0; j < n; j++) {
+        const int nodeIndex = skin->joints[j];
+        const vxGltfNode& node = nodes[nodeIndex];
+        vxMd5ConvertJoint& joint = mesh.joints[j + shift];
+        joint.name = node.name;
+        bool root = true;
+        if (j == 0) {
+            joint.parent = addOrigin ? 0 : -1;
+            if (flags & MD5_CONVERT_RENAME_ORIGIN) {
+                joint.name = "origin";
+            }
+        } else {
+            const char* parentName = ParentNodeName(nodeIndex);
+            const auto found = parentName != nullptr ? jointByName.find(parentName) : jointByName.end();
+            if (found != jointByName.end() && found->second + shift < j + shift) {
+                joint.parent = found->second + shift;
+                root = false;
+            } else {
+                // A parent outside the skin, or one listed after its child.
+                common->Warning("Has more root bone: %d", nodeIndex);
+                joint.parent = 0;
+            }
+        }
+        const vxVec3 t(node.translation[0], node.translation[1], node.translation[2]);
+        const vxQuat q(node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]);
+        PoseJoint(mesh.joints, j + shift, root, t, q, transform);
+    }
+    vxList<vxMd5ConvertJointFrame> frames;
+    BuildJointFrames(mesh.joints, frames);
+
+    const int meshIndex = nodes[meshNode].mesh;
+    if (meshIndex >= meshes.Num()) {
+        common->Warning("Mesh node '%d' names mesh %d of %d", meshNode, meshIndex, meshes.Num());
+        return true;
+    }
+    const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
+    vxList<int> made;
+    for (int p = 0; p < primitives.Num(); p++) {
+        const vxGltfPrimitive& prim = primitives[p];
+        gltfPrimitiveViews_t views;
+        vxGltfAccessorView jointView, weightView;
+        bool hasWeights;
+        if (!PrepareSkinned(*this, prim, p, views, jointView, weightView, hasWeights)) {
+            continue;
+        }
+        if (prim.material < 0 || prim.material >= materials.Num()) {
+            common->Warning("Mesh primitive '%d' material %d is not in the %d materials", p, prim.material,
+                            materials.Num());
+            continue;
+        }
+        const int k = jointView.NumComponents() < 16 ? jointView.NumComponents() : 16;
+        const int count = views.indexes.accessor->count;
+        if (count % 3 != 0) {
+            common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
+        }
+        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing;
+        // each source vertex once.
+        vxList<int32_t> corners;
+        vxList<bool> checked;
+        checked.SetNum(views.position.accessor->count);
+        for (int i = 0; i < checked.Num(); i++) {
+            checked[i] = false;
+        }
+        bool refused = false;
+        for (int i = 0; i + 2 < count && !refused; i += 3) {
+            int32_t tri[3];
+            if (!views.indexes.ReadTriangle(i, tri)) {
+                common->Warning("Mesh primitive '%d' index %d lies outside its buffer", p, i);
+                refused = true;
+                break;
+            }
+            for (int c = 0; c < 3 && !refused; c++) {
+                const int v = tri[c];
+                if (v >= 0 && v < checked.Num() && checked[v]) {
+                    corners.Append(v);
+                    continue;
+                }
+                int32_t jointNumbers[16];
+                const bool there = v >= 0 && views.position.Element(v) != nullptr &&
+                                   jointView.ReadInts(v, k, jointNumbers) &&
+                                   (!views.hasTexcoord || views.texcoord.Element(v) != nullptr) &&
+                                   (!hasWeights || weightView.Element(v) != nullptr);
+                if (!there) {
+                    common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", p, i + c, v);
+                    refused = true;
+                    break;
+                }
+                for (int m = 0; m < k; m++) {
+                    if (jointNumbers[m] < 0 || jointNumbers[m] >= n) {
+                        common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", p, v,
+                                        jointNumbers[m], n);
+                        refused = true;
+                        break;
+                    }
+                }
+                if (v >= 0 && v < checked.Num()) {
+                    checked[v] = true;
+                }
+                corners.Append(v);
+            }
+        }
+        if (refused) {
+            continue;
+        }
+        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
+        sub.shader = materials[prim.material];
+        made.SetNum(views.position.accessor->count);
+        for (int i = 0; i < made.Num(); i++) {
+            made[i] = -1;
+        }
+        for (int c = 0; c + 2 < corners.Num(); c += 3) {
+            int md5[3];
+            for (int corner = 0; corner < 3; corner++) {
+                const int v = corners[c + corner];
+                if (made[v] < 0) {
+                    float position[3] = {0, 0, 0};
+                    views.position.ReadFloats(v, 3, position);
+                    vxMd5ConvertVert vert;
+                    if (views.hasTexcoord) {
+                        views.texcoord.ReadFloats(v, 2, &vert.texCoord.x);
+                    }
+                    int32_t jointNumbers[16];
+                    jointView.ReadInts(v, k, jointNumbers);
+                    float weights[16];
+                    int w = 0;
+                    if (hasWeights && weightView.ReadFloats(v, k, weights)) {
+                        while (w < k && weights[w] != 0.0f) {
+                            w++;
+                        }
+                    } else {
+                        w = k;
+                        for (int m = 0; m < k; m++) {
+                            weights[m] = 1.0f / static_cast<float>(k);
+                        }
+                    }
+                    const vxVec3 p3 = transform.Point(vxVec3(position[0], position[1], position[2]));
+                    vert.firstWeight = sub.weights.Num();
+                    vert.numWeights = w;
+                    made[v] = sub.verts.Append(vert);
+                    float sum = 0.0f;
+                    for (int m = 0; m < w; m++) {
+                        vxMd5ConvertWeight weight;
+                        weight.joint = jointNumbers[m] + shift;
+                        weight.bias = weights[m];
+                        if (w == 1 && weight.bias != 1.0f) {
+                            common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
+                                            nodes[skin->joints[jointNumbers[m]]].name.c_str(),
+                                            static_cast<double>(weight.bias));
+                            weight.bias = 1.0f;
+                        }
+                        const vxMd5ConvertJointFrame& frame = frames[weight.joint];
+                        const vxVec3 d = p3 - frame.bindOrigin;
+                        weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
+                        sub.weights.Append(weight);
+                        sum += weight.bias;
+                    }
+                    if (sum < 1.0f - FLT_EPSILON) {
+                        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
+                    }
+                }
+                md5[corner] = made[v];
+            }
+            vxMd5ConvertTri tri;
+            tri.indexes[0] = md5[0];
+            tri.indexes[1] = md5[2];
+            tri.indexes[2] = md5[1];
+            sub.tris.Append(tri);
+        }
+    }
+    return true;
+}
+
+bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags,
+                             const vxVec3* offset, const vxMat3* rotation, float scale) const {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(animations.Num())) {
+        return false;
+    }
+    const vxGltfAnimation& source = animations[index];
+    if (source.samplers.Num() < 1) {
+        common->Warning("Animation '%s' has no sampler", source.name.c_str());
+        return false;
+    }
+    vxGltfAccessorView input;
+    input.Set(this, source.samplers[0].input);
+    if (input.accessor == nullptr) {
+        common->Warning("Animation '%s' sampler 0 names accessor %d of %d", source.name.c_str(),
+                        source.samplers[0].input, accessors.Num());
+        return false;
+    }
+    const int numFrames = input.accessor->count > 0 ? input.accessor->count : 0;
+    struct channelViews_t {
+        vxGltfAccessorView translation, rotation;
+    };
+    std::unordered_map<std::string, channelViews_t> channels;
+    for (int c = 0; c < source.channels.Num(); c++) {
+        const vxGltfChannel& channel = source.channels[c];
+        const bool isTranslation = vxStr::CompareNoCase(channel.path.c_str(), "translation") == 0;
+        const bool isRotation = vxStr::CompareNoCase(channel.path.c_str(), "rotation") == 0;
+        if (!isTranslation && !isRotation) {
+            continue;
+        }
+        if (channel.sampler < 0 || channel.sampler >= source.samplers.Num() || !InNodes(*this, channel.node)) {
+            common->Warning("Animation '%s' channel %d names sampler %d of %d and node %d of %d", source.name.c_str(),
+                            c, channel.sampler, source.samplers.Num(), channel.node, nodes.Num());
+            return false;
+        }
+        channelViews_t& entry = channels[nodes[channel.node].name.c_str()];
+        (isTranslation ? entry.translation : entry.rotation).Set(this, source.samplers[channel.sampler].output);
+    }
+    std::unordered_map<std::string, int> nodeByName;
+    for (int n = 0; n < nodes.Num(); n++) {
+        if (nodes[n].name.Length() > 0 && nodes[n].mesh < 0) {
+            nodeByName[nodes[n].name.c_str()] = n;
+        }
+    }
+    const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
+    const char* firstJointName = nullptr;
+    if (flags & MD5_CONVERT_RENAME_ORIGIN) {
+        int meshNode;
+        const vxGltfSkin* skin = SceneSkin(*this, meshNode);
+        if (skin != nullptr && skin->joints.Num() > 0) {
+            firstJointName = nodes[skin->joints[0]].name.c_str();
+        }
+    }
+    for (int j = 0; j < mesh.joints.Num(); j++) {
+        if (mesh.joints[j].parent >= j) {
+            common->Warning("Joint '%d' has parent %d, which is not an earlier joint", j, mesh.joints[j].parent);
+            return false;
+        }
+    }
+
+    anim.frameRate = 24;
+    ComposeConvertCommandLine(anim.commandLine, GLTF_ANIM_PREFIX, flags, scale, offset, rotation);
+    BuildConvertAnimLayout(mesh, anim);
+    anim.frames.Resize(numFrames);
+    anim.bounds.Resize(numFrames);
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    const int numJoints = mesh.joints.Num();
+    // Each joint's channels and rest node, looked up once.
+    vxList<const channelViews_t*> jointChannels;
+    vxList<const vxGltfNode*> jointNodes;
+    jointChannels.SetNum(numJoints);
+    jointNodes.SetNum(numJoints);
+    for (int j = 0; j < numJoints; j++) {
+        const char* name = (j == 0 && firstJointName != nullptr) ? firstJointName : mesh.joints[j].name.c_str();
+        const auto channel = channels.find(name);
+        jointChannels[j] = channel != channels.end() ? &channel->second : nullptr;
+        const auto node = nodeByName.find(name);
+        jointNodes[j] = node != nodeByName.end() ? &nodes[node->second] : nullptr;
+        if (jointChannels[j] == nullptr && numFrames > 0 && !(addOrigin && j == 0)) {
+            common->Warning("Bone not found: %s", name);
+        }
+    }
+    const int rootParent = addOrigin ? 0 : -1;
+    vxList<vxMd5ConvertJoint> posed;
+    for (int f = 0; f < numFrames; f++) {
+        posed = mesh.joints;
+        for (int j = addOrigin ? 1 : 0; j < numJoints; j++) {
+            // The rest pose of the joint's node, where a channel gives no key.
+            vxVec3 t(0.0f, 0.0f, 0.0f);
+            vxQuat q(0.0f, 0.0f, 0.0f, 1.0f);
+            if (jointNodes[j] != nullptr) {
+                const vxGltfNode& node = *jointNodes[j];
+                t.Set(node.translation[0], node.translation[1], node.translation[2]);
+                q = vxQuat(node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]);
+            }
+            if (jointChannels[j] != nullptr) {
+                // A channel shorter than the animation holds its last key.
+                const vxGltfAccessorView& tv = jointChannels[j]->translation;
+                const vxGltfAccessorView& rv = jointChannels[j]->rotation;
+                if (tv.accessor != nullptr && tv.accessor->count > 0) {
+                    const int key = f < tv.accessor->count ? f : tv.accessor->count - 1;
+                    float value[3];
+                    if (tv.ReadFloats(key, 3, value)) {
+                        t.Set(value[0], value[1], value[2]);
+                    }
+                }
+                if (rv.accessor != nullptr && rv.accessor->count > 0) {
+                    const int key = f < rv.accessor->count ? f : rv.accessor->count - 1;
+                    float value[4];
+                    if (rv.ReadFloats(key, 4, value)) {
+                        q = vxQuat(value[0], value[1], value[2], value[3]);
+                    }
+                }
+            }
+            PoseJoint(posed, j, posed[j].parent == rootParent, t, q, transform);
+        }
+        AddConvertAnimFrame(mesh, posed, anim);
+    }
+    return true;
+}
+
+bool vxGltfReader::ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, const char* name, int flags,
+                                   const vxVec3* offset, const vxMat3* rotation, float scale) const {
+    for (int a = 0; a < animations.Num(); a++) {
+        if (vxStr::CompareNoCase(animations[a].name.c_str(), name) == 0) {
+            return ToMd5Anim(anim, mesh, a, flags, offset, rotation, scale);
+        }
+    }
+    common->Warning("Animation '%s' not found in gltf/glb", name);
+    return false;
+}
+
+namespace {
+
+// An entry of digits only (the empty one too) is an animation number.
+bool IsAnimationNumber(const char* entry, uint32_t& number) {
+    uint64_t value = 0;
+    for (const char* c = entry; *c != 0; c++) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+        if (value > UINT32_MAX) {
+            value = UINT32_MAX;
+        }
+    }
+    number = static_cast<uint32_t>(value);
+    return true;
+}
+
+int WriteGltfAnim(vxMd5ConvertAnim& anim, const char* display, const vxStr& output) {
+    anim.commandLine += " - ";
+    anim.commandLine += display;
+    if (!vxMd5AnimWriter::Write(anim, output.c_str())) {
+        common->Warning("Write md5anim fail: %s", output.c_str());
+        return 0;
+    }
+    common->Printf("Convert md5anim successful: %s -> %s\n", display, output.c_str());
+    return 1;
+}
+
+int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
+                         const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
+                         const char* saveFolder, float scale) {
+    vxMd5ConvertAnim anim;
+    uint32_t number;
+    if (IsAnimationNumber(entry, number)) {
+        const int shown = number > INT32_MAX ? INT32_MAX : static_cast<int>(number);
+        if (number >= static_cast<uint32_t>(reader.NumAnimations())) {
+            common->Warning("Invalid animation index '%d'", shown);
+            return 0;
+        }
+        const vxStr display = SafeAnimationFileName(reader.AnimationName(shown), shown);
+        common->Printf("Convert gltf/glb animation to md5anim: %d -> %s\n", shown, display.c_str());
+        if (!reader.ToMd5Anim(anim, mesh, shown, flags, offset, rotation, scale)) {
+            common->Warning("Convert md5anim fail: %s", display.c_str());
+            return 0;
+        }
+        vxStr beside = meshPath;
+        beside.StripFilename();
+        beside.AppendPath(display.c_str());
+        vxStr output;
+        MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
+        return WriteGltfAnim(anim, display.c_str(), output);
+    }
+    vxStr bare = entry;
+    bare.StripPath();
+    bare.StripFileExtension();
+    common->Printf("Convert gltf/glb animation to md5anim: %s -> %s\n", entry, bare.c_str());
+    if (!reader.ToMd5AnimByName(anim, mesh, bare.c_str(), flags, offset, rotation, scale)) {
+        common->Warning("Convert md5anim fail: %s", entry);
+        return 0;
+    }
+    vxStr output;
+    MakeMd5AnimFileName(output, entry, saveFolder);
+    return WriteGltfAnim(anim, entry, output);
+}
+
+int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
+                      const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale,
+                      int& expected) {
+    expected = 1 + (animations ? animations->Num() : 0);
+    vxGltfReader reader;
+    if (!reader.Load(meshPath, animations == nullptr ? 2 : 4)) {
+        common->Warning("Parse gltf fail: %s", meshPath);
+        return 0;
+    }
+    vxMd5ConvertMesh mesh;
+    if (!reader.ToMd5Mesh(mesh, flags, offset, rotation, scale)) {
+        common->Warning("Convert md5mesh fail: %s", meshPath);
+        mesh.FreeMeshes();
+        return 0;
+    }
+    int written = 0;
+    if (writeMesh) {
+        mesh.commandLine += " - ";
+        mesh.commandLine += meshPath;
+        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
+        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
+            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
+            written++;
+        } else {
+            common->Warning("Write md5mesh fail: %s", output.c_str());
+        }
+    } else {
+        common->Printf("Convert md5mesh successful: %s\n", meshPath);
+    }
+    if (animations != nullptr) {
+        vxList<vxStr> work;
+        if (animations->Num() > 0) {
+            work = *animations;
+        } else {
+            work.SetNum(reader.NumAnimations());
+            for (int a = 0; a < work.Num(); a++) {
+                work[a] = vxStr(a);
+            }
+        }
+        expected = 1 + work.Num();
+        for (int e = 0; e < work.Num(); e++) {
+            written += ConvertGltfAnimEntry(reader, mesh, meshPath, work[e].c_str(), flags, offset, rotation,
+                                            saveFolder, scale);
+        }
+    }
+    mesh.FreeMeshes();
+    return written;
+}
+
+}  // namespace
+
+int ConvertGltfToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
+                     const vxMat3* rotation, const char* savePath, float scale) {
+    int expected;
+    return RunGltfConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
+}
+
+int ConvertGltfEntityDef(const vxMd5ConvertSettings& settings) {
+    const vxVec3& o = settings.offset;
+    const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
+    const bool hasRotation = !settings.rotation.IsIdentity(1e-6f);
+    int expected;
+    const int written = RunGltfConversion(
+        settings.mesh.c_str(), 1, &settings.animations, settings.flags, hasOffset ? &settings.offset : nullptr,
+        hasRotation ? &settings.rotation : nullptr,
+        settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale, expected);
+    if (written == expected) {
+        return 1;
+    }
+    common->Warning("Convert gltf/glb to md5mesh/md5anim fail in entityDef '%s'",
+                    settings.entityDef ? settings.entityDef->GetName() : "");
+    return 0;
+}

@@ -1,0 +1,270 @@
+// The glTF 2.0 reader: a JSON document or a GLB container kept as plain records (scenes, nodes,
+// buffer views, buffers with their bytes, accessors, material names, meshes, skins and
+// animations), the accessor view through which element bytes are found, and the builders that
+// turn what was read into OBJ objects and static-model meshes.
+#ifndef VX_TOOLS_CONVERT_GLTFREADER_H
+#define VX_TOOLS_CONVERT_GLTFREADER_H
+
+#include <cstdint>
+
+#include "core/geometry/DrawVert.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+
+class vxFile;
+class vxJSONValue;
+class vxLexer;
+class vxMat3;
+class vxMd5ConvertAnim;
+class vxMd5ConvertMesh;
+class vxObjModel;
+class vxVec3;
+
+// Component types.
+enum {
+    GLTF_BYTE = 5120,
+    GLTF_UNSIGNED_BYTE = 5121,
+    GLTF_SHORT = 5122,
+    GLTF_UNSIGNED_SHORT = 5123,
+    GLTF_UNSIGNED_INT = 5125,
+    GLTF_FLOAT = 5126
+};
+
+// Section bits of vxGltfReader::flags.
+enum {
+    GLTF_SECTION_ASSET,
+    GLTF_SECTION_SCENES,
+    GLTF_SECTION_SCENE,
+    GLTF_SECTION_NODES,
+    GLTF_SECTION_BUFFER_VIEWS,
+    GLTF_SECTION_BUFFERS,
+    GLTF_SECTION_ACCESSORS,
+    GLTF_SECTION_MATERIALS,
+    GLTF_SECTION_MESHES,
+    GLTF_SECTION_SKINS,
+    GLTF_SECTION_ANIMATIONS
+};
+
+const uint32_t GLB_MAGIC = 0x46546C67;
+const uint32_t GLB_CHUNK_JSON = 0x4E4F534A;
+const uint32_t GLB_CHUNK_BIN = 0x004E4942;
+
+struct vxGltfScene {
+    vxList<int> nodes;
+    vxStr name;
+};
+
+struct vxGltfNode {
+    vxList<int> children;
+    int skin = -1;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int mesh = -1;
+    float rotation[4] = {0, 0, 0, 1};  // x, y, z, w
+    float scale[3] = {1, 1, 1};
+    float translation[3] = {0, 0, 0};
+    vxStr name;
+};
+
+struct vxGltfBufferView {
+    int buffer = 0;
+    int byteOffset = 0;
+    int byteLength = 0;
+    int byteStride = 0;
+    int target = 0;
+    vxStr name;
+};
+
+struct vxGltfBuffer {
+    vxList<uint8_t> data;  // the bytes held
+    int byteLength = 0;
+    vxStr name;
+};
+
+struct vxGltfAccessor {
+    int bufferView = 0;
+    int byteOffset = 0;
+    int componentType = 0;
+    bool normalized = false;
+    int count = 0;
+    vxStr type;
+    vxStr name;
+};
+
+struct vxGltfPrimitive {
+    int position = -1;
+    int normal = -1;
+    int tangent = -1;
+    vxList<int> texcoord;  // set 0 only: at most one entry each
+    vxList<int> color;
+    vxList<int> joints;
+    vxList<int> weights;
+    int indices = -1;
+    int material = 0;
+    int mode = 4;
+};
+
+struct vxGltfMesh {
+    vxList<vxGltfPrimitive> primitives;
+    vxList<float> weights;
+    vxStr name;
+};
+
+struct vxGltfSkin {
+    int inverseBindMatrices = 0;
+    int skeleton = 0;
+    vxList<int> joints;
+    vxStr name;
+};
+
+struct vxGltfChannel {
+    int sampler = 0;
+    int node = 0;
+    vxStr path;
+};
+
+struct vxGltfSampler {
+    int input = 0;
+    vxStr interpolation;
+    int output = 0;
+};
+
+struct vxGltfAnimation {
+    vxList<vxGltfChannel> channels;
+    vxList<vxGltfSampler> samplers;
+    vxStr name;
+};
+
+struct vxGltfGlbHeader {
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    uint32_t length = 0;
+};
+
+struct vxGltfGlbChunk {
+    uint32_t chunkLength = 0;
+    uint32_t chunkType = 0;
+    vxList<uint8_t> data;
+};
+
+class vxGltfReader {
+public:
+    vxGltfReader();
+    ~vxGltfReader();
+
+    // ".glb" (any case) as a container, anything else as JSON text. Level: 1 geometry, 2 with
+    // skins, 0 or above 2 with animations too; a negative level reads the geometry.
+    bool Load(const char* path, int level);
+    bool LoadGltf(const char* path, int level);
+    bool LoadGlb(const char* path, int level);
+    bool ReadDocument(vxLexer& lexer, int level, const char* name);
+    void Clear();
+
+    // First node with a mesh, depth first, each node visited once; -1 when none.
+    int FindMeshNode(const vxList<int>& nodeList) const;
+    int FindSceneMeshNode() const;
+    // The first node whose children hold the index, or -1.
+    int ParentNode(int node) const;
+    const char* ParentNodeName(int node) const;
+    const char* AnimationName(int index) const;
+    int NumAnimations() const { return animations.Num(); }
+    void SetSectionRead(int bit);
+    bool IsSectionRead(int bit) const;
+    void Print() const;
+
+    // The container and buffer reads.
+    int ReadGlbHeader(vxGltfGlbHeader& header);
+    int ReadGlbChunk(vxGltfGlbChunk& chunk, int parts);
+    int LoadDataUri(const char* uri, const char* mediaType, vxGltfBuffer& buffer);
+    int LoadBufferFile(const char* path, vxGltfBuffer& buffer);
+
+    // The md5 mesh of the scene's skinned mesh node: joints in the skin's order, one sub-mesh
+    // per triangle primitive. False without a mesh node or a skin.
+    bool ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation, float scale) const;
+    // Animation `index` against the mesh ToMd5Mesh built with the same settings, key f as frame f.
+    bool ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags, const vxVec3* offset,
+                   const vxMat3* rotation, float scale) const;
+    bool ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, const char* name, int flags,
+                         const vxVec3* offset, const vxMat3* rotation, float scale) const;
+    // One OBJ object per triangle primitive of the scene's mesh node; false without one.
+    bool BuildObjSurfaces(vxObjModel& model, int noMerge) const;
+    // Per triangle primitive its vertices, indexes (glTF winding) and material; the count.
+    int BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists, vxList<vxStr>& names,
+                    int noMerge) const;
+
+    vxStr version;
+    float versionNumber;
+    int majorVersion;
+    int minorVersion;
+    vxList<vxGltfScene> scenes;
+    int scene;
+    vxList<vxGltfNode> nodes;
+    vxList<vxGltfBufferView> bufferViews;
+    vxList<vxGltfBuffer> buffers;
+    vxList<vxGltfAccessor> accessors;
+    vxList<vxStr> materials;
+    vxList<vxGltfMesh> meshes;
+    vxList<vxGltfSkin> skins;
+    vxList<vxGltfAnimation> animations;
+    const vxJSONValue* root;  // only while ReadDocument runs
+    vxFile* file;             // only while LoadGlb runs
+    uint32_t flags;
+
+private:
+    int ReadAsset();
+    int ReadScenes();
+    int ReadNodes();
+    int ReadBufferViews();
+    int ReadBuffers(const char* documentPath);
+    int ReadAccessors();
+    int ReadMaterials();
+    int ReadMeshes();
+    int ReadSkins();
+    int ReadAnimations();
+    void ReadPrimitive(const vxJSONValue& element, vxGltfPrimitive& primitive);
+    int ReadChannels(const vxJSONValue& value, vxList<vxGltfChannel>& channels);
+    int ReadSamplers(const vxJSONValue& value, vxList<vxGltfSampler>& samplers);
+    void LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath);
+    // length bytes of the open container into data; -1, nothing allocated, past its end.
+    int ReadChunkData(uint32_t length, vxList<uint8_t>& data);
+    void CloseFile();
+
+    vxGltfReader(const vxGltfReader&) = delete;
+    vxGltfReader& operator=(const vxGltfReader&) = delete;
+};
+
+// Finds the bytes of an accessor's elements; borrows the reader's records.
+class vxGltfAccessorView {
+public:
+    int SetAccessor(int index);
+    int Set(const vxGltfReader* owner, int index);
+    int SetFirst(const vxGltfReader* owner, const vxList<int>& indexes);
+    int NumComponents() const;
+    bool HasData() const { return data != nullptr; }
+    int Stride() const;
+    // The buffer number of the accessor's view, -1 without one (for messages).
+    int BufferNumber() const;
+    // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer.
+    const uint8_t* Element(int e) const;
+    // Three consecutive components from element e, widened to int32 by the component type;
+    // false, the output unchanged, when they are not all inside the accessor and the buffer.
+    bool ReadTriangle(int e, int32_t out[3]) const;
+    // The first n components of element e as floats, integer types decoded (normalised when
+    // the accessor says so); false when the element is not there.
+    bool ReadFloats(int e, int n, float* out) const;
+    // The first n components of element e as int32 by the component type.
+    bool ReadInts(int e, int n, int32_t* out) const;
+
+    int accessorIndex = -1;
+    const vxGltfReader* reader = nullptr;
+    const vxGltfAccessor* accessor = nullptr;
+    const vxGltfBufferView* bufferView = nullptr;
+    const vxGltfBuffer* buffer = nullptr;
+    const uint8_t* data = nullptr;
+    int elementSize = 0;
+    int numComponents = 0;  // of the type, found once when the accessor is set
+};
+
+// Bytes of one component of the type: 1, 2, else 4.
+int GltfComponentSize(int componentType);
+
+#endif

@@ -1,0 +1,561 @@
+// IQM to md5: the joints posed in object space and the meshes' used vertices weighted against
+// them, animations decoded from the poses' channels frame by frame, OBJ objects a vertex per
+// corner, and the driver, the md5convert handler and the OBJ command around them.
+#include "tools/convert/IqmConvert.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "core/lib/CmdArgs.h"
+#include "core/math/Math.h"
+#include "core/math/Matrix.h"
+#include "core/math/Quat.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "renderer/models/MD5Converted.h"
+#include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelObj.h"
+#include "tools/convert/ConvertSettings.h"
+#include "tools/convert/ConvertSteps.h"
+#include "tools/convert/IqmReader.h"
+
+namespace {
+
+const char* const IQM_PREFIX = "Convert from iqm file: ";
+
+vxQuat Normalized(const vxQuat& q) {
+    const float length = sqrtf(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length == 0.0f) {
+        return q;
+    }
+    const float inverse = 1.0f / length;
+    return vxQuat(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+// a * b with a on the left, normalised: a's rotation, then b's.
+vxQuat Compose(const vxQuat& a, const vxQuat& b) {
+    return Normalized(
+        vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+               a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
+}
+
+// An IQM joint or pose value made an object-space md5 joint: the root turned and moved, every
+// joint scaled, the rotation conjugated, then composed with the parent already posed.
+void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vxQuat q,
+               const vxMd5ConvertTransform& transform) {
+    if (root && transform.rotate) {
+        t = t * transform.rotation;
+        q = (transform.rotation.Transpose() * q.ToMat3()).ToQuat();
+    }
+    if (root && transform.move) {
+        t += transform.offset;
+    }
+    if (transform.scaled) {
+        t *= transform.scale;
+    }
+    vxMd5ConvertJoint& joint = joints[j];
+    joint.position = t;
+    joint.orientation = Normalized(vxQuat(-q.x, -q.y, -q.z, q.w));
+    if (joint.parent >= 0) {
+        const vxMd5ConvertJoint& parent = joints[joint.parent];
+        joint.position = parent.position + joint.position * parent.orientation.ToMat3();
+        joint.orientation = Compose(joint.orientation, parent.orientation);
+    }
+}
+
+bool InList(int64_t index, int count) { return index >= 0 && index < count; }
+
+}  // namespace
+
+int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
+                           float scale) const {
+    ComposeConvertCommandLine(mesh.commandLine, IQM_PREFIX, flags, scale, offset, rotation);
+    const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
+    const int shift = addOrigin ? 1 : 0;
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    const int numJoints = joints.Num();
+    mesh.joints.SetNum(numJoints + shift);
+    if (addOrigin) {
+        mesh.joints[0].name = "origin";
+        mesh.joints[0].parent = -1;
+        mesh.joints[0].position.Set(0.0f, 0.0f, 0.0f);
+        mesh.joints[0].orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    bool rootFound = false;
+    for (int i = 0; i < numJoints; i++) {
+        const vxIqmJoint& source = joints[i];
+        if (source.parent >= i) {
+            common->Warning("Joint '%d' has parent %d, which is not an earlier joint", i, source.parent);
+            return 0;
+        }
+        vxMd5ConvertJoint& joint = mesh.joints[i + shift];
+        const char* name = NameForNumber(source.name);
+        joint.name = name ? name : "";
+        const bool root = source.parent < 0;
+        if (!root) {
+            joint.parent = source.parent + shift;
+        } else if (addOrigin) {
+            joint.parent = 0;
+        } else if (!rootFound) {
+            rootFound = true;
+            joint.parent = -1;
+            if (flags & MD5_CONVERT_RENAME_ORIGIN) {
+                joint.name = "origin";
+            }
+        } else {
+            common->Warning("Has more root bone: %d", i);
+            joint.parent = 0;
+        }
+        const vxVec3 t(source.translate[0], source.translate[1], source.translate[2]);
+        const vxQuat q(source.rotate[0], source.rotate[1], source.rotate[2], source.rotate[3]);
+        PoseJoint(mesh.joints, i + shift, root, t, q, transform);
+    }
+    vxList<vxMd5ConvertJointFrame> frames;
+    BuildJointFrames(mesh.joints, frames);
+
+    // md5 number of each IQM vertex in the sub-mesh being built; -1 when not yet used.
+    vxList<int> md5Number;
+    md5Number.SetNum(positions.Num());
+    for (int v = 0; v < md5Number.Num(); v++) {
+        md5Number[v] = -1;
+    }
+    vxList<int> used;
+    mesh.meshes.SetNum(meshes.Num());
+    for (int m = 0; m < meshes.Num(); m++) {
+        const vxIqmMesh& source = meshes[m];
+        vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        const char* material = NameForNumber(source.material);
+        sub.shader = material ? material : "";
+        if (static_cast<uint64_t>(source.firstTriangle) + source.numTriangles >
+            static_cast<uint64_t>(triangles.Num())) {
+            common->Warning("Mesh '%d' triangles %u to %u pass the %d triangles", m, source.firstTriangle,
+                            source.firstTriangle + source.numTriangles, triangles.Num());
+            return 0;
+        }
+        used.SetNum(0);
+        const int first = static_cast<int>(source.firstTriangle);
+        const int end = first + static_cast<int>(source.numTriangles);
+        for (int t = first; t < end; t++) {
+            vxMd5ConvertTri tri;
+            for (int k = 0; k < 3; k++) {
+                const int v = triangles[t].vertex[k];
+                if (!InList(v, positions.Num()) || !InList(v, texCoords.Num())) {
+                    common->Warning("Triangle '%d' names vertex %d of %d", t, v, positions.Num());
+                    return 0;
+                }
+                if (md5Number[v] < 0) {
+                    if (!InList(v, blendWeights.Num()) || !InList(v, blendIndexes.Num())) {
+                        common->Warning("Vertex '%d' has no blend weights", v);
+                        return 0;
+                    }
+                    const vxIqmByte4& weightBytes = blendWeights[v];
+                    const vxIqmByte4& indexBytes = blendIndexes[v];
+                    int n = 0;
+                    while (n < 4 && weightBytes.b[n] != 0) {
+                        n++;
+                    }
+                    if (n == 0) {
+                        common->Warning("wedge weight num is zero in wedge '%d'", v);
+                        return 0;
+                    }
+                    for (int s = 0; s < n; s++) {
+                        if (indexBytes.b[s] >= numJoints) {
+                            common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
+                                            numJoints);
+                            return 0;
+                        }
+                    }
+                    md5Number[v] = sub.verts.Num();
+                    used.Append(v);
+                    vxMd5ConvertVert vert;
+                    vert.texCoord = texCoords[v];
+                    vert.firstWeight = sub.weights.Num();
+                    vert.numWeights = n;
+                    sub.verts.Append(vert);
+                    const vxVec3 p = transform.Point(positions[v]);
+                    float sum = 0.0f;
+                    for (int s = 0; s < n; s++) {
+                        const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
+                        vxMd5ConvertWeight weight;
+                        weight.joint = indexBytes.b[s] + shift;
+                        weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
+                        weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
+                        sub.weights.Append(weight);
+                        sum += weight.bias;
+                    }
+                    if (n == 1 && weightBytes.b[0] != 255) {
+                        const char* bone = NameForNumber(joints[indexBytes.b[0]].name);
+                        common->Warning("Vertex '%d' only 1 bone '%s' but weight is not 1 '%u'", v, bone ? bone : "",
+                                        static_cast<unsigned>(weightBytes.b[0]));
+                    }
+                    if (sum < 1.0f - FLT_EPSILON) {
+                        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
+                    }
+                }
+                tri.indexes[k] = md5Number[v];
+            }
+            sub.tris.Append(tri);
+        }
+        for (int u = 0; u < used.Num(); u++) {
+            md5Number[used[u]] = -1;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// Values a pose takes from each frame.
+int ValuesPerFrame(const vxIqmPose& pose, int version) {
+    const uint32_t mask = pose.channelmask & (version == 1 ? 0x1FFu : 0x3FFu);
+    int count = 0;
+    for (int bit = 0; bit < 10; bit++) {
+        count += (mask >> bit) & 1u;
+    }
+    return count;
+}
+
+class vxIqmChannelCursor {
+public:
+    vxIqmChannelCursor(const vxList<uint16_t>& values, int at) : values(values), at(at) {}
+    float Decode(const vxIqmPose& pose, int channel) {
+        float value = pose.channeloffset[channel];
+        if (pose.channelmask & (1u << channel)) {
+            value += static_cast<float>(values[at++]) * pose.channelscale[channel];
+        }
+        return value;
+    }
+    void Skip(const vxIqmPose& pose, int bit) {
+        if (pose.channelmask & (1u << bit)) {
+            at++;
+        }
+    }
+
+private:
+    const vxList<uint16_t>& values;
+    int at;
+};
+
+}  // namespace
+
+int vxIqmReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags,
+                           const vxVec3* offset, const vxMat3* rotation, float scale) const {
+    if (static_cast<uint32_t>(index) >= header.num_anims) {
+        return 0;
+    }
+    if (index >= anims.Num()) {
+        common->Warning("Animation '%d' has no record in the file", index);
+        return 0;
+    }
+    const vxIqmAnim& source = anims[index];
+    if (static_cast<uint64_t>(source.firstFrame) + source.numFrames > header.num_frames) {
+        common->Warning("Animation '%d' frames %u to %u pass the file's %u frames", index, source.firstFrame,
+                        source.firstFrame + source.numFrames, header.num_frames);
+        return 0;
+    }
+    const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
+    const int shift = addOrigin ? 1 : 0;
+    const int numJoints = mesh.joints.Num();
+    if (numJoints - shift > poses.Num()) {
+        common->Warning("Animation '%d' needs %d poses, the file has %d", index, numJoints - shift, poses.Num());
+        return 0;
+    }
+    int demanded = 0;
+    for (int p = 0; p < numJoints - shift; p++) {
+        if (poses[p].parent >= p) {
+            common->Warning("Pose '%d' has parent %d, which is not an earlier pose", p, poses[p].parent);
+            return 0;
+        }
+        demanded += ValuesPerFrame(poses[p], static_cast<int>(header.version));
+    }
+    for (int j = 0; j < numJoints; j++) {
+        if (mesh.joints[j].parent >= j) {
+            common->Warning("Joint '%d' has parent %d, which is not an earlier joint", j, mesh.joints[j].parent);
+            return 0;
+        }
+    }
+    const uint64_t framesEnd = static_cast<uint64_t>(source.firstFrame) + source.numFrames;
+    if (demanded > 0 && (static_cast<uint64_t>(demanded) > header.num_framechannels ||
+                         framesEnd * header.num_framechannels > static_cast<uint64_t>(frames.Num()))) {
+        common->Warning("Animation '%d' needs %d values a frame, the file holds %u a frame and %d in all", index,
+                        demanded, header.num_framechannels, frames.Num());
+        return 0;
+    }
+
+    anim.frameRate = vxMath::FloatToIntSat(source.framerate);
+    ComposeConvertCommandLine(anim.commandLine, IQM_PREFIX, flags, scale, offset, rotation);
+    BuildConvertAnimLayout(mesh, anim);
+    anim.frames.Resize(static_cast<int>(source.numFrames));
+    anim.bounds.Resize(static_cast<int>(source.numFrames));
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    const bool version1 = header.version == 1;
+    const int rootParent = addOrigin ? 0 : -1;
+    vxList<vxMd5ConvertJoint> posed;
+    for (uint32_t f = 0; f < source.numFrames; f++) {
+        posed = mesh.joints;
+        vxIqmChannelCursor cursor(frames, static_cast<int>((source.firstFrame + f) * header.num_framechannels));
+        for (int j = shift; j < numJoints; j++) {
+            const vxIqmPose& pose = poses[j - shift];
+            vxVec3 t;
+            for (int c = 0; c < 3; c++) {
+                t[c] = cursor.Decode(pose, c);
+            }
+            vxQuat q;
+            q.x = cursor.Decode(pose, 3);
+            q.y = cursor.Decode(pose, 4);
+            q.z = cursor.Decode(pose, 5);
+            if (version1) {
+                q.w = sqrtf(fabsf(1.0f - q.x * q.x - q.y * q.y - q.z * q.z));
+                for (int bit = 6; bit <= 8; bit++) {
+                    cursor.Skip(pose, bit);
+                }
+            } else {
+                q.w = cursor.Decode(pose, 6);
+                for (int bit = 7; bit <= 9; bit++) {
+                    cursor.Skip(pose, bit);
+                }
+            }
+            PoseJoint(posed, j, posed[j].parent == rootParent, t, q, transform);
+        }
+        AddConvertAnimFrame(mesh, posed, anim);
+    }
+    return 1;
+}
+
+int vxIqmReader::ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, const char* name, int flags,
+                                 const vxVec3* offset, const vxMat3* rotation, float scale) const {
+    for (int a = 0; a < anims.Num(); a++) {
+        const char* animName = NameForNumber(anims[a].name);
+        if (animName != nullptr && vxStr::CompareNoCase(animName, name) == 0) {
+            return ToMd5Anim(anim, mesh, a, flags, offset, rotation, scale);
+        }
+    }
+    common->Warning("Animation '%s' not found in iqm", name);
+    return 0;
+}
+
+bool vxIqmReader::BuildObjSurfaces(vxObjModel& model) const {
+    for (int m = 0; m < meshes.Num(); m++) {
+        const vxIqmMesh& mesh = meshes[m];
+        vxObjObject* object = new vxObjObject;
+        model.objects.Append(object);
+        const char* material = NameForNumber(mesh.material);
+        object->material = material ? material : "";
+        if (static_cast<uint64_t>(mesh.firstTriangle) + mesh.numTriangles > static_cast<uint64_t>(triangles.Num())) {
+            common->Warning("Mesh '%d' triangles %u to %u pass the %d triangles", m, mesh.firstTriangle,
+                            mesh.firstTriangle + mesh.numTriangles, triangles.Num());
+            return false;
+        }
+        const int first = static_cast<int>(mesh.firstTriangle);
+        const int end = first + static_cast<int>(mesh.numTriangles);
+        for (int t = first; t < end; t++) {
+            int corner[3];
+            for (int k = 0; k < 3; k++) {
+                const int v = triangles[t].vertex[k];
+                if (!InList(v, positions.Num()) || !InList(v, texCoords.Num())) {
+                    common->Warning("Triangle '%d' names vertex %d of %d", t, v, positions.Num());
+                    return false;
+                }
+                corner[k] = object->vertexes.Append(positions[v]);
+                object->texcoords.Append(texCoords[v]);
+                object->normals.Append(v < normals.Num() ? normals[v] : vxVec3(0.0f, 0.0f, 0.0f));
+            }
+            object->indexes.Append(corner[0]);
+            object->indexes.Append(corner[2]);
+            object->indexes.Append(corner[1]);
+        }
+    }
+    return true;
+}
+
+vxStr SafeAnimationFileName(const char* name, int number) {
+    vxStr safe;
+    bool onlyDots = true;
+    for (const char* c = name; *c != 0; c++) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        const bool kept = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                          ch == '_' || ch == '-' || ch == '.';
+        const char out[2] = {kept ? static_cast<char>(ch) : '_', 0};
+        safe += out;
+        onlyDots = onlyDots && ch == '.';
+    }
+    if (onlyDots) {
+        safe = FormatTempString("anim%d", number);
+    }
+    return safe;
+}
+
+namespace {
+
+// An entry of digits only (the empty one too) is an animation number.
+bool IsAnimationNumber(const char* entry, uint32_t& number) {
+    uint64_t value = 0;
+    for (const char* c = entry; *c != 0; c++) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+        if (value > UINT32_MAX) {
+            value = UINT32_MAX;
+        }
+    }
+    number = static_cast<uint32_t>(value);
+    return true;
+}
+
+int WriteIqmAnim(vxMd5ConvertAnim& anim, const char* display, const vxStr& output) {
+    anim.commandLine += " - ";
+    anim.commandLine += display;
+    if (!vxMd5AnimWriter::Write(anim, output.c_str())) {
+        common->Warning("Write md5anim fail: %s", output.c_str());
+        return 0;
+    }
+    common->Printf("Convert md5anim successful: %s -> %s\n", display, output.c_str());
+    return 1;
+}
+
+// One entry of the work list converted and written; 1 when its file was written.
+int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
+                        const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
+                        const char* saveFolder, float scale) {
+    vxMd5ConvertAnim anim;
+    uint32_t number;
+    if (IsAnimationNumber(entry, number)) {
+        const int shown = number > INT32_MAX ? INT32_MAX : static_cast<int>(number);
+        const char* name = reader.AnimationName(number);
+        if (name == nullptr) {
+            common->Warning("Invalid animation index '%d'", shown);
+            return 0;
+        }
+        const vxStr display = SafeAnimationFileName(name, shown);
+        common->Printf("Convert iqm animation to md5anim: %d -> %s\n", shown, display.c_str());
+        if (!reader.ToMd5Anim(anim, mesh, shown, flags, offset, rotation, scale)) {
+            common->Warning("Convert md5anim fail: %s", display.c_str());
+            return 0;
+        }
+        vxStr beside = meshPath;
+        beside.StripFilename();
+        beside.AppendPath(display.c_str());
+        vxStr output;
+        MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
+        return WriteIqmAnim(anim, display.c_str(), output);
+    }
+    vxStr bare = entry;
+    bare.StripPath();
+    bare.StripFileExtension();
+    common->Printf("Convert iqm animation to md5anim: %s -> %s\n", entry, bare.c_str());
+    if (!reader.ToMd5AnimByName(anim, mesh, bare.c_str(), flags, offset, rotation, scale)) {
+        common->Warning("Convert md5anim fail: %s", entry);
+        return 0;
+    }
+    vxStr output;
+    MakeMd5AnimFileName(output, entry, saveFolder);
+    return WriteIqmAnim(anim, entry, output);
+}
+
+// The driver; expected receives 1 + the work list's length, the files a full success writes.
+int RunIqmConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
+                     const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale, int& expected) {
+    expected = 1 + (animations ? animations->Num() : 0);
+    vxIqmReader reader;
+    if (!reader.Load(meshPath, animations == nullptr ? IQM_LOAD_SKINNED : IQM_LOAD_ANIMATED)) {
+        common->Warning("Parse iqm fail: %s", meshPath);
+        return 0;
+    }
+    vxMd5ConvertMesh mesh;
+    if (!reader.ToMd5Mesh(mesh, flags, offset, rotation, scale)) {
+        common->Warning("Convert md5mesh fail: %s", meshPath);
+        mesh.FreeMeshes();
+        return 0;
+    }
+    int written = 0;
+    if (writeMesh) {
+        mesh.commandLine += " - ";
+        mesh.commandLine += meshPath;
+        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
+        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
+            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
+            written++;
+        } else {
+            common->Warning("Write md5mesh fail: %s", output.c_str());
+        }
+    } else {
+        common->Printf("Convert md5mesh successful: %s\n", meshPath);
+    }
+    if (animations == nullptr) {
+        mesh.FreeMeshes();
+        return written;
+    }
+    vxList<vxStr> work;
+    if (animations->Num() > 0) {
+        work = *animations;
+    } else {
+        work.SetNum(reader.NumAnims());
+        for (int a = 0; a < work.Num(); a++) {
+            work[a] = vxStr(a);
+        }
+    }
+    expected = 1 + work.Num();
+    for (int e = 0; e < work.Num(); e++) {
+        written +=
+            ConvertIqmAnimEntry(reader, mesh, meshPath, work[e].c_str(), flags, offset, rotation, saveFolder, scale);
+    }
+    mesh.FreeMeshes();
+    return written;
+}
+
+}  // namespace
+
+int ConvertIqmToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
+                    const vxMat3* rotation, const char* savePath, float scale) {
+    int expected;
+    return RunIqmConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
+}
+
+int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) {
+    const vxVec3& o = settings.offset;
+    const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
+    const bool hasRotation = !settings.rotation.IsIdentity(1e-6f);
+    int expected;
+    const int written = RunIqmConversion(
+        settings.mesh.c_str(), 1, &settings.animations, settings.flags, hasOffset ? &settings.offset : nullptr,
+        hasRotation ? &settings.rotation : nullptr,
+        settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale, expected);
+    if (written == expected) {
+        return 1;
+    }
+    common->Warning("Convert iqm to md5mesh/md5anim fail in entityDef '%s'",
+                    settings.entityDef ? settings.entityDef->GetName() : "");
+    return 0;
+}
+
+void IqmToObj_f(const vxCmdArgs& args) {
+    const char* path = args.Argc() > 1 ? args.Argv(1) : "";
+    vxIqmReader reader;
+    reader.Clear();
+    reader.file = fileSystem->OpenFileReadDefault(path, true, nullptr);
+    if (reader.file == nullptr) {
+        common->Warning("Load iqm file fail: %s", path);
+        common->Warning("Parse iqm fail: %s", path);
+        return;
+    }
+    if (!reader.Parse(path, IQM_LOAD_STATIC)) {
+        common->Warning("Parse iqm fail: %s", path);
+        return;
+    }
+    vxObjModel model;
+    if (!reader.BuildObjSurfaces(model)) {
+        common->Warning("Convert obj fail: %s", path);
+        return;
+    }
+    vxStr output = path;
+    output.SetFileExtension(".obj");
+    if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
+        common->Warning("Write obj fail: %s", output.c_str());
+        return;
+    }
+    common->Printf("Convert obj successful: %s -> %s\n", path, output.c_str());
+}
