@@ -4,8 +4,8 @@
 # save folder, and copies maps/two_rooms.aas48 from there. Run it whenever
 # base/maps/two_rooms.map, def/aas.def or the navigation compiler changes, and commit the file;
 # tests/system/CompileMapTest.cpp fails while it is stale. The hand-written two_rooms.proc stays
-# until dmap makes the lights' shadow models (its shadow caster stands in for them), and the
-# engine builds two_rooms.cm from the map when it loads it.
+# while the compiled one lets the east room be drawn behind the shut door, and the engine builds
+# two_rooms.cm from the map when it loads it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VX_BUILD_TARGETS=vorn3 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo

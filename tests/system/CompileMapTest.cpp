@@ -3,7 +3,7 @@
 // the render file with its two areas and doorway portal, the collision file, and the navigation
 // file with the type's settings and the map's CRC, floors under the rooms and the doorway, the
 // player start on a walkable floor, walks through the doorway's portal area both ways, and three
-// clusters. (The shipped render file is still hand-written: dmap makes no shadow models yet.)
+// clusters. (The shipped render file is still hand-written, so it is not compared.)
 #include <gtest/gtest.h>
 
 #include <cmath>
