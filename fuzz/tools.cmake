@@ -53,3 +53,12 @@ vx_link_engine(aascompile_fuzz vx_system)
 vx_add_fuzz(aassubdivide SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASSubdivideFuzz.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp LIBS vx_tools)
 vx_link_engine(aassubdivide_fuzz vx_system)
+# The AAS compiler's reachabilities and clusters over changed generated navigation files and
+# terraces of boxes, with the navigation file's loader and writer built in, and rows of rooms with
+# area portals compiled by the whole pipeline.
+file(GLOB VX_AASREACH_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/ai/AASFile*.cpp)
+vx_add_fuzz(aasreach SOURCES AASReachFuzz.cpp ${PROJECT_SOURCE_DIR}/tools/aascompiler/Reachability.cpp
+  ${PROJECT_SOURCE_DIR}/tools/aascompiler/Clustering.cpp ${PROJECT_SOURCE_DIR}/tools/aascompiler/LeafMerge.cpp
+  ${VX_AASREACH_FUZZ_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/AASGen.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp LIBS vx_tools)
+vx_link_engine(aasreach_fuzz vx_system)

@@ -74,6 +74,10 @@ public:
             const bool water =
                 std::find(spec.waterBoxes.begin(), spec.waterBoxes.end(), static_cast<int>(i)) != spec.waterBoxes.end();
             AddArea(spec.boxes[i], water);
+            auto flags = spec.boxFlags.find(static_cast<int>(i));
+            if (flags != spec.boxFlags.end()) {
+                file.Areas()[static_cast<int>(i) + 1].flags = static_cast<unsigned short>(flags->second);
+            }
         }
         areaFaces.resize(spec.boxes.size() + 1);
         neighbours.resize(spec.boxes.size() + 1);
@@ -168,8 +172,14 @@ private:
         face.firstEdge = file.EdgeIndexes().Num();
         const int corners[4] = {Vertex(Corner(axis, c, r.u0, r.v0)), Vertex(Corner(axis, c, r.u1, r.v0)),
                                 Vertex(Corner(axis, c, r.u1, r.v1)), Vertex(Corner(axis, c, r.u0, r.v1))};
+        // Counter-clockwise seen from the axis' positive side; the reversed order starts at the
+        // same first edge (the bottom one of an upright face).
+        static const int forward[4] = {0, 1, 2, 3};
+        static const int backward[4] = {1, 0, 3, 2};
+        const bool facesUpAxis = (planeNum & 1) == 0;
+        const int* order = spec.clockwise && facesUpAxis ? backward : forward;
         for (int i = 0; i < 4; i++) {
-            file.EdgeIndexes().Append(Edge(corners[i], corners[(i + 1) % 4]));
+            file.EdgeIndexes().Append(Edge(corners[order[i]], corners[order[(i + 1) % 4]]));
         }
         face.numEdges = 4;
         return file.Faces().Append(face);

@@ -17,6 +17,10 @@ struct vxAASGenSpec {
     std::vector<vxBounds> boxes;   // area i + 1 is box i; boxes touch but never overlap
     std::vector<int> portalBoxes;  // boxes that join two clusters
     std::vector<int> waterBoxes;   // boxes whose area is in water
+    std::map<int, int> boxFlags;   // box: its area's flags instead of AREA_FLOOR | AREA_REACHABLE_WALK
+    // Faces wound clockwise seen from their plane's front, as the compiler stores them, so that
+    // an edge walked backwards has the face on its left.
+    bool clockwise = false;
     vxAASSettings settings;
 };
 

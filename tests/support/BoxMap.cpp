@@ -144,11 +144,15 @@ vxBoxMap vxBoxMapTwoRooms() {
     return map;
 }
 
-vxBoxMap vxBoxMapRoomsGrid(int brushes) {
+vxBoxMap vxBoxMapRoomsGrid(int brushes, const char* doorMaterial) {
     vxBoxMap map;
     // Each cell has a floor, a ceiling, and west and south walls with a doorway gap in the
-    // middle (whole on the grid's border): about 6 brushes a cell.
-    const int rooms = brushes / 6 > 1 ? brushes / 6 : 1;
+    // middle (whole on the grid's border): about 6 brushes a cell. Door brushes fill the west
+    // doorways of every third column and the south ones of every third row, so that blocks of
+    // 3 by 3 rooms meet in them and the compiler's limit of inter-area portals holds at 10,000
+    // brushes.
+    const int perRooms = doorMaterial ? brushes * 3 / 20 : brushes / 6;
+    const int rooms = perRooms > 1 ? perRooms : 1;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(rooms))));
     const float cell = 256.0f, wall = 8.0f, height = 128.0f, gap0 = cell * 0.375f, gap1 = cell * 0.625f;
     const char* wallMaterial = "textures/two_rooms/wall";
@@ -163,12 +167,18 @@ vxBoxMap vxBoxMapRoomsGrid(int brushes) {
             } else {
                 map.AddBox(0, o, o + vxVec3(wall, gap0, height), wallMaterial);
                 map.AddBox(0, o + vxVec3(0, gap1, 0), o + vxVec3(wall, cell, height), wallMaterial);
+                if (doorMaterial && x % 3 == 0) {
+                    map.AddBox(0, o + vxVec3(0, gap0, 0), o + vxVec3(wall, gap1, height), doorMaterial);
+                }
             }
             if (y == 0) {
                 map.AddBox(0, o, o + vxVec3(cell, wall, height), wallMaterial);
             } else {
                 map.AddBox(0, o, o + vxVec3(gap0, wall, height), wallMaterial);
                 map.AddBox(0, o + vxVec3(gap1, 0, 0), o + vxVec3(cell, wall, height), wallMaterial);
+                if (doorMaterial && y % 3 == 0) {
+                    map.AddBox(0, o + vxVec3(gap0, 0, 0), o + vxVec3(gap1, wall, height), doorMaterial);
+                }
             }
         }
     }
@@ -176,5 +186,24 @@ vxBoxMap vxBoxMapRoomsGrid(int brushes) {
     map.AddBox(0, vxVec3(extent, 0, 0), vxVec3(extent + wall, extent + wall, height), wallMaterial);
     map.AddBox(0, vxVec3(0, extent, 0), vxVec3(extent, extent + wall, height), wallMaterial);
     map.AddEntity({{"classname", "info_player_start"}, {"origin", "128 128 32"}});
+    return map;
+}
+
+vxBoxMap vxBoxMapPillarHall(int pillars) {
+    vxBoxMap map;
+    // Pillars 32 wide on a 128-unit grid, a 64-unit aisle round them.
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(pillars > 1 ? pillars : 1))));
+    const float spacing = 128.0f, width = 32.0f, height = 192.0f, aisle = 64.0f;
+    const float extent = 2.0f * aisle + side * spacing;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(extent, extent, height), 16.0f, "textures/two_rooms/wall");
+    int placed = 0;
+    for (int y = 0; y < side && placed < pillars; y++) {
+        for (int x = 0; x < side && placed < pillars; x++, placed++) {
+            const vxVec3 o(aisle + x * spacing + (spacing - width) * 0.5f,
+                           aisle + y * spacing + (spacing - width) * 0.5f, 0.0f);
+            map.AddBox(0, o, o + vxVec3(width, width, height), "textures/two_rooms/wall");
+        }
+    }
+    map.AddEntity({{"classname", "info_player_start"}, {"origin", "32 32 32"}});
     return map;
 }

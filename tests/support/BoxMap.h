@@ -59,6 +59,11 @@ public:
 // (0, 224, 0) and the light "light_1" at (0, -128, 96).
 vxBoxMap vxBoxMapTwoRooms();
 // A sealed grid of rooms of about the given number of brushes, with a player start in the first.
-vxBoxMap vxBoxMapRoomsGrid(int brushes);
+// With a door material the doorways between blocks of 3 by 3 rooms hold a brush of it (area
+// portals join the blocks).
+vxBoxMap vxBoxMapRoomsGrid(int brushes, const char* doorMaterial = nullptr);
+// One sealed hall with a square grid of the given number of pillars from floor to ceiling, and a
+// player start in a corner.
+vxBoxMap vxBoxMapPillarHall(int pillars);
 
 #endif

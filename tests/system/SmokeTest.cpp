@@ -253,7 +253,11 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "[Melt Portals]"},
           {IN_COMMANDS, "[Ledge Subdivision]"},
           {IN_COMMANDS, "     4 ledges"},
+          {IN_COMMANDS, "[Merge Leaf Nodes]"},
           {IN_COMMANDS, "[Store AAS]"},
+          {IN_COMMANDS, "[Reachability]"},
+          // The doorway's portal between the rooms' clusters, dummies counted.
+          {IN_COMMANDS, "     2 portals\n     3 clusters"},
           {IN_COMMANDS, "writing maps/two_rooms.aas48"},
           {IN_COMMANDS, " seconds to create AAS"},
           {IN_COMMANDS, "runAAS [options] <mapfile>"}}},

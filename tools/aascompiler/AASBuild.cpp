@@ -11,6 +11,8 @@
 #include "tools/aascompiler/Brush.h"
 #include "tools/aascompiler/BrushBSP.h"
 #include "tools/aascompiler/BrushMap.h"
+#include "tools/aascompiler/Clustering.h"
+#include "tools/aascompiler/Reachability.h"
 
 vxAASBuild::vxAASBuild()
     : typeSettings(nullptr),
@@ -146,16 +148,15 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
     // The ledge map is complete once its writer is gone.
     delete ledgeMap;
     ledgeMap = nullptr;
-    // The leaf merge joins leaves here once it is built.
+    MergeLeafNodes(*compileBSP);
     compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
     compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
 
     StoreAAS(*compileBSP);
     file->Settings() = *typeSettings;
 
-    // The reachabilities and then the clusters are built on the stored file here; until then
-    // the file gets the reserved portal and cluster every navigation file starts with.
-    file->DeleteClusters();
+    vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);
+    vxAASClusterBuilder().MakeClusters(file);
 
     if (!typeSettings->noOptimize) {
         file->Optimize();
@@ -191,7 +192,8 @@ bool vxAASBuild::RecomputeReachability(const vxStr& fileName, const vxAASSetting
     }
     file->Settings() = *typeSettings;
 
-    // The reachabilities and the clusters are built here once they exist.
+    vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);
+    vxAASClusterBuilder().MakeClusters(file);
 
     file->Write(name, compileMap->GetGeometryCRC());
     ReleaseCompile();

@@ -76,6 +76,15 @@ public:
     // tagged with its box's contents bit.
     void ExpandForBoundingBoxes(vxBrushChain& chain) const;
 
+    // Merges neighbouring open leaves of equal contents and kind wherever they stay convex.
+    void MergeLeafNodes(vxBrushBSP& bsp);
+    void MergeLeafNodes_r(vxBrushBSP& bsp, vxBrushBSPTreeNode* node);
+    // Whether any neighbour was absorbed.
+    bool MergeLeafNode(vxBrushBSP& bsp, vxBrushBSPTreeNode* leaf);
+    // An opening in the bottom of the leaf on the portal's side into open space below.
+    bool IsGapPortal(const vxBrushBSPPortal* portal, int side) const;
+    bool AllGapPortalsLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other) const;
+
     // Turns the final tree into a new navigation file in file.
     bool StoreAAS(const vxBrushBSP& bsp);
     int StoreNode_r(vxBrushBSPTreeNode* node);

@@ -291,15 +291,16 @@ TEST_F(AASFileTest, TreesDeeperThanTheTraceStackAreRefused) {
 }
 
 TEST_F(AASFileTest, TheDemoMapsFileMatchesTheMap) {
-    // Made by vx_aasgen (tests/support/AASGenMain.cpp); run it again when the map changes.
+    // Compiled by the engine's own tools (scripts/compile_maps.sh; tests/system/CompileMapTest.cpp
+    // holds it to what "dmap" writes).
     files.hostFolder = VX_SOURCE_DIR "/base";
     vxMapFile map;
     ASSERT_TRUE(map.Parse("maps/two_rooms.map"));
-    std::unique_ptr<vxAASFileLocal> built(vxAASGenBuild(vxAASGenTwoRooms()));
-    const std::string committed = ReadHostFile(VX_SOURCE_DIR "/base/maps/two_rooms.aas48");
-    EXPECT_EQ(vxAASGenText(*built, map.GetGeometryCRC()), committed)
-        << "base/maps/two_rooms.aas48 is out of date: run vx_aasgen base maps/two_rooms";
     vxAASFilePtr loaded(aasFileManager->LoadAAS("maps/two_rooms.aas48", map.GetGeometryCRC()));
     ASSERT_TRUE(loaded) << AllWarnings();
-    EXPECT_EQ(2, loaded->PointAreaNum(vxVec3(0, 0, 10)));
+    // The doorway is the cluster portal between the rooms.
+    const int doorway = loaded->PointAreaNum(vxVec3(0, 0, 10));
+    ASSERT_GT(doorway, 0);
+    EXPECT_TRUE(loaded->GetArea(doorway).contents & AREACONTENTS_CLUSTERPORTAL);
+    EXPECT_EQ(loaded->GetArea(doorway).cluster, -1);
 }
