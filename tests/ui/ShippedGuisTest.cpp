@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/ui/WidgetTestSupport.h"
+#include "ui/ListWindow.h"
 
 namespace {
 
@@ -49,6 +50,32 @@ TEST_F(ShippedGuisTest, TheHudShowsAPickupNoticeForAFewSeconds) {
         EXPECT_TRUE(Drew(DrawAt(taken + 16), text)) << "line " << line;
         EXPECT_TRUE(Drew(DrawAt(taken + 2000), text)) << "line " << line;
         EXPECT_FALSE(Drew(DrawAt(taken + 4000), text)) << "gone again: line " << line;
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+// The player fills the e-mail list with "sender<tab>subject<tab>date" lines: each cell draws in
+// a column of its own, left to right inside the list, none running into the next.
+TEST_F(ShippedGuisTest, ThePdasEmailListDrawsSenderSubjectAndDateInColumns) {
+    LoadShipped("pda.gui");
+    gui.SetStateString("listPDAEmail_item_0", "The engine\tWelcome\t01/01/2027");
+    const std::vector<vxDrawnText> drawn = DrawAt(100);
+    const char* const cells[] = {"The engine", "Welcome", "01/01/2027"};
+    std::vector<vxRectangle> rects;
+    for (const char* cell : cells) {
+        const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const vxDrawnText& d) { return d.text == cell; });
+        ASSERT_TRUE(it != drawn.end()) << cell << " drawn as a cell of its own";
+        rects.push_back(it->rect);
+    }
+    vxListWindow* list = Widget<vxListWindow>("EmailList");
+    ASSERT_NE(list, nullptr);
+    const float right = list->textRect.x + list->textRect.w;
+    for (size_t i = 0; i < rects.size(); i++) {
+        EXPECT_GT(rects[i].w, 60.0f) << cells[i];
+        EXPECT_LE(rects[i].x + rects[i].w, right + 0.5f) << cells[i];
+        if (i > 0) {
+            EXPECT_LE(rects[i - 1].x + rects[i - 1].w, rects[i].x) << cells[i - 1] << " stops before " << cells[i];
+        }
     }
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
