@@ -344,6 +344,43 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
     EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
 }
 
+// The level script's main prints its start and each step: it fades the east room's light (red
+// 1 at full) out over half a second and back in, while the door is shut.
+TEST_F(TwoRoomsTest, TheLevelScriptPrintsItsStepsAndFadesTheEastLightOutAndBackIn) {
+    const std::string light = "sys.println(\"east light: \" + $light_1.getLightParm(0));";
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "22", "+script", light, "+wait", "60", "+script", light, "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    const std::string& out = run.output;
+    const char* const steps[] = {"two_rooms: the level script starts",
+                                 "two_rooms: the level script has started the crate, the figures, the walker and "
+                                 "the shuttle",
+                                 "two_rooms: the east room's light fades out",
+                                 "east light: ",
+                                 "two_rooms: the east room's light fades back in",
+                                 "two_rooms: the level script is done",
+                                 "east light: "};
+    size_t at = 0;
+    for (const char* step : steps) {
+        const size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << out;
+        at = found + 1;
+    }
+    std::vector<float> red;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        float r;
+        if (sscanf(line.c_str(), "east light: %f", &r) == 1) {
+            red.push_back(r);
+        }
+    }
+    ASSERT_EQ(red.size(), 2u) << out;
+    EXPECT_LT(red[0], 0.3f) << "faded out at about half a second";
+    EXPECT_NEAR(red[1], 1.0f, 0.01f) << "back a second later";
+}
+
 // The map runs without a warning; the format blocks by the west room's far wall load from
 // their own formats, whole, with no model put in their place.
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
