@@ -476,6 +476,42 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
     EXPECT_GT(TipBluePixels(east, 172, 22, 468, 82), panel / 2) << "the tip in the east room, of " << panel;
 }
 
+// The pixels of a rectangle of the 640 by 480 virtual screen in the pickup notice's green.
+int NoticeGreenPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
+        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
+            const unsigned char* p = shot.At(x, y);
+            count += p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
+        }
+    }
+    return count;
+}
+
+// The armour shard is taken a few hundred milliseconds before the doorway's screenshot, which
+// shows its pickup notice on the HUD's first notice line; the start's screenshot has none.
+TEST(PlayerJournalTest, TheArmourShardsPickupNoticeShowsInTheDoorwaysScreenshot) {
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
+        if (entry.path().filename().string().rfind("shot", 0) == 0) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
+    const vxShot start = ReadShot(files[0]);
+    const vxShot doorway = ReadShot(files[1]);
+    ASSERT_GT(start.width, 0) << files[0];
+    ASSERT_GT(doorway.width, 0) << files[1];
+    // The first line's panel, inside its edges; its text covers part of it.
+    EXPECT_EQ(NoticeGreenPixels(start, 12, 302, 228, 318), 0) << "no notice at the start";
+    const int panel = static_cast<int>(216.0f * 16.0f * doorway.width * doorway.height / (640.0f * 480.0f));
+    EXPECT_GT(NoticeGreenPixels(doorway, 12, 302, 228, 318), panel / 2) << "the notice, of " << panel;
+}
+
 // After the wall shots the mouse aims down over the crate at the end of the walk at the exploding
 // barrel behind it, by the east wall: the shot strikes the barrel (it wears the crate's image),
 // which burns for a second and then explodes; its target calls the level script. The crate stands

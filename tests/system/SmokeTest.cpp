@@ -89,7 +89,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   64 entities"},
+          {IN_COMMANDS, "   65 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
@@ -109,7 +109,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...64 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...65 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).

@@ -344,6 +344,76 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
     EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
 }
 
+// The level script's main prints its start and each step: it fades the east room's light (red
+// 1 at full) out over half a second and back in, while the door is shut.
+TEST_F(TwoRoomsTest, TheLevelScriptPrintsItsStepsAndFadesTheEastLightOutAndBackIn) {
+    const std::string light = "sys.println(\"east light: \" + $light_1.getLightParm(0));";
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "22", "+script", light, "+wait", "60", "+script", light, "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    const std::string& out = run.output;
+    const char* const steps[] = {"two_rooms: the level script starts",
+                                 "two_rooms: the level script has started the crate, the figures, the walker and "
+                                 "the shuttle",
+                                 "two_rooms: the east room's light fades out",
+                                 "east light: ",
+                                 "two_rooms: the east room's light fades back in",
+                                 "two_rooms: the level script is done",
+                                 "east light: "};
+    size_t at = 0;
+    for (const char* step : steps) {
+        const size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << out;
+        at = found + 1;
+    }
+    std::vector<float> red;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        float r;
+        if (sscanf(line.c_str(), "east light: %f", &r) == 1) {
+            red.push_back(r);
+        }
+    }
+    ASSERT_EQ(red.size(), 2u) << out;
+    EXPECT_LT(red[0], 0.3f) << "faded out at about half a second";
+    EXPECT_NEAR(red[1], 1.0f, 0.01f) << "back a second later";
+}
+
+// The loose crate beside the exploding barrel: a blow sets the barrel burning, it explodes a
+// second later, and its blast throws the crate away from it.
+TEST_F(TwoRoomsTest, TheBarrelsBlastThrowsTheMoveableCrate) {
+    const std::string where = "sys.println(\"crate: \" + $moveable_crate_1.getWorldOrigin());";
+    const std::string blow =
+        "sys.radiusDamage($barrel_1.getWorldOrigin() + '0 0 16', $world, $world, $world, \"damage_generic\", 1);";
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "60", "+script", where, "+script", blow, "+wait", "150",
+                                 "+script", where, "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    struct point_t {
+        float x, y, z;
+    };
+    std::vector<point_t> at;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        point_t p;
+        if (sscanf(line.c_str(), "crate: %f %f %f", &p.x, &p.y, &p.z) == 3) {
+            at.push_back(p);
+        }
+    }
+    ASSERT_EQ(at.size(), 2u) << run.output;
+    EXPECT_NEAR(at[0].x, 60.0f, 1.0f) << "resting where the map puts it";
+    EXPECT_NEAR(at[0].y, -196.0f, 1.0f);
+    const size_t exploded = run.output.find("two_rooms: the barrel explodes");
+    ASSERT_NE(exploded, std::string::npos) << run.output;
+    // The barrel stands at (0, -240): the crate is thrown away from it.
+    const float before = std::hypot(at[0].x, at[0].y + 240.0f);
+    const float after = std::hypot(at[1].x, at[1].y + 240.0f);
+    EXPECT_GT(after, before + 16.0f) << at[1].x << " " << at[1].y << " " << at[1].z;
+}
+
 // The map runs without a warning; the format blocks by the west room's far wall load from
 // their own formats, whole, with no model put in their place.
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
@@ -351,7 +421,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...64 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...65 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

@@ -1,0 +1,83 @@
+// The shipped game folder's GUIs through the parser and the window layer: what the player's keys
+// and named events make them draw.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/ui/WidgetTestSupport.h"
+#include "ui/ListWindow.h"
+
+namespace {
+
+class ShippedGuisTest : public vxWidgetTest {
+protected:
+    // Parses base/guis/<file> as the GUI's source "guis/<file>".
+    void LoadShipped(const char* file) {
+        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/guis/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << file;
+        const std::string source = std::string("guis/") + file;
+        gui.SetSourceFile(source.c_str());
+        ASSERT_TRUE(ParseGuiText(gui, &dc, text.str(), source.c_str()));
+    }
+    // Every text the whole GUI draws at a time.
+    std::vector<vxDrawnText> DrawAt(int time) {
+        gui.SetTime(time);
+        gui.StateChanged(time);
+        dc.drawn.clear();
+        desktop->Redraw(0.0f, 0.0f);
+        return dc.drawn;
+    }
+    static bool Drew(const std::vector<vxDrawnText>& drawn, const std::string& text) {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const vxDrawnText& d) { return d.text == text; });
+    }
+};
+
+// The player writes a notice's text into "itemtext<line>" and sends "itemPickup<line>": the line
+// shows its text from then on for a few seconds, then goes.
+TEST_F(ShippedGuisTest, TheHudShowsAPickupNoticeForAFewSeconds) {
+    LoadShipped("hud.gui");
+    for (int line = 1; line <= 5; line++) {
+        const std::string text = "Armour shard " + std::to_string(line);
+        const int taken = 10000 * line;
+        gui.SetStateString(("itemtext" + std::to_string(line)).c_str(), text.c_str());
+        EXPECT_FALSE(Drew(DrawAt(taken - 100), text)) << "not before it is taken: line " << line;
+        gui.SetTime(taken);
+        gui.HandleNamedEvent(("itemPickup" + std::to_string(line)).c_str());
+        EXPECT_TRUE(Drew(DrawAt(taken + 16), text)) << "line " << line;
+        EXPECT_TRUE(Drew(DrawAt(taken + 2000), text)) << "line " << line;
+        EXPECT_FALSE(Drew(DrawAt(taken + 4000), text)) << "gone again: line " << line;
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+// The player fills the e-mail list with "sender<tab>subject<tab>date" lines: each cell draws in
+// a column of its own, left to right inside the list, none running into the next.
+TEST_F(ShippedGuisTest, ThePdasEmailListDrawsSenderSubjectAndDateInColumns) {
+    LoadShipped("pda.gui");
+    gui.SetStateString("listPDAEmail_item_0", "The engine\tWelcome\t01/01/2027");
+    const std::vector<vxDrawnText> drawn = DrawAt(100);
+    const char* const cells[] = {"The engine", "Welcome", "01/01/2027"};
+    std::vector<vxRectangle> rects;
+    for (const char* cell : cells) {
+        const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const vxDrawnText& d) { return d.text == cell; });
+        ASSERT_TRUE(it != drawn.end()) << cell << " drawn as a cell of its own";
+        rects.push_back(it->rect);
+    }
+    vxListWindow* list = Widget<vxListWindow>("EmailList");
+    ASSERT_NE(list, nullptr);
+    const float right = list->textRect.x + list->textRect.w;
+    for (size_t i = 0; i < rects.size(); i++) {
+        EXPECT_GT(rects[i].w, 60.0f) << cells[i];
+        EXPECT_LE(rects[i].x + rects[i].w, right + 0.5f) << cells[i];
+        if (i > 0) {
+            EXPECT_LE(rects[i - 1].x + rects[i - 1].w, rects[i].x) << cells[i - 1] << " stops before " << cells[i];
+        }
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+}  // namespace
