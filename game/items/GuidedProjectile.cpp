@@ -309,6 +309,7 @@ void vxHomingCubeMissile::KillTarget(const vxVec3& dir) {
         static_cast<vxPlayer*>(ownerEnt)->GiveHealthPool(static_cast<float>(victim->health));
     }
     victim->Damage(this, ownerEnt, dir, spawnArgs.GetString("def_damage", ""), 1.0f, INVALID_JOINT);
+    victim->GetAFPhysics()->SetTimeScale(0.25f);
     PlaySoundByKey("snd_explode", SND_CHANNEL_BODY, 0, false, nullptr);
 }
 

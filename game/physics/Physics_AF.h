@@ -819,6 +819,9 @@ public:
     void SetSuspendTolerance(float noMoveTime, float noMoveTranslation, float noMoveRotation);
     void SetSuspendTime(float minTime, float maxTime);
     void SetTimeScaleRamp(float start, float end);
+    // The figure's own time scale (1 for normal speed); the homing cube slows its victim with it.
+    void SetTimeScale(float scale) { timeScale = scale; }
+    float GetTimeScale() const { return timeScale; }
     void SetJointFrictionDent(float dent, float start, float end);
     void SetContactFrictionDent(float dent, float start, float end);
     float GetJointFrictionScale() const;

@@ -106,6 +106,8 @@ TEST_F(GuidedProjectileTest, TheHomingCubeHealsFromItsVictimUnlessItIsABoss) {
         EXPECT_TRUE(cube->Killing());
         EXPECT_TRUE(cube->Returning());
         EXPECT_FLOAT_EQ(owner->healthPool, c.pool) << c.boss;
+        // The victim's figure falls in slow motion.
+        EXPECT_FLOAT_EQ(foe->GetAFPhysics()->GetTimeScale(), 0.25f) << c.boss;
     }
 }
 
