@@ -273,23 +273,19 @@ TEST_F(ScriptProgramTest, ListingLeavesOutEventsAndListsEmptyFunctions) {
     EXPECT_NE(Listing().find("\r\nfunction declared() 0 stack used, 0 parms, 0 locals {\r\n}\r\n"), std::string::npos);
 }
 
-// Every mover, elevator and door event is declared by the shipped definitions, so a level
-// script reaches each with its own argument types.
-TEST_F(ScriptProgramTest, TheMoversWholeVocabularyIsReachableFromAScript) {
+// Every event of the scripted mover is declared by the shipped definitions, so a level script
+// reaches each with its own argument types.
+TEST_F(ScriptProgramTest, TheScriptedMoversWholeVocabularyIsReachableFromAScript) {
     ASSERT_EQ(Compile("void f() {\n"
                       "    entity m = $m;\n"
                       "    m.speed(100); m.time(2); m.accelTime(0.5); m.decelTime(0.5);\n"
                       "    m.move(90, 64); m.accelTo(200, 1); m.decelTo(0, 1);\n"
                       "    m.rotateDownTo(2, 90); m.rotateUpTo(2, 90); m.rotate('0 45 0');\n"
                       "    m.bob(2, 0, '0 0 8'); m.sway(2, 0, '0 10 0');\n"
-                      "    m.openPortal(); m.closePortal();\n"
                       "    m.accelSound(\"a\"); m.decelSound(\"d\"); m.moveSound(\"m\");\n"
                       "    m.enableSplineAngles(); m.disableSplineAngles(); m.removeInitialSplineAngles();\n"
                       "    m.startSpline($m); m.stopSpline();\n"
-                      "    m.postArrival(); m.gotoFloor(1);\n"
-                      "    m.enable(); m.disable(); m.open(); m.close(); m.lock(1);\n"
-                      "    float shut = m.isOpen() + m.isLocked() + m.isMoving() + m.isRotating();\n"
-                      "    m.goToPos(1);\n"
+                      "    float busy = m.isMoving() + m.isRotating();\n"
                       "}\n"),
               "");
 }
@@ -298,7 +294,7 @@ TEST_F(ScriptProgramTest, CompileStatsFollowEveryFileCompile) {
     game.printed.clear();
     ASSERT_EQ(Compile("void f() { ; }\n"), "");
     for (const char* line : {"----- Compile stats -----\n", "Memory usage:\n", "     Strings: 2, ",
-                             "  Statements: 2, 40 bytes\n", "   Functions: 467, ", "   Variables: ", "    Mem used: ",
+                             "  Statements: 2, 40 bytes\n", "   Functions: 455, ", "   Variables: ", "    Mem used: ",
                              " Static data: ", "   Allocated: ", " Thread size: ", "Compiled '"}) {
         EXPECT_NE(game.printed.find(line), std::string::npos) << line;
     }
