@@ -140,13 +140,21 @@ bool vxAsyncClient::InitPort() {
         common->Printf("Couldn't open client network port.\n");
         return false;
     }
-    if (userInterfaceManager) {
+    // One menu for the client's life: each connect opens the port again.
+    if (userInterfaceManager && !guiNetMenu) {
         guiNetMenu = userInterfaceManager->FindGui("guis/netmenu.gui", true, false, true);
     }
     return true;
 }
 
-void vxAsyncClient::ClosePort() { port->Close(); }
+// The menu goes back with the port; the manager ignores one it has already freed.
+void vxAsyncClient::ClosePort() {
+    port->Close();
+    if (userInterfaceManager && guiNetMenu) {
+        userInterfaceManager->DeAlloc(guiNetMenu);
+        guiNetMenu = nullptr;
+    }
+}
 
 void vxAsyncClient::ClearPendingPackets() {
     static byte buffer[MAX_MESSAGE_SIZE];

@@ -13,6 +13,7 @@
 
 #include "session/AsyncClient.h"
 #include "tests/session/network/NetHarness.h"
+#include "ui/UserInterface.h"
 
 const int PLAY_SERVER_PORT = 27700;
 
@@ -203,6 +204,9 @@ protected:
     vxScopedGlobal<vxGame> playGameScope{game, &playGame};
     vxScopedGlobal<vxCmdSystem> playCmdScope{cmdSystem, &playCommands};
     vxScopedGlobal<vxSession> playSessionScope{session, &playSession};
+    // No GUI manager: the clients' menus would stay with it past the test (their boxes go to the
+    // session double).
+    vxScopedGlobal<vxUserInterfaceManager> playUiScope{userInterfaceManager, nullptr};
     std::vector<vxMemoryPort*> playPorts;
     std::unique_ptr<vxMemoryPort> playServerPort;
     std::unique_ptr<vxAsyncServer> playServer;
