@@ -67,7 +67,9 @@ void vxLiquid::Spawn() {
         } else {
             particleName = FormatTempString(PARTICLE_PATTERNS[i], liquidName);
         }
-        particles[i] = static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, particleName.c_str()));
+        particles[i] =
+            declManager ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, particleName.c_str()))
+                        : nullptr;
     }
 
     liquidPhysics.SetSelf(this);
