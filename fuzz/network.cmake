@@ -14,3 +14,6 @@ vx_link_engine(net_client_fuzz vx_system)
 # The pure checks and download offers, the server's and the client's readers.
 vx_add_fuzz(net_pure SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PureDownloadFuzz.cpp LIBS vx_session)
 vx_link_engine(net_pure_fuzz vx_system)
+# The server scan and browser list fed arbitrary answers and master lists in each scan state.
+vx_add_fuzz(net_scan SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ServerScanFuzz.cpp LIBS vx_session)
+vx_link_engine(net_scan_fuzz vx_system)

@@ -99,6 +99,7 @@ vxStr vxAsyncNetwork::FormatLocalized(const char* key, const char* first, const 
 }
 
 vxAsyncClient::vxAsyncClient() {
+    serverList.SetClient(this);
     port = &clientPort;
     spawnData = nullptr;
     guiNetMenu = nullptr;
@@ -275,15 +276,15 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
     vxNetReader reader(msg);
     reader.String(name, sizeof(name));
     if (vxStr::CompareNoCase(name, "infoResponse") == 0) {
-        // The server scan reads the answers to its queries.
+        ProcessInfoResponseMessage(from, msg);
+        return;
+    }
+    if (vxStr::CompareNoCase(name, "servers") == 0) {
+        ProcessServersListMessage(from, msg);
         return;
     }
     vxNetAdr master;
     if (vxAsyncNetwork::GetMasterAddress(0, master) && Sys_CompareNetAdrBase(from, master)) {
-        if (vxStr::CompareNoCase(name, "servers") == 0) {
-            // The server scan keeps the master's list.
-            return;
-        }
         if (vxStr::CompareNoCase(name, "newVersion") == 0) {
             if (updateState == UPDATE_SENT) {
                 ProcessVersionMessage(msg);

@@ -11,22 +11,12 @@
 #include "framework/UsercmdGen.h"
 #include "framework/files/FileSystem.h"
 #include "session/MsgChannel.h"
+#include "session/ServerScan.h"
 
 class vxBitMsg;
 class vxDict;
 class vxUserInterface;
 struct vxMapSpawnData;
-
-// The servers found on the network, as the client keeps them.
-class vxServerScan {
-public:
-    // Releases the browser's list GUI.
-    void Shutdown();
-    // Forgets every server found.
-    void Clear();
-    int Num() const;
-    vxNetAdr GetAddress(int index) const;
-};
 
 enum clientUpdateState_t { UPDATE_NONE = 0, UPDATE_SENT = 1, UPDATE_READY = 2, UPDATE_DLING = 3, UPDATE_DONE = 4 };
 
@@ -54,6 +44,7 @@ public:
     // Disconnects and stops the client.
     void Shutdown();
     bool InitPort();
+    bool IsPortOpen() const { return port->boundAddress.port != 0; }
     void ClosePort();
     void ClearPendingPackets();
     void RunFrame();
@@ -62,7 +53,10 @@ public:
     void ConnectToServer(const char* address);
     void Reconnect();
     void DisconnectFromServer();
+    // The "serverInfo" command's form: a text to resolve, or empty for the joined server.
     void GetServerInfo(const char* address);
+    // Sends "getInfo" with the scan's challenge.
+    void GetServerInfo(const vxNetAdr& adr);
     void GetLANServers();
     void ListServers();
     void RemoteConsole(const char* command);
@@ -96,6 +90,8 @@ public:
     static vxUsercmd (*usercmdSource)();
     // Loads and starts the map of the session's spawn data; the flag as vxSessionStartMap's.
     static void (*startMap)(bool noFadeWipe);
+    // Where the LAN query to a port goes: the broadcast address, which no test may use.
+    static vxNetAdr (*lanQueryAddress)(int port);
 
     // Read access for the tests.
     int GetState() const { return clientState; }
@@ -188,6 +184,8 @@ private:
     void ProcessConnectResponseMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ProcessDisconnectMessage(const vxNetAdr from);
     void ProcessPrintMessage(const vxNetAdr from, const vxBitMsg& msg);
+    void ProcessInfoResponseMessage(const vxNetAdr from, const vxBitMsg& msg);
+    void ProcessServersListMessage(const vxNetAdr from, const vxBitMsg& msg);
 
     // Pure checks.
     bool ProcessPureMessage(const vxNetAdr from, const vxBitMsg& msg);

@@ -95,7 +95,7 @@ void vxAsyncClient::RunFrame() {
             break;
         }
     }
-    // The server scan's frame comes with the scan.
+    serverList.RunFrame();
 
     switch (clientState) {
         case CS_DISCONNECTED:

@@ -306,10 +306,9 @@ bool Connectionless_ReadInfoResponse(const vxBitMsg& msg, vxInfoResponseMsg& inf
         if (slot & INFO_LIST_END_BITS) {
             break;
         }
-        if (info.numClients == MAX_INFO_CLIENTS) {
-            return false;
-        }
-        vxInfoClient& client = info.clients[info.numClients++];
+        // Players past the record's room are read and dropped.
+        vxInfoClient surplus;
+        vxInfoClient& client = info.numClients < MAX_INFO_CLIENTS ? info.clients[info.numClients++] : surplus;
         client.slot = slot;
         client.ping = reader.Short();
         client.rate = reader.Long();

@@ -35,15 +35,7 @@ public:
     virtual int ClientGetIncomingRate() { return 0; }
     virtual float ClientGetIncomingPacketLoss() { return 0.0f; }
 
-    // The menus' server browser and update check. An inactive network has no browser: these
-    // do nothing until the asynchronous network answers them.
-    virtual void ClientRequestServerList() {}
-    virtual void ServerScanNetScan() {}
-    virtual void ServerScanApplyFilter() {}
-    // 0 ping, 1 server name, 2 players, 3 game type, 4 map, 5 game; the same field twice
-    // reverses the direction.
-    virtual void ServerScanSetSorting(int) {}
-    virtual void ServerScanGUIUpdateSelected() {}
+    // The menus' update check.
     virtual void ClientSendVersionCheck(bool) {}
 };
 

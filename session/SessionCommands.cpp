@@ -100,6 +100,7 @@ void vxSessionLocal::Init() {
     if (mapListGui) {
         mapListGui->Config(mainMenuGui, "mapList");
     }
+    vxAsyncNetwork::client.serverList.GUIConfig(mainMenuGui, "serverList");
     restartGui = FindMenuGui("guis/restart.gui");
     gameOverGui = FindMenuGui("guis/gameover.gui");
     msgGui = FindMenuGui("guis/msg.gui");

@@ -11,6 +11,7 @@
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
 #include "framework/files/FileSystem.h"
+#include "session/AsyncNetwork.h"
 #include "session/NetworkSystem.h"
 #include "session/SessionLocal.h"
 #include "sound/SoundSystem.h"
@@ -326,36 +327,32 @@ void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
         } else if (Is(cmd, "UpdateServers")) {
             if (GuiBool(activeGui, "lanSet")) {
                 RunNow("LANScan");
-            } else if (networkSystem) {
-                networkSystem->ClientRequestServerList();
+            } else {
+                vxAsyncNetworkRequestServerList();
             }
         } else if (Is(cmd, "RefreshServers")) {
             if (GuiBool(activeGui, "lanSet")) {
                 RunNow("LANScan");
-            } else if (networkSystem) {
-                networkSystem->ServerScanNetScan();
+            } else {
+                vxAsyncNetwork::client.serverList.NetScan();
             }
         } else if (Is(cmd, "FilterServers") || Is(cmd, "punkbuster")) {
             if (Is(cmd, "punkbuster") && icmd < argc) {
                 icmd++;  // the value is not used
             }
-            if (networkSystem) {
-                networkSystem->ServerScanApplyFilter();
-            }
+            vxAsyncNetwork::client.serverList.ApplyFilter();
         } else if (Is(cmd, "sortServerName") || Is(cmd, "sortGame") || Is(cmd, "sortPlayers") || Is(cmd, "sortPing") ||
                    Is(cmd, "sortGameType") || Is(cmd, "sortMap")) {
             static const char* const sorts[] = {"sortServerName", "sortGame",     "sortPlayers",
                                                 "sortPing",       "sortGameType", "sortMap"};
             static const int fields[] = {1, 5, 2, 0, 3, 4};
             for (int i = 0; i < 6; i++) {
-                if (Is(cmd, sorts[i]) && networkSystem) {
-                    networkSystem->ServerScanSetSorting(fields[i]);
+                if (Is(cmd, sorts[i])) {
+                    vxAsyncNetwork::client.serverList.SetSorting(fields[i]);
                 }
             }
         } else if (Is(cmd, "serverList")) {
-            if (networkSystem) {
-                networkSystem->ServerScanGUIUpdateSelected();
-            }
+            vxAsyncNetwork::client.serverList.GUIUpdateSelected();
         } else if (Is(cmd, "LANConnect")) {
             char text[64];
             snprintf(text, sizeof(text), "Connect %d\n", GuiInt(activeGui, "serverList_selid_0"));

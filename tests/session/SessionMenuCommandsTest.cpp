@@ -8,9 +8,11 @@
 #include "core/lib/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/KeyInput.h"
+#include "session/AsyncNetwork.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/MemoryPort.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 #include "ui/ListGUILocal.h"
@@ -66,7 +68,11 @@ protected:
           installedSound(soundSystem, &sound),
           installedCmds(cmdSystem, &cmds),
           installedNetwork(networkSystem, &network),
-          installedFiles(fileSystem, &files) {
+          installedFiles(fileSystem, &files),
+          installedGuis(userInterfaceManager, &guis) {
+        guis.listGui = &serverList;
+        vxAsyncNetwork::client.UsePort(&browserPort);
+        vxAsyncNetwork::client.serverList.GUIConfig(&mainMenu, "serverList");
         sessionLocal.Clear();
         sessionLocal.mainMenuGui = &mainMenu;
         sessionLocal.introGui = &intro;
@@ -83,6 +89,9 @@ protected:
         cvarSystem->SetCVarInteger("net_serverDedicated", 0);
     }
     ~SessionMenuCommandsTest() override {
+        vxAsyncNetwork::client.serverList.Shutdown();
+        vxAsyncNetwork::client.serverList.Clear();
+        vxAsyncNetwork::client.UsePort(nullptr);
         sessionLocal.Clear();
         sessionLocal.mainMenuGui = nullptr;
         sessionLocal.introGui = nullptr;
@@ -117,6 +126,10 @@ protected:
     vxLangDict languageDict;
     vxLogSoundWorld menuWorld, gameWorld;
     vxLogGui mainMenu, intro, msg, restart;
+    vxLogGuiManager guis{&log};
+    vxLogListGUI serverList{"serverList", &log};
+    // The browser's scans send to no network.
+    vxMemoryPort browserPort{41999};
 
 private:
     vxScopedGlobal<vxCommon> installedCommon;
@@ -125,21 +138,36 @@ private:
     vxScopedGlobal<vxCmdSystem> installedCmds;
     vxScopedGlobal<vxNetworkSystem> installedNetwork;
     vxScopedGlobal<vxFileSystem> installedFiles;
+    vxScopedGlobal<vxUserInterfaceManager> installedGuis;
 };
+
+// What the browser's list shows of the scan: a filter or sort writes the list again, the
+// selection is read, a new scan empties the list.
+const vxCallLog shown = {"serverList SetStateChanges 0", "serverList Clear", "serverList GetSelection",
+                         "serverList SetStateChanges 1"};
+const vxCallLog selected = {"serverList GetSelection"};
+const vxCallLog netScan = {"serverList Clear", "serverList GetSelection"};
+
+vxCallLog Join(std::initializer_list<vxCallLog> parts) {
+    vxCallLog all;
+    for (const vxCallLog& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
 
 TEST_F(SessionMenuCommandsTest, EveryWordConsumesItsArgumentsAndCallsItsTarget) {
     const struct {
         const char* text;
         vxCallLog calls;
     } cases[] = {
-        {"UpdateServers RefreshServers FilterServers", {"net RequestServerList", "net NetScan", "net ApplyFilter"}},
+        // The internet refresh clears the list, then scans.
+        {"UpdateServers RefreshServers FilterServers", Join({{"serverList Clear"}, netScan, netScan, shown})},
         {"sortServerName sortGame SORTPLAYERS sortPing sortGameType sortMap",
-         {"net SetSorting 1", "net SetSorting 5", "net SetSorting 2", "net SetSorting 0", "net SetSorting 3",
-          "net SetSorting 4"}},
+         Join({shown, shown, shown, shown, shown, shown})},
         {"serverList CheckUpdate CheckUpdate2 punkbuster 1 serverList",
-         {"net GUIUpdateSelected", "net SendVersionCheck 0", "net SendVersionCheck 1", "net ApplyFilter",
-          "net GUIUpdateSelected"}},
-        {"unknownWord serverList", {"net GUIUpdateSelected"}},
+         Join({selected, {"net SendVersionCheck 0", "net SendVersionCheck 1"}, shown, selected})},
+        {"unknownWord serverList", selected},
         {"play a_sound play 3 other play 7",
          {"menuWorld PlayLocalShader a_sound 1", "menuWorld PlayLocalShader other 3", "menuWorld PlayLocalShader  7"}},
         {"music theme play", {"menuWorld PlayLocalShader theme 2"}},
@@ -150,18 +178,33 @@ TEST_F(SessionMenuCommandsTest, EveryWordConsumesItsArgumentsAndCallsItsTarget) 
         {"sound", {"cmd now s_restart|"}},
         {"video restart", {"mainmenu HandleNamedEvent cvar write render", "cmd now vid_restart|"}},
         {"video recommended", {"cmd now setMachineSpec|"}},
-        {"exec \"echo hi\" serverList", {"cmd now echo hi", "net GUIUpdateSelected"}},
+        {"exec \"echo hi\" serverList", Join({{"cmd now echo hi"}, selected})},
         {"LANConnect serverList", {"cmd now Connect 7|"}},
         {"quit serverList", {"sound SetPlayingSoundWorld gameWorld"}},
-        {"close serverList", {"net GUIUpdateSelected"}},
+        {"close serverList", selected},
         {"clearBind", {}},
-        {"loadMod serverList", {"net GUIUpdateSelected"}},
+        {"loadMod serverList", selected},
     };
     mainMenu.state.Set("serverList_selid_0", "7");
     for (const auto& c : cases) {
         EXPECT_EQ(c.calls, Run(c.text)) << c.text;
     }
     EXPECT_TRUE(boxCommon.quit);
+}
+
+TEST_F(SessionMenuCommandsTest, EachSortWordSortsByItsColumnAndTheSameWordReverses) {
+    const struct {
+        const char* word;
+        int field;
+    } sorts[] = {{"sortServerName", 1}, {"sortGame", 5},     {"sortPlayers", 2},
+                 {"sortPing", 0},       {"sortGameType", 3}, {"sortMap", 4}};
+    for (const auto& sort : sorts) {
+        Run(sort.word);
+        EXPECT_EQ(sort.field, vxAsyncNetwork::client.serverList.GetSortField()) << sort.word;
+        EXPECT_TRUE(vxAsyncNetwork::client.serverList.IsSortAscending()) << sort.word;
+    }
+    Run("sortMap");
+    EXPECT_FALSE(vxAsyncNetwork::client.serverList.IsSortAscending());
 }
 
 TEST_F(SessionMenuCommandsTest, TheLanSwitchScansTheLocalNetworkInstead) {
@@ -177,11 +220,11 @@ TEST_F(SessionMenuCommandsTest, ConnectAndModWordsReadTheirGuiKeys) {
     for (const char* address : unsafe) {
         boxCommon.Reset();
         mainMenu.state.Set("inetGame", address);
-        EXPECT_EQ((vxCallLog{"net GUIUpdateSelected"}), Run("inetConnect serverList")) << address;
+        EXPECT_EQ(selected, Run("inetConnect serverList")) << address;
         EXPECT_EQ(1u, boxCommon.warnings.size()) << address;
     }
     mainMenu.state.Set("inetGame", "");
-    EXPECT_EQ((vxCallLog{"net GUIUpdateSelected"}), Run("inetConnect serverList"));
+    EXPECT_EQ(selected, Run("inetConnect serverList"));
 
     sessionLocal.modsList.Append("mymod");
     sessionLocal.modsList.Append("VR3LE");
@@ -246,7 +289,7 @@ TEST_F(SessionMenuCommandsTest, ServerStartOffersThePlayerLimitOfTheRate) {
         EXPECT_EQ(c.maxPlayersAfter, cvarSystem->GetCVarInteger("si_maxPlayers")) << c.name;
         EXPECT_EQ(c.clientRate, cvarSystem->GetCVarInteger("net_serverMaxClientRate")) << c.name;
         const bool spawned = std::find(calls.begin(), calls.end(), "cmd append SpawnServer|") != calls.end();
-        const bool goesOn = std::find(calls.begin(), calls.end(), "net GUIUpdateSelected") != calls.end();
+        const bool goesOn = std::find(calls.begin(), calls.end(), "serverList GetSelection") != calls.end();
         EXPECT_EQ(c.started, spawned) << c.name;
         EXPECT_EQ(!c.started, goesOn) << c.name << ": a started server ends the text";
         if (c.started) {

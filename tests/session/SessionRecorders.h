@@ -23,6 +23,7 @@
 #include "tests/support/GameDouble.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/RenderWorldDouble.h"
+#include "ui/ListGUI.h"
 #include "ui/UserInterface.h"
 
 using vxCallLog = std::vector<std::string>;
@@ -126,8 +127,37 @@ public:
         return Gui(qpath);
     }
     vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-    vxListGUI* AllocListGUI() const override { return nullptr; }
+    vxListGUI* AllocListGUI() const override { return listGui; }
     void FreeListGUI(vxListGUI*) override {}
+    vxListGUI* listGui = nullptr;  // what AllocListGUI hands out
+};
+
+// The server browser's list as the menus drive it: the calls that show what the scan did.
+class vxLogListGUI : public vxListGUI {
+public:
+    vxLogListGUI(const char* listName, vxCallLog* callLog) : name(listName), log(callLog) {}
+
+    std::string name;
+    vxCallLog* log;
+    vxUserInterface* gui = nullptr;
+    int selection = -1;
+
+    void Note(const std::string& what) { log->push_back(name + " " + what); }
+    void Config(vxUserInterface* pGUI, const char*) override { gui = pGUI; }
+    void Add(int id, const vxStr&) override { Note("Add " + std::to_string(id)); }
+    void Push(const vxStr&) override {}
+    bool Del(int) override { return false; }
+    void Clear() override { Note("Clear"); }
+    int Num() override { return 0; }
+    int GetSelection(char*, int, int) const override {
+        log->push_back(name + " GetSelection");
+        return selection;
+    }
+    void SetSelection(int) override {}
+    int GetNumSelections() override { return 0; }
+    bool IsConfigured() const override { return gui != nullptr; }
+    void SetStateChanges(bool enable) override { Note(enable ? "SetStateChanges 1" : "SetStateChanges 0"); }
+    void Shutdown() override {}
 };
 
 class vxLogSoundWorld : public vxSoundWorld {
@@ -366,7 +396,7 @@ public:
     }
 };
 
-// The menus' side of the network: the server browser and the update check.
+// The menus' side of the network: the update check.
 class vxLogNetwork : public vxNetworkSystem {
 public:
     explicit vxLogNetwork(vxCallLog* callLog) : log(callLog) {}
@@ -378,11 +408,6 @@ public:
     int ServerGetClientPing(int) override { return 0; }
     void ClientSendReliableMessage(const vxBitMsg&) override {}
     int ClientGetTimeSinceLastPacket() override { return 0; }
-    void ClientRequestServerList() override { log->push_back("net RequestServerList"); }
-    void ServerScanNetScan() override { log->push_back("net NetScan"); }
-    void ServerScanApplyFilter() override { log->push_back("net ApplyFilter"); }
-    void ServerScanSetSorting(int field) override { log->push_back("net SetSorting " + std::to_string(field)); }
-    void ServerScanGUIUpdateSelected() override { log->push_back("net GUIUpdateSelected"); }
     void ClientSendVersionCheck(bool fromMenu) override {
         log->push_back(std::string("net SendVersionCheck ") + (fromMenu ? "1" : "0"));
     }
