@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small images the engine itself asks of a game folder: the splash screen drawn
 while it starts, the GUIs' white image, the two mouse cursors, the scroll-bar pieces and the
-arcade's sprites and zor-brik boards. All
+arcade's sprites and zor-brik boards and the server browser's icons. All
 are uncompressed 32-bit TGA files, drawn here from a few shapes so they stay tiny.
 """
 import os
@@ -296,6 +296,34 @@ def zvk_assets(root):
     write_tga(os.path.join(zvk, "crosshair_super.tga"), 32, 32, crosshair((255, 200, 60)))
 
 
+def browser_icon(colour, letter_rows):
+    """A 16x16 badge in the colour with a 5x5 letter in white."""
+    def pixel(x, y):
+        if x in (0, 15) or y in (0, 15):
+            return (0, 0, 0, 255)
+        lx, ly = (x - 3) // 2, (y - 3) // 2
+        if 0 <= lx < 5 and 0 <= ly < 5 and 3 <= x < 13 and 3 <= y < 13 and letter_rows[ly][lx] == "#":
+            return (255, 255, 255, 255)
+        return colour
+    return pixel
+
+
+BROWSER_LETTERS = {
+    "A": [".###.", "#...#", "#####", "#...#", "#...#"],
+    "X": ["#...#", ".#.#.", "..#..", ".#.#.", "#...#"],
+    "M": ["#...#", "##.##", "#.#.#", "#...#", "#...#"],
+    "V": ["#...#", "#...#", "#...#", ".#.#.", "..#.."],
+}
+
+
+def browser_assets(root):
+    browser = os.path.join(root, "guis", "assets", "browser")
+    icons = [("antiCheat", (200, 60, 60, 255), "A"), ("vorn3XP", (200, 140, 40, 255), "X"),
+             ("vorn3Mod", (60, 140, 200, 255), "M"), ("vorn3", (60, 160, 80, 255), "V")]
+    for name, colour, letter in icons:
+        write_tga(os.path.join(browser, name + ".tga"), 16, 16, browser_icon(colour, BROWSER_LETTERS[letter]))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "base")
     write_tga(os.path.join(root, "splashscreen.tga"), 64, 48, splash)
@@ -314,6 +342,7 @@ def main():
         write_tga(os.path.join(ui, "scrollbar_%s.tga" % direction), 16, 16, arrow_button(direction))
     arcade_assets(root)
     zvk_assets(root)
+    browser_assets(root)
 
 
 if __name__ == "__main__":

@@ -32,10 +32,9 @@ const int BROWSER_PLAYER_KEYS = 8;
 const char* const knownGameTypes[] = {"Deathmatch", "Tourney", "Team DM", "Last Man", "CTF"};
 const int NUM_KNOWN_GAME_TYPES = 5;
 
-const char* const selectedKeys[] = {"server_name",   "player1",           "player2",         "player3",
-                                    "player4",       "player5",           "player6",         "player7",
-                                    "player8",       "server_map",        "browser_levelshot", "server_gameType",
-                                    "server_IP",     "server_passworded"};
+const char* const selectedKeys[] = {
+    "server_name", "player1", "player2",    "player3",           "player4",         "player5",   "player6",
+    "player7",     "player8", "server_map", "browser_levelshot", "server_gameType", "server_IP", "server_passworded"};
 
 bool SameAddress(const vxNetAdr& a, const vxNetAdr& b) {
     return a.type == b.type && memcmp(a.ip, b.ip, sizeof(a.ip)) == 0 && a.port == b.port;
@@ -45,11 +44,9 @@ bool IsExpansionGame(const char* game) { return vxStr::CompareNoCase(game, "vr3x
 
 }  // namespace
 
-vxCVar vxServerScan::filterPassword("gui_filter_password", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE,
-                                    "Password filter");
+vxCVar vxServerScan::filterPassword("gui_filter_password", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE, "Password filter");
 vxCVar vxServerScan::filterPlayers("gui_filter_players", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE, "Players filter");
-vxCVar vxServerScan::filterGameType("gui_filter_gameType", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE,
-                                    "Gametype filter");
+vxCVar vxServerScan::filterGameType("gui_filter_gameType", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE, "Gametype filter");
 vxCVar vxServerScan::filterIdle("gui_filter_idle", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE, "Idle servers filter");
 vxCVar vxServerScan::filterGame("gui_filter_game", "0", CVF_GUI | CVF_INTEGER | CVF_ARCHIVE, "Game filter");
 
@@ -379,7 +376,8 @@ bool vxServerScan::IsFiltered(const vxNetworkServer& server) const {
     if (maxPlayers) {
         const int most = atoi(maxPlayers->GetValue().c_str());
         const int filter = filterPlayers.GetInteger();
-        if ((filter == 1 && server.clients == most) || (filter == 2 && (server.clients == 0 || server.clients == most))) {
+        if ((filter == 1 && server.clients == most) ||
+            (filter == 2 && (server.clients == 0 || server.clients == most))) {
             return true;
         }
     }

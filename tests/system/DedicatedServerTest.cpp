@@ -152,4 +152,66 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     EXPECT_NE(run.output.find("rcon from localhost:"), std::string::npos);
 }
 
+// A second engine asks the running server with "serverInfo": the answer's info and its numbered
+// line print, and a query outside a scan lists nothing.
+TEST(DedicatedServerTest, AClientEngineQueriesTheServersInfo) {
+    vxTempFolder folder{"vx_dedicated_query"};
+    ASSERT_TRUE(folder.Created());
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    const int limit = options.timeoutMilliseconds;
+    vxEngineProcess server(options);
+    ASSERT_TRUE(server.Start({"+set",
+                              "fs_basepath",
+                              VX_SOURCE_DIR,
+                              "+set",
+                              "fs_configpath",
+                              folder / "config",
+                              "+set",
+                              "fs_savepath",
+                              folder / "save",
+                              "+set",
+                              "net_serverDedicated",
+                              "1",
+                              "+set",
+                              "net_ip",
+                              "127.0.0.1",
+                              "+set",
+                              "net_port",
+                              std::to_string(port),
+                              "+set",
+                              "net_LANServer",
+                              "1",
+                              "+set",
+                              "si_name",
+                              "Query Test",
+                              "+spawnServer",
+                              "two_rooms"}));
+    ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", limit)) << server.Output();
+    // The map loads before the server answers.
+    vxUdpQuery query(port);
+    std::string info;
+    const auto start = std::chrono::steady_clock::now();
+    while (info.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limit)) {
+        query.Send(std::string("getInfo") + '\0' + std::string("\x07\x00\x00\x00", 4));
+        info = query.Receive(500);
+    }
+    ASSERT_FALSE(info.empty()) << server.Output();
+
+    const std::string address = "localhost:" + std::to_string(port);
+    vxEngineProcess client(options);
+    ASSERT_TRUE(client.Start({"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "client", "+set",
+                              "fs_savepath", folder / "client", "+set", "net_ip", "127.0.0.1", "+serverInfo", address,
+                              "+wait", "60", "+listServers", "+quit"}));
+    const vxEngineRun run = client.Wait();
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_NE(run.output.find("server IP = " + address), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("0: server " + address + " - protocol 1.42 - Query Test\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("  0: Query Test"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -234,6 +234,12 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "----- Game Map Shutdown -----"},
           {IN_COMMANDS, "\"127.0.0.1:1\" resolved to localhost:1"},
           {IN_COMMANDS, "sending challenge to localhost:1"}}},
+        // The server scan and its browser: with no server joined or running, "serverInfo" finds
+        // none; the browser's five filters are variables.
+        {"server browser",
+         {},
+         {{"serverInfo"}, {"listCvars", "gui_filter_"}},
+         {{IN_COMMANDS, "no server found"}, {IN_COMMANDS, "gui_filter_gameType"}, {IN_COMMANDS, "5 cvars listed"}}},
         // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
         // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
         // box has four ledges), the navigation file stored;

@@ -49,8 +49,8 @@ protected:
         scan.Shutdown();
         EXPECT_EQ(guis.freed, 1);
         vxAsyncClient::clockSource = Sys_Milliseconds;
-        for (const char* name :
-             {"gui_filter_password", "gui_filter_players", "gui_filter_gameType", "gui_filter_idle", "gui_filter_game"}) {
+        for (const char* name : {"gui_filter_password", "gui_filter_players", "gui_filter_gameType", "gui_filter_idle",
+                                 "gui_filter_game"}) {
             cvarSystem->SetCVarInteger(name, 0);
         }
     }
@@ -110,11 +110,19 @@ protected:
 };
 
 TEST_F(ServerBrowserTest, RowsHoldTheSevenCellsWithTheirTabs) {
-    Answer({"Alpha", 3, 40,
-            {{"sv_antiCheat", "1"}, {"fs_game_base", "VR3XP"}, {"si_maxPlayers", "8"}, {"si_gameType", "CTF"},
+    Answer({"Alpha",
+            3,
+            40,
+            {{"sv_antiCheat", "1"},
+             {"fs_game_base", "VR3XP"},
+             {"si_maxPlayers", "8"},
+             {"si_gameType", "CTF"},
              {"si_map", "two_rooms"}}});
     Answer({nullptr, 0, -3, {{"fs_game", "mymod"}}});
-    Answer({"Plain", 1, 5, {{"sv_antiCheat", "0"}, {"si_maxPlayers", "4"}, {"si_gametype", "Deathmatch"}, {"si_map", "m"}}});
+    Answer({"Plain",
+            1,
+            5,
+            {{"sv_antiCheat", "0"}, {"si_maxPlayers", "4"}, {"si_gametype", "Deathmatch"}, {"si_map", "m"}}});
     EXPECT_EQ(Rows(), (std::vector<std::string>{
                           "Alpha\tmtr_antiCheat\tmtr_vorn3XPIcon\t3/8\t40\tCTF\ttwo_rooms\t",
                           "Vorn3 1.5.6 MesaGL AmigaOS4 Server\t\tmtr_vorn3Mod\t0/0\tna\t\t\t",
@@ -179,10 +187,8 @@ TEST_F(ServerBrowserTest, AColumnSortsAscendingAndTheSameColumnAgainReverses) {
         bool ascending;
     } clicks[] = {
         {SORT_SERVERNAME, "^1a b C", true},  // colour escapes and case do not count
-        {SORT_SERVERNAME, "C b ^1a", false},
-        {SORT_PLAYERS, "^1a b C", true},
-        {SORT_PING, "^1a C b", true},
-        {SORT_PING, "b C ^1a", false},
+        {SORT_SERVERNAME, "C b ^1a", false}, {SORT_PLAYERS, "^1a b C", true},
+        {SORT_PING, "^1a C b", true},        {SORT_PING, "b C ^1a", false},
     };
     for (const auto& click : clicks) {
         scan.SetSorting(click.field);
@@ -193,7 +199,9 @@ TEST_F(ServerBrowserTest, AColumnSortsAscendingAndTheSameColumnAgainReverses) {
 
 TEST_F(ServerBrowserTest, TheSelectionFillsTheDetailKeysAndANewScanEmptiesThem) {
     Answer({"First", 0, 1, {}});
-    Answer({"Locked", 2, 1,
+    Answer({"Locked",
+            2,
+            1,
             {{"si_usePass", "1"}, {"si_map", "two_rooms"}, {"si_gameType", "Tourney"}, {"si_maxPlayers", "4"}}});
     gui.state.Set("serverList_sel_0", "1");
     scan.GUIUpdateSelected();
@@ -201,9 +209,15 @@ TEST_F(ServerBrowserTest, TheSelectionFillsTheDetailKeysAndANewScanEmptiesThem) 
         const char* key;
         const char* value;
     } keys[] = {
-        {"server_name", "Locked"},       {"player1", "ann"},          {"player2", "bob"},
-        {"player3", ""},                 {"player8", ""},             {"server_map", "two_rooms"},
-        {"browser_levelshot", "shots/two_rooms"}, {"server_gameType", "Tourney"}, {"server_IP", "localhost:27702"},
+        {"server_name", "Locked"},
+        {"player1", "ann"},
+        {"player2", "bob"},
+        {"player3", ""},
+        {"player8", ""},
+        {"server_map", "two_rooms"},
+        {"browser_levelshot", "shots/two_rooms"},
+        {"server_gameType", "Tourney"},
+        {"server_IP", "localhost:27702"},
         {"server_passworded", "PASSWORD REQUIRED"},
     };
     for (const auto& k : keys) {

@@ -100,8 +100,8 @@ struct vxFakeServer {
     }
 };
 
-std::vector<int> lanPorts;          // the ports the LAN query was asked for
-std::vector<int> lanDestinations;   // where each of them goes instead
+std::vector<int> lanPorts;         // the ports the LAN query was asked for
+std::vector<int> lanDestinations;  // where each of them goes instead
 vxNetAdr LanToTestServers(int port) {
     lanPorts.push_back(port);
     const int index = port - DEFAULT_SERVER_PORT;
@@ -260,8 +260,9 @@ TEST_F(ServerScanTest, TheLanScanAsksEightPortsAndListsEachServerOnceWithTheCurr
     EXPECT_NE(testCommon.printed.find("wrong challenge"), std::string::npos);
     EXPECT_NE(testCommon.printed.find("LAN_SCAN: duplicate server"), std::string::npos);
     // The duplicate answers 1, like the second server's index.
-    EXPECT_NE(testCommon.printed.find("1: server localhost:" + std::to_string(twice.Port()) + " - protocol 1.42 - twice\n"),
-              std::string::npos)
+    EXPECT_NE(
+        testCommon.printed.find("1: server localhost:" + std::to_string(twice.Port()) + " - protocol 1.42 - twice\n"),
+        std::string::npos)
         << testCommon.printed;
     // Each frame's wait moves the clock too.
     Advance(900);
@@ -425,9 +426,9 @@ TEST_F(ServerScanTest, QueriesOutsideAScanAndTheirTargets) {
     client->GetServerInfo(("127.0.0.1:" + std::to_string(server.Port())).c_str());
     Frame();
     Frame();
-    EXPECT_NE(testCommon.printed.find("0: server localhost:" + std::to_string(server.Port()) +
-                                      " - protocol 1.42 - alone\n"),
-              std::string::npos)
+    EXPECT_NE(
+        testCommon.printed.find("0: server localhost:" + std::to_string(server.Port()) + " - protocol 1.42 - alone\n"),
+        std::string::npos)
         << testCommon.printed;
     EXPECT_EQ(client->serverList.Num(), 0);
 }
