@@ -15,6 +15,7 @@
 #include "session/AsyncClient.h"
 #include "session/AsyncNetwork.h"
 #include "session/Connectionless.h"
+#include "tests/session/network/NetHarness.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/MemoryPort.h"
 #include "tests/support/ScopedGlobal.h"
@@ -482,6 +483,30 @@ TEST_F(ServerScanTest, TheRemoteConsoleHearsItsTargetForTenSeconds) {
     }
     cvarSystem->SetCVarString("net_clientRemoteConsolePassword", "");
     cvarSystem->SetCVarString("net_clientRemoteConsoleAddress", "");
+}
+
+}  // namespace
+
+namespace {
+
+// "serverInfo" without an address beside a running server: the server prints its own info and
+// the client sends nothing.
+class LocalServerInfoTest : public vxServerHarness {};
+
+TEST_F(LocalServerInfoTest, ServerInfoWithoutAnAddressPrintsTheLocalServer) {
+    vxMemoryPort clientSide(41500);
+    clientSide.capture = true;
+    clientSide.network = &ports;
+    ports.push_back(&clientSide);
+    vxAsyncClient client;
+    client.UsePort(&clientSide);
+    sessionLocal.mapSpawnData.serverInfo.Set("si_name", "Local One");
+    testCommon.Reset();
+    client.GetServerInfo("");
+    EXPECT_NE(testCommon.printed.find("server 'Local One' IP = localhost:27666\nprotocol 1.42\n"), std::string::npos)
+        << testCommon.printed;
+    EXPECT_EQ(clientSide.sentCount, 0);
+    client.UsePort(nullptr);
 }
 
 }  // namespace
