@@ -126,8 +126,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 // player stands in the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to
 // stand in the west room, looking through the doorway; the door, which nothing has opened, keeps
 // the east room out at 3 s. Put in front of the doorway at 3.5 s the player walks into the
-// door's trigger: at 5 s the door is up and the east room shows, and it is shut again at 10 s,
-// 3 s after the door came up (the player gone back east by then).
+// door's trigger: at 5 s the door is open and the east room shows, and it is shut again at 10 s,
+// 3 s after the door opened (the player gone back east by then).
 TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
                                  "180",         "+map",
