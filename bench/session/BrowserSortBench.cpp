@@ -5,9 +5,9 @@
 
 #include <boost/sort/pdqsort/pdqsort.hpp>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
+#include "bench/session/NetBenchCore.h"
 #include "core/lib/Lib.h"
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
@@ -30,21 +30,6 @@ const int BROWSER_SERVERS = 4096;
 
 int browserNow = 1000;
 unsigned int BrowserNow() { return static_cast<unsigned int>(browserNow); }
-
-void StartBrowserCore() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-    });
-}
 
 // 4,096 answers with names in a scrambled order, some with colour escapes.
 std::vector<vxNetworkServer> MakeServers() {
@@ -80,7 +65,7 @@ struct vxBrowserBench {
     vxFileSystem* savedFiles = fileSystem;
 
     vxBrowserBench() {
-        StartBrowserCore();
+        StartNetBenchCore();
         userInterfaceManager = &guis;
         declManager = nullptr;
         fileSystem = &files;

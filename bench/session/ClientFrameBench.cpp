@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "bench/session/NetBenchCore.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -56,22 +57,6 @@ vxCmdSystemDouble quietCommands;
 vxSessionDouble quietSession;
 int fakeNow = 1000;
 unsigned int FakeNow() { return static_cast<unsigned int>(fakeNow); }
-
-void StartEngineCore() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
 
 struct vxSavedGlobals {
     vxGame* savedGame = game;
@@ -136,7 +121,7 @@ void WriteSnapshot(vxBitMsg& msg, int sequence, int frame, int time, int gameByt
 }
 
 void BM_ClientFrame_ours(benchmark::State& state) {
-    StartEngineCore();
+    StartNetBenchCore();
     vxSavedGlobals saved;
     game = &predictingGame;
     cmdSystem = &quietCommands;

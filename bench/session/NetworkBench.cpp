@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/session/NetBenchCore.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -29,22 +30,6 @@ const int RELIABLE_PER_PACKET = 16;
 const int SNAPSHOT_SIZE = 1200;
 // The wait for a datagram on the loopback; a lost one ends the run instead of hanging it.
 const int RECEIVE_TIMEOUT_MS = 1000;
-
-void Start() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
 
 // Snapshot-like bytes: runs of zeros between small values, the same every run.
 std::vector<uint8_t> SnapshotBytes() {
@@ -83,7 +68,7 @@ bool ReceiveInto(vxPort& port, vxEnd& end, int time) {
 }
 
 void BM_ChannelReliable_ours(benchmark::State& state) {
-    Start();
+    StartNetBenchCore();
     vxPort senderPort;
     vxPort receiverPort;
     if (!senderPort.InitForPort(-1) || !receiverPort.InitForPort(-1)) {
@@ -205,7 +190,7 @@ void BM_ChannelReliable_enet(benchmark::State& state) {
 BENCHMARK(BM_ChannelReliable_enet)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotPacket_ours(benchmark::State& state) {
-    Start();
+    StartNetBenchCore();
     static vxMemoryPort senderPort(27666);
     static vxMemoryPort receiverPort(40000);
     senderPort.peer = &receiverPort;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/session/NetBenchCore.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -64,22 +65,6 @@ struct vxBenchClient {
     int gameInitId = 0;
     int frame = 0;
 };
-
-void StartEngineCore() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
 
 bool ReceiveConnectionless(vxPort& port, uint8_t* buffer, vxBitMsg& msg, const char* wanted) {
     vxNetAdr from;
@@ -160,7 +145,7 @@ struct vxSavedGlobals {
 };
 
 void BM_ServerFrame32_ours(benchmark::State& state) {
-    StartEngineCore();
+    StartNetBenchCore();
     vxSavedGlobals saved;
     game = &snapshotGame;
     cmdSystem = &quietCommands;
