@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/lib/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
+#include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclManager.h"
 #include "session/AsyncClient.h"
 #include "session/ServerScan.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ListGuiManager.h"
 #include "tests/support/ScopedGlobal.h"
@@ -235,6 +241,44 @@ TEST_F(ServerBrowserTest, TheSelectionFillsTheDetailKeysAndANewScanEmptiesThem) 
         EXPECT_STREQ(gui.state.GetString(k.key, "missing"), "") << k.key;
     }
     EXPECT_TRUE(Rows().empty());
+}
+
+// Two map declarations: one whose "name" is a language key, one without a name.
+class vxMapDecls : public vxDeclManagerDouble {
+public:
+    vxDeclEntityDef named, unnamed;
+    vxDeclRecordDouble namedRecord{&named, "two_rooms", DECL_MAPDEF};
+    vxDeclRecordDouble unnamedRecord{&unnamed, "bare", DECL_MAPDEF};
+    vxMapDecls() { named.keyValues.Set("name", "#str_map_two_rooms"); }
+    const vxDecl* FindType(declType_t type, const char* name, bool makeDefault) override {
+        EXPECT_FALSE(makeDefault);
+        if (type != DECL_MAPDEF) {
+            return nullptr;
+        }
+        return strcmp(name, "two_rooms") == 0 ? &named : (strcmp(name, "bare") == 0 ? &unnamed : nullptr);
+    }
+};
+
+TEST_F(ServerBrowserTest, TheMapNameComesFromTheMapDeclarationThroughTheLanguage) {
+    vxMapDecls decls;
+    vxScopedGlobal<vxDeclManager> declScope{declManager, &decls};
+    vxLangDict lang;
+    lang.AddKeyVal("#str_map_two_rooms", "Two Rooms");
+    testCommon.languageDict = &lang;
+    const struct {
+        const char* map;
+        const char* mapName;
+    } cases[] = {{"two_rooms", "Two Rooms"}, {"bare", "bare"}, {"unknown", "unknown"}, {nullptr, ""}};
+    for (const auto& c : cases) {
+        vxAnswer answer{"s", 0, 1, {}};
+        if (c.map) {
+            answer.keys.push_back({"si_map", c.map});
+        }
+        Answer(answer);
+        EXPECT_STREQ(scan[scan.Num() - 1].serverInfo.GetString("si_mapName", "missing"), c.mapName)
+            << (c.map ? c.map : "no map");
+    }
+    testCommon.languageDict = nullptr;
 }
 
 }  // namespace
