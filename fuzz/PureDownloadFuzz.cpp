@@ -10,22 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "framework/decls/DeclManager.h"
-#include "fuzz/FrameworkFuzzSupport.h"
-#include "session/AsyncClient.h"
-#include "session/AsyncNetwork.h"
+#include "fuzz/SessionFuzzSupport.h"
 #include "session/AsyncServer.h"
-#include "session/Connectionless.h"
-#include "session/Session.h"
 #include "session/SessionLocal.h"
-#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
-#include "tests/support/MemoryPort.h"
-#include "tests/support/SessionDouble.h"
-#include "ui/UserInterface.h"
 
 namespace {
 
@@ -66,9 +55,6 @@ public:
 
 vxPureFuzzFiles fuzzFiles;
 vxOfferingGame fuzzGame;
-vxCmdSystemDouble fuzzCommands;
-vxSessionDouble fuzzSession;
-std::vector<vxMemoryPort*> ports;
 vxMemoryPort* serverPort;
 vxMemoryPort* rawPort;
 vxMemoryPort* clientPort;
@@ -76,7 +62,7 @@ vxMemoryPort* scriptPort;
 vxAsyncClient* client;
 vxMapSpawnData* clientData;
 int challenge = 0;
-int now = 1000;
+int& now = sessionFuzzNow;
 
 const int SERVER_PORT = 27666;
 const int RAW_PORT = 40000;
@@ -84,44 +70,11 @@ const int CLIENT_PORT = 41000;
 const int SCRIPT_PORT = 27700;
 const int RAW_ID = 77;
 
-unsigned int Now() { return static_cast<unsigned int>(now); }
-void Wait(int milliseconds) { now += milliseconds; }
-uint32_t seed = 1;
-unsigned int Seeded() {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
-
 vxAsyncServer& Server() { return vxAsyncNetwork::server; }
 
 void ServerFrame() {
     now += 16;
     Server().RunFrame();
-}
-
-void Drain() {
-    for (vxMemoryPort* port : ports) {
-        vxNetAdr from;
-        int length = 0;
-        static uint8_t drain[MAX_MESSAGE_SIZE];
-        while (port->GetPacket(from, drain, length, sizeof(drain))) {
-        }
-    }
-}
-
-// The next connectionless message on the port, by name; "" when none.
-std::string Next(vxMemoryPort& port, vxBitMsg& msg, uint8_t* buffer) {
-    vxNetAdr from;
-    int size = 0;
-    while (port.GetPacket(from, buffer, size, MAX_MESSAGE_SIZE)) {
-        msg.Init(buffer, MAX_MESSAGE_SIZE);
-        msg.SetSize(size);
-        char name[MAX_CONNECTIONLESS_NAME];
-        if (Connectionless_ReadName(msg, name)) {
-            return name;
-        }
-    }
-    return "";
 }
 
 // The raw client's challenge and first connect: the server now waits for its list.
@@ -133,7 +86,8 @@ bool PureWaiting() {
     rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
     ServerFrame();
     vxChallengeResponseMsg response;
-    if (Next(*rawPort, msg, buffer) != "challengeResponse" || !Connectionless_ReadChallengeResponse(msg, response)) {
+    if (NextConnectionless(*rawPort, msg, buffer) != "challengeResponse" ||
+        !Connectionless_ReadChallengeResponse(msg, response)) {
         return false;
     }
     challenge = response.challenge;
@@ -145,7 +99,7 @@ bool PureWaiting() {
     Connectionless_WriteConnect(msg, connect);
     rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
     ServerFrame();
-    return Next(*rawPort, msg, buffer) == "pureServer";
+    return NextConnectionless(*rawPort, msg, buffer) == "pureServer";
 }
 
 // The client challenged and answered: it is connecting to the scripted server.
@@ -156,17 +110,10 @@ bool ClientConnecting() {
     client->ConnectToServer(vxMemoryPort::LoopbackAddress(SCRIPT_PORT));
     now += 16;
     client->RunFrame();
-    if (Next(*scriptPort, msg, buffer) != "challenge") {
+    if (NextConnectionless(*scriptPort, msg, buffer) != "challenge") {
         return false;
     }
-    vxChallengeResponseMsg response;
-    response.challenge = 5;
-    response.serverId = 9;
-    response.gameBase = cvarSystem->GetCVarString("fs_game_base");
-    response.game = cvarSystem->GetCVarString("fs_game");
-    msg.BeginWriting();
-    Connectionless_WriteChallengeResponse(msg, response);
-    scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    SendChallengeResponse(*scriptPort, CLIENT_PORT, 5, 9);
     now += 16;
     client->RunFrame();
     return client->GetState() == CS_CONNECTING;
@@ -182,7 +129,7 @@ void RunInput(const uint8_t* data, size_t size) {
     static uint8_t buffer[MAX_MESSAGE_SIZE];
     vxBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    Drain();
+    DrainSessionFuzzPorts();
     if (choice < 2) {
         Server().StopServer();
         Server().Spawn();
@@ -216,28 +163,15 @@ void RunInput(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzEngineCore(&fuzzFiles);
-    game = &fuzzGame;
-    cmdSystem = &fuzzCommands;
-    session = &fuzzSession;
-    declManager = nullptr;
-    userInterfaceManager = nullptr;
-    vxAsyncServer::clockSource = Now;
-    vxAsyncServer::randomSource = Seeded;
-    vxAsyncServer::sleepSource = Wait;
+    StartSessionFuzz(&fuzzFiles, &fuzzGame);
+    vxAsyncServer::clockSource = SessionFuzzNow;
+    vxAsyncServer::randomSource = SessionFuzzRandom;
+    vxAsyncServer::sleepSource = SessionFuzzWait;
     vxAsyncServer::startMap = [] {};
-    vxAsyncClient::clockSource = Now;
-    vxAsyncClient::randomSource = Seeded;
-    vxAsyncClient::startMap = [](bool) {};
-    serverPort = new vxMemoryPort(SERVER_PORT);
-    rawPort = new vxMemoryPort(RAW_PORT);
-    clientPort = new vxMemoryPort(CLIENT_PORT, 256);
-    scriptPort = new vxMemoryPort(SCRIPT_PORT);
-    for (vxMemoryPort* port : {serverPort, rawPort, clientPort, scriptPort}) {
-        port->network = &ports;
-        port->onWait = Wait;
-        ports.push_back(port);
-    }
+    serverPort = SessionFuzzPort(SERVER_PORT);
+    rawPort = SessionFuzzPort(RAW_PORT);
+    clientPort = SessionFuzzPort(CLIENT_PORT, 256);
+    scriptPort = SessionFuzzPort(SCRIPT_PORT);
     vxAsyncNetwork::Init();
     Server().UsePort(serverPort);
     cvarSystem->SetCVarInteger("net_serverDedicated", 1);
@@ -245,15 +179,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
     sessionLocal.mapSpawnData.serverInfo.Set("si_pure", "1");
     clientData = new vxMapSpawnData;
-    client = new vxAsyncClient;
-    client->UsePort(clientPort);
-    client->UseSpawnData(clientData);
+    client = StartSessionFuzzClient(clientPort, clientData);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
-    seed = 1;
+    sessionFuzzSeed = 1;
     try {
         // The client refuses to connect as a dedicated server: only the server's turns are.
         cvarSystem->SetCVarInteger("net_serverDedicated", data && size && (data[0] & 3) < 2 ? 1 : 0);
