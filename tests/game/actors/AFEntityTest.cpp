@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,33 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(back.NextCollideSoundTime(), game.time + 500);
     const std::vector<char> second = record(back);
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
+}
+
+// A record restored outside the load's table links the figure, its physics and the entity's own
+// physics to the table's entity; forgetting those links lets the table go first, as a failed load
+// does (the address sanitizer tree sees a physics destructor read its freed owner otherwise).
+TEST_F(AFEntityTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
+    vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}}));
+    std::vector<char> bytes(1 << 18);
+    vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+    vxSaveGame savefile(&out);
+    savefile.WriteObjectTable();
+    vxAFEntity_Base::Type.RunSaveChain(&ent, &savefile);
+    bytes.resize(out.Tell());
+
+    auto back = std::make_unique<vxAFEntity_Base>();
+    back->entityNumber = ent.entityNumber;
+    const std::vector<char>& saved = bytes;
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    vxAFEntity_Base::Type.RunRestoreChain(back.get(), &restore);
+    ASSERT_EQ(back->GetAF()->GetSelf(), restore.GetObject(1));
+
+    back->ForgetRestoredLinks();
+    EXPECT_EQ(back->GetAF()->GetSelf(), nullptr);
+    restore.DeleteObjects();
+    back.reset();
 }
 
 class AFEntityFigureTest : public AFEntityTest {
