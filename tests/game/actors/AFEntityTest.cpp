@@ -54,16 +54,6 @@ protected:
     vxAFEntity_Base* SpawnFigureEntity(vxDict keys) {
         return static_cast<vxAFEntity_Base*>(SpawnClass("vxAFEntity_Base", keys));
     }
-    // The entity's save record after its object table.
-    static std::vector<char> SaveRecord(const vxAFEntity_Base& e) {
-        std::vector<char> bytes(1 << 18);
-        vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
-        vxSaveGame savefile(&out);
-        savefile.WriteObjectTable();
-        vxAFEntity_Base::Type.RunSaveChain(&e, &savefile);
-        bytes.resize(out.Tell());
-        return bytes;
-    }
     static vxTraceResult Floor() {
         vxTraceResult hit{};
         hit.fraction = 0.5f;
@@ -237,7 +227,7 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     vxAFTestAccess::SetActive(*ent.GetAF(), true);
     ent.Collide(Floor(), vxVec3(0, 0, -150));
     vxAFTestAccess::SetActive(*ent.GetAF(), false);
-    const std::vector<char> first = SaveRecord(ent);
+    const std::vector<char> first = SaveRecord(ent, vxAFEntity_Base::Type);
 
     // The game gives a restored entity its number, and a loaded game has a fresh render world
     // whose handles start again.
@@ -255,7 +245,7 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(back.GetHitModel()->GetContents(), 0);
     EXPECT_TRUE(back.GetHitModel()->IsLinked());
     EXPECT_EQ(back.NextCollideSoundTime(), game.time + 500);
-    const std::vector<char> second = SaveRecord(back);
+    const std::vector<char> second = SaveRecord(back, vxAFEntity_Base::Type);
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
@@ -264,7 +254,7 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
 // does (the address sanitizer tree sees a physics destructor read its freed owner otherwise).
 TEST_F(AFEntityTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
     vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}}));
-    const std::vector<char> saved = SaveRecord(ent);
+    const std::vector<char> saved = SaveRecord(ent, vxAFEntity_Base::Type);
 
     auto back = std::make_unique<vxAFEntity_Base>();
     back->entityNumber = ent.entityNumber;
