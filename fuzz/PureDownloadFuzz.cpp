@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "framework/decls/DeclManager.h"
@@ -79,7 +80,7 @@ public:
     int AddZipFile(const char*) override { return 0x33; }
 
 private:
-    // A pack directly in a game folder of the save folder.
+    // A pack directly in a game folder of the save folder (the extension in any case).
     static void RequireInSaveFolder(const char* path, const char* ending) {
         const std::string text = path;
         const std::string folder = SAVE_FOLDER;
@@ -87,7 +88,7 @@ private:
         const bool inside = text.compare(0, folder.size(), folder) == 0 && slash != std::string::npos &&
                             text.find('/', slash + 1) == std::string::npos && text.find("..") == std::string::npos &&
                             text.size() > strlen(ending) &&
-                            text.compare(text.size() - strlen(ending), std::string::npos, ending) == 0;
+                            strcasecmp(text.c_str() + text.size() - strlen(ending), ending) == 0;
         if (!inside) {
             fprintf(stderr, "a file outside the save folder: %s\n", path);
             abort();

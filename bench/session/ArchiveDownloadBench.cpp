@@ -67,7 +67,8 @@ struct vxArchiveServer {
             abort();
         }
         size = static_cast<int>(st.st_size);
-        if (!server.Start({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"}, root + "/www", " port ")) {
+        if (!server.Start({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"}, root + "/www",
+                          " port ")) {
             abort();
         }
         url = "http://127.0.0.1:" + std::to_string(server.port) + "/big.pk4";
@@ -263,6 +264,10 @@ void BM_ArchiveDownload_curl(benchmark::State& state) {
     vxArchiveServer& archive = Server();
     const std::string target = archive.root + "/base/curl.pk4";
     for (auto _ : state) {
+        // A new file each round, as the client writes.
+        state.PauseTiming();
+        unlink(target.c_str());
+        state.ResumeTiming();
         FILE* f = fopen(target.c_str(), "wb");
         CURL* curl = curl_easy_init();
         if (!f || !curl) {
