@@ -24,8 +24,8 @@
   textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
   meets its start, for looping;
-- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
-  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
+- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head"
+  and a forearm on "hand", where its weapon hangs, with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
   the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee", and
   models/items/pistol_clip.obj, the one box the dropped pistol collides as;
@@ -629,7 +629,9 @@ def panel_obj(comment):
 
 
 # The player: three blocks like the figure's on a skeleton of the joints the player's definition
-# names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". It stands
+# names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head", and a
+# forearm reaching forward from its right side to "hand", which its weapon hangs from: out in
+# front of the torso and on the side the side camera sees while the player walks east. It stands
 # 58 units tall, a little lower than the figure, so a view from 68 units above its feet looks
 # over its head. Its anims keep the origin still: the player's physics moves it.
 PLAYER_JOINTS = [
@@ -637,12 +639,14 @@ PLAYER_JOINTS = [
     ("hips", 0, (0.0, 0.0, 26.0), (0.0, 0.0, 0.0)),
     ("chest", 1, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
     ("head", 2, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
+    ("hand", 2, (11.0, -8.0, -2.0), (0.0, 0.0, 0.0)),
 ]
 
 PLAYER_BLOCKS = [
     (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 26.0)),
     (2, (-8.0, -5.0, 26.0), (8.0, 5.0, 48.0)),
     (3, (-5.0, -5.0, 48.0), (5.0, 5.0, 58.0)),
+    (4, (0.0, -9.5, 33.0), (9.5, -5.0, 37.0)),
 ]
 
 
