@@ -10,7 +10,8 @@
 - models/md5/walker/walker.md5mesh: the walker, the demo actor: the demo figure's blocks on a
   pelvis with two legs for the walking leg IK (hip, knee, ankle and toe joints) and an eyelid
   plate, its anims {af_pose,ik_pose,walk,idle,blink,pain}.md5anim ("walk" steps on the spot,
-  "idle" breathes, turns the head and blinks) and af/walker.af, its ragdoll with hinged knees;
+  "idle" breathes, turns the head and blinks), stride.md5anim (the walk carrying it forward, the
+  demo monster's) and af/walker.af, its ragdoll with hinged knees;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
@@ -62,7 +63,7 @@
   and beacon.wav (the east room's beacon: a short soft chime).
 - the demo bot (base/def/bot_demo.def): models/md5/bot/bot.md5mesh, the walker with a "weapon"
   joint at its right side that its weapon hangs from, and its anims {af_pose,idle,walk,pain}.md5anim,
-  the walker's motions on that skeleton.
+  the walker's motions on that skeleton, its walk carrying it forward.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -1027,6 +1028,9 @@ def main():
     write(root, "models/md5/walker/walker.md5mesh", mesh_text("the walker", WALKER_JOINTS, WALKER_BLOCKS))
     for name, anim in walker_anims().items():
         write(root, "models/md5/walker/%s.md5anim" % name, anim.text())
+    # The demo monster's walk (def/monster_demo.def): the walker's, carrying it forward.
+    write(root, "models/md5/walker/stride.md5anim",
+          striding(walker_anims()["walk"], WALKER_JOINTS, "the walker walks %d units along x per cycle" % STRIDE).text())
     write(root, "af/walker.af", walker_figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
@@ -1142,13 +1146,27 @@ def arcade_media(root):
 BOT_JOINTS = WALKER_JOINTS + [("weapon", 2, (6.0, -9.0, 12.0), (0.0, 0.0, 0.0))]
 
 
+# How far a monster's walk carries its origin along x per one-second cycle: a monster moves by
+# its anims' origin, so a walk on the spot would leave it standing where a move was asked.
+STRIDE = 64.0
+
+
+def striding(anim, joints, comment):
+    """The walk with its origin carried STRIDE units forward over each cycle."""
+    motion = dict(anim.motion)
+    motion[0] = (1, lambda f: ((STRIDE * f / (anim.frames - 1), 0.0, 0.0), (0.0, 0.0, 0.0)))
+    return Anim(comment, anim.frames, motion, joints)
+
+
 def bot_media(root):
     write(root, "models/md5/bot/bot.md5mesh", mesh_text("the demo bot", BOT_JOINTS, WALKER_BLOCKS))
     walker = walker_anims()
-    for name in ("af_pose", "idle", "walk", "pain"):
+    for name in ("af_pose", "idle", "pain"):
         anim = walker[name]
         write(root, "models/md5/bot/%s.md5anim" % name,
               Anim(anim.comment.replace("the walker", "the bot"), anim.frames, anim.motion, BOT_JOINTS).text())
+    write(root, "models/md5/bot/walk.md5anim",
+          striding(walker["walk"], BOT_JOINTS, "the bot walks %d units along x per cycle" % STRIDE).text())
 
 
 if __name__ == "__main__":

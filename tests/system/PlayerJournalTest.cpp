@@ -577,7 +577,7 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
 }
 
 // The demo monster waits just inside the east room: it wakes as the player comes through the
-// doorway, fires a bolt that takes some of the player's health, and falls to the pistol shot the
+// doorway, walks to meet it, fires a bolt that takes some of the player's health, and falls to the pistol shot the
 // journal aims at it before the east room's screenshot.
 TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol) {
     const vxJournalWalk& replay = vxShippedJournalWalk();
@@ -593,6 +593,19 @@ TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol)
     ASSERT_FALSE(before.empty()) << out;
     EXPECT_LT(before.back().y, DOORWAY_WEST_Y + 16.0f) << "it wakes as the player comes through the doorway";
     EXPECT_GT(before.back().y, DOORWAY_EAST_Y - 48.0f);
+
+    // Woken, it walks towards the doorway to meet the player, along the walk's line.
+    float from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+    const size_t walks = out.find("monster_1: walks to meet player1 from ", woke);
+    const size_t meets = out.find("monster_1: meets player1 at ", woke);
+    ASSERT_NE(walks, std::string::npos) << out;
+    ASSERT_NE(meets, std::string::npos) << out;
+    ASSERT_EQ(
+        sscanf(out.c_str() + walks, "monster_1: walks to meet player1 from %f %f %f", &from[0], &from[1], &from[2]), 3);
+    ASSERT_EQ(sscanf(out.c_str() + meets, "monster_1: meets player1 at %f %f %f", &to[0], &to[1], &to[2]), 3);
+    EXPECT_GT(to[1] - from[1], 6.0f) << "it walked towards the doorway: " << from[1] << " to " << to[1];
+    EXPECT_LT(to[1], DOORWAY_EAST_Y) << "and meets the player in the east room";
+    EXPECT_NEAR(to[0], from[0], 0.5f) << "along its plane";
 
     const size_t fired = out.find("monster_1: fired at player1", woke);
     ASSERT_NE(fired, std::string::npos) << out;
