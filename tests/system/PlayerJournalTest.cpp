@@ -576,6 +576,19 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
+// At the start the HUD's two weapon slots hold the starting cycle's weapons, the fists and the
+// pistol, as the journal's line names them from the HUD's own state.
+TEST(PlayerJournalTest, TheHudSlotsHoldTheFistsAndThePistolFromTheStart) {
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const std::string& out = replay.run.output;
+    const size_t slots = out.find("hud slots: ");
+    ASSERT_NE(slots, std::string::npos) << out;
+    EXPECT_EQ(out.compare(slots, out.find('\n', slots) - slots, "hud slots: weapon_fists weapon_pistol"), 0)
+        << out.substr(slots, 60);
+    EXPECT_LT(slots, out.find("Wrote screenshots/shot00002.tga")) << "before the doorway's screenshot";
+}
+
 // The demo monster waits just inside the east room: it wakes as the player comes through the
 // doorway, walks to meet it, fires a bolt that takes some of the player's health, and falls to the pistol shot the
 // journal aims at it before the east room's screenshot.
