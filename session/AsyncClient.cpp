@@ -111,6 +111,7 @@ vxAsyncClient::vxAsyncClient() {
     updateDirectDownload = false;
     updateOpenMode = 0;
     backgroundDownload.completed = true;
+    downloadList.SetGranularity(16);
     ResetConnection();
 }
 

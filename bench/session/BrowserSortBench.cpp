@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/session/NetBenchCore.h"
+#include "bench/session/NetBenchSupport.h"
 #include "core/lib/Lib.h"
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
