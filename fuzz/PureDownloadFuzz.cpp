@@ -3,13 +3,18 @@
 // a client is connecting to a scripted server. The input's first byte picks the reader and the
 // file system's verdict for the client, the rest is the message body after its fixed fields:
 // "pureClient" or "downloadRequest" to the server (after the right challenge and identifier),
-// "pureServer" or "downloadInfo" to the client. Nothing may reach Error or FatalError, read or
-// write outside a buffer, or write a file.
+// "pureServer" or "downloadInfo" to the client (the latter answering the request a "pureServer"
+// made, and fetched in the next frame). Nothing may reach Error or FatalError, read or write
+// outside a buffer, or open a file for writing anywhere but as a new pack beside its place in
+// the save folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 #include "fuzz/SessionFuzzSupport.h"
 #include "session/AsyncServer.h"
@@ -17,6 +22,8 @@
 #include "tests/support/GameDouble.h"
 
 namespace {
+
+const char* const SAVE_FOLDER = "/fuzz/save/";
 
 class vxPureFuzzFiles : public vxFuzzFiles {
 public:
@@ -42,6 +49,41 @@ public:
     vxFile* OpenFileWrite(const char* path, const char*) override {
         fprintf(stderr, "a file was written: %s\n", path);
         abort();
+    }
+    // The fetch: every transfer succeeds and sums to the checksum asked for.
+    vxFile* OpenExplicitFileWrite(const char* path) override {
+        RequireInSaveFolder(path, ".pk4.part");
+        return new vxFile_Memory(path);
+    }
+    void BackgroundDownload(vxBackgroundDownload* bgl) override {
+        bgl->status = DL_DONE;
+        bgl->completed = true;
+    }
+    int PakChecksum(const char* path) override {
+        RequireInSaveFolder(path, ".pk4.part");
+        return 0x33;
+    }
+    bool RenameFile(const char* from, const char* to) override {
+        RequireInSaveFolder(from, ".pk4.part");
+        RequireInSaveFolder(to, ".pk4");
+        return true;
+    }
+    int AddZipFile(const char*) override { return 0x33; }
+
+private:
+    // A pack directly in a game folder of the save folder (the extension in any case).
+    static void RequireInSaveFolder(const char* path, const char* ending) {
+        const std::string text = path;
+        const std::string folder = SAVE_FOLDER;
+        const size_t slash = text.find('/', folder.size());
+        const bool inside = text.compare(0, folder.size(), folder) == 0 && slash != std::string::npos &&
+                            text.find('/', slash + 1) == std::string::npos && text.find("..") == std::string::npos &&
+                            text.size() > strlen(ending) &&
+                            strcasecmp(text.c_str() + text.size() - strlen(ending), ending) == 0;
+        if (!inside) {
+            fprintf(stderr, "a file outside the save folder: %s\n", path);
+            abort();
+        }
     }
 };
 
@@ -147,12 +189,30 @@ void RunInput(const uint8_t* data, size_t size) {
         ServerFrame();
         return;
     }
+    // Downloads asked for (and refused by the box) or always taken.
+    cvarSystem->SetCVarInteger("net_clientDownload", choice == 3 && !(data[0] & 16) ? 2 : 1);
     if (!ClientConnecting()) {
         abort();
     }
+    if (choice == 3) {
+        // The request an offer answers.
+        fuzzFiles.verdict = PURE_REPLY_MISSING;
+        const int list[] = {0x11, 0x33};
+        Connectionless_WritePureServer(msg, list, 2);
+        scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+        now += 16;
+        client->RunFrame();
+        msg.BeginWriting();
+    }
     Connectionless_Begin(msg, choice == 2 ? "pureServer" : "downloadInfo");
+    if (choice == 3) {
+        msg.WriteLong(client->GetDownloadRequestId());
+    }
     msg.WriteData(data + 1, static_cast<int>(bodySize));
     scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    now += 16;
+    client->RunFrame();
+    // The fetch of what the offer left.
     now += 16;
     client->RunFrame();
     if (client->GetState() < CS_DISCONNECTED || client->GetState() > CS_INGAME) {
@@ -178,6 +238,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     cvarSystem->SetCVarBool("net_LANServer", true);
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
     sessionLocal.mapSpawnData.serverInfo.Set("si_pure", "1");
+    cvarSystem->SetCVarString("fs_savepath", "/fuzz/save");
     clientData = new vxMapSpawnData;
     client = StartSessionFuzzClient(clientPort, clientData);
     return 0;
