@@ -12,6 +12,7 @@
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/actors/AFEntity.h"
+#include "game/actors/AFGibbable.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/actors/AFTestAccess.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
@@ -336,6 +337,29 @@ TEST_F(AFEntityFigureTest, BindingAddsTheBindConstraintsAndUnbindingRemovesThem)
     // A bind to nothing adds none.
     ent->Bind(nullptr, true);
     EXPECT_FALSE(ent->GetAF()->HasBindConstraints());
+}
+
+// A map ragdoll's activation pushes its figure as a whole: every body leaves at the push's
+// speed, not the first alone (whose neighbours and the floor would swallow the push).
+TEST_F(AFEntityFigureTest, ActivationPushesEveryBodyOfTheFigure) {
+    vxDict keys = Keys({{"name", "ragdoll"},
+                        {"model", "figure"},
+                        {"articulatedFigure", "ragdoll"},
+                        {"nodrop", "1"},
+                        {"init_velocity", "0 -80 0"},
+                        {"init_avelocity", "0 0 30"}});
+    vxAFEntity_Generic* ent = static_cast<vxAFEntity_Generic*>(SpawnClass("vxAFEntity_Generic", keys));
+    if (!ent || !ent->GetAF()->IsLoaded()) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    vxPhysics_AF* phys = ent->GetAFPhysics();
+    ASSERT_GE(phys->GetNumClipModels(), 2);
+    ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+    for (int id = 0; id < phys->GetNumClipModels(); id++) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(phys->GetLinearVelocity(id), vxVec3(0, -80, 0));
+        EXPECT_EQ(phys->GetAngularVelocity(id), vxVec3(0, 0, 30));
+    }
 }
 
 }  // namespace
