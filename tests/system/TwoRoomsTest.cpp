@@ -46,36 +46,6 @@ protected:
         return vxRunEngine(all, options);
     }
 
-    // The engine's uncompressed 24-bit screenshot, rows from the top.
-    static bool ReadScreenshot(const std::string& path, vxFrame& frame) {
-        std::ifstream in(path, std::ios::binary);
-        std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (d.size() < 18 || d[2] != 2 || d[16] != 24) {
-            return false;
-        }
-        const auto byteAt = [&d](size_t i) { return static_cast<unsigned char>(d[i]); };
-        const int w = byteAt(12) | byteAt(13) << 8;
-        const int h = byteAt(14) | byteAt(15) << 8;
-        const size_t start = 18 + byteAt(0);
-        if (d.size() < start + static_cast<size_t>(w) * h * 3) {
-            return false;
-        }
-        const bool topDown = (byteAt(17) & 0x20) != 0;
-        frame = vxFrame(w, h);
-        for (int y = 0; y < h; y++) {
-            const int row = topDown ? y : h - 1 - y;
-            for (int x = 0; x < w; x++) {
-                const size_t at = start + (static_cast<size_t>(row) * w + x) * 3;
-                unsigned char* p = frame.At(x, y);
-                p[0] = byteAt(at + 2);
-                p[1] = byteAt(at + 1);
-                p[2] = byteAt(at);
-                p[3] = 255;
-            }
-        }
-        return true;
-    }
-
     vxTempFolder folder{"vx_two_rooms"};
 };
 
@@ -86,7 +56,7 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     // Every material of the map is found: no default material stands in.
     EXPECT_EQ(run.output.find("textures/two_rooms"), std::string::npos) << run.output;
     vxFrame shot;
-    ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
     EXPECT_EQ(shot.width, goldenFrameWidth);
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
@@ -98,7 +68,7 @@ TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;
-    ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
     EXPECT_TRUE(MatchesGolden(shot, "two_rooms_player_start"));
 }
 
@@ -136,7 +106,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
                                          "+quit"},
                                         place);
             ASSERT_EQ(run.exitCode, 0) << run.output;
-            ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
+            ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"),
+                                                   shots[threaded]))
                 << run.output;
         }
         int lit = 0;
@@ -190,7 +161,7 @@ TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     vxFrame shots[3];
     for (int i = 0; i < 3; i++) {
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[i])) << run.output;
     }
     const int shut = warmInDoorway(shots[0]);
     EXPECT_GT(warmInDoorway(shots[1]), shut + 150) << "open at 5 s";
@@ -209,7 +180,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
     vxFrame shots[2];
     for (int i = 0; i < 2; i++) {
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[i])) << run.output;
         ASSERT_EQ(shots[i].width, goldenFrameWidth);
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
@@ -277,7 +248,7 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
     for (int i = 0; i < 2; i++) {
         vxFrame shot;
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shot)) << run.output;
         ASSERT_EQ(shot.width, goldenFrameWidth);
         ASSERT_EQ(shot.height, goldenFrameHeight);
         int sum = 0;
