@@ -248,6 +248,8 @@ void BM_EntityTeardown_ours(benchmark::State& state) {
     std::vector<vxEntity*> spawned(count);
     for (auto _ : state) {
         state.PauseTiming();
+        // Each round is a map of its own: the spawn count starts again, as a map load starts it.
+        fixture.game.spawnCount = 1;
         for (int i = 0; i < count; i++) {
             spawned[i] = new vxEntity;
             fixture.game.RegisterEntity(spawned[i]);
