@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,8 +126,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 // player stands in the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to
 // stand in the west room, looking through the doorway; the door, which nothing has opened, keeps
 // the east room out at 3 s. Put in front of the doorway at 3.5 s the player walks into the
-// door's trigger: at 5 s the door is up and the east room shows, and it is shut again at 10 s,
-// 3 s after the door came up (the player gone back east by then).
+// door's trigger: at 5 s the door is open and the east room shows, and it is shut again at 10 s,
+// 3 s after the door opened (the player gone back east by then).
 TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
                                  "180",         "+map",
@@ -383,6 +384,70 @@ TEST_F(TwoRoomsTest, TheBarrelsBlastThrowsTheMoveableCrate) {
     const float before = std::hypot(at[0].x, at[0].y + 240.0f);
     const float after = std::hypot(at[1].x, at[1].y + 240.0f);
     EXPECT_GT(after, before + 16.0f) << at[1].x << " " << at[1].y << " " << at[1].z;
+}
+
+// What the map puts where, as the running game has it: the door, open, stays under the ceiling
+// (z 128) and clear of the walk's line through the doorway (x -16 to 16); the exploding barrel
+// stands on the walk's line beside the teleport trigger, its box clear of the trigger's, so the
+// player who jumps over the crate lands on the trigger and not on the barrel. The player put in
+// the door's trigger opens it.
+TEST_F(TwoRoomsTest, TheOpenDoorFitsUnderTheCeilingAndTheBarrelStandsBesideTheTeleportTrigger) {
+    const auto box = [](const char* label, const char* entity) {
+        return std::string("sys.println(\"") + label + ": \" + ($" + entity + ".getWorldOrigin() + $" + entity +
+               ".getMins()) + \" \" + ($" + entity + ".getWorldOrigin() + $" + entity + ".getMaxs()));";
+    };
+    const vxEngineRun run = Run({"+map",
+                                 "two_rooms",
+                                 "+wait",
+                                 "60",
+                                 "+script",
+                                 box("shut", "door_1"),
+                                 "+script",
+                                 box("barrel", "barrel_1"),
+                                 "+script",
+                                 box("teleport", "teleport_trigger_1"),
+                                 "+setviewpos",
+                                 "0",
+                                 "100",
+                                 "68",
+                                 "-90",
+                                 "+wait",
+                                 "40",
+                                 "+script",
+                                 box("open", "door_1"),
+                                 "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    struct box_t {
+        float lo[3], hi[3];
+    };
+    std::map<std::string, box_t> boxes;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char label[16];
+        box_t b;
+        if (sscanf(line.c_str(), "%15[a-z]: %f %f %f %f %f %f", label, &b.lo[0], &b.lo[1], &b.lo[2], &b.hi[0], &b.hi[1],
+                   &b.hi[2]) == 7) {
+            boxes[label] = b;
+        }
+    }
+    ASSERT_EQ(boxes.size(), 4u) << run.output;
+    const box_t& shut = boxes["shut"];
+    const box_t& open = boxes["open"];
+    EXPECT_NEAR(shut.lo[2], 0.0f, 0.5f);
+    EXPECT_NEAR(shut.hi[2], 96.0f, 0.5f) << "shut, it fills the doorway";
+    EXPECT_LE(open.hi[2], 128.0f) << "open, its top stays under the ceiling";
+    EXPECT_GE(open.lo[0], 16.0f) << "open, the walk passes";
+    const box_t& barrel = boxes["barrel"];
+    const box_t& teleport = boxes["teleport"];
+    EXPECT_LT(barrel.lo[0], 0.0f);
+    EXPECT_GT(barrel.hi[0], 0.0f) << "on the walk's line, where its shots land";
+    bool overlap = true;
+    for (int i = 0; i < 3; i++) {
+        overlap &= barrel.lo[i] < teleport.hi[i] && teleport.lo[i] < barrel.hi[i];
+    }
+    EXPECT_FALSE(overlap) << "the barrel stands on the trigger";
+    EXPECT_LT(teleport.lo[1] - barrel.hi[1], 8.0f) << "beside it";
 }
 
 // The map runs without a warning; the format blocks by the west room's far wall load from
