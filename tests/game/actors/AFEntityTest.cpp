@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,15 +219,6 @@ TEST_F(AFEntityTest, CopiesTheBindKeysForTheMapFile) {
 }
 
 TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain) {
-    auto record = [](const vxAFEntity_Base& e) {
-        std::vector<char> bytes(1 << 18);
-        vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
-        vxSaveGame savefile(&out);
-        savefile.WriteObjectTable();
-        vxAFEntity_Base::Type.RunSaveChain(&e, &savefile);
-        bytes.resize(out.Tell());
-        return bytes;
-    };
     vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}, {"origin", "1 2 3"}}));
     ent.Present();
     ent.SetHitModel();
@@ -235,7 +227,7 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     vxAFTestAccess::SetActive(*ent.GetAF(), true);
     ent.Collide(Floor(), vxVec3(0, 0, -150));
     vxAFTestAccess::SetActive(*ent.GetAF(), false);
-    const std::vector<char> first = record(ent);
+    const std::vector<char> first = SaveRecord(ent, vxAFEntity_Base::Type);
 
     // The game gives a restored entity its number, and a loaded game has a fresh render world
     // whose handles start again.
@@ -253,8 +245,29 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(back.GetHitModel()->GetContents(), 0);
     EXPECT_TRUE(back.GetHitModel()->IsLinked());
     EXPECT_EQ(back.NextCollideSoundTime(), game.time + 500);
-    const std::vector<char> second = record(back);
+    const std::vector<char> second = SaveRecord(back, vxAFEntity_Base::Type);
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
+}
+
+// A record restored outside the load's table links the figure, its physics and the entity's own
+// physics to the table's entity; forgetting those links lets the table go first, as a failed load
+// does (the address sanitizer tree sees a physics destructor read its freed owner otherwise).
+TEST_F(AFEntityTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
+    vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}}));
+    const std::vector<char> saved = SaveRecord(ent, vxAFEntity_Base::Type);
+
+    auto back = std::make_unique<vxAFEntity_Base>();
+    back->entityNumber = ent.entityNumber;
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    vxAFEntity_Base::Type.RunRestoreChain(back.get(), &restore);
+    ASSERT_EQ(back->GetAF()->GetSelf(), restore.GetObject(1));
+
+    back->ForgetRestoredLinks();
+    EXPECT_EQ(back->GetAF()->GetSelf(), nullptr);
+    restore.DeleteObjects();
+    back.reset();
 }
 
 class AFEntityFigureTest : public AFEntityTest {
