@@ -635,7 +635,9 @@ void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
     if (!gui->ReadFromSaveGame(file)) {
         Error("vxSaveGame::ReadUserInterface: ui failed to read properly\n");
     }
-    gui->StateChanged(gameLocal->time, false);
+    // The windows take the restored state; the GUI's time stays the saved one, which no frame of
+    // the saved game had moved.
+    gui->StateChanged(gui->GetTime(), false);
 }
 
 void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
