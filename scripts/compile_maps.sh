@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Compiles the shipped map with the engine's own tools and puts its compiled navigation file into
+# Compiles the shipped map with the engine's own tools and puts its compiled files into
 # base/maps/: builds the engine, runs "vorn3 +dmap two_rooms +quit" headless with a temporary
-# save folder, and copies maps/two_rooms.aas48 from there. Run it whenever
-# base/maps/two_rooms.map, def/aas.def or the navigation compiler changes, and commit the file;
-# tests/system/CompileMapTest.cpp fails while it is stale. The hand-written two_rooms.proc stays
-# while the compiled one lets the east room be drawn behind the shut door, and the engine builds
-# two_rooms.cm from the map when it loads it.
+# save folder, and copies maps/two_rooms.proc (render), .cm (collision) and .aas48 (navigation)
+# from there. Run it whenever base/maps/two_rooms.map, its materials, def/aas.def or the map
+# compilers change, and commit the files; tests/system/CompileMapTest.cpp fails while one is stale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VX_BUILD_TARGETS=vorn3 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -15,7 +13,7 @@ echo "compile_maps: build/release/vorn3 +dmap two_rooms +quit"
 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/release/vorn3 +set fs_basepath "$PWD" \
   +set fs_configpath "$work/config" +set fs_savepath "$work/save" +dmap two_rooms +quit > "$work/dmap.log" 2>&1 ||
   { cat "$work/dmap.log"; echo "compile_maps: dmap failed"; exit 1; }
-for extension in aas48; do
+for extension in proc cm aas48; do
   compiled="$work/save/korvath/maps/two_rooms.$extension"
   if [ ! -f "$compiled" ]; then
     cat "$work/dmap.log"

@@ -30,7 +30,7 @@ the death's first respawn window brings it back with its extra life at the start
 there), and a second "kill", the last life, starts the fade to black, a screenshot part of the way.
 "quit" comes well before the events run out, since a short read is fatal.
 
-With "--client" it writes the network client's journal instead: the same start-up reads, 5 idle
+With "--client" it writes the network client's journal instead: the same start-up reads, 10 idle
 seconds while "+connect" joins the server and loads its map, "w" held for 2 seconds, a screenshot,
 "disconnect" and "quit".
 
@@ -312,7 +312,7 @@ def frame_events(frame):
 
 
 # The client's journal, in frames of one tic (about 16 ms) each.
-CLIENT_WALK_START = 5 * 62     # idle while the client joins and loads the map
+CLIENT_WALK_START = 10 * 62    # idle while the client joins and loads the map, twice its time on a loaded machine
 CLIENT_WALK_END = CLIENT_WALK_START + 2 * 62
 CLIENT_SHOT = CLIENT_WALK_END + 10
 CLIENT_DISCONNECT = CLIENT_SHOT + 10

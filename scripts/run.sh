@@ -12,7 +12,7 @@
 # a text-console dedicated server on two_rooms instead, on port 27666 with its folders under
 # build/run/server/, until "quit" (on its console or through the remote console) or Ctrl-C.
 # "scripts/run.sh client [host]" joins the server on the host (this machine by default) and plays
-# the client journal (scripts/make_journal.py --client: 5 idle seconds while it joins, "w" held for
+# the client journal (scripts/make_journal.py --client: 10 idle seconds while it joins, "w" held for
 # 2 seconds, a screenshot, "disconnect", "quit"), its folders under build/run/client/.
 # "scripts/run.sh netgame" starts that dedicated server in the background, runs the client
 # against it and then stops the server by its process id.

@@ -58,11 +58,22 @@ vxStr SessionAutosaveName(const char* mapName) {
     return text;
 }
 
-// The megabytes free to this user on the file system holding the folder; 0 when the folder
-// cannot be asked (it does not exist), so a save is refused rather than written blind.
+// The megabytes free to this user on the file system that will hold the folder: a save folder
+// not made yet (a fresh one before its first save) is measured at its nearest existing parent.
+// 0 for no path, or when the drive cannot be asked, so a save is refused rather than written blind.
 int SessionDriveFreeMegabytes(const char* path) {
+    if (!path || !path[0]) {
+        return 0;
+    }
     std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(path, error);
+    std::filesystem::path folder(path);
+    while (!folder.empty() && !std::filesystem::exists(folder, error)) {
+        folder = folder.has_relative_path() ? folder.parent_path() : std::filesystem::path();
+    }
+    if (folder.empty()) {
+        folder = std::filesystem::path(path).is_relative() ? "." : "";
+    }
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (error) {
         return 0;
     }

@@ -151,7 +151,13 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
             if (client < 0 || client >= MAX_CLIENTS) {
                 RaiseError("GAMEMSG_SPAWN_PLAYER: bad client number %d", client);
             }
+            if (spawnId <= 0 || spawnId >= MAX_SPAWN_COUNT) {
+                RaiseError("GAMEMSG_SPAWN_PLAYER: bad spawn identifier %d", spawnId);
+            }
             if (!entities[client]) {
+                // Registered under the server's identifier, so that what the player hands out of
+                // itself while it spawns (its view's owner, its weapon's) keeps resolving.
+                spawnCount = spawnId;
                 SpawnPlayer(client);
                 if (entities[client]) {
                     entities[client]->FreeModelDef();

@@ -1,7 +1,8 @@
 // The shipped game folder holds every entity and damage definition that is asked for by name: by
 // the game's own code, by the definitions themselves ("inherit", "def_" keys), by the maps
 // ("classname", "def_" keys) and by the level scripts. A name that goes missing only shows in
-// play as a warning, or a crushing door that does nothing, so it is caught here.
+// play as a warning, or a crushing door that does nothing, so it is caught here. Likewise every
+// "#str_" text the code and the game folder show is in the shipped language file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -140,6 +141,36 @@ TEST(ShippedDefinitionsTest, EveryWeaponOfThePlayerSpawnsAsAnItem) {
         EXPECT_FALSE(spawnclass.empty()) << weapon << " has no spawnclass";
     }
     EXPECT_GE(weapons, 2);
+}
+
+// A text id without its line shows as "#str_..." on screen and warns every time it is drawn
+// (a network game's HUD did so every frame).
+TEST(ShippedDefinitionsTest, EveryTextIdShownIsInTheLanguageFile) {
+    const fs::path source = VX_SOURCE_DIR;
+    const fs::path base = source / "base";
+    asked_t asked;
+    const std::regex textId(R"re("(#str_[0-9]+)")re");
+    for (const char* folder : {"framework", "game", "session", "ui"}) {
+        for (const fs::path& file : FilesUnder(source / folder, ".cpp")) {
+            AskMatches(asked, file, textId);
+        }
+    }
+    for (const char* folder : {"guis", "def", "script"}) {
+        for (const char* extension : {".gui", ".def", ".script"}) {
+            for (const fs::path& file : FilesUnder(base / folder, extension)) {
+                AskMatches(asked, file, textId);
+            }
+        }
+    }
+    EXPECT_EQ(asked.count("#str_07002"), 1u) << "the warm-up text is no longer asked for: the scan misses it";
+    const std::string language = TextOf(base / "strings" / "english.lang");
+    std::string missing;
+    for (const auto& [id, where] : asked) {
+        if (language.find("\"" + id + "\"") == std::string::npos) {
+            missing += "\n  " + id + " (shown by " + where + ")";
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << "base/strings/english.lang lacks:" << missing;
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ protected:
         AddFolder("glprogs");
         AddFolder("glslprogs");
         decls.AddFile("materials/two_rooms.mtr");
+        // The along-X rooms' hand-made divider shadow: a caster that draws nothing.
+        decls.AddText("textures/two_rooms/shadowcaster\n{\n\tqer_editorimage\t_black\n\tforceShadows\n}\n");
         decls.AddFile("materials/engine.mtr");
         savedRenderer = cvarSystem->GetCVarString("r_renderer");
         cvarSystem->SetCVarString("r_renderer", renderer.c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -296,11 +297,20 @@ TEST_F(SessionSaveGameTest, TheCommandsSaveAndLoadTheQuickSave) {
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 
-TEST(SaveGameDrive, FreeSpaceIsTheHostsAndZeroForAMissingFolder) {
+// A fresh save folder is made by the first save, so a folder not there yet is measured on the
+// drive of its nearest existing parent; only no path at all has no drive to ask.
+TEST(SaveGameDrive, FreeSpaceIsTheHostsAndAMissingFolderIsMeasuredAtItsParent) {
     vxTempFolder temp;
     const int megabytes = SessionDriveFreeMegabytes(temp.Path().c_str());
     EXPECT_GT(megabytes, 0);
-    EXPECT_EQ(0, SessionDriveFreeMegabytes((temp.Path() + "/not/there").c_str()));
+    const std::string missing[] = {temp.Path() + "/not/there", temp.Path() + "/not/there/", temp.Path() + "/one"};
+    for (const std::string& path : missing) {
+        SCOPED_TRACE(path);
+        // Other work on the machine may write meanwhile: the same drive, within a few megabytes.
+        EXPECT_NEAR(SessionDriveFreeMegabytes(path.c_str()), megabytes, 64);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "measuring makes no folder";
+    }
+    EXPECT_EQ(0, SessionDriveFreeMegabytes(""));
 }
 
 }  // namespace

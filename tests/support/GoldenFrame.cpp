@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
@@ -112,6 +114,47 @@ bool GoldenFrame_WritePNG(const std::string& path, const vxFrame& frame) {
     }
     png_destroy_write_struct(&png, &info);
     return fclose(f) == 0 && written;
+}
+
+bool GoldenFrame_ReadScreenshot(const std::string& path, vxFrame& frame) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() < 18 || d[2] != 2 || d[16] != 24) {
+        return false;
+    }
+    const auto byteAt = [&d](size_t i) { return static_cast<unsigned char>(d[i]); };
+    const int w = byteAt(12) | byteAt(13) << 8;
+    const int h = byteAt(14) | byteAt(15) << 8;
+    const size_t start = 18 + byteAt(0);
+    if (d.size() < start + static_cast<size_t>(w) * h * 3) {
+        return false;
+    }
+    const bool topDown = (byteAt(17) & 0x20) != 0;
+    frame = vxFrame(w, h);
+    for (int y = 0; y < h; y++) {
+        const int row = topDown ? y : h - 1 - y;
+        for (int x = 0; x < w; x++) {
+            const size_t at = start + (static_cast<size_t>(row) * w + x) * 3;
+            unsigned char* p = frame.At(x, y);
+            p[0] = byteAt(at + 2);
+            p[1] = byteAt(at + 1);
+            p[2] = byteAt(at);
+            p[3] = 255;
+        }
+    }
+    return true;
+}
+
+float GoldenFrame_MeanBrightness(const vxFrame& frame, int rows) {
+    rows = std::min(rows, frame.height);
+    double sum = 0.0;
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < frame.width; x++) {
+            const unsigned char* p = frame.At(x, y);
+            sum += std::max({p[0], p[1], p[2]});
+        }
+    }
+    return rows > 0 && frame.width > 0 ? static_cast<float>(sum / (static_cast<double>(rows) * frame.width)) : 0.0f;
 }
 
 bool GoldenFrame_ReadPNG(const std::string& path, vxFrame& frame) {

@@ -64,6 +64,10 @@ bool GoldenFrame_Acceptable(const vxFrameDifference& d);
 
 bool GoldenFrame_WritePNG(const std::string& path, const vxFrame& frame);
 bool GoldenFrame_ReadPNG(const std::string& path, vxFrame& frame);
+// The engine's uncompressed 24-bit screenshot (TGA), rows from the top; false for any other file.
+bool GoldenFrame_ReadScreenshot(const std::string& path, vxFrame& frame);
+// The mean of each pixel's brightest channel over rows [0, rows) of the frame.
+float GoldenFrame_MeanBrightness(const vxFrame& frame, int rows);
 // Marks each pixel off by more than the tolerance in red, the rest as a dimmed grey of the frame.
 vxFrame GoldenFrame_DifferenceImage(const vxFrame& actual, const vxFrame& expected, int tolerance);
 // The kept folder failures are written to, made on first use.

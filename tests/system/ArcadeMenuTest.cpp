@@ -105,35 +105,6 @@ std::string ConfigReads() {
     return out;
 }
 
-bool ReadScreenshot(const std::string& path, vxFrame& frame) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (d.size() < 18 || d[2] != 2 || d[16] != 24) {
-        return false;
-    }
-    const auto byteAt = [&d](size_t i) { return static_cast<unsigned char>(d[i]); };
-    const int w = byteAt(12) | byteAt(13) << 8;
-    const int h = byteAt(14) | byteAt(15) << 8;
-    const size_t start = 18 + byteAt(0);
-    if (d.size() < start + static_cast<size_t>(w) * h * 3) {
-        return false;
-    }
-    const bool topDown = (byteAt(17) & 0x20) != 0;
-    frame = vxFrame(w, h);
-    for (int y = 0; y < h; y++) {
-        const int row = topDown ? y : h - 1 - y;
-        for (int x = 0; x < w; x++) {
-            const size_t at = start + (static_cast<size_t>(row) * w + x) * 3;
-            unsigned char* p = frame.At(x, y);
-            p[0] = byteAt(at + 2);
-            p[1] = byteAt(at + 1);
-            p[2] = byteAt(at);
-            p[3] = 255;
-        }
-    }
-    return true;
-}
-
 // The mean row of the white ball's pixels below the bricks and above the paddle, right of the
 // cursor; -1 for none.
 float BallRow(const vxFrame& frame) {
@@ -184,8 +155,8 @@ TEST(ArcadeMenuTest, ZorBrikStartsFromTheMenuAndItsBallMoves) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Map Initialization"), std::string::npos) << "no click reached the menu\n" << run.output;
     vxFrame first, second;
-    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00001.tga"), first)) << run.output;
-    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00002.tga"), second)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00001.tga"), first)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00002.tga"), second)) << run.output;
     const float before = BallRow(first);
     const float after = BallRow(second);
     ASSERT_GT(before, 0.0f) << "no ball on the first screenshot";
@@ -212,8 +183,8 @@ TEST(ArcadeMenuTest, ZVKLevelBeginsAndAShotScores) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     vxFrame before, after;
-    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00001.tga"), before)) << run.output;
-    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00002.tga"), after)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00001.tga"), before)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00002.tga"), after)) << run.output;
     EXPECT_GT(ScoreFieldChanges(before, after), 10);
 }
 

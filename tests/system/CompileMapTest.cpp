@@ -1,17 +1,19 @@
 // The shipped map compiled by the built engine: "dmap two_rooms" on a copy of base/ writes the
-// navigation file base/maps/ holds, byte for byte, and what it writes is what the game reads:
-// the render file with its two areas and doorway portal, the collision file, and the navigation
-// file with the type's settings and the map's CRC, floors under the rooms and the doorway, the
-// player start on a walkable floor, walks through the doorway's portal area both ways, and three
-// clusters. (The shipped render file is still hand-written, so it is not compared.)
+// render, collision and navigation files base/maps/ holds, byte for byte, and what it writes is
+// what the game reads: the render file with its two areas and doorway portal, the collision file,
+// and the navigation file with the type's settings and the map's CRC, floors under the rooms and
+// the doorway, the player start on a walkable floor, walks through the doorway's portal area both
+// ways, and three clusters.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/geometry/MapFile.h"
 #include "core/lib/Lib.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-const char* const SHIPPED[] = {"two_rooms.aas48"};
 const char* const COMPILED[] = {"two_rooms.proc", "two_rooms.cm", "two_rooms.aas48"};
 
 std::string ReadAll(const std::string& path) {
@@ -71,10 +72,8 @@ std::string CompileMapTest::written;
 
 TEST_F(CompileMapTest, TheShippedFilesAreWhatDmapWrites) {
     for (const char* name : COMPILED) {
-        EXPECT_FALSE(ReadAll(written + "/" + name).empty()) << "dmap wrote no maps/" << name << "\n" << run.output;
-    }
-    for (const char* name : SHIPPED) {
         SCOPED_TRACE(name);
+        EXPECT_FALSE(ReadAll(written + "/" + name).empty()) << "dmap wrote no maps/" << name << "\n" << run.output;
         EXPECT_TRUE(ReadAll(written + "/" + name) == ReadAll(std::string(VX_SOURCE_DIR "/base/maps/") + name))
             << "base/maps/" << name << " is stale: run scripts/compile_maps.sh";
     }
@@ -95,6 +94,63 @@ TEST_F(CompileMapTest, TheRenderAndCollisionFilesHoldTheRoomsAndTheDoorway) {
     const std::string cm = ReadAll(written + "/two_rooms.cm");
     EXPECT_EQ(cm.rfind("CM \"", 0), 0u);
     EXPECT_NE(cm.find("worldMap"), std::string::npos);
+}
+
+// The area of a point by the render file's node tree: -1 in solid or outside the map.
+int ProcPointArea(const std::string& proc, const vxVec3& point) {
+    struct node_t {
+        float plane[4];
+        int children[2];
+    };
+    const size_t start = proc.find("nodes {");
+    if (start == std::string::npos) {
+        return -1;
+    }
+    std::vector<node_t> nodes;
+    std::istringstream in(proc.substr(start));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t open = line.find("*/ (");
+        node_t n;
+        if (open != std::string::npos &&
+            sscanf(line.c_str() + open + 2, " ( %f %f %f %f ) %d %d", &n.plane[0], &n.plane[1], &n.plane[2],
+                   &n.plane[3], &n.children[0], &n.children[1]) == 6) {
+            nodes.push_back(n);
+        }
+    }
+    size_t node = 0;
+    for (size_t steps = 0; steps < nodes.size() && node < nodes.size(); steps++) {
+        const float* p = nodes[node].plane;
+        const int child = nodes[node].children[p[0] * point.x + p[1] * point.y + p[2] * point.z + p[3] > 0 ? 0 : 1];
+        if (child <= 0) {
+            return child < 0 ? -1 - child : -1;
+        }
+        node = static_cast<size_t>(child);
+    }
+    return -1;
+}
+
+// The side camera stands 350 units before the rooms: its space must be the room it looks into, or
+// the view starts its portal flood outside the map (every area drawn, the shut door ignored) and
+// the listener hears nothing.
+TEST_F(CompileMapTest, TheSideCamerasPlaceBelongsToTheRoomItLooksInto) {
+    const std::string proc = ReadAll(written + "/two_rooms.proc");
+    const int west = ProcPointArea(proc, vxVec3(0, 224, 24));
+    const int east = ProcPointArea(proc, vxVec3(0, -100, 24));
+    ASSERT_GE(west, 0);
+    ASSERT_GE(east, 0);
+    EXPECT_NE(west, east);
+    const struct {
+        vxVec3 camera;
+        int area;
+    } cases[] = {{vxVec3(-350, 224, 96), west},
+                 {vxVec3(-478, 20, 120), west},
+                 {vxVec3(-350, -100, 96), east},
+                 {vxVec3(-222, -240, 40), east}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProcPointArea(proc, c.camera), c.area) << c.camera.x << " " << c.camera.y << " " << c.camera.z;
+    }
+    EXPECT_EQ(ProcPointArea(proc, vxVec3(0, 300, 24)), -1) << "beyond the west room's far wall";
 }
 
 // The face's area from its edges, as a fan around its first vertex.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/EngineProcess.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UdpFaultProxy.h"
 
@@ -161,6 +162,11 @@ TEST(NetworkPlayTest, AClientIsAdmittedReadsSnapshotsAndWalks) {
     const vxEngineRun run = client.Wait();
     ExpectAdmittedAndWalked(run);
     EXPECT_NE(run.output.find("Wrote screenshots/shot00001.tga"), std::string::npos);
+    // The client draws the world its player stands in (it drew black while the player's view lost
+    // its owner to the server's spawn identifier): the lit west room, above the HUD.
+    vxFrame shot;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(net.folder / "client_save/korvath/screenshots/shot00001.tga", shot));
+    EXPECT_GT(GoldenFrame_MeanBrightness(shot, shot.height * 410 / 480), 5.0f);
     // The journal's "disconnect" reaches the server.
     EXPECT_TRUE(net.server.WaitForOutput("client 0 disconnected", 10000)) << net.server.Output();
     EXPECT_EQ(net.server.Output().find("no info_player_deathmatch in map"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,36 +47,6 @@ protected:
         return vxRunEngine(all, options);
     }
 
-    // The engine's uncompressed 24-bit screenshot, rows from the top.
-    static bool ReadScreenshot(const std::string& path, vxFrame& frame) {
-        std::ifstream in(path, std::ios::binary);
-        std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (d.size() < 18 || d[2] != 2 || d[16] != 24) {
-            return false;
-        }
-        const auto byteAt = [&d](size_t i) { return static_cast<unsigned char>(d[i]); };
-        const int w = byteAt(12) | byteAt(13) << 8;
-        const int h = byteAt(14) | byteAt(15) << 8;
-        const size_t start = 18 + byteAt(0);
-        if (d.size() < start + static_cast<size_t>(w) * h * 3) {
-            return false;
-        }
-        const bool topDown = (byteAt(17) & 0x20) != 0;
-        frame = vxFrame(w, h);
-        for (int y = 0; y < h; y++) {
-            const int row = topDown ? y : h - 1 - y;
-            for (int x = 0; x < w; x++) {
-                const size_t at = start + (static_cast<size_t>(row) * w + x) * 3;
-                unsigned char* p = frame.At(x, y);
-                p[0] = byteAt(at + 2);
-                p[1] = byteAt(at + 1);
-                p[2] = byteAt(at);
-                p[3] = 255;
-            }
-        }
-        return true;
-    }
-
     vxTempFolder folder{"vx_two_rooms"};
 };
 
@@ -86,7 +57,7 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     // Every material of the map is found: no default material stands in.
     EXPECT_EQ(run.output.find("textures/two_rooms"), std::string::npos) << run.output;
     vxFrame shot;
-    ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
     EXPECT_EQ(shot.width, goldenFrameWidth);
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
@@ -98,7 +69,7 @@ TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;
-    ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
     EXPECT_TRUE(MatchesGolden(shot, "two_rooms_player_start"));
 }
 
@@ -136,7 +107,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
                                          "+quit"},
                                         place);
             ASSERT_EQ(run.exitCode, 0) << run.output;
-            ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
+            ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"),
+                                                   shots[threaded]))
                 << run.output;
         }
         int lit = 0;
@@ -154,8 +126,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 // player stands in the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to
 // stand in the west room, looking through the doorway; the door, which nothing has opened, keeps
 // the east room out at 3 s. Put in front of the doorway at 3.5 s the player walks into the
-// door's trigger: at 5 s the door is up and the east room shows, and it is shut again at 10 s,
-// 3 s after the door came up (the player gone back east by then).
+// door's trigger: at 5 s the door is open and the east room shows, and it is shut again at 10 s,
+// 3 s after the door opened (the player gone back east by then).
 TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
                                  "180",         "+map",
@@ -190,7 +162,7 @@ TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     vxFrame shots[3];
     for (int i = 0; i < 3; i++) {
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[i])) << run.output;
     }
     const int shut = warmInDoorway(shots[0]);
     EXPECT_GT(warmInDoorway(shots[1]), shut + 150) << "open at 5 s";
@@ -209,7 +181,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
     vxFrame shots[2];
     for (int i = 0; i < 2; i++) {
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[i])) << run.output;
         ASSERT_EQ(shots[i].width, goldenFrameWidth);
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
@@ -277,7 +249,7 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
     for (int i = 0; i < 2; i++) {
         vxFrame shot;
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shot)) << run.output;
         ASSERT_EQ(shot.width, goldenFrameWidth);
         ASSERT_EQ(shot.height, goldenFrameHeight);
         int sum = 0;
@@ -412,6 +384,70 @@ TEST_F(TwoRoomsTest, TheBarrelsBlastThrowsTheMoveableCrate) {
     const float before = std::hypot(at[0].x, at[0].y + 240.0f);
     const float after = std::hypot(at[1].x, at[1].y + 240.0f);
     EXPECT_GT(after, before + 16.0f) << at[1].x << " " << at[1].y << " " << at[1].z;
+}
+
+// What the map puts where, as the running game has it: the door, open, stays under the ceiling
+// (z 128) and clear of the walk's line through the doorway (x -16 to 16); the exploding barrel
+// stands on the walk's line beside the teleport trigger, its box clear of the trigger's, so the
+// player who jumps over the crate lands on the trigger and not on the barrel. The player put in
+// the door's trigger opens it.
+TEST_F(TwoRoomsTest, TheOpenDoorFitsUnderTheCeilingAndTheBarrelStandsBesideTheTeleportTrigger) {
+    const auto box = [](const char* label, const char* entity) {
+        return std::string("sys.println(\"") + label + ": \" + ($" + entity + ".getWorldOrigin() + $" + entity +
+               ".getMins()) + \" \" + ($" + entity + ".getWorldOrigin() + $" + entity + ".getMaxs()));";
+    };
+    const vxEngineRun run = Run({"+map",
+                                 "two_rooms",
+                                 "+wait",
+                                 "60",
+                                 "+script",
+                                 box("shut", "door_1"),
+                                 "+script",
+                                 box("barrel", "barrel_1"),
+                                 "+script",
+                                 box("teleport", "teleport_trigger_1"),
+                                 "+setviewpos",
+                                 "0",
+                                 "100",
+                                 "68",
+                                 "-90",
+                                 "+wait",
+                                 "40",
+                                 "+script",
+                                 box("open", "door_1"),
+                                 "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    struct box_t {
+        float lo[3], hi[3];
+    };
+    std::map<std::string, box_t> boxes;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char label[16];
+        box_t b;
+        if (sscanf(line.c_str(), "%15[a-z]: %f %f %f %f %f %f", label, &b.lo[0], &b.lo[1], &b.lo[2], &b.hi[0], &b.hi[1],
+                   &b.hi[2]) == 7) {
+            boxes[label] = b;
+        }
+    }
+    ASSERT_EQ(boxes.size(), 4u) << run.output;
+    const box_t& shut = boxes["shut"];
+    const box_t& open = boxes["open"];
+    EXPECT_NEAR(shut.lo[2], 0.0f, 0.5f);
+    EXPECT_NEAR(shut.hi[2], 96.0f, 0.5f) << "shut, it fills the doorway";
+    EXPECT_LE(open.hi[2], 128.0f) << "open, its top stays under the ceiling";
+    EXPECT_GE(open.lo[0], 16.0f) << "open, the walk passes";
+    const box_t& barrel = boxes["barrel"];
+    const box_t& teleport = boxes["teleport"];
+    EXPECT_LT(barrel.lo[0], 0.0f);
+    EXPECT_GT(barrel.hi[0], 0.0f) << "on the walk's line, where its shots land";
+    bool overlap = true;
+    for (int i = 0; i < 3; i++) {
+        overlap &= barrel.lo[i] < teleport.hi[i] && teleport.lo[i] < barrel.hi[i];
+    }
+    EXPECT_FALSE(overlap) << "the barrel stands on the trigger";
+    EXPECT_LT(teleport.lo[1] - barrel.hi[1], 8.0f) << "beside it";
 }
 
 // The map runs without a warning; the format blocks by the west room's far wall load from
