@@ -32,3 +32,10 @@ function(vx_link_engine target platform)
   # Twice: a static archive only resolves what the archives before it left open.
   target_link_libraries(${target} PRIVATE ${libraries} vx_framework ${libraries} vx_framework vx_core)
 endfunction()
+
+# vx_link_game_classes(TARGET): keeps every game class of vx_game in a program that names only
+# some of them. A class's events are registered by its own object file, and the shipped script
+# definitions declare them all, so a program that compiles those definitions needs every class.
+function(vx_link_game_classes target)
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive \"$<TARGET_FILE:vx_game>\" -Wl,--no-whole-archive")
+endfunction()

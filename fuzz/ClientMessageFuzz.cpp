@@ -10,21 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "framework/decls/DeclManager.h"
-#include "fuzz/FrameworkFuzzSupport.h"
-#include "session/AsyncClient.h"
-#include "session/AsyncNetwork.h"
-#include "session/Connectionless.h"
-#include "session/Session.h"
+#include "fuzz/SessionFuzzSupport.h"
 #include "session/SessionLocal.h"
-#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
-#include "tests/support/MemoryPort.h"
-#include "tests/support/SessionDouble.h"
-#include "ui/UserInterface.h"
 
 namespace {
 
@@ -35,23 +24,12 @@ public:
 
 vxFuzzFiles fuzzFiles;
 vxFuzzClientGame fuzzGame;
-vxCmdSystemDouble fuzzCommands;
-vxSessionDouble fuzzSession;
-std::vector<vxMemoryPort*> ports;
 vxMemoryPort* serverPort;
 vxMemoryPort* clientPort;
 vxMsgChannel* serverChannel;
 vxAsyncClient* client;
 vxMapSpawnData* spawnData;
-int now = 1000;
-
-unsigned int Now() { return static_cast<unsigned int>(now); }
-void Wait(int milliseconds) { now += milliseconds; }
-uint32_t seed = 1;
-unsigned int Seeded() {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
+int& now = sessionFuzzNow;
 
 const int SERVER_PORT = 27666;
 const int CLIENT_PORT = 41000;
@@ -74,21 +52,6 @@ void Frame() {
     client->RunFrame();
 }
 
-// The next connectionless message the client sent, by name; "" when none.
-std::string NextFromClient(vxBitMsg& msg, uint8_t* buffer) {
-    vxNetAdr from;
-    int size = 0;
-    while (serverPort->GetPacket(from, buffer, size, MAX_MESSAGE_SIZE)) {
-        msg.Init(buffer, MAX_MESSAGE_SIZE);
-        msg.SetSize(size);
-        char name[MAX_CONNECTIONLESS_NAME];
-        if (Connectionless_ReadName(msg, name)) {
-            return name;
-        }
-    }
-    return "";
-}
-
 void SendToClient(const vxBitMsg& msg) {
     serverPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
 }
@@ -100,28 +63,21 @@ bool Join() {
     vxBitMsg msg;
     client->ConnectToServer(vxMemoryPort::LoopbackAddress(SERVER_PORT));
     Frame();
-    if (NextFromClient(msg, buffer) != "challenge") {
+    if (NextConnectionless(*serverPort, msg, buffer) != "challenge") {
         return false;
     }
-    vxBitMsg reply;
-    reply.Init(out, sizeof(out));
-    vxChallengeResponseMsg challenge;
-    challenge.challenge = 0x1234;
-    challenge.serverId = 77;
-    challenge.gameBase = cvarSystem->GetCVarString("fs_game_base");
-    challenge.game = cvarSystem->GetCVarString("fs_game");
-    Connectionless_WriteChallengeResponse(reply, challenge);
-    SendToClient(reply);
+    SendChallengeResponse(*serverPort, CLIENT_PORT, 0x1234, 77);
     Frame();
     Frame();
-    if (NextFromClient(msg, buffer) != "connect") {
+    if (NextConnectionless(*serverPort, msg, buffer) != "connect") {
         return false;
     }
     vxConnectMsg connect;
     if (!Connectionless_ReadConnect(msg, connect)) {
         return false;
     }
-    reply.BeginWriting();
+    vxBitMsg reply;
+    reply.Init(out, sizeof(out));
     vxConnectResponseMsg response;
     response.clientNum = 2;
     response.gameInitId = 5;
@@ -143,13 +99,7 @@ bool NamedError(const char* text) {
 
 void RunInput(const uint8_t* data, size_t size) {
     client->DisconnectFromServer();
-    for (vxMemoryPort* port : ports) {
-        vxNetAdr from;
-        int length = 0;
-        static uint8_t drain[MAX_MESSAGE_SIZE];
-        while (port->GetPacket(from, drain, length, sizeof(drain))) {
-        }
-    }
+    DrainSessionFuzzPorts();
     serverChannel->Shutdown();
     if (!Join()) {
         abort();
@@ -192,34 +142,19 @@ void RunInput(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzEngineCore(&fuzzFiles);
-    game = &fuzzGame;
-    cmdSystem = &fuzzCommands;
-    session = &fuzzSession;
-    declManager = nullptr;
-    userInterfaceManager = nullptr;
-    vxAsyncClient::clockSource = Now;
-    vxAsyncClient::randomSource = Seeded;
-    vxAsyncClient::startMap = [](bool) {};
-    serverPort = new vxMemoryPort(SERVER_PORT);
-    clientPort = new vxMemoryPort(CLIENT_PORT, 256);
-    serverPort->network = &ports;
-    clientPort->network = &ports;
-    clientPort->onWait = Wait;
-    ports.push_back(serverPort);
-    ports.push_back(clientPort);
+    StartSessionFuzz(&fuzzFiles, &fuzzGame);
+    serverPort = SessionFuzzPort(SERVER_PORT);
+    clientPort = SessionFuzzPort(CLIENT_PORT, 256);
     serverChannel = new vxMsgChannel;
     spawnData = new vxMapSpawnData;
     vxAsyncNetwork::Init();
-    client = new vxAsyncClient;
-    client->UsePort(clientPort);
-    client->UseSpawnData(spawnData);
+    client = StartSessionFuzzClient(clientPort, spawnData);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
-    seed = 1;
+    sessionFuzzSeed = 1;
     try {
         RunInput(data, size);
     } catch (const vxTestError& error) {

@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/math/Angles.h"
-#include "fuzz/FrameworkFuzzSupport.h"
+#include "fuzz/ConvertFuzzSupport.h"
 #include "renderer/models/ModelObj.h"
 #include "tools/convert/PskConvert.h"
 #include "tools/convert/PskReader.h"
@@ -19,19 +18,6 @@ namespace {
 vxFuzzFiles files;
 vxPskReader* modelPsk = nullptr;
 vxMd5ConvertMesh* modelMesh[4] = {};
-
-struct options_t {
-    int flags;
-    const vxVec3* offset;
-    const vxMat3* rotation;
-    float scale;
-};
-
-options_t Options(uint8_t byte) {
-    static const vxVec3 offset(1.0f, -2.0f, 3.0f);
-    static const vxMat3 rotation = vxAngles(10.0f, 90.0f, -30.0f).ToMat3();
-    return {byte & 3, (byte & 4) ? &offset : nullptr, (byte & 8) ? &rotation : nullptr, (byte & 16) ? 2.0f : -1.0f};
-}
 
 // A PSK of one bone, one point, wedge and face, for a run without the seed folder.
 std::string OneBonePsk() {
@@ -87,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     testCommon.Reset();
-    const options_t o = Options(data[0]);
+    const vxConvertFuzzOptions o = ConvertFuzzOptions(data[0]);
 #if defined(VX_CONVERT_FUZZ_PSK)
     vxPskReader psk;
     if (psk.LoadMemory(data + 1, static_cast<int>(size - 1), "fuzz.psk")) {

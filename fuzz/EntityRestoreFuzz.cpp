@@ -1,9 +1,9 @@
 // libFuzzer target for the entity's save-game record: an object table, then one record read
 // into a fresh entity, which is then saved again; the same bytes are then read as the records
 // of an animated entity, of a figure entity and of an actor (the entity's record followed by
-// the classes' own). A damaged record must end in the save-game error (caught here) with no pointer left
-// into the objects it destroyed; anything else (a crash, a hang, a leak, undefined behaviour)
-// is a finding.
+// the classes' own). A damaged record must end in the save-game error or a game error (caught
+// here) with no pointer left into the objects the load made; anything else (a crash, a hang, a
+// leak, undefined behaviour) is a finding.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,8 +29,10 @@ void RestoreAs(const uint8_t* data, size_t size) {
         T::Type.RunRestoreChain(ent, &savefile);
         restored = true;
     } catch (const vxFuzzError&) {
-        // The error destroyed the table's objects; the entity outside it still points there.
+        // As the game's load does: the entity outside the table lets go of it, and the table
+        // goes (a save-game error took it already; a game error raised by a restore did not).
         ent->ForgetRestoredLinks();
+        savefile.DeleteObjects();
     }
     if (restored) {
         vxFile_Memory out("again");

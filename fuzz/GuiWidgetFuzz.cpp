@@ -13,6 +13,7 @@
 #include "framework/Sys.h"
 #include "framework/decls/DeclManager.h"
 #include "fuzz/FrameworkFuzzSupport.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/DeviceContext.h"
@@ -66,7 +67,9 @@ const char* const kinds[] = {"choiceDef", "bindDef", "fieldDef", "editDef", "lis
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartFuzzEngineCore(&files);
-    declManager = nullptr;
+    // The engine always has a declaration manager: here one that finds nothing.
+    static vxDeclManagerDouble noDecls;
+    declManager = &noDecls;
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// What the importer fuzz targets share: the engine core over files in memory, materials by name
-// and a check that every surface a builder leaves indexes only its own vertices.
+// What the importer and converter fuzz targets share: the engine core over files in memory,
+// materials by name and a check that every surface a builder leaves indexes only its own vertices.
 #ifndef VX_FUZZ_IMPORTERFUZZSUPPORT_H
 #define VX_FUZZ_IMPORTERFUZZSUPPORT_H
 

@@ -2,9 +2,11 @@
 // a camera (the first byte picks its cycle count: once, three times or for ever). What parses is
 // asked for its view at steps over three passes, so a cut, frame or rate that sends a frame
 // index out of its list, or a pass that never ends, is found; a malformed file is a lexer
-// error (caught here); crashes, hangs, reads past the input and leaks are findings.
+// error (caught here), as is an error raised while computing a view; crashes, hangs, reads past
+// the input and leaks are findings.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "fuzz/EntityFuzzSupport.h"
@@ -29,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int pass = camera->CycleLength();
         const int step = pass / 20 + 1;
         renderView_t view;
-        for (int time = -16; time <= 3 * pass + 32; time += step) {
-            fuzzGame.time = time;
-            camera->GetViewParms(&view);
+        // An error the view raises ends the map in the engine: a refusal, not a finding.
+        try {
+            for (int time = -16; time <= 3 * pass + 32; time += step) {
+                fuzzGame.time = time;
+                camera->GetViewParms(&view);
+            }
+        } catch (const std::exception&) {
         }
     }
     delete camera;

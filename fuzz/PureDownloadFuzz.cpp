@@ -3,31 +3,27 @@
 // a client is connecting to a scripted server. The input's first byte picks the reader and the
 // file system's verdict for the client, the rest is the message body after its fixed fields:
 // "pureClient" or "downloadRequest" to the server (after the right challenge and identifier),
-// "pureServer" or "downloadInfo" to the client. Nothing may reach Error or FatalError, read or
-// write outside a buffer, or write a file.
+// "pureServer" or "downloadInfo" to the client (the latter answering the request a "pureServer"
+// made, and fetched in the next frame). Nothing may reach Error or FatalError, read or write
+// outside a buffer, or open a file for writing anywhere but as a new pack beside its place in
+// the save folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
-#include "framework/decls/DeclManager.h"
-#include "fuzz/FrameworkFuzzSupport.h"
-#include "session/AsyncClient.h"
-#include "session/AsyncNetwork.h"
+#include "fuzz/SessionFuzzSupport.h"
 #include "session/AsyncServer.h"
-#include "session/Connectionless.h"
-#include "session/Session.h"
 #include "session/SessionLocal.h"
-#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
-#include "tests/support/MemoryPort.h"
-#include "tests/support/SessionDouble.h"
-#include "ui/UserInterface.h"
 
 namespace {
+
+const char* const SAVE_FOLDER = "/fuzz/save/";
 
 class vxPureFuzzFiles : public vxFuzzFiles {
 public:
@@ -54,6 +50,41 @@ public:
         fprintf(stderr, "a file was written: %s\n", path);
         abort();
     }
+    // The fetch: every transfer succeeds and sums to the checksum asked for.
+    vxFile* OpenExplicitFileWrite(const char* path) override {
+        RequireInSaveFolder(path, ".pk4.part");
+        return new vxFile_Memory(path);
+    }
+    void BackgroundDownload(vxBackgroundDownload* bgl) override {
+        bgl->status = DL_DONE;
+        bgl->completed = true;
+    }
+    int PakChecksum(const char* path) override {
+        RequireInSaveFolder(path, ".pk4.part");
+        return 0x33;
+    }
+    bool RenameFile(const char* from, const char* to) override {
+        RequireInSaveFolder(from, ".pk4.part");
+        RequireInSaveFolder(to, ".pk4");
+        return true;
+    }
+    int AddZipFile(const char*) override { return 0x33; }
+
+private:
+    // A pack directly in a game folder of the save folder (the extension in any case).
+    static void RequireInSaveFolder(const char* path, const char* ending) {
+        const std::string text = path;
+        const std::string folder = SAVE_FOLDER;
+        const size_t slash = text.find('/', folder.size());
+        const bool inside = text.compare(0, folder.size(), folder) == 0 && slash != std::string::npos &&
+                            text.find('/', slash + 1) == std::string::npos && text.find("..") == std::string::npos &&
+                            text.size() > strlen(ending) &&
+                            strcasecmp(text.c_str() + text.size() - strlen(ending), ending) == 0;
+        if (!inside) {
+            fprintf(stderr, "a file outside the save folder: %s\n", path);
+            abort();
+        }
+    }
 };
 
 class vxOfferingGame : public vxGameDouble {
@@ -66,9 +97,6 @@ public:
 
 vxPureFuzzFiles fuzzFiles;
 vxOfferingGame fuzzGame;
-vxCmdSystemDouble fuzzCommands;
-vxSessionDouble fuzzSession;
-std::vector<vxMemoryPort*> ports;
 vxMemoryPort* serverPort;
 vxMemoryPort* rawPort;
 vxMemoryPort* clientPort;
@@ -76,7 +104,7 @@ vxMemoryPort* scriptPort;
 vxAsyncClient* client;
 vxMapSpawnData* clientData;
 int challenge = 0;
-int now = 1000;
+int& now = sessionFuzzNow;
 
 const int SERVER_PORT = 27666;
 const int RAW_PORT = 40000;
@@ -84,44 +112,11 @@ const int CLIENT_PORT = 41000;
 const int SCRIPT_PORT = 27700;
 const int RAW_ID = 77;
 
-unsigned int Now() { return static_cast<unsigned int>(now); }
-void Wait(int milliseconds) { now += milliseconds; }
-uint32_t seed = 1;
-unsigned int Seeded() {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
-
 vxAsyncServer& Server() { return vxAsyncNetwork::server; }
 
 void ServerFrame() {
     now += 16;
     Server().RunFrame();
-}
-
-void Drain() {
-    for (vxMemoryPort* port : ports) {
-        vxNetAdr from;
-        int length = 0;
-        static uint8_t drain[MAX_MESSAGE_SIZE];
-        while (port->GetPacket(from, drain, length, sizeof(drain))) {
-        }
-    }
-}
-
-// The next connectionless message on the port, by name; "" when none.
-std::string Next(vxMemoryPort& port, vxBitMsg& msg, uint8_t* buffer) {
-    vxNetAdr from;
-    int size = 0;
-    while (port.GetPacket(from, buffer, size, MAX_MESSAGE_SIZE)) {
-        msg.Init(buffer, MAX_MESSAGE_SIZE);
-        msg.SetSize(size);
-        char name[MAX_CONNECTIONLESS_NAME];
-        if (Connectionless_ReadName(msg, name)) {
-            return name;
-        }
-    }
-    return "";
 }
 
 // The raw client's challenge and first connect: the server now waits for its list.
@@ -133,7 +128,8 @@ bool PureWaiting() {
     rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
     ServerFrame();
     vxChallengeResponseMsg response;
-    if (Next(*rawPort, msg, buffer) != "challengeResponse" || !Connectionless_ReadChallengeResponse(msg, response)) {
+    if (NextConnectionless(*rawPort, msg, buffer) != "challengeResponse" ||
+        !Connectionless_ReadChallengeResponse(msg, response)) {
         return false;
     }
     challenge = response.challenge;
@@ -145,7 +141,7 @@ bool PureWaiting() {
     Connectionless_WriteConnect(msg, connect);
     rawPort->SendPacket(vxMemoryPort::LoopbackAddress(SERVER_PORT), msg.GetReadData(), msg.GetSize());
     ServerFrame();
-    return Next(*rawPort, msg, buffer) == "pureServer";
+    return NextConnectionless(*rawPort, msg, buffer) == "pureServer";
 }
 
 // The client challenged and answered: it is connecting to the scripted server.
@@ -156,17 +152,10 @@ bool ClientConnecting() {
     client->ConnectToServer(vxMemoryPort::LoopbackAddress(SCRIPT_PORT));
     now += 16;
     client->RunFrame();
-    if (Next(*scriptPort, msg, buffer) != "challenge") {
+    if (NextConnectionless(*scriptPort, msg, buffer) != "challenge") {
         return false;
     }
-    vxChallengeResponseMsg response;
-    response.challenge = 5;
-    response.serverId = 9;
-    response.gameBase = cvarSystem->GetCVarString("fs_game_base");
-    response.game = cvarSystem->GetCVarString("fs_game");
-    msg.BeginWriting();
-    Connectionless_WriteChallengeResponse(msg, response);
-    scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    SendChallengeResponse(*scriptPort, CLIENT_PORT, 5, 9);
     now += 16;
     client->RunFrame();
     return client->GetState() == CS_CONNECTING;
@@ -182,7 +171,7 @@ void RunInput(const uint8_t* data, size_t size) {
     static uint8_t buffer[MAX_MESSAGE_SIZE];
     vxBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    Drain();
+    DrainSessionFuzzPorts();
     if (choice < 2) {
         Server().StopServer();
         Server().Spawn();
@@ -200,12 +189,30 @@ void RunInput(const uint8_t* data, size_t size) {
         ServerFrame();
         return;
     }
+    // Downloads asked for (and refused by the box) or always taken.
+    cvarSystem->SetCVarInteger("net_clientDownload", choice == 3 && !(data[0] & 16) ? 2 : 1);
     if (!ClientConnecting()) {
         abort();
     }
+    if (choice == 3) {
+        // The request an offer answers.
+        fuzzFiles.verdict = PURE_REPLY_MISSING;
+        const int list[] = {0x11, 0x33};
+        Connectionless_WritePureServer(msg, list, 2);
+        scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+        now += 16;
+        client->RunFrame();
+        msg.BeginWriting();
+    }
     Connectionless_Begin(msg, choice == 2 ? "pureServer" : "downloadInfo");
+    if (choice == 3) {
+        msg.WriteLong(client->GetDownloadRequestId());
+    }
     msg.WriteData(data + 1, static_cast<int>(bodySize));
     scriptPort->SendPacket(vxMemoryPort::LoopbackAddress(CLIENT_PORT), msg.GetReadData(), msg.GetSize());
+    now += 16;
+    client->RunFrame();
+    // The fetch of what the offer left.
     now += 16;
     client->RunFrame();
     if (client->GetState() < CS_DISCONNECTED || client->GetState() > CS_INGAME) {
@@ -216,44 +223,30 @@ void RunInput(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzEngineCore(&fuzzFiles);
-    game = &fuzzGame;
-    cmdSystem = &fuzzCommands;
-    session = &fuzzSession;
-    declManager = nullptr;
-    userInterfaceManager = nullptr;
-    vxAsyncServer::clockSource = Now;
-    vxAsyncServer::randomSource = Seeded;
-    vxAsyncServer::sleepSource = Wait;
+    StartSessionFuzz(&fuzzFiles, &fuzzGame);
+    vxAsyncServer::clockSource = SessionFuzzNow;
+    vxAsyncServer::randomSource = SessionFuzzRandom;
+    vxAsyncServer::sleepSource = SessionFuzzWait;
     vxAsyncServer::startMap = [] {};
-    vxAsyncClient::clockSource = Now;
-    vxAsyncClient::randomSource = Seeded;
-    vxAsyncClient::startMap = [](bool) {};
-    serverPort = new vxMemoryPort(SERVER_PORT);
-    rawPort = new vxMemoryPort(RAW_PORT);
-    clientPort = new vxMemoryPort(CLIENT_PORT, 256);
-    scriptPort = new vxMemoryPort(SCRIPT_PORT);
-    for (vxMemoryPort* port : {serverPort, rawPort, clientPort, scriptPort}) {
-        port->network = &ports;
-        port->onWait = Wait;
-        ports.push_back(port);
-    }
+    serverPort = SessionFuzzPort(SERVER_PORT);
+    rawPort = SessionFuzzPort(RAW_PORT);
+    clientPort = SessionFuzzPort(CLIENT_PORT, 256);
+    scriptPort = SessionFuzzPort(SCRIPT_PORT);
     vxAsyncNetwork::Init();
     Server().UsePort(serverPort);
     cvarSystem->SetCVarInteger("net_serverDedicated", 1);
     cvarSystem->SetCVarBool("net_LANServer", true);
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
     sessionLocal.mapSpawnData.serverInfo.Set("si_pure", "1");
+    cvarSystem->SetCVarString("fs_savepath", "/fuzz/save");
     clientData = new vxMapSpawnData;
-    client = new vxAsyncClient;
-    client->UsePort(clientPort);
-    client->UseSpawnData(clientData);
+    client = StartSessionFuzzClient(clientPort, clientData);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
-    seed = 1;
+    sessionFuzzSeed = 1;
     try {
         // The client refuses to connect as a dedicated server: only the server's turns are.
         cvarSystem->SetCVarInteger("net_serverDedicated", data && size && (data[0] & 3) < 2 ? 1 : 0);

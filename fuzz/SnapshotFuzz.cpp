@@ -7,10 +7,14 @@
 #include <cstdint>
 
 #include "fuzz/NetFuzzSupport.h"
+#include "tests/support/DeclManagerDouble.h"
 
 namespace {
 
 void Start() {
+    // The engine always has a declaration manager: here one that finds nothing.
+    static vxDeclManagerDouble noDecls;
+    declManager = &noDecls;
     StartGames();
     Connect(*server, true);
 }

@@ -32,7 +32,9 @@ int TouchedEntities(vxClip& clip, vxEntity* ent, vxEntity** touched) {
     int count = 0;
     for (int i = 0; i < num; i++) {
         vxClipModel* cm = clipModels[i];
-        if (cm->IsRenderModel()) {
+        // A trigger volume (a door's, say) is never in the way: a spawn inside one once
+        // telefragged the door.
+        if (cm->IsRenderModel() || cm->GetContents() == CONTENTS_TRIGGER) {
             continue;
         }
         vxEntity* hit = cm->GetEntity();

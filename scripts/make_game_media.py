@@ -10,7 +10,8 @@
 - models/md5/walker/walker.md5mesh: the walker, the demo actor: the demo figure's blocks on a
   pelvis with two legs for the walking leg IK (hip, knee, ankle and toe joints) and an eyelid
   plate, its anims {af_pose,ik_pose,walk,idle,blink,pain}.md5anim ("walk" steps on the spot,
-  "idle" breathes, turns the head and blinks) and af/walker.af, its ragdoll with hinged knees;
+  "idle" breathes, turns the head and blinks), stride.md5anim (the walk carrying it forward, the
+  demo monster's) and af/walker.af, its ragdoll with hinged knees;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
@@ -24,8 +25,8 @@
   textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
   meets its start, for looping;
-- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
-  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
+- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head"
+  and a forearm on "hand", where its weapon hangs, with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
   the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee", and
   models/items/pistol_clip.obj, the one box the dropped pistol collides as;
@@ -62,7 +63,7 @@
   and beacon.wav (the east room's beacon: a short soft chime).
 - the demo bot (base/def/bot_demo.def): models/md5/bot/bot.md5mesh, the walker with a "weapon"
   joint at its right side that its weapon hangs from, and its anims {af_pose,idle,walk,pain}.md5anim,
-  the walker's motions on that skeleton.
+  the walker's motions on that skeleton, its walk carrying it forward.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -629,7 +630,9 @@ def panel_obj(comment):
 
 
 # The player: three blocks like the figure's on a skeleton of the joints the player's definition
-# names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". It stands
+# names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head", and a
+# forearm reaching forward from its right side to "hand", which its weapon hangs from: out in
+# front of the torso and on the side the side camera sees while the player walks east. It stands
 # 58 units tall, a little lower than the figure, so a view from 68 units above its feet looks
 # over its head. Its anims keep the origin still: the player's physics moves it.
 PLAYER_JOINTS = [
@@ -637,12 +640,14 @@ PLAYER_JOINTS = [
     ("hips", 0, (0.0, 0.0, 26.0), (0.0, 0.0, 0.0)),
     ("chest", 1, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
     ("head", 2, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
+    ("hand", 2, (11.0, -8.0, -2.0), (0.0, 0.0, 0.0)),
 ]
 
 PLAYER_BLOCKS = [
     (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 26.0)),
     (2, (-8.0, -5.0, 26.0), (8.0, 5.0, 48.0)),
     (3, (-5.0, -5.0, 48.0), (5.0, 5.0, 58.0)),
+    (4, (0.0, -9.5, 33.0), (9.5, -5.0, 37.0)),
 ]
 
 
@@ -1023,6 +1028,9 @@ def main():
     write(root, "models/md5/walker/walker.md5mesh", mesh_text("the walker", WALKER_JOINTS, WALKER_BLOCKS))
     for name, anim in walker_anims().items():
         write(root, "models/md5/walker/%s.md5anim" % name, anim.text())
+    # The demo monster's walk (def/monster_demo.def): the walker's, carrying it forward.
+    write(root, "models/md5/walker/stride.md5anim",
+          striding(walker_anims()["walk"], WALKER_JOINTS, "the walker walks %d units along x per cycle" % STRIDE).text())
     write(root, "af/walker.af", walker_figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
@@ -1138,13 +1146,27 @@ def arcade_media(root):
 BOT_JOINTS = WALKER_JOINTS + [("weapon", 2, (6.0, -9.0, 12.0), (0.0, 0.0, 0.0))]
 
 
+# How far a monster's walk carries its origin along x per one-second cycle: a monster moves by
+# its anims' origin, so a walk on the spot would leave it standing where a move was asked.
+STRIDE = 64.0
+
+
+def striding(anim, joints, comment):
+    """The walk with its origin carried STRIDE units forward over each cycle."""
+    motion = dict(anim.motion)
+    motion[0] = (1, lambda f: ((STRIDE * f / (anim.frames - 1), 0.0, 0.0), (0.0, 0.0, 0.0)))
+    return Anim(comment, anim.frames, motion, joints)
+
+
 def bot_media(root):
     write(root, "models/md5/bot/bot.md5mesh", mesh_text("the demo bot", BOT_JOINTS, WALKER_BLOCKS))
     walker = walker_anims()
-    for name in ("af_pose", "idle", "walk", "pain"):
+    for name in ("af_pose", "idle", "pain"):
         anim = walker[name]
         write(root, "models/md5/bot/%s.md5anim" % name,
               Anim(anim.comment.replace("the walker", "the bot"), anim.frames, anim.motion, BOT_JOINTS).text())
+    write(root, "models/md5/bot/walk.md5anim",
+          striding(walker["walk"], BOT_JOINTS, "the bot walks %d units along x per cycle" % STRIDE).text())
 
 
 if __name__ == "__main__":

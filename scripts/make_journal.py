@@ -12,7 +12,7 @@ an event of type 0 ends a frame's events. The view's position is printed every f
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
 through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
 and a short wait before the doorway, whose door a trigger has opened by then, and asks for
-screenshots at the start (once the wipe has opened the map), at the open door and in the east room. Just
+screenshots at the start (once the wipe has opened the map; a line names the HUD slots' weapons), at the open door and in the east room. Just
 inside it the demo monster wakes, fires a bolt and stops the walk; one pistol shot, aimed with the
 keys, kills it and the player walks on before the east room's screenshot. There the player, its
 pistol up since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
@@ -160,6 +160,11 @@ def mouse(dx, dy):
     return record(SYSEV_MOUSE, dx, dy)
 
 
+# Prints the weapons the HUD's two slot boxes show, by their definitions' names.
+HUD_SLOTS = ('script sys.println("hud slots: " + $player1.getKey("def_weapon" + $player1.getHudFloat("weapon_in_slot0"))'
+             ' + " " + $player1.getKey("def_weapon" + $player1.getHudFloat("weapon_in_slot1")));')
+
+
 def console(text):
     return record(SYSEV_CONSOLE, text=text.encode("ascii"))
 
@@ -171,6 +176,7 @@ def frame_events(frame):
         events.append(console("set g_debugWeapon 1"))
     if frame == START_SHOT:
         events.append(console("screenshot"))
+        events.append(console(HUD_SLOTS))
     if frame == WALK_START:
         events.append(key(KEY_W, True))
     if frame == JUMP_AT:

@@ -110,6 +110,7 @@ vxAsyncClient::vxAsyncClient() {
     updateDirectDownload = false;
     updateOpenMode = 0;
     backgroundDownload.completed = true;
+    downloadList.SetGranularity(16);
     ResetConnection();
 }
 

@@ -28,6 +28,14 @@ public:
     vxNetAdr GetAddress(int index) const;
 };
 
+// One archive of a server's download offer, in the server's order.
+struct vxPakDownload {
+    vxStr url;       // empty when the server offers nothing for it
+    vxStr filename;  // relative to the save folder
+    int size = 0;
+    int checksum = 0;  // the one requested at the same place
+};
+
 enum clientUpdateState_t { UPDATE_NONE = 0, UPDATE_SENT = 1, UPDATE_READY = 2, UPDATE_DLING = 3, UPDATE_DONE = 4 };
 
 enum clientState_t {
@@ -112,6 +120,7 @@ public:
     int GetClientPredictTime() const { return clientPredictTime; }
     const vxNetAdr& GetServerAddress() const { return serverAddress; }
     int GetDownloadRequestId() const { return downloadRequestId; }
+    const vxList<vxPakDownload>& GetDownloadList() const { return downloadList; }
     int GetUpdateState() const { return updateState; }
     const char* GetUpdateFile() const { return updateFile.c_str(); }
     const vxUsercmd& GetUserCmd(int frame, int slot) const {
@@ -149,6 +158,9 @@ private:
     int downloadRequestId;
     int requestedChecksums[MAX_PURE_PAKS];
     int requestedCount;
+    vxList<vxPakDownload> downloadList;
+    int totalDownloaded;
+    int totalSize;
 
     // The version check and the update download.
     int updateState;
@@ -196,7 +208,14 @@ private:
     void UpdateDownloadRequest(const int missing[MAX_PURE_PAKS], int count);
     void ProcessDownloadInfoMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ResetDownloads();
+    void ReadDownloadList(const vxBitMsg& msg, bool& firstOffered, bool& complete);
+    void AskDownloadConsent(bool firstOffered, bool complete);
     void HandleDownloads();
+    void HandleArchiveDownloads();
+    bool FetchArchive(const vxPakDownload& entry, int index, int startCount);
+    void DownloadFailed(const char* reason);
+    // The box for an archive whose checksum is not the one asked for; false.
+    bool ChecksumFailed(int obtained, int expected);
     void ProcessVersionMessage(const vxBitMsg& msg);
     void SendVersionDLUpdate(int state);
     void HandleUpdateOffer();

@@ -1,12 +1,15 @@
 // The client's pure checks: the server's archive list from the handshake or after a new game,
-// the file system's verdict, the restart into the server's archives, and the request for the
-// archives this installation lacks.
+// the file system's verdict, the restart into the server's archives, the request for the
+// archives this installation lacks, the server's offer and the player's consent. The fetch
+// itself is in AsyncClientFetch.cpp.
+#include <climits>
 #include <cstring>
 
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/Sys.h"
 #include "framework/files/FileSystem.h"
 #include "session/AsyncClient.h"
 #include "session/AsyncNetwork.h"
@@ -36,6 +39,8 @@ void vxAsyncClient::ResetDownloads() {
     downloadRequestId = -1;
     requestedCount = -1;
     memset(requestedChecksums, 0, sizeof(requestedChecksums));
+    totalDownloaded = 0;
+    totalSize = 0;
 }
 
 bool vxAsyncClient::ProcessPureMessage(const vxNetAdr from, const vxBitMsg& msg) {
@@ -174,19 +179,115 @@ void vxAsyncClient::ProcessReliableMessagePure(const vxBitMsg& msg) {
     SendReliable(out);
 }
 
-// This client fetches no archives yet: an answer to its request ends the attempt with a box, so
-// that the handshake does not ask again for ever.
+// A yes/no box that asks; false when the answer is not "yes".
+static bool AskYes(const char* text, const char* title) {
+    const char* answer =
+        session ? session->MessageBox(MSGBOX_YES_NO, text, vxAsyncNetwork::Localize(title), true, "yes") : nullptr;
+    return answer && vxStr::Compare(answer, "yes") == 0;
+}
+
 void vxAsyncClient::ProcessDownloadInfoMessage(const vxNetAdr from, const vxBitMsg& msg) {
-    const int requestNum = msg.ReadLong();
+    vxNetReader reader(msg);
+    const int requestNum = reader.Long();
     if (downloadRequestId == -1 || requestNum != downloadRequestId) {
         common->Warning("got a download info from %s for request %d, not the one pending", Sys_NetAdrToString(from),
                         requestNum);
         return;
     }
     downloadRequestId = -1;
+    const int kind = reader.Byte();
+    if (kind == SERVER_DL_REDIRECT) {
+        vxStr url;
+        reader.String(url, MAX_STRING_CHARS);
+        cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
+        if (AskYes(vxAsyncNetwork::FormatLocalized("#str_07217", url.c_str()).c_str(), "#str_07218") && sys) {
+            sys->OpenURL(url.c_str(), true);
+        }
+        return;
+    }
     cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
-    if (session) {
-        session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_07223"), vxAsyncNetwork::Localize("#str_07218"),
-                            true);
+    if (kind != SERVER_DL_LIST) {
+        if (session) {
+            session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_07223"),
+                                vxAsyncNetwork::Localize("#str_07218"), true);
+        }
+        return;
+    }
+    if (downloadList.Num() > 0) {
+        common->Warning("tried to process a download list while already busy downloading things");
+        return;
+    }
+    bool firstOffered = false;
+    bool complete = true;
+    ReadDownloadList(msg, firstOffered, complete);
+    cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
+    AskDownloadConsent(firstOffered, complete);
+}
+
+// The server puts a reserved entry first and then one per requested checksum, so the entry at
+// place p answers the requested checksum p - 1; the reserved one answers none.
+void vxAsyncClient::ReadDownloadList(const vxBitMsg& msg, bool& firstOffered, bool& complete) {
+    vxNetReader reader(msg);
+    totalSize = 0;
+    for (int place = 0; place <= MAX_PURE_PAKS; place++) {
+        const int type = reader.Byte();
+        if (reader.overrun || type == SERVER_PAK_END) {
+            break;
+        }
+        const int checksum = place == 0 ? 0 : requestedChecksums[place - 1];
+        vxPakDownload entry;
+        entry.checksum = checksum;
+        if (type == SERVER_PAK_YES) {
+            reader.String(entry.filename, MAX_STRING_CHARS);
+            reader.String(entry.url, MAX_STRING_CHARS);
+            entry.size = reader.Long();
+            if (reader.overrun) {
+                break;
+            }
+            downloadList.Append(entry);
+            // The sizes come from the network: the sum saturates.
+            if (entry.size > 0) {
+                totalSize = entry.size > INT_MAX - totalSize ? INT_MAX : totalSize + entry.size;
+            }
+            common->Printf("download %s from %s ( 0x%x )\n", entry.filename.c_str(), entry.url.c_str(), checksum);
+            firstOffered = firstOffered || place == 0;
+        } else if (type == SERVER_PAK_NO) {
+            reader.String(entry.filename, MAX_STRING_CHARS);
+            if (reader.overrun || (place == 0 && checksum == 0)) {
+                continue;
+            }
+            downloadList.Append(entry);
+            common->Printf("no download offered for %s ( 0x%x )\n", entry.filename.c_str(), checksum);
+            complete = false;
+        }
+    }
+    if (requestedCount > downloadList.Num()) {
+        common->Printf("%d files were ignored by the server\n", requestedCount - downloadList.Num());
+        complete = false;
+    }
+}
+
+void vxAsyncClient::AskDownloadConsent(bool firstOffered, bool complete) {
+    vxStr sizeText;
+    sizeText.FormatWithUnit("%.2f", static_cast<float>(totalSize), vxStr::MEASURE_SIZE);
+    const vxStr partial = vxAsyncNetwork::FormatLocalized("#str_07222", sizeText.c_str());
+    bool agreed = false;
+    if (totalSize == 0) {
+        if (session) {
+            session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_07219"),
+                                vxAsyncNetwork::Localize("#str_07218"), true);
+        }
+    } else if (firstOffered) {
+        agreed = AskYes(vxAsyncNetwork::Localize("#str_07220"), "#str_07221") &&
+                 (complete || AskYes(partial.c_str(), "#str_07218"));
+    } else if (!complete) {
+        agreed = AskYes(partial.c_str(), "#str_07218");
+    } else if (vxAsyncNetwork::clientDownload.GetInteger() == 1) {
+        agreed = AskYes(vxAsyncNetwork::FormatLocalized("#str_07224", sizeText.c_str()).c_str(), "#str_07218");
+    } else {
+        agreed = true;
+    }
+    if (!agreed) {
+        downloadList.Clear();
     }
 }

@@ -111,8 +111,9 @@ void vxAsyncClient::HandleDownloads() {
     }
     if (updateState == UPDATE_READY) {
         HandleUpdateOffer();
+        return;
     }
-    // The archives a pure server offers are not fetched yet.
+    HandleArchiveDownloads();
 }
 
 void vxAsyncClient::HandleUpdateOffer() {

@@ -445,7 +445,10 @@ void vxSessionLocal::AVIWriteImage(const char* name) {
     const bool stale = fileSystem->ReadFile(name, nullptr, nullptr) >= 0;
     renderSystem->TakeScreenshot(com_aviDemoWidth.GetInteger(), com_aviDemoHeight.GetInteger(), name,
                                  com_aviDemoSamples.GetInteger(), nullptr);
-    if (!aviWriteFailed && (stale || fileSystem->ReadFile(name, nullptr, nullptr) < 0)) {
+    const bool written = !stale && fileSystem->ReadFile(name, nullptr, nullptr) >= 0;
+    if (written) {
+        aviImagesWritten++;
+    } else if (!aviWriteFailed) {
         common->Warning("could not write the captured image %s", name);
         aviWriteFailed = true;
     }

@@ -16,6 +16,7 @@ void vxSessionLocal::BeginAVICapture(const char* name) {
     aviTicStart = 0;
     aviCapture = true;
     aviWriteFailed = false;
+    aviImagesWritten = 0;
     aviDemoFrameCount = 0;
     if (sw) {
         char folder[1024];
@@ -29,13 +30,24 @@ void vxSessionLocal::EndAVICapture() {
         sw->AVIClose();
     }
     const char* name = aviDemoShortName.c_str();
+    // The first image is written before the count reaches one.
+    int frames = static_cast<int>(aviDemoFrameCount);
+    if (frames < 1 && aviImagesWritten > 0) {
+        frames = 1;
+    }
+    if (frames < 1 && !aviWriteFailed) {
+        // Ended before its first frame: there is nothing to encode, so no parameter file either.
+        common->Warning("the capture of %s failed: it ended before its first image", name);
+        aviCapture = false;
+        return;
+    }
     char path[1024];
     snprintf(path, sizeof(path), "demos/%s/%s.roqParam", name, name);
     // Written as bytes: the file's Printf would end the lines with a carriage return too.
     char text[2048];
     const int length = snprintf(
         text, sizeof(text), "INPUT_DIR demos/%s\nFILENAME demos/%s/%s.RoQ\n\nINPUT\n%s_*.tga [00000-%05i]\nEND_INPUT\n",
-        name, name, name, name, static_cast<int>(aviDemoFrameCount - 1));
+        name, name, name, name, frames - 1);
     if (length < 0 || length >= static_cast<int>(sizeof(text)) ||
         fileSystem->WriteFile(path, text, length, "fs_savepath") != length) {
         common->Warning("could not write the video parameters %s", path);
@@ -43,7 +55,7 @@ void vxSessionLocal::EndAVICapture() {
     if (aviWriteFailed) {
         common->Warning("the capture of %s failed: its images could not be written", name);
     } else {
-        common->Printf("captured %i frames for %s.\n", static_cast<int>(aviDemoFrameCount), name);
+        common->Printf("captured %i frames for %s.\n", frames, name);
     }
     aviCapture = false;
 }

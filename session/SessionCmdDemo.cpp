@@ -40,13 +40,15 @@ static void WriteStartingState(vxFile* f, const vxMapSpawnData& data) {
     f->Write(data.spawnUsercmds, static_cast<int>(sizeof(data.spawnUsercmds)));
 }
 
-static void ReadStartingState(vxFile* f, vxMapSpawnData& data) {
+// False when the file ends inside the spawn commands (a cut in the dictionaries is their error).
+static bool ReadStartingState(vxFile* f, vxMapSpawnData& data) {
     data.serverInfo.ReadFromFileHandle(f);
     for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
         data.userInfo[i].ReadFromFileHandle(f);
         data.persistentInfo[i].ReadFromFileHandle(f);
     }
-    f->Read(data.spawnUsercmds, static_cast<int>(sizeof(data.spawnUsercmds)));
+    const int size = static_cast<int>(sizeof(data.spawnUsercmds));
+    return f->Read(data.spawnUsercmds, size) == size;
 }
 
 void vxSessionLocal::WriteCmdDemo(const char* demoName) {
@@ -93,8 +95,14 @@ void vxSessionLocal::StartPlayingCmdDemo(const char* demoName) {
         common->Printf("Couldn't open %s\n", path.c_str());
         return;
     }
+    // A demo cut inside its starting state once started the map with spawn commands half read.
+    if (!ReadStartingState(cmdDemoFile, mapSpawnData)) {
+        common->Warning("%s is truncated: it ends inside its starting state", path.c_str());
+        fileSystem->CloseFile(cmdDemoFile);
+        cmdDemoFile = nullptr;
+        return;
+    }
     loadingGui = userInterfaceManager->FindGui("guis/map/loading.gui", true, false, true);
-    ReadStartingState(cmdDemoFile, mapSpawnData);
     vxSessionStartMap(this, false);
 
     // The map start closed the file with the old map: open it again at the first tic record.

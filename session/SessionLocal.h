@@ -267,6 +267,8 @@ public:
 
     // Waits for the asynchronous tick to signal trigger event 1; tests put a fake tick here.
     void (*waitForTic)() = nullptr;
+
+    int aviImagesWritten = 0;  // images the capture has written
 };
 
 // Starts the map named by "si_map" of the session's server info.

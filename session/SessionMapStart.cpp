@@ -141,7 +141,9 @@ void vxSessionLocal::MoveToNewMap(const char* mapName) {
     SetGUI(nullptr, nullptr);
 }
 
-// The wipe before a load runs to its end while the old screen is drawn under it.
+// The wipe before a load runs to its end while the old screen is drawn under it. At least one
+// frame runs: the wipe's capture queued the old map's view, which must be drawn while that map's
+// surfaces and materials still exist, before the unload and the level load free them.
 static void RunWipeToEnd(vxSessionLocal* s) {
     if (com_ticNumber == 0) {
         // The asynchronous tick has not started: one frame of it is all there can be.
@@ -149,10 +151,12 @@ static void RunWipeToEnd(vxSessionLocal* s) {
         s->UpdateScreen(true);
         return;
     }
-    while (com_ticNumber < s->wipeStopTic) {
+    do {
         s->UpdateScreen(true);
-        Sys_WaitForEvent(1);
-    }
+        if (com_ticNumber < s->wipeStopTic) {
+            Sys_WaitForEvent(1);
+        }
+    } while (com_ticNumber < s->wipeStopTic);
 }
 
 // After the load the bar steps on from where the reads left it, one screen per step.

@@ -2,29 +2,21 @@
 // of 31 other clients read, one user-command packet sent and four frames predicted through a
 // game that does nothing; beside an ENet host receiving the same 1,200 bytes and sending 100.
 #include <benchmark/benchmark.h>
-#include <enet/enet.h>
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/Common.h"
-#include "framework/Net.h"
+#include "bench/session/NetBenchSupport.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "game/Game.h"
 #include "session/AsyncClient.h"
 #include "session/AsyncNetwork.h"
-#include "session/Connectionless.h"
 #include "session/Session.h"
 #include "session/SessionLocal.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
 #include "tests/support/SessionDouble.h"
-#include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -57,22 +49,6 @@ vxSessionDouble quietSession;
 int fakeNow = 1000;
 unsigned int FakeNow() { return static_cast<unsigned int>(fakeNow); }
 
-void StartEngineCore() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
-
 struct vxSavedGlobals {
     vxGame* savedGame = game;
     vxCmdSystem* savedCommands = cmdSystem;
@@ -89,20 +65,6 @@ struct vxSavedGlobals {
         cvarSystem->SetCVarInteger("net_clientPrediction", 16);
     }
 };
-
-// The next connectionless message of the name on the port; false when none came.
-bool Receive(vxPort& port, uint8_t* buffer, vxBitMsg& msg, const char* wanted, vxNetAdr& from) {
-    int size = 0;
-    while (port.GetPacketBlocking(from, buffer, size, MAX_MESSAGE_SIZE, WAIT_MS)) {
-        msg.Init(buffer, MAX_MESSAGE_SIZE);
-        msg.SetSize(size);
-        char name[MAX_CONNECTIONLESS_NAME];
-        if (Connectionless_ReadName(msg, name) && vxStr::CompareNoCase(name, wanted) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A snapshot: header, the game's part, one command of each of 31 other clients.
 void WriteSnapshot(vxBitMsg& msg, int sequence, int frame, int time, int gameBytes) {
@@ -136,7 +98,7 @@ void WriteSnapshot(vxBitMsg& msg, int sequence, int frame, int time, int gameByt
 }
 
 void BM_ClientFrame_ours(benchmark::State& state) {
-    StartEngineCore();
+    StartNetBenchCore();
     vxSavedGlobals saved;
     game = &predictingGame;
     cmdSystem = &quietCommands;
@@ -166,7 +128,7 @@ void BM_ClientFrame_ours(benchmark::State& state) {
     fakeNow += 16;
     client->RunFrame();
     vxNetAdr clientAdr;
-    if (!Receive(serverPort, buffer, msg, "challenge", clientAdr)) {
+    if (!ReceiveConnectionless(serverPort, buffer, msg, "challenge", clientAdr, WAIT_MS)) {
         state.SkipWithError("no challenge");
         return;
     }
@@ -183,7 +145,7 @@ void BM_ClientFrame_ours(benchmark::State& state) {
     }
     fakeNow += 16;
     client->RunFrame();
-    if (!Receive(serverPort, buffer, msg, "connect", clientAdr)) {
+    if (!ReceiveConnectionless(serverPort, buffer, msg, "connect", clientAdr, WAIT_MS)) {
         state.SkipWithError("no connect");
         return;
     }
@@ -245,42 +207,18 @@ void BM_ClientFrame_ours(benchmark::State& state) {
 BENCHMARK(BM_ClientFrame_ours)->Unit(benchmark::kMicrosecond);
 
 void BM_ClientFrame_enet(benchmark::State& state) {
-    static std::once_flag once;
-    std::call_once(once, [] { enet_initialize(); });
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = ENET_PORT_ANY;
-    ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
-    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!server || !client) {
-        state.SkipWithError("no ENet host on 127.0.0.1");
+    vxEnetPair pair;
+    if (const char* error = ConnectEnetPair(pair)) {
+        state.SkipWithError(error);
         return;
     }
-    ENetAddress serverAddress;
-    enet_address_set_host(&serverAddress, "127.0.0.1");
-    serverAddress.port = server->address.port;
-    ENetPeer* link = enet_host_connect(client, &serverAddress, 1, 0);
+    ENetHost* server = pair.server;
+    ENetHost* client = pair.client;
     ENetEvent event;
-    bool clientConnected = false;
-    bool serverConnected = false;
-    ENetPeer* remote = nullptr;
-    for (int round = 0; round < 400 && !(clientConnected && serverConnected); round++) {
-        if (enet_host_service(server, &event, 2) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-            serverConnected = true;
-            remote = event.peer;
-        }
-        if (enet_host_service(client, &event, 2) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-            clientConnected = true;
-        }
-    }
-    if (!clientConnected || !serverConnected) {
-        state.SkipWithError("ENet did not connect");
-        return;
-    }
     uint8_t snapshot[SNAPSHOT_BYTES] = {};
     uint8_t command[USERCMD_BYTES] = {};
     for (auto _ : state) {
-        enet_peer_send(remote, 0, enet_packet_create(snapshot, sizeof(snapshot), 0));
+        enet_peer_send(pair.remote, 0, enet_packet_create(snapshot, sizeof(snapshot), 0));
         enet_host_flush(server);
         bool received = false;
         for (int round = 0; !received && round < 1000 && enet_host_service(client, &event, 1) >= 0; round++) {
@@ -289,7 +227,7 @@ void BM_ClientFrame_enet(benchmark::State& state) {
                 received = true;
             }
         }
-        enet_peer_send(link, 0, enet_packet_create(command, sizeof(command), 0));
+        enet_peer_send(pair.link, 0, enet_packet_create(command, sizeof(command), 0));
         enet_host_flush(client);
         while (enet_host_service(server, &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -297,8 +235,6 @@ void BM_ClientFrame_enet(benchmark::State& state) {
             }
         }
     }
-    enet_host_destroy(client);
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_ClientFrame_enet)->Unit(benchmark::kMicrosecond);
 

@@ -4,21 +4,14 @@
 // of content) sent and processed through memory beside deflate at level 1 and inflate of the
 // same bytes.
 #include <benchmark/benchmark.h>
-#include <enet/enet.h>
 #include <zlib.h>
 
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/Common.h"
-#include "framework/Net.h"
+#include "bench/session/NetBenchSupport.h"
 #include "session/MsgChannel.h"
 #include "tests/support/MemoryPort.h"
-#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -29,22 +22,6 @@ const int RELIABLE_PER_PACKET = 16;
 const int SNAPSHOT_SIZE = 1200;
 // The wait for a datagram on the loopback; a lost one ends the run instead of hanging it.
 const int RECEIVE_TIMEOUT_MS = 1000;
-
-void Start() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
 
 // Snapshot-like bytes: runs of zeros between small values, the same every run.
 std::vector<uint8_t> SnapshotBytes() {
@@ -83,7 +60,7 @@ bool ReceiveInto(vxPort& port, vxEnd& end, int time) {
 }
 
 void BM_ChannelReliable_ours(benchmark::State& state) {
-    Start();
+    StartNetBenchCore();
     vxPort senderPort;
     vxPort receiverPort;
     if (!senderPort.InitForPort(-1) || !receiverPort.InitForPort(-1)) {
@@ -140,33 +117,15 @@ void BM_ChannelReliable_ours(benchmark::State& state) {
 BENCHMARK(BM_ChannelReliable_ours)->Unit(benchmark::kMillisecond);
 
 void BM_ChannelReliable_enet(benchmark::State& state) {
-    static std::once_flag once;
-    std::call_once(once, [] { enet_initialize(); });
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = ENET_PORT_ANY;
-    ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
-    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!server || !client) {
-        state.SkipWithError("no ENet host on 127.0.0.1");
+    vxEnetPair pair;
+    if (const char* error = ConnectEnetPair(pair)) {
+        state.SkipWithError(error);
         return;
     }
-    ENetAddress serverAddress;
-    enet_address_set_host(&serverAddress, "127.0.0.1");
-    serverAddress.port = server->address.port;
-    ENetPeer* peer = enet_host_connect(client, &serverAddress, 1, 0);
+    ENetHost* server = pair.server;
+    ENetHost* client = pair.client;
+    ENetPeer* peer = pair.link;
     ENetEvent event;
-    bool connected = false;
-    for (int i = 0; i < 200 && !connected; i++) {
-        enet_host_service(server, &event, 5);
-        if (enet_host_service(client, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-            connected = true;
-        }
-    }
-    if (!connected) {
-        state.SkipWithError("ENet did not connect");
-        return;
-    }
     uint8_t payload[RELIABLE_SIZE];
     for (auto _ : state) {
         int sent = 0;
@@ -198,14 +157,11 @@ void BM_ChannelReliable_enet(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * RELIABLE_MESSAGES);
-    enet_peer_reset(peer);
-    enet_host_destroy(client);
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_ChannelReliable_enet)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotPacket_ours(benchmark::State& state) {
-    Start();
+    StartNetBenchCore();
     static vxMemoryPort senderPort(27666);
     static vxMemoryPort receiverPort(40000);
     senderPort.peer = &receiverPort;

@@ -2,32 +2,24 @@
 // one game frame of a game that does nothing, 32 snapshots of 1,200 bytes out (and read by the
 // clients), beside an ENet host servicing 32 peers with the same packet sizes, unreliable.
 #include <benchmark/benchmark.h>
-#include <enet/enet.h>
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/Common.h"
-#include "framework/Net.h"
+#include "bench/session/NetBenchSupport.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/Game.h"
 #include "session/AsyncNetwork.h"
 #include "session/AsyncServer.h"
-#include "session/Connectionless.h"
 #include "session/Session.h"
 #include "session/SessionLocal.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/GameDouble.h"
 #include "tests/support/SessionDouble.h"
-#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -64,36 +56,6 @@ struct vxBenchClient {
     int gameInitId = 0;
     int frame = 0;
 };
-
-void StartEngineCore() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-    });
-}
-
-bool ReceiveConnectionless(vxPort& port, uint8_t* buffer, vxBitMsg& msg, const char* wanted) {
-    vxNetAdr from;
-    int size = 0;
-    while (port.GetPacketBlocking(from, buffer, size, MAX_MESSAGE_SIZE, WAIT_MS)) {
-        msg.Init(buffer, MAX_MESSAGE_SIZE);
-        msg.SetSize(size);
-        char name[MAX_CONNECTIONLESS_NAME];
-        if (Connectionless_ReadName(msg, name) && vxStr::CompareNoCase(name, wanted) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void Tick(vxAsyncServer& server) {
     fakeNow += 16;
@@ -160,7 +122,7 @@ struct vxSavedGlobals {
 };
 
 void BM_ServerFrame32_ours(benchmark::State& state) {
-    StartEngineCore();
+    StartNetBenchCore();
     vxSavedGlobals saved;
     game = &snapshotGame;
     cmdSystem = &quietCommands;
@@ -200,7 +162,8 @@ void BM_ServerFrame32_ours(benchmark::State& state) {
         client.port.SendPacket(serverAdr, request.GetReadData(), request.GetSize());
         Tick(server);
         vxChallengeResponseMsg challenge;
-        if (!ReceiveConnectionless(client.port, buffer, msg, "challengeResponse") ||
+        vxNetAdr from;
+        if (!ReceiveConnectionless(client.port, buffer, msg, "challengeResponse", from, WAIT_MS) ||
             !Connectionless_ReadChallengeResponse(msg, challenge)) {
             state.SkipWithError("no challenge response");
             return;
@@ -213,7 +176,7 @@ void BM_ServerFrame32_ours(benchmark::State& state) {
         client.port.SendPacket(serverAdr, request.GetReadData(), request.GetSize());
         Tick(server);
         vxConnectResponseMsg response;
-        if (!ReceiveConnectionless(client.port, buffer, msg, "connectResponse") ||
+        if (!ReceiveConnectionless(client.port, buffer, msg, "connectResponse", from, WAIT_MS) ||
             !Connectionless_ReadConnectResponse(msg, response)) {
             state.SkipWithError("no connect response");
             return;
@@ -243,8 +206,7 @@ void BM_ServerFrame32_ours(benchmark::State& state) {
 BENCHMARK(BM_ServerFrame32_ours)->Unit(benchmark::kMicrosecond);
 
 void BM_ServerFrame32_enet(benchmark::State& state) {
-    static std::once_flag once;
-    std::call_once(once, [] { enet_initialize(); });
+    StartEnet();
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
     address.port = ENET_PORT_ANY;

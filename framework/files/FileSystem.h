@@ -174,6 +174,13 @@ public:
     virtual vxFile* MakeTemporaryFile() = 0;
     // Appends a downloaded pack (relative to the save folder); its checksum, or 0.
     virtual int AddZipFile(const char* path) = 0;
+    // The checksum a host file would have as a pack, without adding it to the search list; 0
+    // when it is no readable pack.
+    virtual int PakChecksum(const char* OSPath) = 0;
+    // Moves a host file to a name that does not exist yet; false (nothing moved) otherwise.
+    virtual bool RenameFile(const char* fromOSPath, const char* toOSPath) = 0;
+    // Deletes a host file.
+    virtual void RemoveExplicitFile(const char* OSPath) = 0;
     virtual findFile_t FindFile(const char* path, bool scheduleAddons = false) = 0;
     virtual int GetNumMaps() = 0;
     virtual const vxDict* GetMapDecl(int index) = 0;
@@ -193,6 +200,10 @@ public:
 };
 
 extern vxFileSystem* fileSystem;
+
+// Whether a name a server sent may be a downloaded pack: "<game folder>/<name>.pk4" relative to
+// the save folder, both plain names. AddZipFile takes no other.
+bool FS_IsDownloadPakName(const char* path);
 
 // Writes what a memory file holds as one whole file through fileSystem->WriteFile (a
 // temporary file renamed over the old one); the bytes written, or -1 with the old file kept.

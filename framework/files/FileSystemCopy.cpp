@@ -1,7 +1,9 @@
-// Copying host files, removing files and folder trees under the writable folders, anonymous
-// temporary files and the release of file lists. A copy is written beside its destination and
+// Copying, renaming and removing host files, removing files and folder trees under the writable
+// folders, anonymous temporary files and the release of file lists. A copy is written beside its destination and
 // renamed into place, so a failed copy leaves no partial file and keeps an older destination.
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +114,32 @@ vxFile* vxFileSystemLocal::MakeTemporaryFile() {
         return nullptr;
     }
     return MakePermanentFile(f, "<tempfile>", "<tempfile>", FILE_MODE_READ | FILE_MODE_WRITE, false, 0);
+}
+
+// Never replaces: a file that appears at the destination meanwhile stays as it is.
+bool vxFileSystemLocal::RenameFile(const char* fromOSPath, const char* toOSPath) {
+    if (renameat2(AT_FDCWD, fromOSPath, AT_FDCWD, toOSPath, RENAME_NOREPLACE) == 0) {
+        ClearDirCache();
+        return true;
+    }
+    // Folders whose file system cannot rename without replacing: a hard link cannot replace.
+    bool moved = false;
+    if (errno == EINVAL || errno == ENOSYS) {
+        moved = link(fromOSPath, toOSPath) == 0 && unlink(fromOSPath) == 0;
+    }
+    if (!moved) {
+        common->Warning("vxFileSystem::RenameFile: %s to %s: %s", fromOSPath, toOSPath, strerror(errno));
+        return false;
+    }
+    ClearDirCache();
+    return true;
+}
+
+void vxFileSystemLocal::RemoveExplicitFile(const char* OSPath) {
+    if (unlink(OSPath) != 0 && errno != ENOENT) {
+        common->Warning("vxFileSystem::RemoveExplicitFile: %s: %s", OSPath, strerror(errno));
+    }
+    ClearDirCache();
 }
 
 void vxFileSystemLocal::RemoveFile(const char* relativePath) {

@@ -186,6 +186,9 @@ public:
     int ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) override;
     vxFile* MakeTemporaryFile() override;
     int AddZipFile(const char* path) override;
+    int PakChecksum(const char* OSPath) override;
+    bool RenameFile(const char* fromOSPath, const char* toOSPath) override;
+    void RemoveExplicitFile(const char* OSPath) override;
     findFile_t FindFile(const char* path, bool scheduleAddons = false) override;
     int GetNumMaps() override;
     const vxDict* GetMapDecl(int index) override;

@@ -308,7 +308,7 @@ vxFile* vxFileSystemLocal::ReadFileFromZip(vxPack* pak, const vxPackEntry* entry
 
 // The name comes from the network: only "<game folder>/<name>.pk4" is taken, both plain names,
 // so a server cannot make the client load (or have written) a file anywhere else.
-static bool IsDownloadPakName(const char* path) {
+bool FS_IsDownloadPakName(const char* path) {
     const char* slash = strchr(path, '/');
     if (!slash || slash == path) {
         return false;
@@ -326,7 +326,7 @@ static bool IsDownloadPakName(const char* path) {
 
 int vxFileSystemLocal::AddZipFile(const char* path) {
     CheckInitialized();
-    if (!IsDownloadPakName(path)) {
+    if (!FS_IsDownloadPakName(path)) {
         common->Warning("AddZipFile: '%s' is not a pk4 inside a game folder", path);
         common->Warning("AddZipFile %s failed\n", path);
         return 0;
@@ -348,6 +348,16 @@ int vxFileSystemLocal::AddZipFile(const char* path) {
     last->next = appended;
     common->Printf("Appended pk4 %s with checksum 0x%x\n", pak->pakFilename.c_str(), pak->checksum);
     return pak->checksum;
+}
+
+int vxFileSystemLocal::PakChecksum(const char* OSPath) {
+    vxPack* pak = LoadZipFile(OSPath);
+    if (!pak) {
+        return 0;
+    }
+    const int checksum = pak->checksum;
+    FreePack(pak);
+    return checksum;
 }
 
 // d3xp holds the answer once known: 1 installed, -1 not.

@@ -646,6 +646,12 @@ void vxAF::Save(vxSaveGame* savefile) const {
     savefile->WriteStaticObject(physicsObj);
 }
 
+void vxAF::ForgetRestoredLinks() {
+    self = nullptr;
+    animator = nullptr;
+    physicsObj.SetSelf(nullptr);
+}
+
 void vxAF::Restore(vxRestoreGame* savefile) {
     ReadEntityObject(savefile, self);
     savefile->ReadString(name);

@@ -75,6 +75,9 @@ public:
 
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    // Lets go of the owner a restore read for the figure and its physics: it may be an object of
+    // the load's table, which goes before this figure does.
+    void ForgetRestoredLinks();
 
     // A body number for a clip-model number: 0 or more are bodies, ~n names joint n.
     int BodyNumForClipId(int id) const;

@@ -72,6 +72,11 @@ void vxAFEntity_Base::Restore(vxRestoreGame* savefile) {
     af.Restore(savefile);
 }
 
+void vxAFEntity_Base::ForgetRestoredLinks() {
+    vxAnimatedEntity::ForgetRestoredLinks();
+    af.ForgetRestoredLinks();
+}
+
 void vxAFEntity_Base::Think() {
     RunPhysics();
     UpdateAnimation();

@@ -27,6 +27,7 @@ public:
     void Spawn();
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    void ForgetRestoredLinks() override;
 
     void Think() override;
     void FreeModelDef() override;

@@ -70,10 +70,14 @@ void ActivateFigure(vxAFEntity_Base* ent) {
         ent->spawnArgs.GetVector(k.key, "0 0 0", velocity);
         const float delay = ent->spawnArgs.GetFloat(k.delayKey, "0");
         if (delay == 0.0f) {
-            if (k.linear) {
-                phys->SetLinearVelocity(velocity);
-            } else {
-                phys->SetAngularVelocity(velocity);
+            // The push reaches the figure as a whole: given to one body only, its neighbours'
+            // constraints and the floor's friction swallow it within a step.
+            for (int id = 0; id < phys->GetNumClipModels(); id++) {
+                if (k.linear) {
+                    phys->SetLinearVelocity(velocity, id);
+                } else {
+                    phys->SetAngularVelocity(velocity, id);
+                }
             }
         } else {
             ent->PostEventAfterSec1(vxEventDef::FindEvent(k.eventName), delay, velocity);

@@ -120,6 +120,11 @@ void vxActor::Spawn() {
     SpawnAttachmentsFromKeys();
     SetupDamageGroups();
     SetupHead();
+    // Monsters and players set their own; a plain actor takes damage only when its map asks, as
+    // the animated props do.
+    if (spawnArgs.GetBool("takeDamage", "0")) {
+        entityFlags.takedamage = true;
+    }
 
     animator.ClearAllChannels(gameLocal->time, 0);
     SetupCopyJoints();

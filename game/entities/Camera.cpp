@@ -312,6 +312,10 @@ void vxCameraAnim::ParseCamera(const char* text, int length, const char* fileNam
         lex.Parse1DMatrix(3, q);
         frame.q = vxCQuat(q[0], q[1], q[2]);
         frame.fov = lex.ParseFloat();
+        // The view's field of view: none, a negative or a reflex one has no view to give.
+        if (!(frame.fov > 0.0f && frame.fov <= 180.0f)) {
+            lex.Error("Invalid field of view %g in camera frame %d", frame.fov, i);
+        }
     }
     lex.ExpectTokenString("}");
     cameraCuts = cuts;

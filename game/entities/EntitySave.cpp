@@ -77,6 +77,8 @@ void vxEntity::ForgetRestoredLinks() {
     teamMaster = nullptr;
     teamChain = nullptr;
     physics = &defaultPhysicsObj;
+    // The restored owner may be another object of the table.
+    defaultPhysicsObj.SetSelf(nullptr);
 }
 
 void vxEntity::Restore(vxRestoreGame* savefile) {

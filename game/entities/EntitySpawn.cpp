@@ -16,6 +16,7 @@
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/ScriptProgram.h"
 #include "ui/UserInterface.h"
@@ -117,6 +118,11 @@ void vxEntity::Spawn() {
     SetName(spawnArgs.GetString("name", defaultName));
     if (spawnArgs.FindKey("name") && name != spawnArgs.GetString("name")) {
         spawnArgs.Set("name", name.c_str());
+    }
+
+    // Read at each touch of the player: checked here, so that a bad one warns once.
+    for (const char* key : {"cameraLockedYpos", "cameraLockedZpos"}) {
+        DefaultUnusableSpawnKey(this, key, "", SPAWN_WORLD_BOUND, "the entity's origin");
     }
 
     if (HasTargetKeys(spawnArgs)) {

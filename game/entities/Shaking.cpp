@@ -2,11 +2,13 @@
 #include "game/entities/Shaking.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "framework/decls/DeclManager.h"
 #include "game/SaveGame.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 #include "sound/SoundWorld.h"
@@ -21,6 +23,7 @@ const int MIN_SWING_DURATION = 16;
 const int SND_CHANNEL_ANY = 0;
 const float QUAKE_PUSH_RADIUS = 256.0f;
 const float QUAKE_PUSH_SCALE = 1500.0f;
+const char* const SHAKE_DEFAULT = "0.5 0.5 0.5";
 
 // The game time that many seconds from now, held within the integers.
 int TimeAfterSeconds(float seconds) {
@@ -49,6 +52,8 @@ void vxShaking::Spawn() {
     physicsObj.SetClipMask(CONTENTS_SOLID);
     ReplacePhysicsObject(&physicsObj);
 
+    // Read again at each activation: a bad one warns here, once.
+    DefaultUnusableSpawnKey(this, "shake", SHAKE_DEFAULT, std::numeric_limits<float>::max(), SHAKE_DEFAULT);
     active = false;
     if (!spawnArgs.GetInt("start_off", "0")) {
         BeginShaking();
@@ -59,7 +64,7 @@ void vxShaking::BeginShaking() {
     active = true;
     const int phase = gameLocal->random.RandomInt() % SHAKE_PHASE_RANGE;
     vxAngles shake;
-    spawnArgs.GetAngles("shake", "0.5 0.5 0.5", shake);
+    spawnArgs.GetAngles("shake", SHAKE_DEFAULT, shake);
     const int period = vxMath::FloatToIntSat(spawnArgs.GetFloat("period", "0.05") * 1000.0f);
     int duration = vxMath::FloatToIntSat(static_cast<float>(period) * 0.25f);
     if (duration <= 0) {

@@ -2,10 +2,8 @@
 // after now, without overflow whatever a map says ("nan", "1e30", a negative wait).
 #pragma once
 
-#include <climits>
-#include <cstdint>
-
 #include "core/math/Math.h"
+#include "game/gamesys/SaturatingInt.h"
 
 namespace vxGameTime {
 
@@ -16,10 +14,7 @@ const int FRAME_MS = 16;
 inline int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
 // now + ms, held at the int range: a time far away stays far away instead of wrapping into the past.
-inline int TimeAfterMs(int now, int ms) {
-    const int64_t at = static_cast<int64_t>(now) + ms;
-    return at > INT_MAX ? INT_MAX : (at < INT_MIN ? INT_MIN : static_cast<int>(at));
-}
+inline int TimeAfterMs(int now, int ms) { return vxSaturatingInt::Add(now, ms); }
 
 inline int TimeAfter(int now, float seconds) { return TimeAfterMs(now, SecondsToMs(seconds)); }
 

@@ -147,6 +147,7 @@ private:
     // The names warnings give the owner by.
     const char* OwnerName() const;
     const char* OwnerClassName() const;
+    bool UsableVelocity(vxVec3& velocity, float maxSpeed, const char* what) const;
 
     static void WriteState(vxSaveGame* savefile, const vxRigidBodyState& state);
     static bool ReadState(vxRestoreGame* savefile, vxRigidBodyState& state);

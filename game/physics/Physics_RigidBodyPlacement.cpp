@@ -1,5 +1,7 @@
 // Rigid-body placement, velocities, impulses and forces, binding, being pushed and the clip
 // queries.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/math/Math.h"
@@ -102,19 +104,55 @@ void vxPhysics_RigidBody::Rotate(const vxRotation& rotation, int) {
 
 // ---- velocities ----
 
+namespace {
+
+// The clip refuses a move longer than 4096 units: no faster body can move at all in a 16 ms tic.
+const float MAX_LINEAR_SPEED = 4096.0f * 62.5f;
+// Half a turn a tic: a faster spin is no longer seen turning and overflows the integration.
+const float MAX_ANGULAR_SPEED = vxMath::Pi * 62.5f;
+
+}  // namespace
+
+// A velocity given by a script or a key: one that is not finite is refused and a faster one cut
+// to the largest the body can take, each with one warning. False when refused.
+bool vxPhysics_RigidBody::UsableVelocity(vxVec3& velocity, float maxSpeed, const char* what) const {
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z)) {
+        gameLocal->PrintWarning("entity '%s' type '%s': %s velocity (%s) is not a number; the old one is kept",
+                                OwnerName(), OwnerClassName(), what, velocity.ToString(0));
+        return false;
+    }
+    // Scaled by the largest component first: the squares of a huge velocity overflow.
+    const float largest = std::max(std::fabs(velocity.x), std::max(std::fabs(velocity.y), std::fabs(velocity.z)));
+    const float speed = largest > 0.0f ? largest * (velocity / largest).Length() : 0.0f;
+    if (speed > maxSpeed) {
+        gameLocal->PrintWarning("entity '%s' type '%s': %s speed %g is more than a body takes; %g is used", OwnerName(),
+                                OwnerClassName(), what, speed, maxSpeed);
+        velocity *= maxSpeed / speed;
+    }
+    return true;
+}
+
 void vxPhysics_RigidBody::SetLinearVelocity(const vxVec3& newLinearVelocity, int) {
-    current.integrated.linearMomentum = newLinearVelocity * mass;
+    vxVec3 velocity = newLinearVelocity;
+    if (!UsableVelocity(velocity, MAX_LINEAR_SPEED, "linear")) {
+        return;
+    }
+    current.integrated.linearMomentum = velocity * mass;
     Activate();
 }
 
 // The momentum that the world inverse tensor turns back into the given velocity, so that the
 // velocity reads back as set whatever the body's orientation.
 void vxPhysics_RigidBody::SetAngularVelocity(const vxVec3& newAngularVelocity, int) {
+    vxVec3 velocity = newAngularVelocity;
+    if (!UsableVelocity(velocity, MAX_ANGULAR_SPEED, "angular")) {
+        return;
+    }
     vxMat3 worldInertia = WorldInverseInertia();
     if (!worldInertia.InverseSelf()) {
         worldInertia = inertiaTensor;
     }
-    current.integrated.angularMomentum = newAngularVelocity * worldInertia;
+    current.integrated.angularMomentum = velocity * worldInertia;
     Activate();
 }
 

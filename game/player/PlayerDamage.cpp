@@ -149,8 +149,9 @@ void vxPlayer::ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDi
         const float protection =
             gameLocal->isMultiplayer ? g_armorProtectionMP.GetFloat() : g_armorProtection.GetFloat();
         armorSave = vxMath::FloatToIntSat(std::ceil(damage * protection));
+        // Armour below zero (a hostile definition's INT_MIN) saves nothing.
         if (armorSave > inventory.armor) {
-            armorSave = inventory.armor;
+            armorSave = inventory.armor > 0 ? inventory.armor : 0;
         }
         // Armour never takes a hit below one point.
         if (armorSave >= damage) {

@@ -17,6 +17,7 @@
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/SaturatingInt.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/AmmoTypes.h"
 #include "game/player/Player.h"
@@ -427,12 +428,12 @@ bool GiveAmmo(vxPlayerInventory& inv, vxPlayer* owner, const char* statName, con
     if (amount == 0) {
         return true;
     }
-    // In 64 bits: a huge gift must not wrap round to a negative, unlimited amount.
-    long long total = static_cast<long long>(inv.ammo[i]) + amount;
+    // Saturated: a huge gift must not wrap round to a negative, unlimited amount.
+    int total = vxSaturatingInt::Add(inv.ammo[i], amount);
     if (max > 0 && total > max) {
         total = max;
     }
-    inv.ammo[i] = static_cast<int>(std::max<long long>(std::min<long long>(total, INT_MAX), INT_MIN));
+    inv.ammo[i] = total;
     inv.ammoPulse = true;
     const char* displayName = inv.AmmoDisplayName(i);
     if (displayName[0]) {
@@ -522,7 +523,7 @@ bool vxPlayerInventory::Give(vxPlayer* owner, const vxDict& spawnArgs, const cha
         }
         const int amount = atoi(value ? value : "");
         if (amount != 0) {
-            armor = std::min(armor + amount, maxArmor);
+            armor = std::min(vxSaturatingInt::Add(armor, amount), maxArmor);
             nextArmorDepleteTime = 0;
             armorPulse = true;
         }
@@ -641,7 +642,7 @@ int vxPlayerInventory::AvailableShotsForWeapon(const char* weaponName, bool incl
         for (int i = 0; i < MAX_WEAPONS; i++) {
             if (vxStr::Compare(WeaponDefName(owner->spawnArgs, i), weaponName) == 0) {
                 if (clip[i] > 0) {
-                    count += clip[i];
+                    count = vxSaturatingInt::Add(count, clip[i]);
                 }
                 break;
             }
@@ -661,7 +662,7 @@ bool vxPlayerInventory::ConsumeAmmo(int ammoIndex, int amount) {
     if (ammoIndex != 0 && amount != 0 && current / amount == 0) {
         return false;
     }
-    ammo[ammoIndex] -= amount;
+    ammo[ammoIndex] = vxSaturatingInt::Sub(ammo[ammoIndex], amount);
     lastAmmoUseTime = gameLocal->time;
     return true;
 }
@@ -674,7 +675,7 @@ void vxPlayerInventory::DepleteArmor() {
     if (nextArmorDepleteTime == 0) {
         nextArmorDepleteTime = gameLocal->time + interval;
     } else if (nextArmorDepleteTime < gameLocal->time) {
-        armor = std::max(armor - depleteAmount, depleteArmor);
+        armor = std::max(vxSaturatingInt::Sub(armor, depleteAmount), depleteArmor);
         nextArmorDepleteTime = gameLocal->time + interval;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/GameServices.h"
+#include "game/gamesys/SaturatingInt.h"
 #include "game/items/Item.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
@@ -242,7 +243,7 @@ void vxPlayer::StealWeapon(vxPlayer* victim) {
     const int ammoType = inventory.AmmoIndexForName(def->GetString("ammoType", ""));
     idealWeapon = num;
     if (ammoType >= 0 && ammoType < MAX_AMMO_TYPES) {
-        inventory.ammo[ammoType] += available;
+        inventory.ammo[ammoType] = vxSaturatingInt::Add(inventory.ammo[ammoType], available);
     }
     inventory.clip[num] = inClip;
 }

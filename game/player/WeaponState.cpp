@@ -1,6 +1,7 @@
 // The weapon's script state machine and per-frame update: states and the thread, attacks, the
 // lower and raise offset move, hiding, the owner's death, theft, cinematics and ammunition.
 #include "game/SysCvar.h"
+#include "game/gamesys/SaturatingInt.h"
 #include "game/items/TrailManager.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
@@ -258,7 +259,7 @@ void vxWeapon::AddToClip(int amount) {
     if (gameLocal->isClient) {
         return;
     }
-    ammoClip += amount;
+    ammoClip = vxSaturatingInt::Add(ammoClip, amount);
     if (ammoClip > clipSize) {
         ammoClip = clipSize;
     }
@@ -273,10 +274,10 @@ void vxWeapon::UseAmmo(int amount) {
     if (gameLocal->isClient || !owner) {
         return;
     }
-    const int units = powerAmmo ? amount : amount * ammoRequired;
+    const int units = powerAmmo ? amount : vxSaturatingInt::Mul(amount, ammoRequired);
     owner->inventory.ConsumeAmmo(ammoType, units);
     if (clipSize && ammoRequired) {
-        ammoClip -= units;
+        ammoClip = vxSaturatingInt::Sub(ammoClip, units);
         if (ammoClip < 0) {
             ammoClip = 0;
         }

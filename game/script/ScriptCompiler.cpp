@@ -178,8 +178,14 @@ void vxScriptCompiler::AdvanceToken() {
         token.type = 0;
         return;
     }
-    if (program->GetFilenum(parserPointer->GetCurrentFileName()) != fileNumber && braceDepth > 0 && token != "}") {
-        EndInsideBraces();
+    const int tokenFile = program->GetFilenum(parserPointer->GetCurrentFileName());
+    if (tokenFile != fileNumber) {
+        if (braceDepth > 0 && token != "}") {
+            EndInsideBraces();
+        }
+        // A file's first token: an error at it names that file, not the end of the one before.
+        fileNumber = tokenFile;
+        lineNumber = token.line;
     }
 
     switch (token.type) {

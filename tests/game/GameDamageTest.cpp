@@ -204,6 +204,22 @@ TEST_F(GameDamageTest, TelefragWithCatchTeleportWarnsForEachAndDamagesNone) {
     EXPECT_TRUE(teleporter->hits.empty());
 }
 
+// A door's trigger volume is a clip model of the door: a player spawned inside it once
+// telefragged the door.
+TEST_F(GameDamageTest, TelefragPassesTriggerVolumes) {
+    vxTarget* teleporter = Target(40, vxVec3(0, 0, 0), 16);
+    teleporter->SetName("player1");
+    vxTarget* door = Target(41, vxVec3(8, 0, 0), 8);
+    door->SetName("door_1");
+    door->PhysicsObject()->GetClipModel()->SetContents(CONTENTS_TRIGGER);
+    game.Telefrag(teleporter, false);
+    EXPECT_TRUE(door->hits.empty());
+    EXPECT_TRUE(game.warnings.empty());
+    door->PhysicsObject()->GetClipModel()->SetContents(CONTENTS_SOLID | CONTENTS_TRIGGER);
+    game.Telefrag(teleporter, false);
+    EXPECT_EQ(door->hits.size(), 1u) << "a solid body with a trigger is in the way";
+}
+
 // A player in the middle of its own teleport is not damaged at once: the kill waits for its exit,
 // by the teleporting entity.
 TEST_F(GameDamageTest, APlayerInATeleportGetsThePendingTelefrag) {

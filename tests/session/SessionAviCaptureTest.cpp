@@ -172,6 +172,33 @@ TEST_F(SessionAviCaptureTest, ARefusedCaptureFailsOverTheImagesOfAnEarlierOne) {
     EXPECT_NE(std::string::npos, testCommon.warnings.back().find("capture of walk failed"));
 }
 
+// A capture's first image is written before its count reaches one; one ended before any image
+// fails and leaves no parameter file naming images that do not exist.
+TEST_F(SessionAviCaptureTest, ACaptureCountsItsFirstImageAndOneWithoutImagesFails) {
+    vxShotWriter writer(&folder);
+    vxScopedGlobal<vxRenderSystem> renderSlot{renderSystem, &writer};
+    for (const int images : {0, 1}) {
+        SCOPED_TRACE(images);
+        testCommon.Reset();
+        folder.files.clear();
+        sessionLocal.BeginAVICapture("walk");
+        for (int i = 0; i < images; i++) {
+            sessionLocal.AVIFrame();
+        }
+        sessionLocal.EndAVICapture();
+        EXPECT_FALSE(sessionLocal.aviCapture);
+        if (images == 0) {
+            EXPECT_EQ(testCommon.printed.find("captured"), std::string::npos) << testCommon.printed;
+            ASSERT_EQ(1u, testCommon.warnings.size());
+            EXPECT_NE(std::string::npos, testCommon.warnings[0].find("capture of walk failed"));
+            EXPECT_EQ(0u, folder.files.count("demos/walk/walk.roqParam"));
+        } else {
+            EXPECT_EQ("captured 1 frames for walk.\n", testCommon.printed);
+            EXPECT_NE(std::string::npos, folder.files["demos/walk/walk.roqParam"].find("walk_*.tga [00000-00000]\n"));
+        }
+    }
+}
+
 TEST_F(SessionAviCaptureTest, AviGameTakesTheNextFreeNumberAndTogglesTheCapture) {
     folder.files["demos/game000.game"] = "d";
     sessionLocal.mapSpawned = true;
@@ -179,6 +206,7 @@ TEST_F(SessionAviCaptureTest, AviGameTakesTheNextFreeNumberAndTogglesTheCapture)
     EXPECT_TRUE(sessionLocal.aviCapture);
     EXPECT_STREQ("game001", sessionLocal.aviDemoShortName.c_str());
     EXPECT_EQ(1u, folder.files.count("demos/game001.game")) << "the name is reserved";
+    sessionLocal.aviDemoFrameCount = 2.0f;
     AviGame("aviGame");
     EXPECT_FALSE(sessionLocal.aviCapture) << "a second aviGame ends the capture";
     EXPECT_EQ(1u, folder.files.count("demos/game001/game001.roqParam"));

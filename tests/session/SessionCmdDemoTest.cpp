@@ -62,6 +62,9 @@ public:
         return new vxFile_Memory(path);
     }
     void RemoveFile(const char* path) override { files.erase(path); }
+    vxFile* OpenFileRead(const char* path, int, vxPack**, bool, const char*) override {
+        return OpenFileReadDefault(path, true, nullptr);
+    }
     vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {
         auto it = files.find(path);
         if (it == files.end()) {
@@ -471,6 +474,25 @@ TEST_F(SessionCmdDemoTest, TheStartOfADemoIsTheGolden) {
         << "differs from byte "
         << std::mismatch(golden.begin(), golden.end(), written.begin(), written.end()).first - golden.begin()
         << "; written to " << testing::TempDir() << "golden.cdemo";
+}
+
+// A demo cut inside its 1024 bytes of spawn commands once started the map with them half read.
+TEST_F(SessionCmdDemoTest, ADemoCutInsideItsSpawnCommandsIsRefused) {
+    std::ifstream in(VX_TEST_DATA "/session/golden.cdemo", std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t spawnEnd = golden.size() - USERCMD_RECORD_BYTES;
+    ASSERT_GT(spawnEnd, 1024u);
+    for (const size_t cut : {spawnEnd - 1, spawnEnd - 512, spawnEnd - 1024}) {
+        SCOPED_TRACE(cut);
+        folder.files["demos/cut.cdemo"] = golden.substr(0, cut);
+        testCommon.Reset();
+        sessionLocal.StartPlayingCmdDemo("cut");
+        ASSERT_EQ(testCommon.warnings.size(), 1u);
+        EXPECT_EQ(testCommon.warnings[0], "demos/cut.cdemo is truncated: it ends inside its starting state");
+        EXPECT_EQ(sessionLocal.cmdDemoFile, nullptr);
+        EXPECT_TRUE(folder.readers.empty()) << "the file is closed";
+        EXPECT_FALSE(sessionLocal.mapSpawned);
+    }
 }
 
 TEST_F(SessionCmdDemoTest, WriteCmdDemoNamesItsFileOrShowsItsUse) {

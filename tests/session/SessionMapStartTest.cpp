@@ -207,6 +207,35 @@ TEST_F(SessionMapStartTest, TheLoadingBarStepsToTheEndOneScreenPerStep) {
     EXPECT_EQ(expected, bar);
 }
 
+// The wipe's capture queues the old map's view; a wipe of no time once left it queued, and the
+// next frame drew it after the unload and the level load had freed its surfaces and materials.
+TEST_F(SessionMapStartTest, TheOldScreenIsDrawnBeforeTheMapUnloadsEvenWithoutAWipe) {
+    // The tick runs until the unload; after it the loading screen's own frames, which wait for
+    // tics, are not this test's.
+    class vxTickStoppingGame : public vxLogGame {
+    public:
+        using vxLogGame::vxLogGame;
+        void EndMap() override {
+            vxLogGame::EndMap();
+            com_ticNumber = 0;
+        }
+    } stopping(&log);
+    vxScopedGlobal<vxGame> installed(game, &stopping);
+    StartMap("two_rooms");
+    for (const char* seconds : {"0", "-1", "nan"}) {
+        SCOPED_TRACE(seconds);
+        cvarSystem->SetCVarString("com_wipeSeconds", seconds);
+        com_ticNumber = 100;
+        log.clear();
+        StartMap((std::string("wipe_") + seconds).c_str());  // a new map each time: a level load
+        const vxCallLog calls = Calls({"render EndFrame", "game EndMap", "decl BeginLevelLoad"});
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ((vxCallLog{"render EndFrame", "game EndMap", "decl BeginLevelLoad"}),
+                  vxCallLog(calls.begin(), calls.begin() + 3));
+    }
+    cvarSystem->SetCVarString("com_wipeSeconds", "1");
+}
+
 TEST_F(SessionMapStartTest, TheSameMapAgainSkipsTheLevelLoadAndExpectsThirtyMegabytes) {
     StartMap("two_rooms");
     log.clear();

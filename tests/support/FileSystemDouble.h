@@ -68,6 +68,9 @@ public:
     int ValidateDownloadPak(int, char[MAX_OSPATH]) override { return 0; }
     vxFile* MakeTemporaryFile() override { return nullptr; }
     int AddZipFile(const char*) override { return 0; }
+    int PakChecksum(const char*) override { return 0; }
+    bool RenameFile(const char*, const char*) override { return false; }
+    void RemoveExplicitFile(const char*) override {}
     findFile_t FindFile(const char*, bool) override { return FIND_NONE; }
     int GetNumMaps() override { return 0; }
     const vxDict* GetMapDecl(int) override { return nullptr; }

@@ -73,6 +73,14 @@ std::vector<hostileRow_t> Rows() {
          "\t\tsys.wait(0.0001);\n\t}\n\tsys.println(\"hostile: sixty waits of nothing ended\");\n}\n",
          120,
          "hostile: sixty waits of nothing ended"},
+        // Read at each touch: a NaN lock once made the view origin NaN every frame.
+        {"camera_lock_nan",
+         {{"\"cameraLockedZpos\" \"96\"", "\"cameraLockedZpos\" \"nan\""}},
+         "",
+         30,
+         "entity 'info_player_start_1': \"cameraLockedZpos\" \"nan\" is out of range; the entity's origin is used"},
+        // Once named the end of the definitions file included before it.
+        {"first_token_error", {}, "foo x;\n", 30, "hostile_first_token_error.script, line 1: \"foo\" is not a type"},
         // The pool's exhaustion ends the map; its shutdown once raised the error again and ended the
         // engine with exit code 1.
         {"event_pool",
@@ -127,12 +135,6 @@ void WriteCopy(const std::filesystem::path& maps, const hostileRow_t& row) {
 }
 
 TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault, open: after a map refused at load, the next map's level load purges materials
-    // that the loading screen's first frame still draws from the refused map's view (a
-    // use-after-free in the interaction pass). The release tree runs this test.
-    GTEST_SKIP() << "a refused map's surfaces outlive its materials under the address sanitizer";
-#endif
     vxTempFolder folder("vx_hostile_map");
     ASSERT_TRUE(folder.Created());
     const std::filesystem::path maps = folder / "save/base/maps";

@@ -1,15 +1,19 @@
 // A network game of two engine processes on 127.0.0.1: a dedicated server on two_rooms and a
 // client that plays the client journal (idle while it joins, "w" held, a screenshot, "disconnect",
 // "quit"). The client is admitted, reads snapshots and walks; again through a relay that drops,
-// duplicates and reorders datagrams both ways; and a server stopped for three seconds keeps it.
+// duplicates and reorders datagrams both ways; a server stopped for three seconds keeps it; and
+// a pure server admits it only with the server's archives.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -221,6 +225,92 @@ TEST(NetworkPlayTest, AVersionCheckWithoutAnAnswerFindsNoUpdate) {
     const size_t sent = run.output.find("sent a version check request\n");
     ASSERT_NE(sent, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("No update available\n", sent), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the value after "+set name", or adds the pair before the first other command.
+void SetArgument(std::vector<std::string>& args, const std::string& name, const std::string& value) {
+    for (size_t i = 0; i + 2 < args.size(); i++) {
+        if (args[i] == "+set" && args[i + 1] == name) {
+            args[i + 2] = value;
+            return;
+        }
+    }
+    args.insert(args.begin(), {"+set", name, value});
+}
+
+// A pack of what the folder holds, entries relative to it, through python's zipfile.
+bool PackFolder(const std::string& folder, const std::string& pack) {
+    std::string names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names += " '" + name + "'";
+        }
+    }
+    closedir(dir);
+    const std::string command = "cd '" + folder + "' && python3 -m zipfile -c '" + pack + "'" + names + " > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// A pure server whose game lies in archives: the shipped base folder as one pack and a small
+// pack of the test's own in the server's save folder. A client with both packs is admitted; one
+// without the small pack (and with downloads off) is told which archive it lacks. (The admitted
+// client cannot play the map yet: in pure mode the models the engine converts into the save
+// folder are not read back.)
+TEST(NetworkPlayTest, APureServerAdmitsTheClientWithItsArchivesAndRefusesAnother) {
+    vxNetGame net;
+    ASSERT_TRUE(net.folder.Created());
+    for (const char* made : {"pure", "pure/base", "server_save", "server_save/base", "client_save", "client_save/base",
+                             "other_save", "other_save/base"}) {
+        mkdir((net.folder / made).c_str(), 0777);
+    }
+    ASSERT_TRUE(PackFolder(std::string(VX_SOURCE_DIR) + "/base", net.folder / "pure/base/pak000.pk4"));
+    ASSERT_TRUE(PackFolder(VX_TEST_DATA "/network/pure_pack", net.folder / "server_save/base/pak001.pk4"));
+    ASSERT_TRUE(PackFolder(VX_TEST_DATA "/network/pure_pack", net.folder / "client_save/base/pak001.pk4"));
+
+    std::vector<std::string> serverArgs = ServerArguments(net.folder, net.port);
+    SetArgument(serverArgs, "fs_basepath", net.folder / "pure");
+    SetArgument(serverArgs, "si_pure", "1");
+    SetArgument(serverArgs, "developer", "1");
+    ASSERT_TRUE(net.server.Start(serverArgs));
+    // A pure server admits nobody before its game's first frame (the game says "not yet", and the
+    // journal's client would have played its walk by the time it asks again).
+    ASSERT_TRUE(net.server.WaitForOutput("INACTIVE -> WARMUP", RUN_LIMIT_MSEC)) << net.server.Output();
+
+    // Plain clients (a journal's client reads its folders from the journal): each joins, waits
+    // and quits.
+    std::vector<std::string> clientArgs = ClientArguments(net.folder, net.port);
+    SetArgument(clientArgs, "fs_basepath", net.folder / "pure");
+    SetArgument(clientArgs, "com_journal", "0");
+    clientArgs.insert(clientArgs.end(), {"+wait", "600", "+quit"});
+    std::vector<std::string> otherArgs = clientArgs;
+    SetArgument(otherArgs, "fs_savepath", net.folder / "other_save");
+    SetArgument(otherArgs, "fs_configpath", net.folder / "other_config");
+    SetArgument(otherArgs, "net_clientDownload", "0");
+
+    vxEngineProcess client(Options(net.folder));
+    vxEngineProcess other(Options(net.folder));
+    ASSERT_TRUE(client.Start(clientArgs));
+    ASSERT_TRUE(other.Start(otherArgs));
+    const vxEngineRun run = client.Wait();
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_NE(run.output.find("received connect response from localhost:"), std::string::npos) << run.output;
+    const vxEngineRun refused = other.Wait();
+    EXPECT_FALSE(refused.timedOut) << refused.output;
+    EXPECT_NE(refused.output.find("needs archives this game does not have. 1 archives are missing: 0x"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("received connect response"), std::string::npos) << refused.output;
+    EXPECT_TRUE(net.server.WaitForOutput("passed pure checks", 10000)) << net.server.Output();
+    EXPECT_TRUE(net.server.WaitForOutput("client 0 connected.", 10000)) << net.server.Output();
 }
 
 }  // namespace

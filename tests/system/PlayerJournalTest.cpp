@@ -576,8 +576,21 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
+// At the start the HUD's two weapon slots hold the starting cycle's weapons, the fists and the
+// pistol, as the journal's line names them from the HUD's own state.
+TEST(PlayerJournalTest, TheHudSlotsHoldTheFistsAndThePistolFromTheStart) {
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const std::string& out = replay.run.output;
+    const size_t slots = out.find("hud slots: ");
+    ASSERT_NE(slots, std::string::npos) << out;
+    EXPECT_EQ(out.compare(slots, out.find('\n', slots) - slots, "hud slots: weapon_fists weapon_pistol"), 0)
+        << out.substr(slots, 60);
+    EXPECT_LT(slots, out.find("Wrote screenshots/shot00002.tga")) << "before the doorway's screenshot";
+}
+
 // The demo monster waits just inside the east room: it wakes as the player comes through the
-// doorway, fires a bolt that takes some of the player's health, and falls to the pistol shot the
+// doorway, walks to meet it, fires a bolt that takes some of the player's health, and falls to the pistol shot the
 // journal aims at it before the east room's screenshot.
 TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol) {
     const vxJournalWalk& replay = vxShippedJournalWalk();
@@ -593,6 +606,19 @@ TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol)
     ASSERT_FALSE(before.empty()) << out;
     EXPECT_LT(before.back().y, DOORWAY_WEST_Y + 16.0f) << "it wakes as the player comes through the doorway";
     EXPECT_GT(before.back().y, DOORWAY_EAST_Y - 48.0f);
+
+    // Woken, it walks towards the doorway to meet the player, along the walk's line.
+    float from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+    const size_t walks = out.find("monster_1: walks to meet player1 from ", woke);
+    const size_t meets = out.find("monster_1: meets player1 at ", woke);
+    ASSERT_NE(walks, std::string::npos) << out;
+    ASSERT_NE(meets, std::string::npos) << out;
+    ASSERT_EQ(
+        sscanf(out.c_str() + walks, "monster_1: walks to meet player1 from %f %f %f", &from[0], &from[1], &from[2]), 3);
+    ASSERT_EQ(sscanf(out.c_str() + meets, "monster_1: meets player1 at %f %f %f", &to[0], &to[1], &to[2]), 3);
+    EXPECT_GT(to[1] - from[1], 6.0f) << "it walked towards the doorway: " << from[1] << " to " << to[1];
+    EXPECT_LT(to[1], DOORWAY_EAST_Y) << "and meets the player in the east room";
+    EXPECT_NEAR(to[0], from[0], 0.5f) << "along its plane";
 
     const size_t fired = out.find("monster_1: fired at player1", woke);
     ASSERT_NE(fired, std::string::npos) << out;

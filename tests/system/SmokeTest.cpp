@@ -192,10 +192,10 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "func_fracture        vxBrittleFracture    glass_1"},
           {IN_COMMANDS, "func_trail           vxTrailWrapper       shuttle_trail_1"},
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
-          // The anims of the two rooms' figures and walker, the player's six loops and the six
+          // The anims of the two rooms' figures, walker and monster (its own walk), the player's six loops and the six
           // converted semaphores' waves, which the model converters made from their sources when
           // the map asked for them.
-          {IN_COMMANDS, "memory used in 23 anims"},
+          {IN_COMMANDS, "memory used in 24 anims"},
           {IN_COMMANDS, "models/converted/iqm/wave.md5anim"},
           {IN_COMMANDS, "models/converted/glb/wave.md5anim"},
           {IN_COMMANDS, "func_animated        vxAnimated           semaphore_iqm"},

@@ -229,44 +229,38 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 }
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
-// and a half in, seen by the side camera of the player put in the east room. Just after the map
-// starts (without the wipe, which would hide the first shot) its legs hide the lit box behind
-// them; at 4 s (before the doorway first closes) it lies on the floor and the box's lit front
-// shows there.
-// Off: the pixels below lie where the emitter's sparks glow, and the sparks follow the game's
-// random generator, which the map start seeds from the clock; the script's joint positions show
-// the ragdoll's head still 56 units up at 4 s. Its fall wants a check of its own.
+// and a half in; read back through its joints, its head stands 56 units up at 1 s and lies near
+// the floor at 9 s, moved along the push (towards -y) rather than straight down.
+// Off until the map pushes harder: the push now reaches the whole figure, but at the map's 80
+// units a second it slides 7 units and comes to rest upright; at 300 it falls.
 TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
+    const std::string head =
+        "sys.println(\"ragdoll head: \" + $ragdoll_1.getJointPos($ragdoll_1.getJointHandle(\"head\")));";
     const vxEngineRun run =
-        Run({"+set", "com_wipeSeconds", "0", "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90",
-             "+wait", "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+        Run({"+map", "two_rooms", "+wait", "60", "+script", head, "+wait", "500", "+script", head, "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
-    // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
-    // light, which the ragdoll's sway lets through in varying amounts below.
-    const int knees[4] = {213, 151, 216, 153};
-    int brightness[2];
-    for (int i = 0; i < 2; i++) {
-        vxFrame shot;
-        const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
-        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shot)) << run.output;
-        ASSERT_EQ(shot.width, goldenFrameWidth);
-        ASSERT_EQ(shot.height, goldenFrameHeight);
-        int sum = 0;
-        for (int y = knees[1]; y < knees[3]; y++) {
-            for (int x = knees[0]; x < knees[2]; x++) {
-                const unsigned char* p = shot.At(x, y);
-                sum += std::max({p[0], p[1], p[2]});
-            }
+    struct point_t {
+        float x, y, z;
+    };
+    std::vector<point_t> heads;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        point_t p;
+        if (sscanf(line.c_str(), "ragdoll head: %f %f %f", &p.x, &p.y, &p.z) == 3) {
+            heads.push_back(p);
         }
-        brightness[i] = sum / 6;
     }
-    EXPECT_LT(brightness[0], 60) << "standing at the start: the legs hide the box";
-    EXPECT_GT(brightness[1], brightness[0] + 30) << "fallen at 4 s: the box shows";
+    ASSERT_EQ(heads.size(), 2u) << run.output;
+    EXPECT_GT(heads[0].z, 50.0f) << "standing before the push";
+    EXPECT_LT(heads[1].z, 20.0f) << "fallen: " << heads[1].x << " " << heads[1].y << " " << heads[1].z;
+    EXPECT_LT(heads[1].y, heads[0].y - 20.0f) << "fallen the way it was pushed";
 }
 
 // The walker in the east room beside the doorway, read back through the console's
 // scripts: about 3 s in it walks on the spot (a foot up, the other planted), at 4.25 s its pain anim
+// (chosen by its own damage: the level script jabs it, and "g_debugDamage 1" prints the choice)
 // bends it forward, and at 8 s it is hidden and its ragdoll lies on the floor where it stood.
 TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
     const std::string pose =
@@ -275,10 +269,10 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
         "$walker_1.getJointPos($walker_1.getJointHandle(\"r_foot\")) + \" \" + $walker_1.isHidden());";
     const std::string corpse = "sys.println(\"corpse: \" + $walker_1_corpse.getWorldOrigin());";
     // Four poses a quarter of the one-second step apart, from 2.7 s on: one of them has a foot up.
-    const vxEngineRun run =
-        Run({"+map",    "two_rooms", "+wait",   "170", "+script", pose, "+wait",   "16",   "+script", pose,
-             "+wait",   "16",        "+script", pose,  "+wait",   "16", "+script", pose,   "+wait",   "47",
-             "+script", pose,        "+wait",   "235", "+script", pose, "+script", corpse, "+quit"});
+    const vxEngineRun run = Run({"+set", "g_debugDamage", "1",   "+map",    "two_rooms", "+wait",   "170",  "+script",
+                                 pose,   "+wait",         "16",  "+script", pose,        "+wait",   "16",   "+script",
+                                 pose,   "+wait",         "16",  "+script", pose,        "+wait",   "47",   "+script",
+                                 pose,   "+wait",         "235", "+script", pose,        "+script", corpse, "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     struct pose_t {
@@ -309,11 +303,66 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
     EXPECT_GT(lifted, 1.0f) << "walking on the spot";
     const float bend = std::hypot(poses[4].head[0] + 104.0f, poses[4].head[1] + 40.0f);
     EXPECT_GT(bend, 5.0f) << "bent by its pain anim at 4.25 s: " << poses[4].head[0] << " " << poses[4].head[1];
+    EXPECT_NE(run.output.find("Damage: joint: '"), std::string::npos) << "the jab runs the actor's own pain";
     EXPECT_EQ(poses[4].hidden, 0);
     EXPECT_EQ(poses[5].hidden, 1) << "dead at 8 s, its ragdoll in its place";
     EXPECT_NEAR(fallen[0], -104.0f, 24.0f);
     EXPECT_NEAR(fallen[1], -40.0f, 24.0f);
     EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
+}
+
+// The demo bot spawned in the east room, with the player there to keep it awake, walks where a
+// script sends it along its plane: its walk anim's origin carries it, so "moveToPosition" brings
+// it to its goal within four seconds.
+TEST_F(TwoRoomsTest, TheDemoBotWalksWhereAScriptSendsIt) {
+    const std::string spawn =
+        "sys.setSpawnArg(\"name\", \"bot_1\"); sys.setSpawnArg(\"origin\", \"64 -130 0\"); "
+        "sys.spawn(\"bot_demo\");";
+    const std::string where = "sys.println(\"bot: \" + $bot_1.getWorldOrigin() + \" \" + $bot_1.moveStatus());";
+    const vxEngineRun run = Run({"+map",
+                                 "two_rooms",
+                                 "+wait",
+                                 "2",
+                                 "+setviewpos",
+                                 "-40",
+                                 "-200",
+                                 "68",
+                                 "90",
+                                 "+wait",
+                                 "10",
+                                 "+script",
+                                 spawn,
+                                 "+wait",
+                                 "30",
+                                 "+script",
+                                 where,
+                                 "+script",
+                                 "$bot_1.moveToPosition('64 -50 0');",
+                                 "+wait",
+                                 "250",
+                                 "+script",
+                                 where,
+                                 "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    struct stop_t {
+        float x, y, z;
+        int status;
+    };
+    std::vector<stop_t> stops;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        stop_t s;
+        if (sscanf(line.c_str(), "bot: %f %f %f %d", &s.x, &s.y, &s.z, &s.status) == 4) {
+            stops.push_back(s);
+        }
+    }
+    ASSERT_EQ(stops.size(), 2u) << run.output;
+    EXPECT_NEAR(stops[0].y, -130.0f, 1.0f) << "standing where it was spawned";
+    EXPECT_GT(stops[1].y, -80.0f) << "walked to its goal";
+    EXPECT_NEAR(stops[1].x, 64.0f, 1.0f) << "along its plane";
+    EXPECT_EQ(stops[1].status, 0) << "the move is done";
 }
 
 // The level script's main prints its start and each step: it fades the east room's light (red

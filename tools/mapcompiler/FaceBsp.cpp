@@ -190,21 +190,29 @@ vxDmapTree* FaceBSP(vxBspFace* list) {
 
 namespace {
 
+// A portal still listed by its other node only lets go of this side: that node deletes it when
+// its own list is freed. Unlinking it there instead walks that list, and the outside leaf of a
+// large map lists thousands.
+void FreeNodePortals(vxDmapNode* node) {
+    for (vxDmapPortal* p = node->portals; p;) {
+        const int s = p->nodes[1] == node;
+        vxDmapPortal* next = p->next[s];
+        if (p->nodes[!s]) {
+            p->nodes[s] = nullptr;
+        } else {
+            DeleteDmapPortal(p);
+        }
+        p = next;
+    }
+    node->portals = nullptr;
+}
+
 void FreeTreePortals_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
         FreeTreePortals_r(node->children[0]);
         FreeTreePortals_r(node->children[1]);
     }
-    for (vxDmapPortal* p = node->portals; p;) {
-        const int s = p->nodes[1] == node;
-        vxDmapPortal* next = p->next[s];
-        if (p->nodes[!s]) {
-            RemovePortalFromNode(p, p->nodes[!s]);
-        }
-        DeleteDmapPortal(p);
-        p = next;
-    }
-    node->portals = nullptr;
+    FreeNodePortals(node);
 }
 
 void FreeTree_r(vxDmapNode* node) {
@@ -226,8 +234,8 @@ void ReleaseTree(vxDmapTree* tree) {
         FreeTreePortals_r(tree->headNode);
         FreeTree_r(tree->headNode);
     }
-    // The outside leaf's portals were all shared with leaves of the tree.
-    tree->outsideNode.portals = nullptr;
+    // What the tree's leaves shared with the outside leaf goes last, from its list.
+    FreeNodePortals(&tree->outsideNode);
     delete tree;
 }
 

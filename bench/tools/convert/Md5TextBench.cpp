@@ -167,36 +167,7 @@ bool ParsePlain(const char* text, vxMd5ConvertMesh& mesh) {
         vxMd5ConvertSubMesh& sub = mesh.meshes[m];
         t.Word("mesh");
         t.Word("{");
-        t.Word("shader");
-        t.Quoted(sub.shader);
-        t.Word("numverts");
-        sub.verts.SetNum(t.Int());
-        for (int v = 0; v < sub.verts.Num(); v++) {
-            t.Word("vert");
-            t.Int();
-            t.Floats(2, sub.verts[v].texCoord.ToFloatPtr());
-            sub.verts[v].firstWeight = t.Int();
-            sub.verts[v].numWeights = t.Int();
-        }
-        t.Word("numtris");
-        sub.tris.SetNum(t.Int());
-        for (int i = 0; i < sub.tris.Num(); i++) {
-            t.Word("tri");
-            t.Int();
-            for (int k = 0; k < 3; k++) {
-                sub.tris[i].indexes[k] = t.Int();
-            }
-        }
-        t.Word("numweights");
-        sub.weights.SetNum(t.Int());
-        for (int w = 0; w < sub.weights.Num(); w++) {
-            t.Word("weight");
-            t.Int();
-            sub.weights[w].joint = t.Int();
-            sub.weights[w].bias = t.Float();
-            t.Floats(3, sub.weights[w].offset.ToFloatPtr());
-        }
-        if (!t.Word("}")) {
+        if (!ParsePlainSubMesh(t, true, sub.shader, sub.verts, sub.tris, sub.weights)) {
             return false;
         }
     }

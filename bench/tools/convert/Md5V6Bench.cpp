@@ -199,39 +199,7 @@ bool ParsePlainV6Mesh(const char* text, vxMd5V6Mesh& mesh) {
         t.Word("mesh");
         sub.index = t.Int();
         t.Word("{");
-        t.Word("shader");
-        t.Quoted(sub.shader);
-        t.Word("numverts");
-        sub.verts.SetNum(t.Int());
-        for (int v = 0; v < sub.verts.Num(); v++) {
-            t.Word("vert");
-            t.Int();
-            sub.verts[v].texCoord.x = t.Float();
-            sub.verts[v].texCoord.y = t.Float();
-            sub.verts[v].firstWeight = t.Int();
-            sub.verts[v].numWeights = t.Int();
-        }
-        t.Word("numtris");
-        sub.tris.SetNum(t.Int());
-        for (int i = 0; i < sub.tris.Num(); i++) {
-            t.Word("tri");
-            t.Int();
-            for (int k = 0; k < 3; k++) {
-                sub.tris[i].indexes[k] = t.Int();
-            }
-        }
-        t.Word("numweights");
-        sub.weights.SetNum(t.Int());
-        for (int w = 0; w < sub.weights.Num(); w++) {
-            t.Word("weight");
-            t.Int();
-            sub.weights[w].joint = t.Int();
-            sub.weights[w].bias = t.Float();
-            for (int k = 0; k < 3; k++) {
-                sub.weights[w].offset[k] = t.Float();
-            }
-        }
-        if (!t.Word("}")) {
+        if (!ParsePlainSubMesh(t, false, sub.shader, sub.verts, sub.tris, sub.weights)) {
             return false;
         }
     }

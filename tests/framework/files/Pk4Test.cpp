@@ -369,6 +369,33 @@ TEST_F(Pk4Test, AddZipFileAppendsADownloadBehindEverything) {
     EXPECT_FALSE(fileSystemLocal.FileIsInDownloadedPak("absent.txt"));
 }
 
+// What a download is checked and moved with: the checksum AddZipFile would give, the search
+// list untouched; a rename that never replaces a file; a removal of a host file.
+TEST_F(Pk4Test, ADownloadIsCheckedWithoutBeingSearchedAndMovedWithoutReplacing) {
+    StartWithDefaults();
+    const std::vector<std::string> before = PackOrder();
+    Pk4("save/korvath/dl.pk4.part", {{"new.txt", "new"}});
+    const std::string part = root + "/save/korvath/dl.pk4.part";
+    const std::string target = root + "/save/korvath/dl.pk4";
+    EXPECT_EQ(fileSystemLocal.PakChecksum(part.c_str()), ReferenceChecksum({"new"}));
+    EXPECT_EQ(PackOrder(), before);
+    EXPECT_EQ(ReadText("new.txt"), "<missing>");
+    Put("save/korvath/text.pk4", "not a zip");
+    EXPECT_EQ(fileSystemLocal.PakChecksum((root + "/save/korvath/text.pk4").c_str()), 0);
+    EXPECT_EQ(fileSystemLocal.PakChecksum((root + "/save/korvath/absent.pk4").c_str()), 0);
+
+    Put("save/korvath/dl.pk4", "there first");
+    EXPECT_FALSE(fileSystemLocal.RenameFile(part.c_str(), target.c_str()));
+    EXPECT_EQ(Get("save/korvath/dl.pk4"), "there first");
+    EXPECT_TRUE(Exists("save/korvath/dl.pk4.part"));
+    fileSystemLocal.RemoveExplicitFile(target.c_str());
+    EXPECT_FALSE(Exists("save/korvath/dl.pk4"));
+    EXPECT_TRUE(fileSystemLocal.RenameFile(part.c_str(), target.c_str()));
+    EXPECT_FALSE(Exists("save/korvath/dl.pk4.part"));
+    EXPECT_EQ(fileSystemLocal.AddZipFile("korvath/dl.pk4"), ReferenceChecksum({"new"}));
+    EXPECT_EQ(ReadText("new.txt"), "new");
+}
+
 TEST_F(Pk4Test, AddonConfAtTheRootInAnyCaseMarksAnAddon) {
     fs_searchAddons.SetBool(true);
     Pk4("basepath/base/pak_addon.pk4", {{"ADDON.Conf", "addon { }"}});

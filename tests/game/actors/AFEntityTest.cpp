@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/actors/AFEntity.h"
+#include "game/actors/AFGibbable.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/actors/AFTestAccess.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
@@ -218,15 +220,6 @@ TEST_F(AFEntityTest, CopiesTheBindKeysForTheMapFile) {
 }
 
 TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain) {
-    auto record = [](const vxAFEntity_Base& e) {
-        std::vector<char> bytes(1 << 18);
-        vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
-        vxSaveGame savefile(&out);
-        savefile.WriteObjectTable();
-        vxAFEntity_Base::Type.RunSaveChain(&e, &savefile);
-        bytes.resize(out.Tell());
-        return bytes;
-    };
     vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}, {"origin", "1 2 3"}}));
     ent.Present();
     ent.SetHitModel();
@@ -235,7 +228,7 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     vxAFTestAccess::SetActive(*ent.GetAF(), true);
     ent.Collide(Floor(), vxVec3(0, 0, -150));
     vxAFTestAccess::SetActive(*ent.GetAF(), false);
-    const std::vector<char> first = record(ent);
+    const std::vector<char> first = SaveRecord(ent, vxAFEntity_Base::Type);
 
     // The game gives a restored entity its number, and a loaded game has a fresh render world
     // whose handles start again.
@@ -253,8 +246,29 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(back.GetHitModel()->GetContents(), 0);
     EXPECT_TRUE(back.GetHitModel()->IsLinked());
     EXPECT_EQ(back.NextCollideSoundTime(), game.time + 500);
-    const std::vector<char> second = record(back);
+    const std::vector<char> second = SaveRecord(back, vxAFEntity_Base::Type);
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
+}
+
+// A record restored outside the load's table links the figure, its physics and the entity's own
+// physics to the table's entity; forgetting those links lets the table go first, as a failed load
+// does (the address sanitizer tree sees a physics destructor read its freed owner otherwise).
+TEST_F(AFEntityTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
+    vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}}));
+    const std::vector<char> saved = SaveRecord(ent, vxAFEntity_Base::Type);
+
+    auto back = std::make_unique<vxAFEntity_Base>();
+    back->entityNumber = ent.entityNumber;
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    vxAFEntity_Base::Type.RunRestoreChain(back.get(), &restore);
+    ASSERT_EQ(back->GetAF()->GetSelf(), restore.GetObject(1));
+
+    back->ForgetRestoredLinks();
+    EXPECT_EQ(back->GetAF()->GetSelf(), nullptr);
+    restore.DeleteObjects();
+    back.reset();
 }
 
 class AFEntityFigureTest : public AFEntityTest {
@@ -323,6 +337,29 @@ TEST_F(AFEntityFigureTest, BindingAddsTheBindConstraintsAndUnbindingRemovesThem)
     // A bind to nothing adds none.
     ent->Bind(nullptr, true);
     EXPECT_FALSE(ent->GetAF()->HasBindConstraints());
+}
+
+// A map ragdoll's activation pushes its figure as a whole: every body leaves at the push's
+// speed, not the first alone (whose neighbours and the floor would swallow the push).
+TEST_F(AFEntityFigureTest, ActivationPushesEveryBodyOfTheFigure) {
+    vxDict keys = Keys({{"name", "ragdoll"},
+                        {"model", "figure"},
+                        {"articulatedFigure", "ragdoll"},
+                        {"nodrop", "1"},
+                        {"init_velocity", "0 -80 0"},
+                        {"init_avelocity", "0 0 30"}});
+    vxAFEntity_Generic* ent = static_cast<vxAFEntity_Generic*>(SpawnClass("vxAFEntity_Generic", keys));
+    if (!ent || !ent->GetAF()->IsLoaded()) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    vxPhysics_AF* phys = ent->GetAFPhysics();
+    ASSERT_GE(phys->GetNumClipModels(), 2);
+    ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+    for (int id = 0; id < phys->GetNumClipModels(); id++) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(phys->GetLinearVelocity(id), vxVec3(0, -80, 0));
+        EXPECT_EQ(phys->GetAngularVelocity(id), vxVec3(0, 0, 30));
+    }
 }
 
 }  // namespace

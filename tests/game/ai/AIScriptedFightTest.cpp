@@ -40,6 +40,7 @@ protected:
         walkerFigure.reset(MakeFigure("models/md5/walker/walker.md5mesh"));
         models.models["models/md5/walker/walker.md5mesh"] = walkerFigure.get();
         fightDecls.Define("walker", "{\n    mesh models/md5/walker/walker.md5mesh\n}\n");
+        fightDecls.Define("monster_demo", "{\n    mesh models/md5/walker/walker.md5mesh\n}\n");
         // The bolt as a recording projectile; the player's shot as a plain damage.
         DefineProjectile("projectile_monster_demo_bolt");
         game.defs["damage_test_shot"] = Keys({{"damage", "6"}});

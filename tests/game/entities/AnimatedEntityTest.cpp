@@ -443,15 +443,7 @@ TEST_F(AnimatedStepTest, SaveRestoreSaveGivesTheSameBytes) {
     animator->CycleAnim(ANIMCHANNEL_ALL, animator->GetAnim("idle1"), game.time - 100, 0);
     ent->SetActivityFlags(THINK_ANIMATE);
     ent->UpdateAnimation();  // the bounds of now, which the restore takes again
-    auto record = [](const vxAnimatedEntity& e) {
-        std::vector<char> bytes(1 << 18);
-        vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
-        vxSaveGame savefile(&out);
-        savefile.WriteObjectTable();
-        vxAnimatedEntity::Type.RunSaveChain(&e, &savefile);
-        bytes.resize(out.Tell());
-        return bytes;
-    };
+    auto record = [](const vxAnimatedEntity& e) { return SaveRecord(e, vxAnimatedEntity::Type); };
     const std::vector<char> first = record(*ent);
     vxAnimatedEntity back;
     {

@@ -14,6 +14,8 @@
 #include "collision/CollisionModel.h"
 #include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclParticle.h"
+#include "framework/files/File.h"
+#include "game/SaveGame.h"
 #include "game/SysCvar.h"
 #include "game/anim/AnimCache.h"
 #include "game/entities/AnimatedEntity.h"
@@ -133,6 +135,17 @@ public:
     }
     float SoundVolume() const { return soundRef.parms.volume; }
 };
+
+// The object's save record through the class chain given, after its object table.
+inline std::vector<char> SaveRecord(const vxClass& obj, const vxClassRecord& type) {
+    std::vector<char> bytes(1 << 18);
+    vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+    vxSaveGame savefile(&out);
+    savefile.WriteObjectTable();
+    type.RunSaveChain(&obj, &savefile);
+    bytes.resize(out.Tell());
+    return bytes;
+}
 
 // Where two save records first differ; -1 when they are the same.
 inline long FirstDifference(const std::vector<char>& a, const std::vector<char>& b) {

@@ -345,6 +345,10 @@ TEST_F(CameraTest, BrokenFilesAreLexerErrors) {
         {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 x 0 ) 67", 21, "expected float value, found 'x'"},
         {"( 89 0 64 ) ( 0 0 0 ) 149\n}", "( 89 0 64 ) ( 0 0 0 ) 149\n", 105, "couldn't find expected '}'"},
         {"( 89 0 64 ) ( 0 0 0 ) 149\n}", "( 89 0 64", 104, "couldn't find expected ')'"},
+        // Once passed the reader and ended the map in the view's field-of-view arithmetic.
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) 0", 21, "Invalid field of view 0 in camera frame 7"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) -90", 21, "Invalid field of view -90 in camera frame 7"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) 181", 21, "Invalid field of view 181 in camera frame 7"},
     };
     const std::string good = CameraFixture("intro.md5camera");
     for (const Case& c : cases) {

@@ -72,6 +72,27 @@ TEST_F(ShakingTest, SwingsFromARandomPhaseAndFreezesOnActivation) {
     EXPECT_EQ(Swing(ent).startTime, static_cast<float>(draws.Int() % 1000)) << "a new phase";
 }
 
+// A swing that is no number once warned every frame; it warns once at spawn, and every restart
+// swings by the default.
+TEST_F(ShakingTest, ANonFiniteSwingWarnsOnceAndTakesTheDefault) {
+    for (const char* shake : {"nan 1 1", "1 inf 1", "1 2 1e39"}) {
+        SCOPED_TRACE(shake);
+        game.warnings.clear();
+        vxShaking* ent = SpawnShaking(Keys({{"name", "quake"}, {"shake", shake}}));
+        ASSERT_NE(ent, nullptr);
+        ASSERT_EQ(game.warnings.size(), 1u);
+        EXPECT_EQ(game.warnings[0],
+                  "entity 'quake': \"shake\" \"" + std::string(shake) + "\" is out of range; 0.5 0.5 0.5 is used");
+        EXPECT_EQ(Swing(ent).speed, vxAngles(0.5f, 0.5f, 0.5f));
+        Activate(ent);
+        Activate(ent);
+        EXPECT_TRUE(ent->Active());
+        EXPECT_EQ(Swing(ent).speed, vxAngles(0.5f, 0.5f, 0.5f));
+        EXPECT_EQ(game.warnings.size(), 1u);
+        game.RemoveEntity(ent->entityNumber);
+    }
+}
+
 TEST_F(ShakingTest, StartOffWaitsAndEveryPeriodGivesAWholeSwing) {
     vxDraws draws(game.random);
     vxShaking* off = SpawnShaking(Keys({{"name", "off"}, {"start_off", "1"}}));

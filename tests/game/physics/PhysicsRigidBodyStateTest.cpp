@@ -96,7 +96,9 @@ TEST_F(PhysicsRigidBodyStateTest, AClientReadsTheServersBody) {
     server->SetAxis(vxAngles(0, 30, 10).ToMat3());
     server->SetOrigin(vxVec3(12, -300, 100));
     server->Translate(vxVec3(0, 0, 5));
-    server->SetLinearVelocity(vxVec3(8.3e36f, 0, 0));  // a momentum near the largest float
+    // A momentum near the largest float, at the mass centre: no velocity a script may set is this fast.
+    server->ApplyImpulse(0, server->GetOrigin() + server->GetCenterOfMass() * server->GetAxis(),
+                         vxVec3(8.3e36f * server->GetMass(), 0, 0));
     server->AddForce(0, server->GetOrigin(), vxVec3(0, 0, 96));
     vxSnapshot snap;
     snap.Write(*server);

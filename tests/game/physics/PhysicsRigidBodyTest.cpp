@@ -150,6 +150,57 @@ TEST_F(PhysicsRigidBodyTest, ADroppedCrateComesToRestOnTheFloor) {
     EXPECT_EQ(crate->GetOrigin(), origin);
 }
 
+// A script's velocity that is no number once left the body awake with a NaN spin, and a huge one
+// printed two "huge translation" lines a frame: the first is refused, the second cut, each with
+// one warning, and the body stays a number in the frames after.
+TEST_F(PhysicsRigidBodyTest, AVelocityThatIsNoNumberIsRefusedAndAHugeOneIsCut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        bool angular;
+        vxVec3 given;
+        const char* warning;  // "" for none
+        vxVec3 kept;
+    } const cases[] = {
+        {false, vxVec3(nan, 0, 0), "linear velocity (nan 0 0) is not a number; the old one is kept", vxVec3(0, 0, 5)},
+        {false, vxVec3(0, -inf, 0), "linear velocity (0 -inf 0) is not a number; the old one is kept", vxVec3(0, 0, 5)},
+        {false, vxVec3(0, 0, 1e30f), "linear speed 1e+30 is more than a body takes; 256000 is used",
+         vxVec3(0, 0, 256000)},
+        {false, vxVec3(0, 0, 256000), "", vxVec3(0, 0, 256000)},
+        {true, vxVec3(0, nan, 0), "angular velocity (0 nan 0) is not a number; the old one is kept", vxVec3(0, 0, 1)},
+        {true, vxVec3(-1e20f, 0, 0), "angular speed 1e+20 is more than a body takes; 196.35 is used",
+         vxVec3(-196.35f, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        vxPhysics_RigidBody* crate = Crate(31, "crate", vxVec3(0, -200, 40));
+        crate->SetLinearVelocity(vxVec3(0, 0, 5));
+        crate->SetAngularVelocity(vxVec3(0, 0, 1));
+        game.warnings.clear();
+        if (c.angular) {
+            crate->SetAngularVelocity(c.given);
+        } else {
+            crate->SetLinearVelocity(c.given);
+        }
+        if (c.warning[0]) {
+            ASSERT_EQ(game.warnings.size(), 1u);
+            EXPECT_EQ(game.warnings[0], "entity 'crate' type 'vxTestEntity': " + std::string(c.warning));
+        } else {
+            EXPECT_TRUE(game.warnings.empty());
+        }
+        const vxVec3 read = c.angular ? crate->GetAngularVelocity() : crate->GetLinearVelocity();
+        EXPECT_TRUE(read.Compare(c.kept, 0.05f)) << read.ToString();
+        for (int frame = 0; frame < 10; frame++) {
+            game.time += 16;
+            crate->Evaluate(16, game.time);
+        }
+        const vxVec3 spin = crate->GetAngularVelocity();
+        EXPECT_TRUE(std::isfinite(spin.x) && std::isfinite(spin.y) && std::isfinite(spin.z)) << spin.ToString();
+        EXPECT_TRUE(std::isfinite(crate->GetOrigin().x));
+        Remove(31);
+    }
+}
+
 TEST_F(PhysicsRigidBodyTest, DropToFloorFallsInStepsOf128AndRests) {
     vxPhysics_RigidBody* crate = Crate(31, "crate", vxVec3(0, -200, 200));
     crate->DropToFloor();

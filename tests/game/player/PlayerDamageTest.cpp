@@ -3,6 +3,7 @@
 // single-player respawn and the heart rate over simulated time.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ TEST_F(PlayerDamageTest, TheFormulaFollowsSkillScalesGodAndArmour) {
         {"god ignored", 1, "15", 0, true, "noGod", 15, 0},
         {"not a number takes the default", 1, "lots", 0, false, nullptr, 20, 0},
         {"missing takes the default", 1, nullptr, 0, false, nullptr, 20, 0},
+        // Once a signed overflow: the save became INT_MIN and the damage wrapped.
+        {"armour below zero saves nothing", 1, "15", INT_MIN, false, nullptr, 15, 0},
+        {"armour of -5 saves nothing", 1, "15", -5, false, nullptr, 15, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 // weapons and counts that name more entries than the dictionary holds.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -366,6 +367,46 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(inv().WeaponIndexForAmmoName(player->spawnArgs, "ammo_rockets"), -1);
              return true;
          },
+         true,
+         nullptr,
+         {}},
+        // Hostile definitions and scripts: each sum once overflowed (signed overflow) and wrapped.
+        {"a huge armour gift saturates",
+         [](vxPlayerInventory& i) {
+             i.armor = 90;
+             i.maxArmor = INT_MAX;
+         },
+         give("armor", "2147483647"),
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.armor, INT_MAX); },
+         {}},
+        {"a huge decay stops at the floor",
+         [](vxPlayerInventory& i) {
+             i.armor = INT_MIN + 10;
+             i.depleteArmor = INT_MIN;
+             i.depleteRate = 0.5f;
+             i.depleteAmount = INT_MAX;
+             i.nextArmorDepleteTime = 1;
+         },
+         [this] {
+             inv().DepleteArmor();
+             return inv().armor == INT_MIN;
+         },
+         true,
+         nullptr,
+         {}},
+        {"a negative use of a full supply saturates",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = INT_MAX; },
+         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, -1) && inv().ammo[AMMO_SHELLS] == INT_MAX; },
+         true,
+         nullptr,
+         {}},
+        {"shots of a full supply and a full clip saturate",
+         [](vxPlayerInventory& i) {
+             i.ammo[AMMO_BULLETS] = INT_MAX;
+             i.clip[PISTOL] = INT_MAX;
+         },
+         [this] { return inv().AvailableShotsForWeapon("weapon_pistol", true, player.get()) == INT_MAX; },
          true,
          nullptr,
          {}},

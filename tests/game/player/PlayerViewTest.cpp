@@ -249,6 +249,48 @@ TEST_F(PlayerViewTest, AYLockEasesTheCameraAndStopsEasingWithinOneUnit) {
     EXPECT_TRUE(player->cameraBlendY);
 }
 
+// A lock position that is no number or lies beyond any map once made the view origin NaN every
+// touch; it warns once at the trigger's spawn and the trigger's own origin is used.
+TEST_F(PlayerViewTest, AnUnusableLockPositionWarnsAtSpawnAndLocksAtTheTrigger) {
+    struct Case {
+        const char* lockKey;
+        const char* posKey;
+        const char* value;
+        bool warns;
+    } const cases[] = {
+        {"cameraLockedY", "cameraLockedYpos", "nan", true},    {"cameraLockedY", "cameraLockedYpos", "1e39", true},
+        {"cameraLockedZ", "cameraLockedZpos", "-inf", true},   {"cameraLockedZ", "cameraLockedZpos", "1e30", true},
+        {"cameraLockedY", "cameraLockedYpos", "-4000", false}, {"cameraLockedZ", "cameraLockedZpos", "250", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.posKey) + " " + c.value);
+        game.warnings.clear();
+        vxEntity* trigger =
+            SpawnTest(Keys({{"name", "lock"}, {"origin", "10 20 30"}, {c.lockKey, "1"}, {c.posKey, c.value}}));
+        ASSERT_NE(trigger, nullptr);
+        if (c.warns) {
+            ASSERT_EQ(game.warnings.size(), 1u);
+            EXPECT_EQ(game.warnings[0], "entity 'lock': \"" + std::string(c.posKey) + "\" \"" + c.value +
+                                            "\" is out of range; the entity's origin is used");
+        } else {
+            EXPECT_TRUE(game.warnings.empty());
+        }
+        player->cameraLockedY = player->cameraLockedZ = false;
+        for (int touch = 0; touch < 3; touch++) {
+            player->ApplyCameraKeys(trigger);
+        }
+        EXPECT_EQ(game.warnings.size(), c.warns ? 1u : 0u) << "touches never warn";
+        const bool y = c.posKey[12] == 'Y';
+        const float pos = y ? player->cameraLockedYpos : player->cameraLockedZpos;
+        EXPECT_EQ(pos, c.warns ? (y ? 20.0f : 30.0f) : static_cast<float>(atof(c.value)));
+        player->ComputeRenderView();
+        const vxVec3& origin = player->GetRenderView()->viewOrigin;
+        EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z));
+        game.RemoveEntity(trigger->entityNumber);
+    }
+    player->cameraLockedY = player->cameraLockedZ = false;
+}
+
 TEST_F(PlayerViewTest, LandingSeveritiesPickTheFlagsAndTheDip) {
     struct Case {
         bool multiplayer;

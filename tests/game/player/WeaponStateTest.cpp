@@ -3,6 +3,7 @@
 // death, theft, cinematics, ammunition accounting and the owner's questions.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,9 @@ TEST_F(WeaponStateTest, AmmunitionComesOutOfTheClipAndTheInventory) {
         {"adding stops at the clip size", false, 1, 8, 7, 30, 5, true, 8, 30},
         {"adding stops at the shots left", false, 1, 8, 0, 3, 5, true, 3, 3},
         {"unlimited ammunition leaves the clip unlimited", false, 1, 8, 0, -1, 5, true, -1, -1},
+        // A hostile definition or script: the products and sums once wrapped round.
+        {"a use past the int range takes nothing it cannot", false, 1000, 8, 8, 30, 3000000, false, 0, 30},
+        {"a huge addition stops at the clip size", false, 1, 8, 7, 30, INT_MAX, true, 8, 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

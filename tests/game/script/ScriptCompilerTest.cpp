@@ -168,6 +168,24 @@ TEST_F(ScriptCompilerTest, ErrorsInIncludedFilesNameThem) {
               "braces.\n\n");
 }
 
+// An error at the level script's first token once named the end of the definitions before it.
+TEST_F(ScriptCompilerTest, AnErrorAtTheFirstTokenNamesTheFileItIsIn) {
+    files.files["script/vorn_defs.script"] = "float a;\n\n\nfloat b;\n";
+    files.files["script/inc.script"] = "float c;\nbar z;\n";
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"foo x;", "Error: file test.script, line 1: \"foo\" is not a type\n\n"},
+        {"\n\nfoo x;", "Error: file test.script, line 3: \"foo\" is not a type\n\n"},
+        {"#include \"script/inc.script\"\nfoo x;", "Error: file script/inc.script, line 1: \"bar\" is not a type\n\n"},
+        {"float y;\nfoo x;", "Error: file test.script, line 1: \"foo\" is not a type\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compile(c.text), c.expected) << c.text;
+    }
+}
+
 }  // namespace
 
 namespace {

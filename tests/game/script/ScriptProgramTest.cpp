@@ -290,11 +290,25 @@ TEST_F(ScriptProgramTest, TheScriptedMoversWholeVocabularyIsReachableFromAScript
               "");
 }
 
+// The binary mover's, the elevator's, the plats' and doors' and the triggers' events are
+// declared by the shipped definitions too, so a level script opens a door or sends a lift.
+TEST_F(ScriptProgramTest, TheDoorsElevatorsAndTriggersEventsAreReachableFromAScript) {
+    ASSERT_EQ(Compile("void f() {\n"
+                      "    entity m = $m;\n"
+                      "    m.openPortal(); m.closePortal();\n"
+                      "    m.postArrival(); m.gotoFloor(1);\n"
+                      "    m.enable(); m.disable(); m.open(); m.close(); m.lock(1);\n"
+                      "    float shut = m.isOpen() + m.isLocked();\n"
+                      "    m.goToPos(1);\n"
+                      "}\n"),
+              "");
+}
+
 TEST_F(ScriptProgramTest, CompileStatsFollowEveryFileCompile) {
     game.printed.clear();
     ASSERT_EQ(Compile("void f() { ; }\n"), "");
     for (const char* line : {"----- Compile stats -----\n", "Memory usage:\n", "     Strings: 2, ",
-                             "  Statements: 2, 40 bytes\n", "   Functions: 455, ", "   Variables: ", "    Mem used: ",
+                             "  Statements: 2, 40 bytes\n", "   Functions: 467, ", "   Variables: ", "    Mem used: ",
                              " Static data: ", "   Allocated: ", " Thread size: ", "Compiled '"}) {
         EXPECT_NE(game.printed.find(line), std::string::npos) << line;
     }

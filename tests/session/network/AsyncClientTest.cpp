@@ -1,15 +1,23 @@
 // The client against the real server in one process (joining under loss, snapshots, numbered
 // game messages, prediction, a full server, a silent server, the same bytes from the same seeds)
-// and against a scripted server for the handshake's and the frame's edge cases.
+// and against a scripted server for the handshake's and the frame's edge cases, the pure checks,
+// the version check and the archive fetch (one from a local HTTP server).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/files/File.h"
+#include "framework/files/FileSystemLocal.h"
 #include "session/NetworkSystem.h"
+#include "tests/framework/files/LocalServer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 #include "tests/session/network/NetPlayHarness.h"
+#include "tests/support/FetchFileSystemDouble.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -1148,6 +1156,400 @@ TEST_F(AsyncClientUpdateTest, AnUpdateIsSavedUnderUpdatesAndNeverOpened) {
         }
     }
     playSession.answer = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The fetch's file operations, recorded; a transfer ends at once with the status a test sets and
+// the downloaded pack sums to the checksum it sets.
+class vxFetchFiles : public vxClientPureFiles {
+public:
+    std::vector<std::string> existing;  // host paths
+    std::vector<std::string> written;
+    std::vector<std::string> removed;
+    std::vector<std::string> renamed;
+    std::vector<std::string> added;
+    std::vector<int> caps;
+    int status = DL_DONE;
+    int checksum = 0x33;
+    vxFile* OpenExplicitFileRead(const char* path) override {
+        const bool there = std::find(existing.begin(), existing.end(), path) != existing.end();
+        return there ? new vxFile_Memory(path) : nullptr;
+    }
+    vxFile* OpenExplicitFileWrite(const char* path) override {
+        written.push_back(path);
+        return new vxFile_Memory(path);
+    }
+    void BackgroundDownload(vxBackgroundDownload* bgl) override {
+        caps.push_back(bgl->dltotal);
+        bgl->status = status;
+        bgl->completed = true;
+    }
+    int PakChecksum(const char*) override { return checksum; }
+    bool RenameFile(const char* from, const char* to) override {
+        renamed.push_back(std::string(from) + " > " + to);
+        return true;
+    }
+    void RemoveExplicitFile(const char* path) override { removed.push_back(path); }
+    int AddZipFile(const char* path) override {
+        added.push_back(path);
+        return checksum;
+    }
+};
+
+// Boxes as the play session records them, and the progress boxes' titles and ranges.
+class vxFetchSession : public vxPlaySession {
+public:
+    std::vector<std::string> progress;
+    void DownloadProgressBox(vxBackgroundDownload*, const char* title, int start, int end) override {
+        progress.push_back(FormatTempString("%s %d-%d", title, start, end));
+    }
+};
+
+struct vxOffered {
+    int type;
+    std::string name;
+    std::string url;
+    int size;
+};
+
+class AsyncClientFetchTest : public AsyncClientPureTest {
+protected:
+    void SetUp() override {
+        AsyncClientPureTest::SetUp();
+        savedSavePath = cvarSystem->GetCVarString("fs_savepath");
+        cvarSystem->SetCVarString("fs_savepath", "/save");
+        fetchFiles.verdict = PURE_REPLY_MISSING;
+    }
+    void TearDown() override {
+        cvarSystem->SetCVarString("fs_savepath", savedSavePath.c_str());
+        cvarSystem->SetCVarInteger("net_clientDownload", 1);
+        AsyncClientPureTest::TearDown();
+    }
+    // Connecting, with a request for the missing checksums pending; its identifier.
+    int Requested(vxAsyncClient& client, const std::vector<int>& missing) {
+        *missingList = missing;
+        Connecting(client);
+        PureServer(missing);
+        client.RunFrame();
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(LastSent(bytes), "downloadRequest");
+        return client.GetDownloadRequestId();
+    }
+    // A list offer: the server's reserved entry first, then the entries given.
+    void Offer(vxAsyncClient& client, int requestNum, const std::vector<vxOffered>& entries) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_Begin(out, "downloadInfo");
+        out.WriteLong(requestNum);
+        out.WriteByte(SERVER_DL_LIST);
+        out.WriteByte(SERVER_PAK_NO);
+        out.WriteString("");
+        for (const vxOffered& entry : entries) {
+            out.WriteByte(entry.type);
+            out.WriteString(entry.name.c_str());
+            if (entry.type == SERVER_PAK_YES) {
+                out.WriteString(entry.url.c_str());
+                out.WriteLong(entry.size);
+            }
+        }
+        out.WriteByte(SERVER_PAK_END);
+        SendConnectionless(out);
+        client.RunFrame();
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const vxBoxCall& box : fetchSession.boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    std::string savedSavePath;
+    vxFetchFiles fetchFiles;
+    std::vector<int>* missingList = &fetchFiles.missing;
+    vxScopedGlobal<vxFileSystem> fetchScope{fileSystem, &fetchFiles};
+    vxFetchSession fetchSession;
+    vxScopedGlobal<vxSession> fetchSessionScope{session, &fetchSession};
+};
+
+TEST_F(AsyncClientFetchTest, TheOfferIsReadByPlaceAndFetchedOnlyWithConsent) {
+    vxAsyncClient& client = *peers[0].client;
+    const vxOffered x = {SERVER_PAK_YES, "base/x.pk4", "http://127.0.0.1:1/x.pk4", 1000};
+    const vxOffered y = {SERVER_PAK_YES, "base/y.pk4", "http://127.0.0.1:1/y.pk4", 3000};
+    const vxOffered none = {SERVER_PAK_NO, "base/z.pk4", "", 0};
+    struct vxCase {
+        const char* what;
+        int download;  // net_clientDownload
+        const char* answer;
+        std::vector<int> missing;
+        std::vector<vxOffered> offer;
+        std::vector<std::string> boxes;
+        size_t kept;  // entries left for the fetch
+    };
+    const vxCase cases[] = {
+        {"nothing to download", 2, "yes", {0x33}, {none}, {"#str_07219"}, 0},
+        {"always", 2, nullptr, {0x33}, {x}, {}, 1},
+        {"asked, yes", 1, "yes", {0x33}, {x}, {"#str_07224"}, 1},
+        {"asked, no", 1, nullptr, {0x33}, {x}, {"#str_07224"}, 0},
+        {"part offered", 2, "yes", {0x33, 0x44}, {x, none}, {"#str_07222"}, 2},
+        {"fewer entries than asked for", 2, "yes", {0x33, 0x44}, {x}, {"#str_07222"}, 1},
+    };
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvarSystem->SetCVarInteger("net_clientDownload", c.download);
+        fetchSession.boxes.clear();
+        fetchSession.answer = c.answer;
+        testCommon.Reset();
+        const int requestNum = Requested(client, c.missing);
+        Offer(client, requestNum, c.offer);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+        ASSERT_EQ(static_cast<size_t>(client.GetDownloadList().Num()), c.kept);
+        // Each entry carries the checksum asked for at its place after the reserved one.
+        for (int i = 0; i < client.GetDownloadList().Num(); i++) {
+            EXPECT_EQ(client.GetDownloadList()[i].checksum, c.missing[i]);
+        }
+        if (c.offer.size() < c.missing.size()) {
+            EXPECT_NE(testCommon.printed.find("1 files were ignored by the server\n"), std::string::npos);
+        }
+        // A second answer to the same request changes nothing.
+        const size_t boxes = fetchSession.boxes.size();
+        Offer(client, requestNum, c.offer);
+        EXPECT_EQ(fetchSession.boxes.size(), boxes);
+        // The kept entries are fetched by the next frame; none is left.
+        fetchSession.answer = "yes";
+        client.RunFrame();
+        EXPECT_EQ(client.GetDownloadList().Num(), 0);
+    }
+    EXPECT_NE(testCommon.printed.find("download base/x.pk4 from http://127.0.0.1:1/x.pk4 ( 0x33 )\n"),
+              std::string::npos);
+
+    // A redirect asks whether to open the address.
+    fetchSession.boxes.clear();
+    fetchSession.answer = nullptr;
+    const int requestNum = Requested(client, {0x33});
+    uint8_t data[256];
+    vxBitMsg out;
+    out.Init(data, sizeof(data));
+    vxDownloadInfoMsg info;
+    info.requestNum = requestNum;
+    info.type = SERVER_DL_REDIRECT;
+    info.url = "http://127.0.0.1:1/archives";
+    Connectionless_WriteDownloadInfo(out, info);
+    SendConnectionless(out);
+    client.RunFrame();
+    ASSERT_EQ(fetchSession.boxes.size(), 1u);
+    EXPECT_EQ(fetchSession.boxes[0].title, "#str_07218");
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+}
+
+TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplacesAFile) {
+    vxAsyncClient& client = *peers[0].client;
+    cvarSystem->SetCVarInteger("net_clientDownload", 2);
+    fetchFiles.existing = {"/save/base/old.pk4"};
+    struct vxCase {
+        const char* name;
+        bool fetched;
+    };
+    const vxCase cases[] = {
+        {"../x.pk4", false},       {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
+        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"base/x.pk4", true},
+    };
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fetchFiles.written.clear();
+        fetchFiles.renamed.clear();
+        fetchFiles.added.clear();
+        fetchSession.boxes.clear();
+        playCommands.executed.clear();
+        Offer(client, Requested(client, {0x33}), {{SERVER_PAK_YES, c.name, "http://127.0.0.1:1/x.pk4", 1000}});
+        client.RunFrame();
+        EXPECT_EQ(client.GetDownloadList().Num(), 0);
+        if (!c.fetched) {
+            EXPECT_TRUE(fetchFiles.written.empty());
+            EXPECT_TRUE(fetchFiles.added.empty());
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"#str_07215"}));
+            continue;
+        }
+        // Into a new file beside the target, capped at the offered size, moved and added.
+        EXPECT_EQ(fetchFiles.written, (std::vector<std::string>{"/save/base/x.pk4.part"}));
+        EXPECT_EQ(fetchFiles.caps.back(), 1000);
+        EXPECT_EQ(fetchFiles.renamed, (std::vector<std::string>{"/save/base/x.pk4.part > /save/base/x.pk4"}));
+        EXPECT_EQ(fetchFiles.added, (std::vector<std::string>{"base/x.pk4"}));
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(playCommands.executed.back(), "reconnect\n");
+    }
+}
+
+TEST_F(AsyncClientFetchTest, AFailedOrWrongDownloadIsDeletedAndStopsTheList) {
+    vxAsyncClient& client = *peers[0].client;
+    cvarSystem->SetCVarInteger("net_clientDownload", 2);
+    const std::vector<vxOffered> three = {{SERVER_PAK_YES, "base/a.pk4", "http://127.0.0.1:1/a.pk4", 1000},
+                                          {SERVER_PAK_YES, "base/b.pk4", "http://127.0.0.1:1/b.pk4", 1000},
+                                          {SERVER_PAK_YES, "base/c.pk4", "http://127.0.0.1:1/c.pk4", 2000}};
+    struct vxCase {
+        const char* what;
+        int status;
+        int checksum;
+        std::vector<std::string> boxTitles;
+        std::vector<std::string> removed;
+    };
+    const vxCase cases[] = {
+        {"transfer failed", DL_FAILED, 0x33, {"#str_07216"}, {"/save/base/a.pk4.part"}},
+        {"another checksum", DL_DONE, 0x77, {"Download failed"}, {"/save/base/a.pk4.part"}},
+        {"no pack", DL_DONE, 0, {"Download failed"}, {"/save/base/a.pk4.part"}},
+    };
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fetchFiles.status = c.status;
+        fetchFiles.checksum = c.checksum;
+        fetchFiles.removed.clear();
+        fetchFiles.renamed.clear();
+        fetchSession.boxes.clear();
+        fetchSession.progress.clear();
+        playCommands.executed.clear();
+        Offer(client, Requested(client, {0x33, 0x44, 0x55}), three);
+        client.RunFrame();
+        EXPECT_EQ(client.GetDownloadList().Num(), 0);
+        std::vector<std::string> titles;
+        for (const vxBoxCall& box : fetchSession.boxes) {
+            titles.push_back(box.title);
+        }
+        EXPECT_EQ(titles, c.boxTitles);
+        EXPECT_EQ(fetchFiles.removed, c.removed);
+        EXPECT_TRUE(fetchFiles.renamed.empty());
+        EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 (1/3) 0-25"}));
+        EXPECT_TRUE(std::find(playCommands.executed.begin(), playCommands.executed.end(), "reconnect\n") ==
+                    playCommands.executed.end());
+    }
+
+    // All three pass: ranges across the total, then one reconnect.
+    fetchFiles.status = DL_DONE;
+    fetchSession.progress.clear();
+    playCommands.executed.clear();
+    fetchFiles.checksum = 0x33;
+    Offer(client, Requested(client, {0x33, 0x33, 0x33}), three);
+    client.RunFrame();
+    EXPECT_EQ(fetchSession.progress,
+              (std::vector<std::string>{"#str_07213 (1/3) 0-25", "#str_07213 (2/3) 25-50", "#str_07213 (3/3) 50-100"}));
+    EXPECT_EQ(fetchFiles.added, (std::vector<std::string>{"base/a.pk4", "base/b.pk4", "base/c.pk4"}));
+    EXPECT_EQ(std::count(playCommands.executed.begin(), playCommands.executed.end(), "reconnect\n"), 1);
+    // One archive: no place in the title.
+    fetchSession.progress.clear();
+    Offer(client, Requested(client, {0x33}), {three[0]});
+    client.RunFrame();
+    EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 0-100"}));
+}
+
+}  // namespace
+
+namespace {
+
+class AsyncClientHttpFetchTest : public AsyncClientFetchTest {
+protected:
+    void SetUp() override {
+        AsyncClientFetchTest::SetUp();
+        ASSERT_TRUE(folder.Created());
+        missingList = &realFiles.missing;
+        for (vxCVar* var : {&fs_basepath, &fs_savepath, &fs_configpath, &fs_devpath, &fs_cdpath, &fs_game}) {
+            saved.push_back(var->GetString());
+        }
+        fs_basepath.SetString((folder / "basepath").c_str());
+        fs_savepath.SetString((folder / "save").c_str());
+        fs_configpath.SetString((folder / "config").c_str());
+        fs_devpath.SetString("");
+        fs_cdpath.SetString("");
+        fs_game.SetString("");
+        for (const char* made : {"basepath", "basepath/base", "save", "config", "www"}) {
+            mkdir((folder / made).c_str(), 0777);
+        }
+        std::ofstream(folder / "basepath/base/default.cfg") << "// defaults\n";
+        fileSystemLocal.Init();
+        cvarSystem->SetCVarInteger("net_clientDownload", 2);
+    }
+    void TearDown() override {
+        fileSystemLocal.Shutdown(false);
+        vxCVar* vars[] = {&fs_basepath, &fs_savepath, &fs_configpath, &fs_devpath, &fs_cdpath, &fs_game};
+        for (size_t i = 0; i < saved.size(); i++) {
+            vars[i]->SetString(saved[i].c_str());
+        }
+        AsyncClientFetchTest::TearDown();
+    }
+    // Asks for the checksum, is offered the URL with the size, and fetches in the next frame.
+    void Fetch(vxAsyncClient& client, int checksum, const std::string& url, int size) {
+        Offer(client, Requested(client, {checksum}), {{SERVER_PAK_YES, "base/fetched.pk4", url, size}});
+        client.RunFrame();
+    }
+    bool Exists(const std::string& name) const {
+        struct stat st;
+        return stat((folder / name).c_str(), &st) == 0;
+    }
+    vxTempFolder folder{"vx_fetch"};
+    std::vector<std::string> saved;
+    vxFetchFileSystemDouble realFiles;
+    vxScopedGlobal<vxFileSystem> realScope{fileSystem, &realFiles};
+};
+
+TEST_F(AsyncClientHttpFetchTest, AnArchiveFromALocalHttpServerIsVerifiedAddedAndFollowedByAReconnect) {
+    vxAsyncClient& client = *peers[0].client;
+    WritePk4(folder / "www/fetched.pk4", {{"maps/fetched.txt", "fetched over http\n"}});
+    WritePk4(folder / "www/other.pk4", {{"maps/other.txt", "another archive\n"}});
+    const int checksum = fileSystemLocal.PakChecksum((folder / "www/fetched.pk4").c_str());
+    ASSERT_NE(checksum, 0);
+    struct stat st;
+    ASSERT_EQ(stat((folder / "www/fetched.pk4").c_str(), &st), 0);
+    const int size = static_cast<int>(st.st_size);
+    LocalServer http;
+    ASSERT_TRUE(
+        http.Start({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"}, folder / "www", " port "));
+    const std::string base = "http://127.0.0.1:" + std::to_string(http.port) + "/";
+
+    // Refused, each leaving nothing behind: another archive than the one asked for, more bytes
+    // than offered, a missing file.
+    struct vxCase {
+        const char* what;
+        std::string url;
+        int size;
+        const char* title;
+    };
+    const vxCase refused[] = {
+        {"another archive", base + "other.pk4", 1 << 20, "Download failed"},
+        {"more than offered", base + "fetched.pk4", size - 1, "#str_07216"},
+        {"not there", base + "absent.pk4", 1000, "#str_07216"},
+    };
+    for (const vxCase& c : refused) {
+        SCOPED_TRACE(c.what);
+        fetchSession.boxes.clear();
+        Fetch(client, checksum, c.url, c.size);
+        ASSERT_FALSE(fetchSession.boxes.empty());
+        EXPECT_EQ(fetchSession.boxes.back().title, c.title);
+        EXPECT_FALSE(Exists("save/base/fetched.pk4"));
+        EXPECT_FALSE(Exists("save/base/fetched.pk4.part"));
+    }
+    EXPECT_EQ(fileSystemLocal.ReadFile("maps/fetched.txt", nullptr), -1);
+
+    playCommands.executed.clear();
+    testCommon.Reset();
+    Fetch(client, checksum, base + "fetched.pk4", size);
+    EXPECT_TRUE(Exists("save/base/fetched.pk4"));
+    EXPECT_FALSE(Exists("save/base/fetched.pk4.part"));
+    void* text = nullptr;
+    ASSERT_EQ(fileSystemLocal.ReadFile("maps/fetched.txt", &text), 18);
+    EXPECT_EQ(std::string(static_cast<const char*>(text), 18), "fetched over http\n");
+    fileSystemLocal.FreeFile(text);
+    EXPECT_NE(std::find(playCommands.executed.begin(), playCommands.executed.end(), "reconnect\n"),
+              playCommands.executed.end());
+    for (const char* line : {"start download for ", "file downloaded\n", "saved as "}) {
+        EXPECT_NE(testCommon.printed.find(line), std::string::npos) << line;
+    }
+    // Offered again, the archive that is there now is not fetched over it.
+    fetchSession.boxes.clear();
+    Fetch(client, checksum, base + "fetched.pk4", size);
+    ASSERT_FALSE(fetchSession.boxes.empty());
+    EXPECT_EQ(fetchSession.boxes.back().text, "#str_07215");
 }
 
 }  // namespace
