@@ -116,9 +116,16 @@ struct vxFuzzBytes {
 };
 
 vxVec3 Point(vxFuzzBytes& in) {
-    // Mostly inside a few rooms, now and then far beyond the world.
-    const float scale = (in.Byte() & 15) == 15 ? 4096.0f : 2.0f;
-    return vxVec3(in.Int16() * scale / 64.0f, in.Int16() * scale / 64.0f, in.Int16() * scale / 64.0f);
+    // Mostly inside a few rooms, now and then far beyond the world along one axis: a brush as
+    // wide as the world on all three is a real compile of millions of blocks, seconds long
+    // under the sanitizers, and finds nothing the one-axis case does not.
+    const int kind = in.Byte();
+    vxVec3 p;
+    for (int axis = 0; axis < 3; axis++) {
+        const bool far = (kind & 15) == 15 && (kind >> 4) % 3 == axis;
+        p[axis] = in.Int16() * (far ? 4096.0f : 2.0f) / 64.0f;
+    }
+    return p;
 }
 
 void AddBrush(vxBoxMap& map, int entity, vxFuzzBytes& in) {

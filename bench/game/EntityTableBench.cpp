@@ -1,6 +1,7 @@
 // The entity table beside its natural peers: name lookups against std::unordered_map on the
 // lower-cased name, a spawn against the two dictionary copies it makes, and the radius query
-// against the same box tests over a contiguous array.
+// against the same box tests over a contiguous array, a map's teardown against freeing the same
+// number of listed objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
+#include "core/lib/LinkList.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -238,5 +240,55 @@ void BM_EntitiesInRadius_array(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * NUM_PLACED);
 }
 BENCHMARK(BM_EntitiesInRadius_array);
+
+// The end of a map: every entity of a full table removed, first spawned first.
+void BM_EntityTeardown_ours(benchmark::State& state) {
+    vxTableFixture fixture;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<vxEntity*> spawned(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Each round is a map of its own: the spawn count starts again, as a map load starts it.
+        fixture.game.spawnCount = 1;
+        for (int i = 0; i < count; i++) {
+            spawned[i] = new vxEntity;
+            fixture.game.RegisterEntity(spawned[i]);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < count; i++) {
+            delete spawned[i];
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_EntityTeardown_ours)->Arg(256)->Arg(2048);
+
+// An object of an entity's size on a spawn list, in a table slot.
+struct vxListedObject {
+    vxListedObject() { node.SetOwner(this); }
+    virtual ~vxListedObject() { node.Remove(); }
+    vxLinkList<vxListedObject> node;
+    char body[sizeof(vxEntity)];
+};
+
+void BM_EntityTeardown_list(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vxLinkList<vxListedObject> spawned;
+    std::vector<vxListedObject*> table(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < count; i++) {
+            table[i] = new vxListedObject;
+            table[i]->node.AddToEnd(spawned);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < count; i++) {
+            delete table[i];
+            table[i] = nullptr;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_EntityTeardown_list)->Arg(256)->Arg(2048);
 
 }  // namespace

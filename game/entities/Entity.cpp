@@ -41,6 +41,17 @@ void vxEntity::entityFlags_s::FromWord(uint32_t word) {
     networkSync = bit(11);
 }
 
+vxBindMasterLink& vxBindMasterLink::operator=(vxEntity* newMaster) {
+    if (master) {
+        master->numBoundToThis--;
+    }
+    master = newMaster;
+    if (master) {
+        master->numBoundToThis++;
+    }
+    return *this;
+}
+
 vxEntity::vxEntity()
     : entityNumber(ENTITYNUM_NONE),
       entityDefNumber(-1),
@@ -56,7 +67,6 @@ vxEntity::vxEntity()
       postShader(nullptr),
       damageEffects(nullptr),
       physics(nullptr),
-      bindMaster(nullptr),
       bindJoint(-1),
       bindBody(-1),
       teamMaster(nullptr),
@@ -103,7 +113,7 @@ vxEntity::~vxEntity() {
     QuitTeam();
     // A team handed on by QuitTeam can leave entities bound to this one outside its chain,
     // where RemoveBinds does not find them: they must not keep a pointer to it.
-    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent && numBoundToThis > 0; ent = ent->spawnNode.Next()) {
         if (ent->bindMaster == this) {
             ent->Unbind();
         }

@@ -103,6 +103,21 @@ const int MAX_GAME_MESSAGE_SIZE = 8192;
 
 class vxDeclParticle;
 
+// The entity another is bound to. Every assignment keeps the master's count of entities bound
+// to it, so removing a master looks for them only when there are some.
+class vxBindMasterLink {
+public:
+    vxBindMasterLink() = default;
+    vxBindMasterLink(const vxBindMasterLink&) = delete;
+    vxBindMasterLink& operator=(const vxBindMasterLink&) = delete;
+    vxBindMasterLink& operator=(vxEntity* newMaster);
+    operator vxEntity*() const { return master; }
+    vxEntity* operator->() const { return master; }
+
+private:
+    vxEntity* master = nullptr;
+};
+
 // One smoke source of a wound, in the render entity's space; the entity owns its list.
 struct vxDamageEffect {
     vxVec3 localOrigin;
@@ -375,7 +390,7 @@ protected:
     vxDamageEffect* damageEffects;
     vxPhysics_Static defaultPhysicsObj;
     vxPhysics* physics;
-    vxEntity* bindMaster;
+    vxBindMasterLink bindMaster;
     int bindJoint;
     int bindBody;
     vxEntity* teamMaster;
@@ -386,6 +401,9 @@ protected:
     int lastNetworkState;
 
 private:
+    friend class vxBindMasterLink;
+    int numBoundToThis = 0;  // entities whose bindMaster is this one
+
     void RestoreTargets(vxRestoreGame* savefile);
     void RestoreSignals(vxRestoreGame* savefile);
     // The checks every bind starts with; false when the bind goes no further.

@@ -230,10 +230,9 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
 // and a half in; read back through its joints, its head stands 56 units up at 1 s and lies near
-// the floor at 9 s, moved along the push (towards -y) rather than straight down.
-// Off until the map pushes harder: the push now reaches the whole figure, but at the map's 80
-// units a second it slides 7 units and comes to rest upright; at 300 it falls.
-TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
+// the floor at 9 s, moved along the push (towards +x, away from the crates) rather than straight
+// down. The map pushes at 300 units a second: at 80 the figure slides a few units and stays up.
+TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
     const std::string head =
         "sys.println(\"ragdoll head: \" + $ragdoll_1.getJointPos($ragdoll_1.getJointHandle(\"head\")));";
     const vxEngineRun run =
@@ -255,7 +254,7 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
     ASSERT_EQ(heads.size(), 2u) << run.output;
     EXPECT_GT(heads[0].z, 50.0f) << "standing before the push";
     EXPECT_LT(heads[1].z, 20.0f) << "fallen: " << heads[1].x << " " << heads[1].y << " " << heads[1].z;
-    EXPECT_LT(heads[1].y, heads[0].y - 20.0f) << "fallen the way it was pushed";
+    EXPECT_GT(heads[1].x, heads[0].x + 20.0f) << "fallen the way it was pushed";
 }
 
 // The walker in the east room beside the doorway, read back through the console's

@@ -102,6 +102,42 @@ TEST_F(EntityBindTest, QuitTeamHandsTheTeamToTheNextMember) {
     EXPECT_EQ(pair[1]->GetTeamMaster(), nullptr);
 }
 
+// An entity bound to a master from outside the master's team must not keep the removed master,
+// however its bind was last set; a master nothing is bound to any more leaves it alone.
+TEST_F(EntityBindTest, ARemovedMasterLeavesNothingBoundToIt) {
+    struct Case {
+        const char* what;
+        bool boundElsewhereFirst;
+        bool unboundAgain;
+    };
+    const Case cases[] = {
+        {"bound once", false, false},
+        {"moved from another master", true, false},
+        {"bound and let go", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = SpawnNamed({"M", "T", "X", "N"});
+        vxSpawnTestEntity *m = e[0], *team = e[1], *x = e[2], *other = e[3];
+        if (c.boundElsewhereFirst) {
+            x->Bind(other, true);
+            x->Unbind();
+        }
+        x->JoinAfter(team, m);
+        ASSERT_EQ(x->GetBindMaster(), m);
+        if (c.unboundAgain) {
+            x->Unbind();
+        }
+        delete other;
+        EXPECT_EQ(x->GetBindMaster(), c.unboundAgain ? nullptr : m);
+        delete m;
+        EXPECT_EQ(x->GetBindMaster(), nullptr);
+        EXPECT_FALSE(x->IsBound());
+        delete x;
+        delete team;
+    }
+}
+
 TEST_F(EntityBindTest, RefusedBindsLeaveTheEntityAsItWas) {
     auto e = SpawnNamed({"A", "B", "C"});
     EXPECT_ANY_THROW(e[0]->Bind(e[0], true));
