@@ -44,9 +44,18 @@ int PointerKey(const vxClass* obj) {
 vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16), objectHash(4096, 4096) {
     objects.Append(nullptr);
     objectHash.Add(PointerKey(nullptr), 0);
+    // A value at a time through a virtual call each is most of a save's cost.
+    if (file) {
+        file->BeginValueWindow();
+    }
 }
 
-vxSaveGame::~vxSaveGame() { objects.Clear(); }
+vxSaveGame::~vxSaveGame() {
+    if (file) {
+        file->EndValueWindow();
+    }
+    objects.Clear();
+}
 
 int vxSaveGame::FindObject(const vxClass* obj) const {
     for (int i = objectHash.First(PointerKey(obj)); i != -1; i = objectHash.Next(i)) {
@@ -80,34 +89,6 @@ void vxSaveGame::Finish() {
     objects.Clear();
     objectHash.Clear();
 }
-
-void vxSaveGame::Write(const void* buffer, int len) { file->Write(buffer, len); }
-
-void vxSaveGame::WriteInt(int value) { file->WriteInt(value); }
-
-void vxSaveGame::WriteJoint(int value) { file->WriteInt(value); }
-
-void vxSaveGame::WriteShort(short value) { file->WriteShort(value); }
-
-void vxSaveGame::WriteByte(unsigned char value) { file->Write(&value, 1); }
-
-void vxSaveGame::WriteSignedChar(signed char value) { file->Write(&value, 1); }
-
-void vxSaveGame::WriteFloat(float value) { file->WriteFloat(value); }
-
-void vxSaveGame::WriteBool(bool value) { file->WriteBool(value); }
-
-void vxSaveGame::WriteString(const char* string) { file->WriteString(string); }
-
-void vxSaveGame::WriteVec2(const vxVec2& vec) { file->WriteVec2(vec); }
-
-void vxSaveGame::WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
-
-void vxSaveGame::WriteVec4(const vxVec4& vec) { file->WriteVec4(vec); }
-
-void vxSaveGame::WriteVec6(const vxVec6& vec) { file->WriteVec6(vec); }
-
-void vxSaveGame::WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
 
 void vxSaveGame::WriteAngles(const vxAngles& angles) {
     WriteFloat(angles.pitch);
@@ -357,9 +338,17 @@ void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
     }
 }
 
-vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
+vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {
+    if (file) {
+        file->BeginValueWindow();
+    }
+}
 
-vxRestoreGame::~vxRestoreGame() {}
+vxRestoreGame::~vxRestoreGame() {
+    if (file) {
+        file->EndValueWindow();
+    }
+}
 
 void vxRestoreGame::ReadBuildNumber() { ReadInt(buildNumber); }
 
@@ -474,27 +463,9 @@ void vxRestoreGame::Error(const char* fmt, ...) {
     abort();  // RaiseError never returns
 }
 
-void vxRestoreGame::CheckRead(int got, int wanted) {
-    if (got != wanted) {
-        Error("vxRestoreGame: the save game ends early");
-    }
-}
+void vxRestoreGame::EndsEarly() { Error("vxRestoreGame: the save game ends early"); }
 
-void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->Read(buffer, len), len); }
-
-void vxRestoreGame::ReadInt(int& value) { CheckRead(file->ReadInt(value), 4); }
-
-void vxRestoreGame::ReadJoint(int& value) { ReadInt(value); }
-
-void vxRestoreGame::ReadSignedChar(signed char& value) { CheckRead(file->Read(&value, 1), 1); }
-
-void vxRestoreGame::ReadShort(short& value) { CheckRead(file->ReadShort(value), 2); }
-
-void vxRestoreGame::ReadByte(unsigned char& value) { CheckRead(file->Read(&value, 1), 1); }
-
-void vxRestoreGame::ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
-
-void vxRestoreGame::ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
+void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->ReadValueBytes(buffer, len), len); }
 
 void vxRestoreGame::ReadString(vxStr& string) {
     int len;
@@ -502,29 +473,23 @@ void vxRestoreGame::ReadString(vxStr& string) {
     if (len < 0 || len > Remaining()) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
-    char* text = static_cast<char*>(Mem_Alloc(len + 1));
-    int got = file->Read(text, len);
+    // Names and keys are short: most strings need no heap of their own on the way.
+    char small[256];
+    char* text = len < static_cast<int>(sizeof(small)) ? small : static_cast<char*>(Mem_Alloc(len + 1));
+    const int got = file->ReadValueBytes(text, len);
     text[got > 0 ? got : 0] = '\0';
     string = text;
-    Mem_Free(text);
+    if (text != small) {
+        Mem_Free(text);
+    }
     CheckRead(got, len);
 }
-
-void vxRestoreGame::ReadVec2(vxVec2& vec) { CheckRead(file->ReadVec2(vec), 8); }
-
-void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
-
-void vxRestoreGame::ReadVec4(vxVec4& vec) { CheckRead(file->ReadVec4(vec), 16); }
-
-void vxRestoreGame::ReadVec6(vxVec6& vec) { CheckRead(file->ReadVec6(vec), 24); }
 
 void vxRestoreGame::ReadAngles(vxAngles& angles) {
     ReadFloat(angles.pitch);
     ReadFloat(angles.yaw);
     ReadFloat(angles.roll);
 }
-
-void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
 
 void vxRestoreGame::ReadBounds(vxBounds& bounds) {
     ReadVec3(bounds[0]);
@@ -635,7 +600,9 @@ void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
     if (!gui->ReadFromSaveGame(file)) {
         Error("vxSaveGame::ReadUserInterface: ui failed to read properly\n");
     }
-    gui->StateChanged(gameLocal->time, false);
+    // The windows take the restored state; the GUI's time stays the saved one, which no frame of
+    // the saved game had moved.
+    gui->StateChanged(gui->GetTime(), false);
 }
 
 void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {

@@ -8,6 +8,7 @@
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "framework/files/File.h"
 
 class vxAngles;
 class vxBounds;
@@ -19,7 +20,6 @@ class vxDeclModelDef;
 class vxDeclParticle;
 class vxDeclSkin;
 class vxDict;
-class vxFile;
 class vxMaterial;
 class vxMat3;
 class vxRenderModel;
@@ -64,20 +64,20 @@ public:
     int NumObjects() const { return objects.Num(); }
 
     // Plain values.
-    void Write(const void* buffer, int len);
-    void WriteInt(int value);
-    void WriteJoint(int value);
-    void WriteShort(short value);
-    void WriteByte(unsigned char value);
-    void WriteSignedChar(signed char value);
-    void WriteFloat(float value);
-    void WriteBool(bool value);
-    void WriteString(const char* string);
-    void WriteVec2(const vxVec2& vec);
-    void WriteVec3(const vxVec3& vec);
-    void WriteVec4(const vxVec4& vec);
-    void WriteVec6(const vxVec6& vec);
-    void WriteMat3(const vxMat3& mat);
+    void Write(const void* buffer, int len) { file->WriteValueBytes(buffer, len); }
+    void WriteInt(int value) { file->WriteInt(value); }
+    void WriteJoint(int value) { file->WriteInt(value); }
+    void WriteShort(short value) { file->WriteShort(value); }
+    void WriteByte(unsigned char value) { file->WriteUnsignedChar(value); }
+    void WriteSignedChar(signed char value) { file->WriteChar(static_cast<char>(value)); }
+    void WriteFloat(float value) { file->WriteFloat(value); }
+    void WriteBool(bool value) { file->WriteBool(value); }
+    void WriteString(const char* string) { file->WriteString(string); }
+    void WriteVec2(const vxVec2& vec) { file->WriteVec2(vec); }
+    void WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
+    void WriteVec4(const vxVec4& vec) { file->WriteVec4(vec); }
+    void WriteVec6(const vxVec6& vec) { file->WriteVec6(vec); }
+    void WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
     void WriteAngles(const vxAngles& angles);
     void WriteBounds(const vxBounds& bounds);
     void WriteWinding(const vxWinding& winding);
@@ -151,19 +151,23 @@ public:
     // Every read consumes exactly what its write produced; a damaged or short file ends the
     // load through Error.
     void Read(void* buffer, int len);
-    void ReadInt(int& value);
-    void ReadJoint(int& value);
-    void ReadShort(short& value);
-    void ReadByte(unsigned char& value);
-    void ReadSignedChar(signed char& value);
-    void ReadFloat(float& value);
-    void ReadBool(bool& value);
+    void ReadInt(int& value) { CheckRead(file->ReadInt(value), 4); }
+    void ReadJoint(int& value) { ReadInt(value); }
+    void ReadShort(short& value) { CheckRead(file->ReadShort(value), 2); }
+    void ReadByte(unsigned char& value) { CheckRead(file->ReadUnsignedChar(value), 1); }
+    void ReadSignedChar(signed char& value) {
+        char c;
+        CheckRead(file->ReadChar(c), 1);
+        value = static_cast<signed char>(c);
+    }
+    void ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
+    void ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
     void ReadString(vxStr& string);
-    void ReadVec2(vxVec2& vec);
-    void ReadVec3(vxVec3& vec);
-    void ReadVec4(vxVec4& vec);
-    void ReadVec6(vxVec6& vec);
-    void ReadMat3(vxMat3& mat);
+    void ReadVec2(vxVec2& vec) { CheckRead(file->ReadVec2(vec), 8); }
+    void ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
+    void ReadVec4(vxVec4& vec) { CheckRead(file->ReadVec4(vec), 16); }
+    void ReadVec6(vxVec6& vec) { CheckRead(file->ReadVec6(vec), 24); }
+    void ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
     void ReadAngles(vxAngles& angles);
     void ReadBounds(vxBounds& bounds);
     // Refuses more points than the winding can hold or the file has left.
@@ -207,7 +211,12 @@ public:
     int Remaining();
 
 private:
-    void CheckRead(int got, int wanted);
+    void CheckRead(int got, int wanted) {
+        if (got != wanted) {
+            EndsEarly();
+        }
+    }
+    [[noreturn]] void EndsEarly();
     // A damaged file may link a bind team or a chain of bind masters into a loop, which every
     // walk of it would follow for ever.
     void RefuseLinkCycles();

@@ -40,6 +40,8 @@ public:
     virtual float GetStateFloat(const char* key, const char* defaultString = "0") const = 0;
     // Re-reads the state into the GUI's window variables.
     virtual void StateChanged(int time, bool redraw = false) = 0;
+    // The time of the GUI's last activation, event, redraw or state change.
+    virtual int GetTime() const { return 0; }
     virtual const char* Activate(bool activate, int time) = 0;
     virtual void Trigger(int time) = 0;
 

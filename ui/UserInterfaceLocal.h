@@ -61,7 +61,7 @@ public:
     vxDict* GetStateDict() { return &state; }
     const char* GetSourceFile() const { return source.c_str(); }
     void SetSourceFile(const char* path) { source = path; }
-    int GetTime() const { return time; }
+    int GetTime() const override { return time; }
     void SetTime(int t) { time = t; }
     vxWindow* GetDesktop() const { return desktop; }
     // Takes ownership of the root window.

@@ -14,18 +14,6 @@ const int FORMAT_BUFFER_SIZE = 4096;
 // Longest conversion text FS_WriteFloatString gathers ("%", flags, width, precision, letter).
 const int MAX_CONVERSION = 64;
 
-uint32_t FloatBits(float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(uint32_t bits) {
-    float f;
-    memcpy(&f, &bits, sizeof(f));
-    return f;
-}
-
 }  // namespace
 
 //
@@ -182,59 +170,8 @@ int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list a
 }
 
 //
-// Typed reads: one Read of the value's bytes, decoded least significant byte first
+// Typed values: least significant byte first, each in one Read or Write (or in the lent window)
 //
-
-int vxFile::ReadInt(int& value) {
-    unsigned int bits;
-    const int result = ReadUnsignedInt(bits);
-    value = static_cast<int>(bits);
-    return result;
-}
-
-int vxFile::ReadUnsignedInt(unsigned int& value) {
-    byte bytes[4];
-    const int result = Read(bytes, 4);
-    value = result == 4 ? ReadLittleUInt32(bytes) : 0;
-    return result;
-}
-
-int vxFile::ReadShort(short& value) {
-    unsigned short bits;
-    const int result = ReadUnsignedShort(bits);
-    value = static_cast<short>(bits);
-    return result;
-}
-
-int vxFile::ReadUnsignedShort(unsigned short& value) {
-    byte bytes[2];
-    const int result = Read(bytes, 2);
-    value = result == 2 ? ReadLittleUInt16(bytes) : 0;
-    return result;
-}
-
-int vxFile::ReadChar(char& value) {
-    unsigned char c;
-    const int result = ReadUnsignedChar(c);
-    value = static_cast<char>(c);
-    return result;
-}
-
-int vxFile::ReadUnsignedChar(unsigned char& value) {
-    byte c;
-    const int result = Read(&c, 1);
-    value = result == 1 ? c : 0;
-    return result;
-}
-
-int vxFile::ReadFloat(float& value) { return ReadFloats(&value, 1); }
-
-int vxFile::ReadBool(bool& value) {
-    unsigned char c;
-    const int result = ReadUnsignedChar(c);
-    value = c != 0;
-    return result;
-}
 
 int vxFile::ReadString(vxStr& string) {
     int length;
@@ -248,7 +185,7 @@ int vxFile::ReadString(vxStr& string) {
     int total = 0;
     while (total < length) {
         const int want = length - total < FORMAT_BUFFER_SIZE ? length - total : FORMAT_BUFFER_SIZE;
-        const int got = Read(chunk, want);
+        const int got = ReadValueBytes(chunk, want);
         if (got <= 0) {
             break;
         }
@@ -274,48 +211,10 @@ int vxFile::ReadVec4(vxVec4& vec) { return ReadFloats(vec.ToFloatPtr(), 4); }
 int vxFile::ReadVec6(vxVec6& vec) { return ReadFloats(vec.ToFloatPtr(), 6); }
 int vxFile::ReadMat3(vxMat3& mat) { return ReadFloats(mat.ToFloatPtr(), 9); }
 
-int vxFile::ReadFloats(float* values, int count) {
-    byte bytes[9 * 4];
-    const int size = count * 4;
-    const int result = Read(bytes, size);
-    for (int i = 0; i < count; i++) {
-        values[i] = result == size ? BitsFloat(ReadLittleUInt32(bytes + i * 4)) : 0.0f;
-    }
-    return result;
-}
-
-//
-// Typed writes: the value encoded into a temporary, then one Write
-//
-
-int vxFile::WriteInt(int value) { return WriteUnsignedInt(static_cast<unsigned int>(value)); }
-
-int vxFile::WriteUnsignedInt(unsigned int value) {
-    byte bytes[4];
-    WriteLittleUInt32(bytes, value);
-    return Write(bytes, 4);
-}
-
-int vxFile::WriteShort(short value) { return WriteUnsignedShort(static_cast<unsigned short>(value)); }
-
-int vxFile::WriteUnsignedShort(unsigned short value) {
-    byte bytes[2];
-    WriteLittleUInt16(bytes, value);
-    return Write(bytes, 2);
-}
-
-int vxFile::WriteChar(char value) { return WriteUnsignedChar(static_cast<unsigned char>(value)); }
-
-int vxFile::WriteUnsignedChar(unsigned char value) { return Write(&value, 1); }
-
-int vxFile::WriteFloat(float value) { return WriteFloats(&value, 1); }
-
-int vxFile::WriteBool(bool value) { return WriteUnsignedChar(value ? 1 : 0); }
-
 int vxFile::WriteString(const char* string) {
     const int length = static_cast<int>(strlen(string));
     WriteInt(length);
-    return Write(string, length);
+    return WriteValueBytes(string, length);
 }
 
 int vxFile::WriteVec2(const vxVec2& vec) { return WriteFloats(vec.ToFloatPtr(), 2); }
@@ -323,11 +222,3 @@ int vxFile::WriteVec3(const vxVec3& vec) { return WriteFloats(vec.ToFloatPtr(), 
 int vxFile::WriteVec4(const vxVec4& vec) { return WriteFloats(vec.ToFloatPtr(), 4); }
 int vxFile::WriteVec6(const vxVec6& vec) { return WriteFloats(vec.ToFloatPtr(), 6); }
 int vxFile::WriteMat3(const vxMat3& mat) { return WriteFloats(mat.ToFloatPtr(), 9); }
-
-int vxFile::WriteFloats(const float* values, int count) {
-    byte bytes[9 * 4];
-    for (int i = 0; i < count; i++) {
-        WriteLittleUInt32(bytes + i * 4, FloatBits(values[i]));
-    }
-    return Write(bytes, count * 4);
-}

@@ -6,14 +6,15 @@
 //
 // The core library reads and writes through vxLibFile, which vxFile extends. The replaceable
 // operations are inline so that a test can derive from vxFile without linking the file
-// classes; the typed and formatted operations live in File.cpp and depend on the core
-// library only.
+// classes; the formatted operations and the larger typed ones live in File.cpp and depend on
+// the core library only. The small typed ones are inline: a save game makes one per value.
 #ifndef VX_FRAMEWORK_FILES_FILE_H
 #define VX_FRAMEWORK_FILES_FILE_H
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/lib/Lib.h"
 #include "core/lib/LibServices.h"
@@ -76,6 +77,11 @@ public:
         return -1;
     }
     virtual void Rewind() { Seek(0, SEEK_FROM_START); }
+    // Lets the typed reads and writes reach the file's own memory without a call, where the file
+    // keeps its data in memory; everything else (Tell, Length, Read, Write, Seek) counts them as
+    // if each had been a call. EndValueWindow goes back to one call per value.
+    virtual void BeginValueWindow() {}
+    virtual void EndValueWindow() {}
 
     // Formatted text with "\n" written as "\r\n"; text beyond 4094 characters is cut.
     // Returns the number of bytes written.
@@ -87,14 +93,49 @@ public:
 
     // Typed values, little-endian in the file on every host. Each returns the byte count its
     // one Read or Write returned; a read that comes up short stores 0 (false, zero vector).
-    int ReadInt(int& value);
-    int ReadUnsignedInt(unsigned int& value);
-    int ReadShort(short& value);
-    int ReadUnsignedShort(unsigned short& value);
-    int ReadChar(char& value);
-    int ReadUnsignedChar(unsigned char& value);
-    int ReadFloat(float& value);
-    int ReadBool(bool& value);
+    int ReadInt(int& value) {
+        unsigned int bits;
+        const int result = ReadUnsignedInt(bits);
+        value = static_cast<int>(bits);
+        return result;
+    }
+    int ReadUnsignedInt(unsigned int& value) {
+        byte bytes[4];
+        const int result = ReadValueBytes(bytes, 4);
+        value = result == 4 ? ReadLittleUInt32(bytes) : 0;
+        return result;
+    }
+    int ReadShort(short& value) {
+        unsigned short bits;
+        const int result = ReadUnsignedShort(bits);
+        value = static_cast<short>(bits);
+        return result;
+    }
+    int ReadUnsignedShort(unsigned short& value) {
+        byte bytes[2];
+        const int result = ReadValueBytes(bytes, 2);
+        value = result == 2 ? ReadLittleUInt16(bytes) : 0;
+        return result;
+    }
+    int ReadChar(char& value) {
+        unsigned char c;
+        const int result = ReadUnsignedChar(c);
+        value = static_cast<char>(c);
+        return result;
+    }
+    int ReadUnsignedChar(unsigned char& value) {
+        byte c;
+        const int result = ReadValueBytes(&c, 1);
+        value = result == 1 ? c : 0;
+        return result;
+    }
+    int ReadFloat(float& value) { return ReadFloats(&value, 1); }
+    int ReadBool(bool& value) {
+        unsigned char c;
+        const int result = ReadUnsignedChar(c);
+        value = c != 0;
+        return result;
+    }
     // An int length, then that many characters. Returns the characters read; a negative or
     // unreadable length returns 0 and leaves the string as it was.
     int ReadString(vxStr& string);
@@ -104,14 +145,22 @@ public:
     int ReadVec6(vxVec6& vec);
     int ReadMat3(vxMat3& mat);
 
-    int WriteInt(int value);
-    int WriteUnsignedInt(unsigned int value);
-    int WriteShort(short value);
-    int WriteUnsignedShort(unsigned short value);
-    int WriteChar(char value);
-    int WriteUnsignedChar(unsigned char value);
-    int WriteFloat(float value);
-    int WriteBool(bool value);
+    int WriteInt(int value) { return WriteUnsignedInt(static_cast<unsigned int>(value)); }
+    int WriteUnsignedInt(unsigned int value) {
+        byte bytes[4];
+        WriteLittleUInt32(bytes, value);
+        return WriteValueBytes(bytes, 4);
+    }
+    int WriteShort(short value) { return WriteUnsignedShort(static_cast<unsigned short>(value)); }
+    int WriteUnsignedShort(unsigned short value) {
+        byte bytes[2];
+        WriteLittleUInt16(bytes, value);
+        return WriteValueBytes(bytes, 2);
+    }
+    int WriteChar(char value) { return WriteUnsignedChar(static_cast<unsigned char>(value)); }
+    int WriteUnsignedChar(unsigned char value) { return WriteValueBytes(&value, 1); }
+    int WriteFloat(float value) { return WriteFloats(&value, 1); }
+    int WriteBool(bool value) { return WriteUnsignedChar(value ? 1 : 0); }
     // Returns the characters written, not counting the length in front.
     int WriteString(const char* string);
     int WriteVec2(const vxVec2& vec);
@@ -120,9 +169,57 @@ public:
     int WriteVec6(const vxVec6& vec);
     int WriteMat3(const vxMat3& mat);
 
+    // Raw bytes taken as one value: through the lent window where they fit, else one Write or
+    // Read, with the same results.
+    int WriteValueBytes(const void* bytes, int len) {
+        if (len >= 0 && writeLimit - writeCursor >= len) {
+            memcpy(writeCursor, bytes, static_cast<size_t>(len));
+            writeCursor += len;
+            return len;
+        }
+        return Write(bytes, len);
+    }
+    int ReadValueBytes(void* bytes, int len) {
+        if (len >= 0 && readLimit - readCursor >= len) {
+            memcpy(bytes, readCursor, static_cast<size_t>(len));
+            readCursor += len;
+            return len;
+        }
+        return Read(bytes, len);
+    }
+
+protected:
+    // The memory a file lends the typed values (BeginValueWindow): [cursor, limit) may be
+    // written or read in place. Null when none is lent, so every value takes a call.
+    byte* writeCursor = nullptr;
+    byte* writeLimit = nullptr;
+    const byte* readCursor = nullptr;
+    const byte* readLimit = nullptr;
+
 private:
-    int ReadFloats(float* values, int count);
-    int WriteFloats(const float* values, int count);
+    // At most nine floats (a matrix) in one Read or Write.
+    int ReadFloats(float* values, int count) {
+        byte bytes[9 * 4];
+        const int size = count * 4;
+        const int result = ReadValueBytes(bytes, size);
+        for (int i = 0; i < count; i++) {
+            const uint32_t bits = result == size ? ReadLittleUInt32(bytes + i * 4) : 0;
+            float value;
+            memcpy(&value, &bits, sizeof(bits));
+            values[i] = value;
+        }
+        return result;
+    }
+    int WriteFloats(const float* values, int count) {
+        byte bytes[9 * 4];
+        for (int i = 0; i < count; i++) {
+            const float value = values[i];
+            uint32_t bits;
+            memcpy(&bits, &value, sizeof(bits));
+            WriteLittleUInt32(bytes + i * 4, bits);
+        }
+        return WriteValueBytes(bytes, count * 4);
+    }
 };
 
 // A file over memory: an owned buffer that grows in steps while it is written, a caller's
@@ -143,9 +240,20 @@ public:
     const char* GetFullPath() override { return name.c_str(); }
     int Read(void* buffer, int len) override;
     int Write(const void* buffer, int len) override;
-    int Length() override { return fileSize; }
-    int Tell() override { return curPos; }
+    int Length() override {
+        Settle();
+        return fileSize;
+    }
+    int Tell() override {
+        Settle();
+        return curPos;
+    }
     int Seek(int offset, int origin) override;
+    // The window is the buffer itself: a writer's room up to its capacity (one byte kept for the
+    // terminator), a reader's data up to its end. A write past the room grows the buffer as a
+    // Write does and lends the window again.
+    void BeginValueWindow() override;
+    void EndValueWindow() override;
 
     // Reads the caller's data from now on, as the read constructor does; the name stays.
     void SetReadData(const char* data, int length);
@@ -158,6 +266,13 @@ public:
 
 protected:
     bool OwnsBuffer() const { return maxSize == 0 && allocated > 0 && filePtr != nullptr; }
+    // Takes what the typed values wrote or read in the window into curPos and fileSize.
+    void Settle();
+    // Lends the window at curPos again after the buffer, the mode or the position changed.
+    void LendWindow();
+    int ReadData(void* buffer, int len);
+    int WriteData(const void* buffer, int len);
+    int SeekData(int offset, int origin);
 
     vxStr name;
     int mode;
@@ -167,6 +282,7 @@ protected:
     int granularity;
     char* filePtr;
     int curPos;  // offset from filePtr
+    bool lendsWindow;
 };
 
 // A file view of a bit message: a writable message is written, a read-only one is read.

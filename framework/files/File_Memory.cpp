@@ -19,7 +19,8 @@ vxFile_Memory::vxFile_Memory()
       allocated(0),
       granularity(GROWTH_STEP),
       filePtr(nullptr),
-      curPos(0) {}
+      curPos(0),
+      lendsWindow(false) {}
 
 vxFile_Memory::vxFile_Memory(const char* fileName) : vxFile_Memory() { name = fileName; }
 
@@ -53,9 +54,11 @@ void vxFile_Memory::SetReadData(const char* data, int length) {
     // Never written through: the mode stays read until the data is let go.
     filePtr = const_cast<char*>(data);
     curPos = 0;
+    LendWindow();
 }
 
 void vxFile_Memory::MakeReadOnly() {
+    Settle();
     mode = FILE_MODE_READ;
     Rewind();
 }
@@ -69,9 +72,75 @@ void vxFile_Memory::Clear(bool freeMemory) {
         filePtr = nullptr;
     }
     curPos = 0;
+    LendWindow();
+}
+
+void vxFile_Memory::BeginValueWindow() {
+    Settle();
+    lendsWindow = true;
+    LendWindow();
+}
+
+void vxFile_Memory::EndValueWindow() {
+    Settle();
+    lendsWindow = false;
+    LendWindow();
+}
+
+void vxFile_Memory::Settle() {
+    if (writeCursor != nullptr) {
+        curPos = static_cast<int>(writeCursor - reinterpret_cast<byte*>(filePtr));
+        if (curPos > fileSize) {
+            fileSize = curPos;
+            filePtr[fileSize] = '\0';
+        }
+    } else if (readCursor != nullptr) {
+        curPos = static_cast<int>(readCursor - reinterpret_cast<const byte*>(filePtr));
+    }
+}
+
+void vxFile_Memory::LendWindow() {
+    writeCursor = nullptr;
+    writeLimit = nullptr;
+    readCursor = nullptr;
+    readLimit = nullptr;
+    if (!lendsWindow || filePtr == nullptr) {
+        return;
+    }
+    byte* base = reinterpret_cast<byte*>(filePtr);
+    if (mode & FILE_MODE_WRITE) {
+        if (allocated > curPos) {
+            writeCursor = base + curPos;
+            writeLimit = base + allocated - 1;
+        }
+    } else if (mode & FILE_MODE_READ) {
+        readCursor = base + curPos;
+        readLimit = base + fileSize;
+    }
 }
 
 int vxFile_Memory::Read(void* buffer, int len) {
+    Settle();
+    const int count = ReadData(buffer, len);
+    LendWindow();
+    return count;
+}
+
+int vxFile_Memory::Write(const void* buffer, int len) {
+    Settle();
+    const int count = WriteData(buffer, len);
+    LendWindow();
+    return count;
+}
+
+int vxFile_Memory::Seek(int offset, int origin) {
+    Settle();
+    const int result = SeekData(offset, origin);
+    LendWindow();
+    return result;
+}
+
+int vxFile_Memory::ReadData(void* buffer, int len) {
     if (!(mode & FILE_MODE_READ)) {
         vxLib::FatalError("vxFile_Memory::Read: %s not opened in read mode", name.c_str());
         return 0;
@@ -88,7 +157,7 @@ int vxFile_Memory::Read(void* buffer, int len) {
     return count;
 }
 
-int vxFile_Memory::Write(const void* buffer, int len) {
+int vxFile_Memory::WriteData(const void* buffer, int len) {
     if (!(mode & FILE_MODE_WRITE)) {
         vxLib::FatalError("vxFile_Memory::Write: %s not opened in write mode", name.c_str());
         return 0;
@@ -141,7 +210,7 @@ int vxFile_Memory::Write(const void* buffer, int len) {
     return len;
 }
 
-int vxFile_Memory::Seek(int offset, int origin) {
+int vxFile_Memory::SeekData(int offset, int origin) {
     int64_t position;
     switch (origin) {
         case SEEK_FROM_CURRENT: position = static_cast<int64_t>(curPos) + offset; break;

@@ -681,6 +681,7 @@ void vxAF::Restore(vxRestoreGame* savefile) {
     // think it never gets.
     const bool takesFigure = self && isActive && animator;
     const bool thoughtOfPhysics = self && (self->thinkFlags & THINK_PHYSICS);
+    const bool forcedUpdate = animator && animator->ForcesUpdate();
     if (takesFigure) {
         self->ReplacePhysicsObject(&physicsObj);
     }
@@ -694,9 +695,17 @@ void vxAF::Restore(vxRestoreGame* savefile) {
         animator->ClearJointMods();
         physicsObj.EnableClip();
         // The figure's pose went with the animator's channels: pose it again from the restored
-        // bodies. At rest a figure is posed only once it stops, which for this one was before the save.
+        // bodies, as the running game posed it. At rest that was when the figure stopped, before
+        // the save, and the frame after it had already taken the pose.
         if (physicsObj.IsAtRest()) {
-            restStartTime = physicsObj.GetRestStartTime() - 1;
+            restStartTime = physicsObj.GetRestStartTime();
+            if (IsLoaded() && self->GetRenderEntity()) {
+                PoseFromBodies(restStartTime);
+            }
+            if (!forcedUpdate) {
+                animator->ClearForceUpdate();
+            }
+            return;
         }
     }
     UpdateAnimation();

@@ -157,6 +157,8 @@ private:
     vxClipModel* NewBodyClipModel(const vxTraceModel& trm, int contents, int id, const vxVec3& origin,
                                   const vxMat3& axis);
     static int ClampJointMod(int mod);
+    // Writes the bodies into the animator's figure pose as of the given time (AFPose.cpp).
+    void PoseFromBodies(int time);
     vxVec3 BindAnchor(const vxAFBody* body, const char* jointName, const vxVec3& modelOrigin,
                       const vxMat3& modelAxis) const;
     // The owner's origin as messages print it.

@@ -103,7 +103,11 @@ bool vxAF::UpdateAnimation() {
         }
         restStartTime = physicsObj.GetRestStartTime();
     }
+    PoseFromBodies(gameLocal->time);
+    return true;
+}
 
+void vxAF::PoseFromBodies(int time) {
     vxVec3 modelOrigin;
     vxMat3 modelAxis;
     ModelFrame(modelOrigin, modelAxis);
@@ -129,9 +133,8 @@ bool vxAF::UpdateAnimation() {
     }
     bounds[0] -= vxVec3(5, 5, 5);
     bounds[1] += vxVec3(5, 5, 5);
-    animator->FinishAFPose(modifiedAnim, bounds, gameLocal->time);
+    animator->FinishAFPose(modifiedAnim, bounds, time);
     animator->SetAFPoseBlendWeight(1.0f);
-    return true;
 }
 
 void vxAF::AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds) {

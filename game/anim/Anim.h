@@ -450,6 +450,7 @@ public:
     bool FrameBounds(int currentTime, vxBounds& bounds);
     void ForceUpdate() { MarkStale(); }
     void ClearForceUpdate() { forceUpdate = false; }
+    bool ForcesUpdate() const { return forceUpdate; }
     bool StopUpdatePending() const { return stopUpdatePending; }
     void GetMoveDelta(int fromTime, int toTime, vxVec3& delta) const;
     bool GetMoveDeltaRotation(int fromTime, int toTime, vxMat3& delta) const;

@@ -110,7 +110,8 @@ void vxAnimatedEntity::Restore(vxRestoreGame* savefile) {
     if (animator.ModelHandle()) {
         renderEntity.callback = vxEntity::ModelCallback;
         animator.GetJointList(renderEntity.numJoints, renderEntity.joints);
-        animator.FrameBounds(gameLocal->time, renderEntity.bounds);
+        // The bounds stay as saved: an entity whose animator does not step (a weapon the player
+        // presents, a figure at rest) kept older ones than the frame's.
         if (modelDefHandle != -1 && gameRenderWorld) {
             gameRenderWorld->UpdateEntityDef(modelDefHandle, &renderEntity);
         }

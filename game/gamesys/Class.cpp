@@ -2,9 +2,11 @@
 // its numbering, event maps, lookups, the spawn chain, tracked memory and the two listings.
 #include "game/gamesys/Class.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
+#include "core/lib/HashIndex.h"
 #include "core/lib/Heap.h"
 #include "game/GameServices.h"
 
@@ -21,6 +23,17 @@ static int eventCallbackMemory;
 static int trackedBytes;
 static int trackedObjects;
 static vxList<vxClass*>* destructionWatch;
+// The watched list's indices by pointer: a load's table holds thousands of objects, and each
+// destroyed object would search it whole.
+static vxHashIndex& DestructionWatchIndex() {
+    static vxHashIndex index(4096, 4096);
+    return index;
+}
+
+static int DestructionWatchKey(const vxClass* obj) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(obj);
+    return static_cast<int>((bits >> 4) ^ (bits >> 20));
+}
 
 int vxClassRecord::eventMapSize;
 int vxClass::typeNumberBits;
@@ -332,15 +345,22 @@ vxClassRecord vxClass::Type("vxClass", "NULL", vxClass::eventCallbacks, vxClass:
 static void ForgetDestroyedObject(vxClass* obj) {
     vxEvent::CancelEvents(obj);
     if (destructionWatch) {
-        for (int i = 0; i < destructionWatch->Num(); i++) {
-            if ((*destructionWatch)[i] == obj) {
+        for (int i = DestructionWatchIndex().First(DestructionWatchKey(obj)); i != -1;
+             i = DestructionWatchIndex().Next(i)) {
+            if (i < destructionWatch->Num() && (*destructionWatch)[i] == obj) {
                 (*destructionWatch)[i] = nullptr;
             }
         }
     }
 }
 
-void vxClass::WatchDestruction(vxList<vxClass*>* list) { destructionWatch = list; }
+void vxClass::WatchDestruction(vxList<vxClass*>* list) {
+    destructionWatch = list;
+    DestructionWatchIndex().Clear();
+    for (int i = 0; list && i < list->Num(); i++) {
+        DestructionWatchIndex().Add(DestructionWatchKey((*list)[i]), i);
+    }
+}
 
 vxClassRecord* vxClass::GetType() const { return &vxClass::Type; }
 

@@ -779,6 +779,12 @@ void vxPhysics_AF::Restore(vxRestoreGame* savefile) {
     savefile->ReadBool(worldConstraintsLocked);
     savefile->ReadBool(forcePushable);
 
-    changedAF = true;
+    // The trees are no part of the record. A figure that had them at the save gets them now, so
+    // the flag stays as saved (a figure at rest takes no step that would clear it); one that had
+    // not built them yet builds them at its first step, as it would have.
+    if (!changedAF) {
+        BuildTrees();
+        changedAF = false;
+    }
     UpdateClipModels();
 }

@@ -22,6 +22,7 @@
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/gamesys/TestClasses.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/StateGui.h"
 #include "ui/UserInterface.h"
 
 // A chain of four classes: the second declares no save functions of its own.
@@ -435,6 +436,58 @@ TEST_F(SaveGameTest, AGuiTheManagerCannotGiveEndsTheLoadNamingIt) {
     EXPECT_EQ(ErrorOf([&] { restore.ReadUserInterface(gui); }),
               "vxRestoreGame::ReadUserInterface: gui 'guis/door.gui' not found");
     EXPECT_EQ(gui, nullptr);
+}
+
+// A GUI keeps its time in its own record; the restore hands the windows the restored state and
+// once gave the GUI the load's time too, which no frame of the saved game had given it.
+TEST_F(SaveGameTest, ARestoredGuiKeepsItsSavedTime) {
+    class TimedGui : public vxStateGui {
+    public:
+        int time = 0;
+        std::vector<int> changes;
+        void StateChanged(int t, bool) override {
+            time = t;
+            changes.push_back(t);
+        }
+        int GetTime() const override { return time; }
+        bool WriteToSaveGame(vxFile* f) const override { return f->WriteInt(time) == 4; }
+        bool ReadFromSaveGame(vxFile* f) override { return f->ReadInt(time) == 4; }
+    };
+    class OneGuiManager : public vxUserInterfaceManager {
+    public:
+        TimedGui gui;
+        vxUserInterface* FindGui(const char*, bool, bool, bool) override { return &gui; }
+        void Init() override {}
+        void Shutdown() override {}
+        void Touch(const char*) override {}
+        void WritePrecacheCommands(vxFile*) override {}
+        void SetSize(float, float) override {}
+        void BeginLevelLoad() override {}
+        void EndLevelLoad() override {}
+        void Reload(bool) override {}
+        void ListGuis() const override {}
+        bool CheckGui(const char*) const override { return true; }
+        vxUserInterface* Alloc() const override { return nullptr; }
+        void DeAlloc(vxUserInterface*) override {}
+        vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
+        vxListGUI* AllocListGUI() const override { return nullptr; }
+        void FreeListGUI(vxListGUI*) override {}
+    } guis;
+    vxScopedGlobal<vxUserInterfaceManager> oneGui(userInterfaceManager, &guis);
+    guis.gui.time = 0;  // never activated
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteUserInterface(&guis.gui, false);
+    }
+    guis.gui.time = 4321;
+    game.time = 2240;
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxUserInterface* gui = nullptr;
+    restore.ReadUserInterface(gui);
+    ASSERT_EQ(gui, &guis.gui);
+    EXPECT_EQ(guis.gui.time, 0);
+    EXPECT_EQ(guis.gui.changes, std::vector<int>{0}) << "the windows still take the state";
 }
 
 TEST_F(SaveGameTest, AGameWithoutAMapWritesTheHeaderAndTheGameLocalSectionInOrder) {

@@ -2,14 +2,17 @@
 // each is refused with its message (or loads into a running game), the engine goes on to the
 // next command and quits cleanly, and no load writes to the file it reads. A refused load ends
 // in the engine's own error path, the one a player meets; under the sanitizer tree a double
-// delete or a leak there ends the child instead.
+// delete or a leak there ends the child instead. Also: a loaded game saves the bytes of the
+// uninterrupted one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/EngineProcess.h"
@@ -196,6 +199,73 @@ TEST(SaveGameDamageTest, EachLevelThreadResumesOnceAfterMapsAndALoad) {
         EXPECT_EQ(count, 1u) << thread << "\n" << list;
     }
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
+}
+
+// Where two saves differ: the offsets of every byte that is not the same (all of the longer
+// one's tail when their sizes differ).
+std::vector<size_t> DifferingBytes(const Bytes& a, const Bytes& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
+        if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+// A loaded game goes on as the saved one: saves 200 and 400 frames after the load hold the bytes
+// of the saves the uninterrupted run made at the same frames (both runs save at the load's frame
+// too, so that both HUDs show the same "saved" message). The
+// only word allowed to differ is the sound clock the sound world writes: it is the sound
+// hardware's, real time (without a device, the process's), and each restore takes the sound
+// times relative to it. Sound is off so that no channel start, also on that clock, is saved.
+TEST(SaveGameDamageTest, ALoadedGameSavesTheBytesOfTheUninterruptedOne) {
+    vxTempFolder folder("vx_save_same");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> common = {
+        "+set",         "com_fixedTic", "1",    "+set",          "s_noSound",       "1",    "+set",
+        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        folder / "save"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
+    options.timeoutMilliseconds = 180000;
+    // The first start builds the map's collision model and writes it; both runs below read it.
+    const std::vector<std::vector<std::string>> runs = {
+        {"+map", "two_rooms", "+wait", "2", "+quit"},
+        {"+map", "two_rooms", "+wait", "130", "+saveGame", "a", "+wait", "200", "+saveGame", "x", "+wait", "200",
+         "+saveGame", "b", "+quit"},
+        {"+loadGame", "a", "+saveGame", "b2", "+wait", "200", "+saveGame", "y", "+wait", "200", "+saveGame", "c",
+         "+quit"}};
+    for (const std::vector<std::string>& commands : runs) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), commands.begin(), commands.end());
+        const vxEngineRun run = vxRunEngine(args, options);
+        ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
+    }
+    std::string saves;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        if (entry.path().filename() == "a.save") {
+            saves = entry.path().parent_path().string();
+        }
+    }
+    ASSERT_FALSE(saves.empty());
+    const std::pair<const char*, const char*> pairs[] = {{"x", "y"}, {"b", "c"}};
+    for (const auto& pair : pairs) {
+        const Bytes uninterrupted = ReadBytes(saves + "/" + pair.first + ".save");
+        const Bytes loaded = ReadBytes(saves + "/" + pair.second + ".save");
+        ASSERT_GT(uninterrupted.size(), 100000u) << pair.first;
+        EXPECT_EQ(loaded.size(), uninterrupted.size()) << pair.second;
+        const std::vector<size_t> at = DifferingBytes(uninterrupted, loaded);
+        std::string where;
+        for (size_t i = 0; i < at.size() && i < 40; i++) {
+            where += " " + std::to_string(at[i]);
+        }
+        EXPECT_TRUE(at.empty() || at.back() - at.front() < 4)
+            << pair.second << " against " << pair.first << ": " << at.size() << " bytes differ, at" << where;
+    }
 }
 
 }  // namespace

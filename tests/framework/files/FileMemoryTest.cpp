@@ -334,3 +334,102 @@ TEST_F(FileMemoryTest, BitMsgFileReadsAndSkips) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same typed values, then a plain write, a seek back and an overwrite, through a file that
+// lends its memory and through one that takes a call per value.
+std::string WriteMixed(vxFile_Memory& f, bool lend) {
+    if (lend) {
+        f.BeginValueWindow();
+    }
+    std::string tells;
+    f.WriteInt(0x01020304);
+    f.WriteShort(-2);
+    f.WriteBool(true);
+    f.WriteFloat(1.5f);
+    tells += std::to_string(f.Tell()) + " " + std::to_string(f.Length()) + ";";
+    f.WriteString("abc");
+    f.Write("!", 1);
+    f.WriteUnsignedChar(0xee);
+    tells += std::to_string(f.Tell()) + ";";
+    f.Seek(4, SEEK_FROM_START);
+    f.WriteShort(0x7788);
+    tells += std::to_string(f.Tell()) + " " + std::to_string(f.Length()) + ";";
+    f.Seek(0, SEEK_FROM_END);
+    // Past the first growth step, in values too small to be a step each.
+    for (int i = 0; i < 10000; i++) {
+        f.WriteInt(i);
+    }
+    tells += std::to_string(f.Tell()) + " " + std::to_string(f.Length());
+    if (lend) {
+        f.EndValueWindow();
+    }
+    return tells;
+}
+
+}  // namespace
+
+TEST_F(FileMemoryTest, ALentWindowStoresTheBytesAndCountsThemAsCallsWould) {
+    PeekMemory lent("lent");
+    PeekMemory called("called");
+    const std::string lentTells = WriteMixed(lent, true);
+    EXPECT_EQ(lentTells, WriteMixed(called, false));
+    EXPECT_EQ(lentTells, "11 11;20;6 20;40020 40020");
+    ASSERT_EQ(lent.Length(), called.Length());
+    EXPECT_EQ(std::string(lent.Data(), 24), std::string(called.Data(), 24));
+    EXPECT_EQ(std::string(lent.Data(), 12), std::string("\x04\x03\x02\x01\x88\x77\x01\x00\x00\xc0\x3f\x03", 12));
+    EXPECT_EQ(memcmp(lent.Data(), called.Data(), 40020), 0);
+    EXPECT_EQ(lent.Data()[40020], '\0') << "the data ends with its terminator, as a Write leaves it";
+
+    // Read back through a window: values, the plain Read between them, Tell, and a value cut
+    // by the end of the data, which stores 0 and counts what it got.
+    lent.MakeReadOnly();
+    lent.BeginValueWindow();
+    int i = 0;
+    short s = 0;
+    bool b = false;
+    float f = 0.0f;
+    EXPECT_EQ(lent.ReadInt(i), 4);
+    EXPECT_EQ(lent.ReadShort(s), 2);
+    EXPECT_EQ(lent.ReadBool(b), 1);
+    EXPECT_EQ(lent.ReadFloat(f), 4);
+    EXPECT_EQ(i, 0x01020304);
+    EXPECT_EQ(s, 0x7788);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(f, 1.5f);
+    vxStr text;
+    EXPECT_EQ(lent.ReadString(text), 3);
+    EXPECT_STREQ(text.c_str(), "abc");
+    char bang = 0;
+    EXPECT_EQ(lent.Read(&bang, 1), 1);
+    EXPECT_EQ(bang, '!');
+    EXPECT_EQ(lent.Tell(), 19);
+    // A damaged length read as a count of raw bytes takes nothing, as a Read does.
+    EXPECT_EQ(lent.ReadValueBytes(&bang, -1), 0);
+    EXPECT_EQ(lent.Tell(), 19);
+    EXPECT_EQ(lent.Seek(2, SEEK_FROM_END), 0);
+    EXPECT_EQ(lent.ReadInt(i), 2);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(lent.Tell(), 40020);
+}
+
+TEST_F(FileMemoryTest, ALentWindowStopsAtTheCallerBuffersCapacity) {
+    static char buffer[16];
+    memset(buffer, 'X', sizeof(buffer));
+    EXPECT_EQ(ErrorOf([] {
+                  vxFile_Memory f("fixed", buffer, 16);
+                  f.BeginValueWindow();
+                  for (int i = 0; i < 3; i++) {
+                      f.WriteInt(0x41414141 + i);
+                  }
+                  EXPECT_EQ(f.Tell(), 12);
+                  f.WriteShort(0x4242);
+                  EXPECT_EQ(f.Tell(), 14);
+                  EXPECT_EQ(buffer[14], '\0');
+                  f.WriteInt(0x43434343);
+              }),
+              "vxFile_Memory::Write: exceeded maximum size 16");
+    EXPECT_EQ(std::string(buffer, 15), std::string("AAAABAAACAAABB\0", 15))
+        << "nothing of the refused value was stored";
+}

@@ -3,6 +3,7 @@
 // world constraints, the forwarders and the saved form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -720,6 +721,66 @@ TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
     EXPECT_EQ(restored.GetPhysics()->GetRestStartTime(), restedAt);
     EXPECT_FALSE(again->thinkFlags & THINK_PHYSICS);
     EXPECT_EQ(save(restored, again), first);
+    again->ReplacePhysicsObject(nullptr);
+}
+
+// The restore poses a resting figure again from its bodies, as the frame that put it to rest had
+// done: as of that frame, with the animator's update flag left as the frames after it left it.
+// Posed as of the load instead, the record of the figure's animator differed from the saved one.
+TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
+    vxScopedEntityClass figureClass{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
+    vxAFTestEntity::type = &figureClass.Type();
+    struct TypeReset {
+        ~TypeReset() { vxAFTestEntity::type = nullptr; }
+    } typeReset;
+    vxAFTestEntity* ent = NewEntity();
+    ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
+    ent->af.Start();
+    game.time += 160;
+    ent->af.GetPhysics()->PutToRest();
+    ASSERT_TRUE(ent->af.UpdateAnimation());
+    ASSERT_TRUE(ent->Animator().IsAnimating(game.time)) << "posed now";
+    // The frame that draws the pose takes the flag down.
+    ent->Animator().ClearForceUpdate();
+    game.time += 320;
+    ASSERT_FALSE(ent->Animator().IsAnimating(game.time));
+
+    auto save = [](vxAFTestEntity* self, const vxAF& af) {
+        std::vector<char> buffer(1 << 18);
+        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+        {
+            vxSaveGame savefile(&out);
+            savefile.AddObject(self);
+            savefile.WriteObjectTable();
+            self->Animator().Save(&savefile);
+            af.Save(&savefile);
+        }
+        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
+    };
+    const std::vector<char> first = save(ent, ent->af);
+
+    vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
+    vxAF restored;
+    vxAFTestEntity* again = nullptr;
+    {
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
+        again->entityNumber = FIGURE_ENTITY + 1;
+        game.entities[FIGURE_ENTITY + 1] = again;
+        again->spawnArgs = ent->spawnArgs;
+        again->Animator().Restore(&restore);
+        restored.SetAnimator(&again->Animator());
+        restored.Restore(&restore);
+    }
+    EXPECT_TRUE(restored.GetPhysics()->IsAtRest());
+    EXPECT_FALSE(again->Animator().ForcesUpdate());
+    EXPECT_FALSE(again->Animator().IsAnimating(game.time));
+    const std::vector<char> second = save(again, restored);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin(),
+              static_cast<long>(first.size()))
+        << "the first byte that differs";
     again->ReplacePhysicsObject(nullptr);
 }
 

@@ -459,4 +459,36 @@ TEST_F(AnimatedStepTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
+// An entity whose animator plays but does not step (the weapon the player presents) keeps older
+// bounds than the frame's; the restore took the frame's, so the loaded game's record differed.
+TEST_F(AnimatedStepTest, TheRestoreKeepsTheSavedBounds) {
+    vxAnimatedEntity saved;
+    saved.spawnArgs.Set("model", "figure");
+    saved.SetModel("figure");
+    vxAnimator* animator = saved.GetAnimator();
+    animator->CycleAnim(ANIMCHANNEL_ALL, animator->GetAnim("idle1"), game.time - 100, 0);
+    saved.GetRenderEntity()->bounds.Zero();
+    vxBounds frame;
+    animator->FrameBounds(game.time, frame);
+    ASSERT_NE(frame[1], vxVec3(0, 0, 0)) << "the frame's bounds must differ from the saved ones";
+    std::vector<char> bytes(1 << 18);
+    vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        vxAnimatedEntity::Type.RunSaveChain(&saved, &savefile);
+    }
+    bytes.resize(out.Tell());
+    vxAnimatedEntity back;
+    {
+        vxFile_Memory in("save", static_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        vxAnimatedEntity::Type.RunRestoreChain(&back, &restore);
+    }
+    EXPECT_EQ(back.GetRenderEntity()->bounds[0], vxVec3(0, 0, 0));
+    EXPECT_EQ(back.GetRenderEntity()->bounds[1], vxVec3(0, 0, 0));
+    EXPECT_EQ(back.GetRenderEntity()->numJoints, 6);
+}
+
 }  // namespace

@@ -330,7 +330,9 @@ TEST_F(PhysicsAFPhysicsTest, RestoreIntoTheRebuiltFigureStepsLikeTheUninterrupte
     NewFigure();
     ThreeBodies();
     ASSERT_EQ(RestoreFigure(*af, bytes), "");
-    EXPECT_TRUE(af->changedAF);
+    // As saved: the restore built the trees the saved figure had, so the record stays the same.
+    EXPECT_FALSE(af->changedAF);
+    EXPECT_EQ(SaveFigure(*af), bytes);
     game.time = savedTime;
     Run(20);
     const std::vector<float> restored = StateBits();
