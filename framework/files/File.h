@@ -170,9 +170,10 @@ public:
     int WriteMat3(const vxMat3& mat);
 
     // Raw bytes taken as one value: through the lent window where they fit, else one Write or
-    // Read, with the same results.
+    // Read, with the same results. Nothing (len 0) takes the call too: without a window both
+    // cursors are null, and a copy to null is undefined even of no bytes.
     int WriteValueBytes(const void* bytes, int len) {
-        if (len >= 0 && writeLimit - writeCursor >= len) {
+        if (len > 0 && writeLimit - writeCursor >= len) {
             memcpy(writeCursor, bytes, static_cast<size_t>(len));
             writeCursor += len;
             return len;
@@ -180,7 +181,7 @@ public:
         return Write(bytes, len);
     }
     int ReadValueBytes(void* bytes, int len) {
-        if (len >= 0 && readLimit - readCursor >= len) {
+        if (len > 0 && readLimit - readCursor >= len) {
             memcpy(bytes, readCursor, static_cast<size_t>(len));
             readCursor += len;
             return len;

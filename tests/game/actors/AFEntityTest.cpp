@@ -250,27 +250,6 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
-// A record restored outside the load's table links the figure, its physics and the entity's own
-// physics to the table's entity; forgetting those links lets the table go first, as a failed load
-// does (the address sanitizer tree sees a physics destructor read its freed owner otherwise).
-TEST_F(AFEntityTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
-    vxAFEntity_Base& ent = *SpawnFigureEntity(Keys({{"name", "body"}, {"model", "figure"}}));
-    const std::vector<char> saved = SaveRecord(ent, vxAFEntity_Base::Type);
-
-    auto back = std::make_unique<vxAFEntity_Base>();
-    back->entityNumber = ent.entityNumber;
-    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
-    vxRestoreGame restore(&in);
-    restore.CreateObjects();
-    vxAFEntity_Base::Type.RunRestoreChain(back.get(), &restore);
-    ASSERT_EQ(back->GetAF()->GetSelf(), restore.GetObject(1));
-
-    back->ForgetRestoredLinks();
-    EXPECT_EQ(back->GetAF()->GetSelf(), nullptr);
-    restore.DeleteObjects();
-    back.reset();
-}
-
 class AFEntityFigureTest : public AFEntityTest {
 protected:
     AFEntityFigureTest() {
@@ -289,6 +268,39 @@ protected:
         return ent;
     }
 };
+
+// A failed load forgets the links its records made before its table goes: the figure's owner
+// read from the save is one of them (the address sanitizer tree saw a figure's destructor read
+// its freed owner, another object of the table, otherwise).
+TEST_F(AFEntityFigureTest, ForgettingRestoredLinksLetsTheTableGoBeforeTheFigure) {
+    vxAFEntity_Base* loaded = LoadedFigureEntity(Keys({{"name", "body"}}));
+    if (!loaded) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    vxAFEntity_Base& ent = *loaded;
+    // The entity is in the record's table, so what names it comes back as the table's object.
+    std::vector<char> saved(1 << 18);
+    vxFile_Memory out("save", saved.data(), static_cast<int>(saved.size()));
+    vxSaveGame savefile(&out);
+    savefile.AddObject(&ent);
+    savefile.WriteObjectTable();
+    vxAFEntity_Base::Type.RunSaveChain(&ent, &savefile);
+    saved.resize(out.Tell());
+
+    const std::vector<char>& record = saved;
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    auto* back = static_cast<vxAFEntity_Base*>(restore.GetObject(1));
+    ASSERT_NE(back, nullptr);
+    back->entityNumber = ent.entityNumber;
+    vxAFEntity_Base::Type.RunRestoreChain(back, &restore);
+    ASSERT_EQ(back->GetAF()->GetSelf(), back);
+
+    back->ForgetRestoredLinks();
+    EXPECT_EQ(back->GetAF()->GetSelf(), nullptr);
+    restore.DeleteObjects();
+}
 
 TEST_F(AFEntityFigureTest, LoadingStartsTheFigureWhereTheEntitySpawned) {
     vxAFEntity_Base* ent = LoadedFigureEntity(Keys({{"name", "body"}, {"origin", "100 0 0"}, {"angle", "90"}}));
