@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/framework/BenchBaseFolder.h"
+#include "bench/session/NetBenchSupport.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -185,19 +186,9 @@ struct vxSavedGlobals {
 
 // The engine core as the other session benchmarks start it, and the file system on the folder.
 bool StartFiles(const std::string& root) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
-        Sys_InitThreads();
-    });
+    StartNetBenchCore();
+    static std::once_flag threads;
+    std::call_once(threads, [] { Sys_InitThreads(); });
     fileSystem = &fileSystemLocal;
     vxLib::fileSystem = &fileSystemLocal;
     PointFileSystemAt(root);
