@@ -113,6 +113,8 @@ public:
     vxBindMasterLink& operator=(vxEntity* newMaster);
     operator vxEntity*() const { return master; }
     vxEntity* operator->() const { return master; }
+    // Drops the link without touching the master: after a failed load it may be gone already.
+    void Forget() { master = nullptr; }
 
 private:
     vxEntity* master = nullptr;

@@ -73,7 +73,7 @@ void vxEntity::Save(vxSaveGame* savefile) const {
 }
 
 void vxEntity::ForgetRestoredLinks() {
-    bindMaster = nullptr;
+    bindMaster.Forget();
     teamMaster = nullptr;
     teamChain = nullptr;
     physics = &defaultPhysicsObj;
