@@ -659,16 +659,25 @@ TEST_F(TwoRoomsTest, ARenderDemoPlaysBackTheFramesItRecorded) {
     }
 }
 
-// A capture whose folder cannot be made writes no image and says that it failed.
-TEST_F(TwoRoomsTest, ADemoCaptureIntoAFolderThatRefusesItFails) {
+// A demo shot's one frame stays on the screen while it plays, drawn as the game drew it; its
+// capture into a folder that cannot be made writes no image and says that it failed.
+TEST_F(TwoRoomsTest, APlayedDemoShotStaysAndItsCaptureIntoARefusingFolderFails) {
     const std::string demos = folder / "save/korvath/demos";
     std::error_code error;
     ASSERT_TRUE(std::filesystem::create_directories(demos, error)) << error.message();
     // A file where the capture's folder would go.
     std::ofstream(demos + "/shot_door") << "in the way";
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+demoShot", "door", "+wait", "2", "+aviDemo",
-                                 "shot_door", "+wait", "5", "+quit"});
+    const vxEngineRun run =
+        Run(Words("+map two_rooms +wait 5 +setviewpos 0 150 68 -90 +wait 40 +screenshot live.tga +demoShot door"
+                  " +wait 2 +playDemo shot_door +wait 20 +screenshot held.tga +aviDemo shot_door +wait 5 +quit"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    vxFrame live, held;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/live.tga", live)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/held.tga", held)) << run.output;
+    ASSERT_GT(LitPixels(live), 3000) << "the game shows the lit rooms";
+    const vxFrameDifference d = GoldenFrame_Compare(held, live, goldenFrameTolerance);
+    EXPECT_TRUE(GoldenFrame_Acceptable(d))
+        << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
     EXPECT_NE(run.output.find("the capture of shot_door failed: its images could not be written"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find(" frames for shot_door."), std::string::npos) << "no success line";
