@@ -1,4 +1,4 @@
-// What the PSK and SMD drivers share: writing a converted mesh or animation below the save
+// What the converters share: writing a converted mesh or animation below the save
 // folder (its success line only when the writer answered true) and running a driver for an
 // md5convert entityDef.
 #ifndef VX_TOOLS_CONVERT_CONVERTDRIVER_H

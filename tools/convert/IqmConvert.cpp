@@ -18,6 +18,7 @@
 #include "renderer/models/MD5Converted.h"
 #include "renderer/models/ModelBuildConvert.h"
 #include "renderer/models/ModelObj.h"
+#include "tools/convert/ConvertDriver.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/IqmReader.h"
@@ -473,15 +474,7 @@ int RunIqmConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* a
     }
     int written = 0;
     if (writeMesh) {
-        mesh.commandLine += " - ";
-        mesh.commandLine += meshPath;
-        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
-        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
-            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
-            written++;
-        } else {
-            common->Warning("Write md5mesh fail: %s", output.c_str());
-        }
+        written += WriteConvertedMesh(mesh, meshPath, saveFolder) ? 1 : 0;
     } else {
         common->Printf("Convert md5mesh successful: %s\n", meshPath);
     }
