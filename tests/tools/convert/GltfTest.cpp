@@ -52,36 +52,6 @@ protected:
     vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
 };
 
-std::vector<std::vector<vxVec3>> Moved(std::vector<std::vector<vxVec3>> positions, const vxMd5ConvertTransform& t) {
-    for (auto& sub : positions) {
-        for (vxVec3& p : sub) {
-            p = t.Point(p);
-        }
-    }
-    return positions;
-}
-
-// Positions in triangle-corner order, so meshes with different vertex numbers compare.
-std::vector<vxVec3> ByCorner(const vxMd5ConvertMesh& mesh, const std::vector<std::vector<vxVec3>>& at) {
-    std::vector<vxVec3> out;
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
-            for (int k = 0; k < 3; k++) {
-                out.push_back(at[m][mesh.meshes[m].tris[t].indexes[k]]);
-            }
-        }
-    }
-    return out;
-}
-
-void ExpectCornersAt(const std::vector<vxVec3>& got, const std::vector<vxVec3>& want, float eps,
-                     const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); i++) {
-        ExpectVecNear(got[i], want[i], eps, what + " corner " + std::to_string(i));
-    }
-}
-
 }  // namespace
 
 TEST_F(Gltf, SemaphoreConvertsToTheReference) {
@@ -90,23 +60,6 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
     vxMd5ConvertAnim referenceAnim;
     semaphore::Wave(referenceAnim);
     const vxGltfDocBuilder doc = semaphore::GltfDoc("models/sources/flag_gltf");
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, -1.0f, nullptr, nullptr, 3, "base"},
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
     const struct {
         const char* path;
         std::string bytes;
@@ -114,7 +67,7 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
     for (const auto& form : forms) {
         vxGltfReader reader;
         ASSERT_TRUE(Load(reader, form.bytes, 4, form.path)) << form.path << "\n" << AllWarnings();
-        for (const optionCase_t& c : cases) {
+        for (const vxConvertOptionCase& c : ConvertOptionCases(true)) {
             SCOPED_TRACE(std::string(form.path) + " flags " + std::to_string(c.flags) + " scale " +
                          std::to_string(c.scale));
             testCommon.Reset();
@@ -131,22 +84,17 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
                 EXPECT_STREQ(anim.commandLine.c_str(), "Convert from gltf/glb file: ");
             }
             const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-            vxList<vxMd5ConvertJointFrame> frames;
-            BuildJointFrames(mesh.joints, frames);
-            std::vector<std::vector<vxVec3>> bind(mesh.meshes.Num());
-            for (int s = 0; s < mesh.meshes.Num(); s++) {
-                for (int v = 0; v < mesh.meshes[s].verts.Num(); v++) {
-                    bind[s].push_back(SkinConvertVertex(mesh.meshes[s], mesh.meshes[s].verts[v], frames));
-                }
-            }
-            ExpectCornersAt(ByCorner(mesh, bind), ByCorner(reference, Moved(semaphore::Positions(-1), transform)),
-                            1e-4f, "bind");
+            ExpectPositionsNear(
+                semaphore::CornerPositions(mesh, BindPositions(mesh)),
+                semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(-1), transform)), 1e-4f,
+                "bind");
             ASSERT_EQ(anim.frames.Num(), semaphore::NUM_FRAMES);
             EXPECT_EQ(anim.frameRate, 24);
             for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
                 const auto posed = semaphore::PosedPositions(mesh, anim, f);
-                const auto want = Moved(semaphore::Positions(f), transform);
-                ExpectCornersAt(ByCorner(mesh, posed), ByCorner(reference, want), 1e-4f, "frame " + std::to_string(f));
+                const auto want = MovedPositions(semaphore::Positions(f), transform);
+                ExpectPositionsNear(semaphore::CornerPositions(mesh, posed),
+                                    semaphore::CornerPositions(reference, want), 1e-4f, "frame " + std::to_string(f));
                 const vxBounds b = semaphore::BoundsOf(want);
                 ExpectVecNear(anim.bounds[f][0], b[0], 1e-4f, "mins");
                 ExpectVecNear(anim.bounds[f][1], b[1], 1e-4f, "maxs");

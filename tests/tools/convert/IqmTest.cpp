@@ -78,40 +78,6 @@ vxIqmFileBuilder Small(uint32_t version = 2) {
     return b;
 }
 
-// Posed positions of the reference quantised as the IQM file stores its weights.
-std::vector<std::vector<vxVec3>> Moved(std::vector<std::vector<vxVec3>> positions, const vxMd5ConvertTransform& t) {
-    for (auto& sub : positions) {
-        for (vxVec3& p : sub) {
-            p = t.Point(p);
-        }
-    }
-    return positions;
-}
-
-void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std::vector<std::vector<vxVec3>>& want,
-                         float eps, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t m = 0; m < got.size(); m++) {
-        ASSERT_EQ(got[m].size(), want[m].size()) << what;
-        for (size_t v = 0; v < got[m].size(); v++) {
-            ExpectVecNear(got[m][v], want[m][v], eps, what + " vertex " + std::to_string(v));
-        }
-    }
-}
-
-// Positions in triangle-corner order, so meshes with different vertex numbers compare.
-std::vector<std::vector<vxVec3>> ByCorner(const vxMd5ConvertMesh& mesh, const std::vector<std::vector<vxVec3>>& at) {
-    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
-            for (int k = 0; k < 3; k++) {
-                out[m].push_back(at[m][mesh.meshes[m].tris[t].indexes[k]]);
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(Iqm, SemaphoreConvertsToTheReference) {
@@ -120,27 +86,10 @@ TEST_F(Iqm, SemaphoreConvertsToTheReference) {
     semaphore::QuantizeWeights(reference);
     vxMd5ConvertAnim referenceAnim;
     semaphore::Wave(referenceAnim);
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, -1.0f, nullptr, nullptr, 3, "base"},
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
     for (uint32_t version : {1u, 2u}) {
         vxIqmReader reader;
         ASSERT_EQ(Load(reader, semaphore::Iqm(version), 4), 1) << AllWarnings();
-        for (const optionCase_t& c : cases) {
+        for (const vxConvertOptionCase& c : ConvertOptionCases(true)) {
             SCOPED_TRACE("version " + std::to_string(version) + " flags " + std::to_string(c.flags) + " scale " +
                          std::to_string(c.scale));
             testCommon.Reset();
@@ -163,24 +112,19 @@ TEST_F(Iqm, SemaphoreConvertsToTheReference) {
             // Every frame skins where the reference goes under (p x R + o) x s; the 16-bit
             // channels leave about 1e-5 of a turn, a few 1e-4 at the flag's far end.
             const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-            vxList<vxMd5ConvertJointFrame> frames;
-            BuildJointFrames(mesh.joints, frames);
-            std::vector<std::vector<vxVec3>> bind(mesh.meshes.Num());
-            for (int s = 0; s < mesh.meshes.Num(); s++) {
-                for (int v = 0; v < mesh.meshes[s].verts.Num(); v++) {
-                    bind[s].push_back(SkinConvertVertex(mesh.meshes[s], mesh.meshes[s].verts[v], frames));
-                }
-            }
-            ExpectPositionsNear(ByCorner(mesh, bind), ByCorner(reference, Moved(semaphore::Positions(-1), transform)),
-                                1e-4f, "bind");
+            ExpectPositionsNear(
+                semaphore::CornerPositions(mesh, BindPositions(mesh)),
+                semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(-1), transform)), 1e-4f,
+                "bind");
             ASSERT_EQ(anim.frames.Num(), semaphore::NUM_FRAMES);
             EXPECT_EQ(anim.frameRate, semaphore::FRAME_RATE);
             const float eps = c.scale > 0.0f ? 2e-3f : 1e-3f;
             for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
                 const auto posed = semaphore::PosedPositions(mesh, anim, f);
-                ExpectPositionsNear(ByCorner(mesh, posed),
-                                    ByCorner(reference, Moved(semaphore::Positions(f), transform)), eps,
-                                    "frame " + std::to_string(f));
+                ExpectPositionsNear(
+                    semaphore::CornerPositions(mesh, posed),
+                    semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(f), transform)), eps,
+                    "frame " + std::to_string(f));
                 // The bounds are the posed mesh's, not the file's.
                 const vxBounds b = semaphore::BoundsOf(posed);
                 ExpectVecNear(anim.bounds[f][0], b[0], 1e-4f, "mins");
