@@ -21,6 +21,7 @@
 #include "sound/SoundWorld.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
+#include "tests/support/NullGuiManager.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "ui/ListGUI.h"
@@ -93,7 +94,7 @@ public:
 };
 
 // GUI files that exist are those in `files`; FindGui makes one GUI per name and keeps it.
-class vxLogGuiManager : public vxUserInterfaceManager {
+class vxLogGuiManager : public vxNullGuiManager {
 public:
     explicit vxLogGuiManager(vxCallLog* callLog) : log(callLog) {}
 
@@ -109,26 +110,16 @@ public:
         return gui.get();
     }
 
-    void Init() override {}
-    void Shutdown() override {}
-    void Touch(const char*) override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
     void BeginLevelLoad() override { log->push_back("gui BeginLevelLoad"); }
     void EndLevelLoad() override { log->push_back("gui EndLevelLoad"); }
     void Reload(bool all) override { log->push_back(all ? "gui Reload 1" : "gui Reload 0"); }
-    void ListGuis() const override {}
     bool CheckGui(const char* qpath) const override { return files.count(qpath) != 0; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
     vxUserInterface* FindGui(const char* qpath, bool autoLoad, bool needUnique, bool forceNotUnique) override {
         log->push_back(std::string("gui FindGui ") + qpath + " " + std::to_string(autoLoad) +
                        std::to_string(needUnique) + std::to_string(forceNotUnique));
         return Gui(qpath);
     }
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
     vxListGUI* AllocListGUI() const override { return listGui; }
-    void FreeListGUI(vxListGUI*) override {}
     vxListGUI* listGui = nullptr;  // what AllocListGUI hands out
 };
 

@@ -20,31 +20,17 @@
 #include "tests/renderer/images/CinematicRoqWriter.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
+#include "tests/support/NullGuiManager.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/SessionDouble.h"
 #include "ui/UserInterface.h"
 
 namespace {
 
-class ToolGuiManager : public vxUserInterfaceManager {
+class ToolGuiManager : public vxNullGuiManager {
 public:
     std::vector<std::string> touched;
     void Touch(const char* name) override { touched.push_back(name); }
-    void Init() override {}
-    void Shutdown() override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    void Reload(bool) override {}
-    void ListGuis() const override {}
-    bool CheckGui(const char*) const override { return false; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
-    vxUserInterface* FindGui(const char*, bool, bool, bool) override { return nullptr; }
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-    vxListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(vxListGUI*) override {}
 };
 
 class ToolSoundWorld : public vxSoundWorld {
