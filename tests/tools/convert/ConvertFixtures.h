@@ -23,6 +23,7 @@
 #include "framework/files/File.h"
 #include "renderer/models/MD5Converted.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/TestCommon.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 
@@ -548,6 +549,25 @@ inline void ExpectVecNear(const vxVec3& a, const vxVec3& b, float eps, const std
     EXPECT_NEAR(a.x, b.x, eps) << what;
     EXPECT_NEAR(a.y, b.y, eps) << what;
     EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+
+// Whether a warning since the last reset holds the text.
+inline bool WarningContains(const std::string& text) {
+    for (const std::string& w : testCommon.warnings) {
+        if (w.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every warning since the last reset, a line each, for a failure's message.
+inline std::string AllWarnings() {
+    std::string all;
+    for (const std::string& w : testCommon.warnings) {
+        all += w + "\n";
+    }
+    return all;
 }
 
 // Positions per sub-mesh within eps, in the same numbers.

@@ -25,23 +25,6 @@
 
 namespace {
 
-bool Warned(const std::string& text) {
-    for (const std::string& w : testCommon.warnings) {
-        if (w.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string AllWarnings() {
-    std::string all;
-    for (const std::string& w : testCommon.warnings) {
-        all += w + "\n";
-    }
-    return all;
-}
-
 class Iqm : public testing::Test {
 protected:
     void SetUp() override { testCommon.Reset(); }
@@ -215,7 +198,7 @@ TEST_F(Iqm, ReaderEdgeCases) {
         vxIqmReader reader;
         EXPECT_EQ(Load(reader, c.bytes, c.mode), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -314,7 +297,7 @@ TEST_F(Iqm, BlendWeightSlots) {
         const int result = reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f);
         ASSERT_EQ(result, c.biases.empty() ? 0 : 1);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -339,7 +322,7 @@ TEST_F(Iqm, MeshJointsRootsAndWinding) {
     const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
     vxMd5ConvertMesh mesh;
     ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, &offset, &rotation, -1.0f), 1);
-    EXPECT_TRUE(Warned("Has more root bone: 1"));
+    EXPECT_TRUE(WarningContains("Has more root bone: 1"));
     EXPECT_EQ(mesh.joints[1].parent, 0);
     // Its own root treatment, then composed with joint 0, itself turned and moved.
     ExpectVecNear(mesh.joints[1].position, vxVec3(1, 0, 0) * rotation * rotation + offset * rotation + offset, 1e-5f,
@@ -438,7 +421,7 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
     EXPECT_TRUE(testCommon.warnings.empty());
     EXPECT_EQ(untouched.hierarchy.Num(), 0);
     EXPECT_EQ(reader.ToMd5AnimByName(untouched, mesh, "walk", 0, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Animation 'walk' not found in iqm"));
+    EXPECT_TRUE(WarningContains("Animation 'walk' not found in iqm"));
 }
 
 // Bad data is refused with a warning naming it, before anything is read out of bounds.
@@ -501,7 +484,7 @@ TEST_F(Iqm, BadDataIsRefused) {
                 EXPECT_EQ(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f), 0);
             }
         }
-        EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
     }
     // num_anims above the records read (no animation offset): refused, not read past the list.
     std::string noRecords = Small().Build();
@@ -513,14 +496,14 @@ TEST_F(Iqm, BadDataIsRefused) {
     ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), 1);
     vxMd5ConvertAnim anim;
     EXPECT_EQ(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Animation '0' has no record in the file"));
+    EXPECT_TRUE(WarningContains("Animation '0' has no record in the file"));
     // The driver names the failing stage.
     testCommon.Reset();
     vxIqmFileBuilder badMesh = Small();
     badMesh.triangles[0][0] = 9;
     files.files["models/bad.iqm"] = badMesh.Build();
     EXPECT_EQ(ConvertIqmToMd5("models/bad.iqm", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Convert md5mesh fail: models/bad.iqm"));
+    EXPECT_TRUE(WarningContains("Convert md5mesh fail: models/bad.iqm"));
     EXPECT_TRUE(files.saved.empty());
 }
 
@@ -583,7 +566,7 @@ TEST_F(Iqm, DriverEntries) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(written, want);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
     }
     // The written mesh's command line ends with the source; the animation's with its name.
@@ -603,7 +586,7 @@ TEST_F(Iqm, DriverEntries) {
     files.files["models/nb.iqm"] = noBounds.Build();
     testCommon.Reset();
     EXPECT_EQ(ConvertIqmToMd5("models/nb.iqm", 1, &two, 0, nullptr, nullptr, "out", -1.0f), 0);
-    EXPECT_TRUE(Warned("Parse iqm fail: models/nb.iqm"));
+    EXPECT_TRUE(WarningContains("Parse iqm fail: models/nb.iqm"));
     EXPECT_EQ(ConvertIqmToMd5("models/nb.iqm", 1, nullptr, 0, nullptr, nullptr, "out", -1.0f), 1);
 }
 
@@ -634,7 +617,7 @@ TEST_F(Iqm, EntityDefSucceedsWhenEveryFileIsWritten) {
     settings.animations.Append("walk");
     testCommon.Reset();
     EXPECT_EQ(ConvertIqmEntityDef(settings), 0);
-    EXPECT_TRUE(Warned("Convert iqm to md5mesh/md5anim fail in entityDef ''"));
+    EXPECT_TRUE(WarningContains("Convert iqm to md5mesh/md5anim fail in entityDef ''"));
 }
 
 TEST_F(Iqm, ObjExport) {
@@ -674,8 +657,8 @@ TEST_F(Iqm, ObjExport) {
     vxCmdArgs none;
     none.TokenizeString("iqmToObj", false);
     IqmToObj_f(none);
-    EXPECT_TRUE(Warned("Load iqm file fail: "));
-    EXPECT_TRUE(Warned("Parse iqm fail: "));
+    EXPECT_TRUE(WarningContains("Load iqm file fail: "));
+    EXPECT_TRUE(WarningContains("Parse iqm fail: "));
 }
 
 class IqmStaticImport : public vxModelTest {};
@@ -750,7 +733,7 @@ TEST_F(Iqm, EveryAnimationAtOnce) {
     ASSERT_EQ(anims.Num(), 4);
     EXPECT_EQ(anims[2].frames.Num(), 2);
     EXPECT_EQ(anims[3].frames.Num(), 1);
-    EXPECT_TRUE(Warned("Animation 'bad' convert fail"));
+    EXPECT_TRUE(WarningContains("Animation 'bad' convert fail"));
     // A file without animations leaves the list alone.
     vxIqmReader still;
     ASSERT_EQ(Load(still, b.Build(), 2), 1);
