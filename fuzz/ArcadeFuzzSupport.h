@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/text/Parser.h"
 #include "framework/Common.h"
 #include "framework/files/File.h"
+#include "fuzz/GuiFuzzSupport.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
 #include "tests/support/NullDrawContext.h"
@@ -44,23 +44,10 @@ public:
 // The GUI's desktop read from the text (one windowDef), then its window "game"; nullptr when the
 // reading took the error path or no such window came of it.
 inline vxWindow* ParseArcadeGame(vxUserInterfaceLocal& gui, vxGuiDrawContext* dc, const std::string& text) {
-    gui.SetSourceFile("guis/fuzz.gui");
-    vxWindow* desktop = new vxWindow(&gui);
-    gui.SetDesktop(desktop);
-    vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/fuzz.gui", 0x180C);
-    try {
-        vxToken token;
-        if (src.ReadToken(&token)) {
-            desktop->SetDrawContext(dc);
-            if (desktop->Parse(&src, true)) {
-                desktop->SetFlags(WIN_DESKTOP);
-                desktop->ResolveScriptParameters();
-            }
-        }
-    } catch (const vxException&) {
+    if (!ReadFuzzDesktop(gui, dc, text)) {
         return nullptr;
     }
-    vxWindowDrawEntry* entry = desktop->FindChildByName("game");
+    vxWindowDrawEntry* entry = gui.GetDesktop()->FindChildByName("game");
     return entry ? entry->win : nullptr;
 }
 
