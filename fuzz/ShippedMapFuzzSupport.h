@@ -78,9 +78,9 @@ inline void StartShippedMapEngine(const std::vector<std::string>& settings = {})
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
 
-    std::vector<std::string> words = {"fs_basepath",       VX_SOURCE_DIR, "fs_savepath",     saveFolder,
-                                      "fs_configpath",     saveFolder,    "s_noSound",       "1",
-                                      "com_wipeSeconds",   "0",           "com_disableAutoSaves", "1"};
+    std::vector<std::string> words = {
+        "fs_basepath", VX_SOURCE_DIR, "fs_savepath",     saveFolder, "fs_configpath",        saveFolder,
+        "s_noSound",   "1",           "com_wipeSeconds", "0",        "com_disableAutoSaves", "1"};
     words.insert(words.end(), settings.begin(), settings.end());
     std::vector<std::string> args;
     for (size_t i = 0; i + 1 < words.size(); i += 2) {
@@ -98,12 +98,33 @@ inline void StartShippedMapEngine(const std::vector<std::string>& settings = {})
     Sys_StopAsyncTimer();
 }
 
+namespace shippedMapFuzz {
+
+inline unsigned int lastErrorTime = 0;
+
+// Errors less than 100 ms apart are an error storm, which the engine ends as fatal. A player's
+// errors come frames apart; inputs come at once, so an input after an error waits for the storm
+// window to pass.
+inline void WaitOutErrorStorm() {
+    const unsigned int STORM_MSEC = 101;
+    while (lastErrorTime != 0 && Sys_Milliseconds() - lastErrorTime < STORM_MSEC) {
+        Sys_Sleep(5);
+    }
+    lastErrorTime = 0;
+}
+
+inline void NoteError() { lastErrorTime = Sys_Milliseconds() | 1; }
+
+}  // namespace shippedMapFuzz
+
 // One console command run at once; false when it ended in the engine's error.
 inline bool RunShippedMapCommand(const char* text) {
+    shippedMapFuzz::WaitOutErrorStorm();
     try {
         cmdSystem->BufferCommandText(EXEC_NOW, text);
         return true;
     } catch (const vxException&) {
+        shippedMapFuzz::NoteError();
         return false;
     }
 }
@@ -125,6 +146,7 @@ inline int RunShippedMapTics(int count) {
             sessionLocal.RunGameTic();
         }
     } catch (const vxException&) {
+        shippedMapFuzz::NoteError();
     }
     return run;
 }
