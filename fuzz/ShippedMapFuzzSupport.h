@@ -100,6 +100,7 @@ inline void StartShippedMapEngine(const std::vector<std::string>& settings = {})
 
 namespace shippedMapFuzz {
 
+inline bool errorPending = false;
 inline unsigned int lastErrorTime = 0;
 
 // Errors less than 100 ms apart are an error storm, which the engine ends as fatal. A player's
@@ -107,13 +108,16 @@ inline unsigned int lastErrorTime = 0;
 // window to pass.
 inline void WaitOutErrorStorm() {
     const unsigned int STORM_MSEC = 101;
-    while (lastErrorTime != 0 && Sys_Milliseconds() - lastErrorTime < STORM_MSEC) {
+    while (errorPending && Sys_Milliseconds() - lastErrorTime < STORM_MSEC) {
         Sys_Sleep(5);
     }
-    lastErrorTime = 0;
+    errorPending = false;
 }
 
-inline void NoteError() { lastErrorTime = Sys_Milliseconds() | 1; }
+inline void NoteError() {
+    errorPending = true;
+    lastErrorTime = Sys_Milliseconds();
+}
 
 }  // namespace shippedMapFuzz
 
