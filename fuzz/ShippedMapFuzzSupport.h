@@ -65,8 +65,8 @@ private:
 
 }  // namespace shippedMapFuzz
 
-// Starts the engine once per process; extra arguments are console variables ("name", "value").
-inline void StartShippedMapEngine(const std::vector<std::string>& settings = {}) {
+// Starts the engine once per process.
+inline void StartShippedMapEngine() {
     using namespace shippedMapFuzz;
     std::string folder = std::filesystem::temp_directory_path().string() + "/vx_shipped_map_XXXXXX";
     if (!mkdtemp(&folder[0])) {
@@ -78,10 +78,9 @@ inline void StartShippedMapEngine(const std::vector<std::string>& settings = {})
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
 
-    std::vector<std::string> words = {
+    const std::vector<std::string> words = {
         "fs_basepath", VX_SOURCE_DIR, "fs_savepath",     saveFolder, "fs_configpath",        saveFolder,
         "s_noSound",   "1",           "com_wipeSeconds", "0",        "com_disableAutoSaves", "1"};
-    words.insert(words.end(), settings.begin(), settings.end());
     std::vector<std::string> args;
     for (size_t i = 0; i + 1 < words.size(); i += 2) {
         args.insert(args.end(), {"+set", words[i], words[i + 1]});
