@@ -9,8 +9,8 @@
 // activated. Debris is also placed, launched and flown a few frames over the floor, bouncing,
 // fizzling, exploding or killed, projectiles are launched and flown there until they end, and
 // effects play a few frames and fade. The map then runs 20 game frames and ends. A refused spawn
-// is a game error (caught here); a crash, a leak, an entity left in the table after the map,
-// or undefined behaviour is a finding.
+// is a game error (caught here; it ends the map, as any error does); a crash, a leak, an entity left in the table after
+// the map, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,6 +27,7 @@
 #include "framework/decls/DeclManager.h"
 #include "fuzz/RealWorldFuzzSupport.h"
 #include "game/GameServices.h"
+#include "game/SysCvar.h"
 #include "game/actors/IK.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -142,8 +143,12 @@ public:
 };
 vxFuzzFxDecls fxDecls;
 
+// Monsters are on, as the game's default has them.
+vxFuzzCVar monstersOn(1.0f);
+
 void Start() {
     StartRealWorld(&fxDecls);
+    g_monsters.SetInternalVar(&monstersOn);
     fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEntity");
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
     fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
@@ -619,24 +624,21 @@ void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
 void FlyDebris(vxDebris* debris, uint8_t ending) {
     vxEntityPtr<vxDebris> piece;
     piece = debris;
-    try {
-        debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
-        debris->Launch();
-        for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            piece.GetEntity()->Think();
-            if (frame == 10 && piece.GetEntity()) {
-                switch (ending % 4) {
-                    case 1: piece.GetEntity()->Fizzle(); break;
-                    case 2: piece.GetEntity()->Explode(); break;
-                    case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
-                    default: break;
-                }
+    debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
+    debris->Launch();
+    for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        piece.GetEntity()->Think();
+        if (frame == 10 && piece.GetEntity()) {
+            switch (ending % 4) {
+                case 1: piece.GetEntity()->Fizzle(); break;
+                case 2: piece.GetEntity()->Explode(); break;
+                case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
+                default: break;
             }
-            vxEvent::ServiceEvents();
         }
-    } catch (const std::exception&) {
+        vxEvent::ServiceEvents();
     }
 }
 
@@ -645,17 +647,14 @@ void FlyDebris(vxDebris* debris, uint8_t ending) {
 void FlyProjectile(vxProjectile* projectile) {
     vxEntityPtr<vxProjectile> shot;
     shot = projectile;
-    try {
-        projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
-        projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f, 1.0f,
-                           2.0f);
-        for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            shot.GetEntity()->Think();
-            vxEvent::ServiceEvents();
-        }
-    } catch (const std::exception&) {
+    projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
+    projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f, 1.0f,
+                       2.0f);
+    for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        shot.GetEntity()->Think();
+        vxEvent::ServiceEvents();
     }
 }
 
@@ -663,83 +662,86 @@ void FlyProjectile(vxProjectile* projectile) {
 void PlayFx(vxEntityFx* fx) {
     vxEntityPtr<vxEntityFx> effect;
     effect = fx;
-    try {
-        for (int frame = 0; frame < 24 && effect.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            effect.GetEntity()->Think();
-            if (frame == 12 && effect.GetEntity()) {
-                effect.GetEntity()->FadeOut();
-            }
-            vxEvent::ServiceEvents();
+    for (int frame = 0; frame < 24 && effect.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        effect.GetEntity()->Think();
+        if (frame == 12 && effect.GetEntity()) {
+            effect.GetEntity()->FadeOut();
         }
-    } catch (const std::exception&) {
+        vxEvent::ServiceEvents();
     }
 }
 
-// The dictionary of the bytes after the map text spawned into the running map, and driven as
-// its class is.
-void SpawnAndDrive(const vxRealWorldInput& in) {
+// The game thinks only active entities.
+void ThinkIfActive(vxEntity* ent) {
+    if (ent->IsActive()) {
+        ent->Think();
+    }
+}
+
+// Drives the spawned entity as its class is: its curve, presence, activations, the leg and arm
+// solvers, its posted events and then its flight or effect. A game error on the way reaches the
+// caller.
+void Drive(vxEntity* ent, uint8_t ending) {
+    delete ent->CurveFromSpawnArgs();
+    ent->Present();
+    ThinkIfActive(ent);
+    // Every class's activation, twice: on and off again.
+    for (int i = 0; i < 2; i++) {
+        ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+        ThinkIfActive(ent);
+    }
+    // The leg and arm solvers read their keys from any animated entity.
+    if (ent->GetAnimator()) {
+        vxIK_Walk walk;
+        vxIK_Reach reach;
+        if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
+            walk.EnableAll();
+            walk.Evaluate();
+            walk.Evaluate();
+            walk.ClearJointMods();
+        }
+        if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
+            reach.Evaluate();
+            reach.ClearJointMods();
+        }
+    }
+    // The posted spawn events may remove it ("bind" naming the entity itself).
+    vxEntityPtr<vxEntity> spawned;
+    spawned = ent;
+    vxEvent::ServiceEvents();
+    ent = spawned.GetEntity();
+    if (ent && ent->IsOfClass(vxDebris::Type)) {
+        FlyDebris(static_cast<vxDebris*>(ent), ending);
+    } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
+        FlyProjectile(static_cast<vxProjectile*>(ent));
+    } else if (ent && ent->IsOfClass(vxEntityFx::Type)) {
+        PlayFx(static_cast<vxEntityFx*>(ent));
+    }
+}
+
+// The dictionary of the bytes after the map text spawned into the running map and driven. False
+// when that raised an error, which ends the map.
+bool SpawnAndDrive(const vxRealWorldInput& in) {
     vxDict args;
     ReadDict(in.data, in.size, args);
     if (!args.FindKey("classname")) {
         args.Set("classname", "fuzz_ent");
     }
-    vxEntity* ent = nullptr;
     try {
+        vxEntity* ent = nullptr;
         fuzzGame.SpawnEntityFromDict(args, &ent);
-    } catch (const std::exception&) {
-        ent = nullptr;  // a refused spawn leaves nothing behind
+        if (ent) {
+            Drive(ent, in.size ? in.data[in.size - 1] : 0);
+        }
+        return true;
+    } catch (const vxFuzzError&) {
+        TraceEnd("the spawned entity", fuzzGame.lastError);
+    } catch (const vxTestError& error) {
+        TraceEnd("the spawned entity", error.what());
     }
-    if (ent) {
-        try {
-            delete ent->CurveFromSpawnArgs();
-        } catch (const std::exception&) {
-        }
-        ent->Present();
-        ent->Think();
-        // Every class's activation, twice: on and off again.
-        for (int i = 0; i < 2; i++) {
-            try {
-                ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
-                ent->Think();
-            } catch (const std::exception&) {
-            }
-        }
-        // The leg and arm solvers read their keys from any animated entity.
-        if (ent->GetAnimator()) {
-            vxIK_Walk walk;
-            vxIK_Reach reach;
-            try {
-                if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
-                    walk.EnableAll();
-                    walk.Evaluate();
-                    walk.Evaluate();
-                    walk.ClearJointMods();
-                }
-                if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
-                    reach.Evaluate();
-                    reach.ClearJointMods();
-                }
-            } catch (const std::exception&) {
-            }
-        }
-        // The posted spawn events may raise game errors too ("bind" naming the entity itself).
-        vxEntityPtr<vxEntity> spawned;
-        spawned = ent;
-        try {
-            vxEvent::ServiceEvents();
-        } catch (const std::exception&) {
-        }
-        ent = spawned.GetEntity();
-        if (ent && ent->IsOfClass(vxDebris::Type)) {
-            FlyDebris(static_cast<vxDebris*>(ent), in.size ? in.data[in.size - 1] : 0);
-        } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
-            FlyProjectile(static_cast<vxProjectile*>(ent));
-        } else if (ent && ent->IsOfClass(vxEntityFx::Type)) {
-            PlayFx(static_cast<vxEntityFx*>(ent));
-        }
-    }
+    return false;
 }
 
 }  // namespace
@@ -748,10 +750,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
     vxRealWorldInput in;
-    if (StartRealWorldMap(data, size, in)) {
-        if (!in.Done()) {
-            SpawnAndDrive(in);
-        }
+    if (StartRealWorldMap(data, size, in) && (in.Done() || SpawnAndDrive(in))) {
         for (int frame = 0; frame < 20 && RunRealWorldFrame(in); frame++) {
         }
     }

@@ -31,6 +31,7 @@
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "session/Session.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ModelDefDoubles.h"
 #include "tests/support/ModelManagerDouble.h"
@@ -42,34 +43,43 @@ void R_FreeStaticTriSurfNow(triSurf_t*) {}
 
 namespace {
 
-// Every material is solid but those named for clip (the player's), triggers or nothing.
-struct vxRealWorldMaterial {
-    int contents;
-    const char* name;
-};
-const vxRealWorldMaterial realWorldMaterialTable[] = {
-    {CONTENTS_SOLID, "solid"}, {8 /* the player's clip */, "clip"}, {CONTENTS_TRIGGER, "trigger"}, {0, "nodraw"}};
+// Every material is solid but those named for clip (the player's), triggers or nothing. Each is
+// a declaration with a record, as the game names a trace's material through its declaration.
+const int REAL_WORLD_MATERIALS = 4;
+const int realWorldContents[REAL_WORLD_MATERIALS] = {CONTENTS_SOLID, 8 /* the player's clip */, CONTENTS_TRIGGER, 0};
+const char* const realWorldMaterialNames[REAL_WORLD_MATERIALS] = {"solid", "clip", "trigger", "nodraw"};
 
 class vxRealWorldMaterials : public vxCollisionMaterials {
 public:
+    vxRealWorldMaterials() {
+        for (int i = 0; i < REAL_WORLD_MATERIALS; i++) {
+            records[i].reset(new vxDeclRecordDouble(&decls[i], realWorldMaterialNames[i], DECL_MATERIAL, i));
+        }
+    }
     const vxMaterial* FindMaterial(const char* name, bool) override {
         int kind = 0;
-        for (int i = 1; i < 4; i++) {
-            if (strstr(name, realWorldMaterialTable[i].name)) {
+        for (int i = 1; i < REAL_WORLD_MATERIALS; i++) {
+            if (strstr(name, realWorldMaterialNames[i])) {
                 kind = i;
             }
         }
-        return reinterpret_cast<const vxMaterial*>(&realWorldMaterialTable[kind]);
+        return reinterpret_cast<const vxMaterial*>(&decls[kind]);
     }
-    int GetContentFlags(const vxMaterial* m) const override { return Entry(m).contents; }
+    int GetContentFlags(const vxMaterial* m) const override { return realWorldContents[Kind(m)]; }
     int GetSurfaceFlags(const vxMaterial*) const override { return 0; }
     bool IsTwoSided(const vxMaterial*) const override { return false; }
-    const char* GetMaterialName(const vxMaterial* m) const override { return Entry(m).name; }
+    const char* GetMaterialName(const vxMaterial* m) const override { return realWorldMaterialNames[Kind(m)]; }
 
 private:
-    static const vxRealWorldMaterial& Entry(const vxMaterial* m) {
-        return *reinterpret_cast<const vxRealWorldMaterial*>(m);
+    int Kind(const vxMaterial* m) const {
+        const vxDecl* decl = reinterpret_cast<const vxDecl*>(m);
+        if (decl < decls || decl >= decls + REAL_WORLD_MATERIALS) {
+            __builtin_trap();  // every material of the clip world is one of these
+        }
+        return static_cast<int>(decl - decls);
     }
+    vxDecl decls[REAL_WORLD_MATERIALS];
+    std::unique_ptr<vxDeclRecordDouble> records[REAL_WORLD_MATERIALS];
 };
 
 // Files by name, all of one time that moves on with each map, so that each is read again.

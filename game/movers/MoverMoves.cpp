@@ -317,7 +317,8 @@ void vxMover::Event_MoveTo(vxEntity* ent) {
 void vxMover::Event_MoveToPos(const vxVec3* pos) { MoveToPos(*pos); }
 
 void vxMover::Event_MoveDir(float angle, float distance) {
-    const int dir = static_cast<int>(angle);
+    // A script's angle may be anything: past the int range it saturates, NaN is 0.
+    const int dir = vxMath::FloatToIntSat(angle);
     const vxAngles local = LocalAngles();
     vxVec3 offset;
     switch (dir) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -130,7 +131,9 @@ TEST_F(MoverTest, ThePhasesPlayTheirSoundsOnTheMoveAndRampChannels) {
     EXPECT_EQ(std::count(sounds.calls.begin(), sounds.calls.end(), "stop 3"), 2) << "done, then DoneMoving";
 }
 
+// Past the int range a script's yaw saturates (2^31 degrees, 128 round the circle); NaN is yaw 0.
 TEST_F(MoverTest, MoveDirectionsFollowTheAngleTable) {
+    const vxVec3 saturated = vxAngles(0.0f, 2147483648.0f, 0.0f).ToForward() * 64.0f;
     struct {
         float angle;
         vxVec3 offset;
@@ -138,7 +141,7 @@ TEST_F(MoverTest, MoveDirectionsFollowTheAngleTable) {
         {-1.0f, vxVec3(0, 0, 64)}, {-7.0f, vxVec3(0, 0, 64)},   {-2.5f, vxVec3(0, 0, -64)}, {-8.0f, vxVec3(0, 0, -64)},
         {-3.0f, vxVec3(0, 64, 0)}, {-4.0f, vxVec3(0, -64, 0)},  {-5.0f, vxVec3(64, 0, 0)},  {-6.0f, vxVec3(-64, 0, 0)},
         {-9.0f, vxVec3(0, 64, 0)}, {-10.0f, vxVec3(0, -64, 0)}, {-11.0f, vxVec3(64, 0, 0)}, {-12.0f, vxVec3(-64, 0, 0)},
-        {90.0f, vxVec3(0, 64, 0)}, {180.7f, vxVec3(-64, 0, 0)},
+        {90.0f, vxVec3(0, 64, 0)}, {180.7f, vxVec3(-64, 0, 0)}, {1e30f, saturated},         {NAN, vxVec3(64, 0, 0)},
     };
     for (const auto& r : rows) {
         vxMover* mover = SpawnMover(Keys({{"name", "m"}, {"move_time", "0.5"}}));
