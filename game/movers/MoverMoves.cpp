@@ -42,6 +42,9 @@ void vxMover::SnapRamps() {
     decelDuration = decel;
 }
 
+// Each ramp may hold nearly the int range (a script's time saturates): their sum may not.
+long long vxMover::RampsDuration() const { return static_cast<long long>(accelDuration) + decelDuration; }
+
 int vxMover::StageFor(int total) const {
     if (accelDuration) {
         return STAGE_ACCEL;
@@ -50,7 +53,7 @@ int vxMover::StageFor(int total) const {
 }
 
 void vxMover::SplitPhases(int total, int& accel, int& linear, int& decel) const {
-    const int ramps = accelDuration + decelDuration;
+    const long long ramps = RampsDuration();
     if (ramps > total) {
         accel = SnapToFrame(static_cast<int>(static_cast<long long>(accelDuration) * total / ramps));
         decel = total - accel;
@@ -76,12 +79,12 @@ void vxMover::BeginMove() {
         total = moveDuration;
     } else {
         const float dist = moveDelta.Length();
-        const float rampDist = moveSpeed * 0.0005f * static_cast<float>(accelDuration + decelDuration);
+        const long long ramps = RampsDuration();
+        const float rampDist = moveSpeed * 0.0005f * static_cast<float>(ramps);
         if (rampDist < dist) {
-            total = vxMath::FloatToIntSat((dist - rampDist) * 1000.0f / moveSpeed +
-                                          static_cast<float>(accelDuration + decelDuration));
+            total = vxMath::FloatToIntSat((dist - rampDist) * 1000.0f / moveSpeed + static_cast<float>(ramps));
         } else {
-            total = accelDuration + decelDuration;
+            total = ramps > INT_MAX ? INT_MAX : static_cast<int>(ramps);
         }
     }
     total = SnapToFrame(total);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,10 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
         {"speed without ramps", "1", "0", "0", 100.0f, 300.0f, 3008, 0, 3008, 0, STAGE_DONE, 300000.0f / 3008.0f, 1504,
          150.0f},
         {"no time at all", "0", "0", "0", 0.0f, 32.0f, 16, 0, 16, 0, STAGE_DONE, 2000.0f, 0, 0.0f},
+        // Each ramp saturates to 2147483632 ms, snapping the move down to 976 ms; their sum once
+        // overflowed the int.
+        {"ramps past the int range", "1", "1e30", "1e30", 0.0f, 100.0f, 976, 496, 0, 480, STAGE_DECEL,
+         100000.0f / 488.0f, 496, 50.82f},
     };
     for (const auto& r : rows) {
         vxMover* mover = SpawnMover(
@@ -107,6 +112,17 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
         EXPECT_EQ(mover->GetPhysics()->GetLinearExtrapolationType(), EXTRAP_BASE_ONLY) << r.what;
         game.RemoveEntity(mover->entityNumber);
     }
+}
+
+// At a speed, ramps longer than the distance are the whole move: two saturated ramps make the
+// longest move there is, not a sum past the int range.
+TEST_F(MoverTest, SaturatedRampsAtASpeedMakeTheLongestMove) {
+    vxMover* mover = SpawnMover(Keys({{"name", "m"}, {"accel_time", "1e30"}, {"decel_time", "1e30"}}));
+    mover->ProcessEventNow1(&EV_Mover_Speed, vxEventArg(100.0f));
+    mover->MoveToPos(vxVec3(0.0f, 0.0f, 50.0f));
+    EXPECT_EQ(mover->MoveDuration(), INT_MAX / 16 * 16);
+    EXPECT_EQ(mover->LinearMotion().linearSpan, 0);
+    EXPECT_EQ(mover->LinearMotion().accelSpan + mover->LinearMotion().decelSpan, INT_MAX / 16 * 16);
 }
 
 TEST_F(MoverTest, ThePhasesPlayTheirSoundsOnTheMoveAndRampChannels) {
