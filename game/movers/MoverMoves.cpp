@@ -34,11 +34,12 @@ vxAngles vxMover::LocalAngles() const {
 }
 
 void vxMover::SnapRamps() {
+    // A saturated move time stays the longest there is.
     const int accel = SnapToFrame(accelDuration);
-    moveDuration += accel - accelDuration;
+    moveDuration = vxSaturatingInt::Add(moveDuration, accel - accelDuration);
     accelDuration = accel;
     const int decel = SnapToFrame(decelDuration);
-    moveDuration += decel - decelDuration;
+    moveDuration = vxSaturatingInt::Add(moveDuration, decel - decelDuration);
     decelDuration = decel;
 }
 

@@ -114,15 +114,27 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
     }
 }
 
-// At a speed, ramps longer than the distance are the whole move: two saturated ramps make the
-// longest move there is, not a sum past the int range.
-TEST_F(MoverTest, SaturatedRampsAtASpeedMakeTheLongestMove) {
-    vxMover* mover = SpawnMover(Keys({{"name", "m"}, {"accel_time", "1e30"}, {"decel_time", "1e30"}}));
-    mover->ProcessEventNow1(&EV_Mover_Speed, vxEventArg(100.0f));
-    mover->MoveToPos(vxVec3(0.0f, 0.0f, 50.0f));
-    EXPECT_EQ(mover->MoveDuration(), INT_MAX / 16 * 16);
-    EXPECT_EQ(mover->LinearMotion().linearSpan, 0);
-    EXPECT_EQ(mover->LinearMotion().accelSpan + mover->LinearMotion().decelSpan, INT_MAX / 16 * 16);
+// Times a script saturates make the longest move there is, never a sum past the int range: a
+// move time with a ramp snapped up to a frame, and at a speed two ramps longer than the distance.
+TEST_F(MoverTest, SaturatedTimesMakeTheLongestMove) {
+    const struct {
+        const char* moveTime;
+        const char* ramp;
+        const char* otherRamp;
+        float speed;  // 0: timed
+    } rows[] = {{"1e30", "0.01", "0", 0.0f}, {"1", "1e30", "1e30", 100.0f}};
+    for (const auto& r : rows) {
+        vxMover* mover = SpawnMover(
+            Keys({{"name", "m"}, {"move_time", r.moveTime}, {"accel_time", r.ramp}, {"decel_time", r.otherRamp}}));
+        if (r.speed > 0.0f) {
+            mover->ProcessEventNow1(&EV_Mover_Speed, vxEventArg(r.speed));
+        }
+        mover->MoveToPos(vxVec3(0.0f, 0.0f, 50.0f));
+        const vxMoverMotion<vxVec3>& motion = mover->LinearMotion();
+        EXPECT_EQ(mover->MoveDuration(), INT_MAX / 16 * 16) << r.moveTime << " " << r.ramp;
+        EXPECT_EQ(motion.accelSpan + motion.linearSpan + motion.decelSpan, INT_MAX / 16 * 16) << r.moveTime;
+        game.RemoveEntity(mover->entityNumber);
+    }
 }
 
 TEST_F(MoverTest, ThePhasesPlayTheirSoundsOnTheMoveAndRampChannels) {
@@ -296,13 +308,14 @@ TEST_F(MoverTest, ArgumentErrorsLeaveTheFieldsAlone) {
     EXPECT_EQ(game.warnings, (std::vector<std::string>{"Entity not found"}));
 }
 
+// Ramps of a saturated time are halved as any longer than the move: their sum once overflowed.
 TEST_F(MoverTest, ASplineIsRetimedEvenlyFromNowAndItsRampsHalved) {
     vxSpawnTestEntity* path =
         SpawnTest(Keys({{"name", "path"}, {"curve_CatmullRomSpline", "5 ( 0 0 0 10 0 0 20 0 0 30 0 0 40 0 0 )"}}));
     struct {
         const char* accel;
         int accelAfter, decelAfter;
-    } rows[] = {{"0", 0, 0}, {"1.5", 1000, 1000}};
+    } rows[] = {{"0", 0, 0}, {"1.5", 1000, 1000}, {"1e30", 1000, 1000}};
     for (const auto& r : rows) {
         vxMover* mover =
             SpawnMover(Keys({{"name", "m"}, {"move_time", "2"}, {"accel_time", r.accel}, {"decel_time", r.accel}}));
