@@ -433,7 +433,7 @@ void vxMover::Event_Rotate(const vxVec3* rate) {
     if (rotateThread) {
         DoneRotating();
     }
-    const int t = moveDuration - (accelDuration + decelDuration) / 2;
+    const long long t = moveDuration - RampsDuration() / 2;
     destAngles = LocalAngles() + ToAngles(*rate) * (0.001f * static_cast<float>(t));
     BeginRotation(false);
 }

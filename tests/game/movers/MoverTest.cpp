@@ -230,6 +230,13 @@ TEST_F(MoverTest, RotateWithoutDecelerationSpinsUntilStopped) {
     EXPECT_EQ(FramesUntilIdle(braked, 200), 1024 / 16) << "the ramp of 512 lengthens the second to 1024 ms";
     EXPECT_GE(Angles(braked).yaw, 0.0f);
     EXPECT_LT(Angles(braked).yaw, 360.0f);
+
+    // Saturated ramps ("1e30") take half their sum off the move time as any ramps do; the sum once
+    // overflowed.
+    vxMover* saturated =
+        SpawnMover(Keys({{"name", "s"}, {"move_time", "1"}, {"accel_time", "1e30"}, {"decel_time", "1e30"}}));
+    saturated->ProcessEventNow1(&EV_Mover_Rotate, vxEventArg(vxVec3(0, 1, 0)));
+    EXPECT_FLOAT_EQ(saturated->DestAngles().yaw, 0.001f * static_cast<float>(1000LL - INT_MAX));
 }
 
 TEST_F(MoverTest, OnlyTheFirstWaitingThreadGetsTheMove) {
