@@ -362,6 +362,9 @@ TEST(SaveGameDamageTest, ALoadedGameGoesOnAsTheUninterruptedOneAtThreeMoments) {
         }
         return runs;
     };
+    // The first start converts the map's models into the save folder: one run does it alone,
+    // so that the runs side by side never read a file another is writing.
+    runSideBySide("first", {"map two_rooms\nwait 2\nquit\n"});
     std::vector<std::string> scripts;
     for (const moment_t& m : moments) {
         scripts.push_back("map two_rooms\nwait 100\n" + m.before + "saveGame " + m.name + "\nwait 200\nsaveGame " +
