@@ -22,6 +22,7 @@
 #include "game/ai/AIHurler.h"
 #include "game/items/Liquid.h"
 #include "game/movers/Moveable.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptThread.h"
 #include "game/script/ScriptTypes.h"
 
@@ -197,10 +198,10 @@ const char* const STRINGS[] = {"",
 const int NUM_STRINGS = sizeof(STRINGS) / sizeof(STRINGS[0]);
 
 // The cast by slot: the demo monster, the hurler, the enemy, the dead monster, the crate, the
-// moveable, the pool; then the removed entity's number and two out of the table.
+// moveable, the pool; then the removed entity's reference and two out of the table.
 enum { CAST_M, CAST_HURLER, CAST_ENEMY, CAST_DEAD, CAST_CRATE, CAST_MOVEABLE, CAST_POOL, NUM_CAST };
 vxEntityPtr<vxEntity> cast[NUM_CAST];
-int removedNumber = -1;
+int removedRef = 0;
 
 struct vxInput {
     const uint8_t* data;
@@ -243,10 +244,10 @@ struct vxInput {
         const int pick = Byte() % (NUM_CAST + 4);
         if (pick < NUM_CAST) {
             const vxEntity* ent = cast[pick].GetEntity();
-            return ent ? ent->entityNumber + 1 : 0;
+            return vxInterpreter::ReferenceTo(ent);
         }
         switch (pick - NUM_CAST) {
-            case 0: return removedNumber + 1;
+            case 0: return removedRef;
             case 1: return MAX_GENTITIES + 7;
             case 2: return -3;
             default: return 0;
@@ -284,9 +285,9 @@ vxEntity* SpawnMonster(const char* classname, const char* name, const char* orig
 }
 
 void SpawnCast() {
-    // The removed entity takes the first free slot, so its number is the same each run.
+    // The removed entity takes the first free slot, so its reference is the same each run.
     if (vxEntity* gone = Spawn("fuzz_ent", "gone", "0 0 400", {})) {
-        removedNumber = gone->entityNumber;
+        removedRef = vxInterpreter::ReferenceTo(gone);
         delete gone;
     }
     cast[CAST_M] = SpawnMonster("monster_demo", "m", "0 0 1", "1");
@@ -335,7 +336,7 @@ void CallFromScript(vxInput& in, int index, vxEntity* self) {
             default: *globals.entities[a] = in.EntityRef(); break;
         }
     }
-    *globals.self = self ? self->entityNumber + 1 : 0;
+    *globals.self = vxInterpreter::ReferenceTo(self);
     vxThread* thread = new vxThread(callers[index]);
     const int number = thread->GetThreadNum();
     threads.push_back(number);

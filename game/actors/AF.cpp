@@ -682,6 +682,7 @@ void vxAF::Restore(vxRestoreGame* savefile) {
     const bool takesFigure = self && isActive && animator;
     const bool thoughtOfPhysics = self && (self->thinkFlags & THINK_PHYSICS);
     const bool forcedUpdate = animator && animator->ForcesUpdate();
+    const int builtAt = animator ? animator->LastBuildTime() : -1;
     if (takesFigure) {
         self->ReplacePhysicsObject(&physicsObj);
     }
@@ -705,6 +706,9 @@ void vxAF::Restore(vxRestoreGame* savefile) {
             if (!forcedUpdate) {
                 animator->ClearForceUpdate();
             }
+            // The joints the save holds were built from that pose: clearing the channels marked
+            // them stale, and a figure at rest would rebuild them at the load's time.
+            animator->KeepBuildTime(builtAt);
             return;
         }
     }

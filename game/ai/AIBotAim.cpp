@@ -12,6 +12,7 @@
 #include "game/anim/Anim.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 
@@ -23,10 +24,7 @@ const int SURFACE_TYPE_BITS = 15;
 const float NEAR_ENEMY_MARGIN = 16.0f;
 
 // What a monster handler just returned to the script.
-vxEntity* ReturnedEntity() {
-    const int number = *gameLocal->program->returnDef->value.intPtr - 1;
-    return number >= 0 && number < MAX_GENTITIES ? gameLocal->entities[number] : nullptr;
-}
+vxEntity* ReturnedEntity() { return vxInterpreter::EntityFromReference(*gameLocal->program->returnDef->value.intPtr); }
 
 int SurfaceTypeOf(const vxMaterial* material) {
     return material && collisionMaterials ? collisionMaterials->GetSurfaceFlags(material) & SURFACE_TYPE_BITS : 0;

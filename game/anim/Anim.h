@@ -452,6 +452,10 @@ public:
     void ClearForceUpdate() { forceUpdate = false; }
     bool ForcesUpdate() const { return forceUpdate; }
     bool StopUpdatePending() const { return stopUpdatePending; }
+    // When the joints were last built (-1: stale); a restore that clears the channels puts the
+    // saved time back when the saved joints still stand.
+    int LastBuildTime() const { return lastBuildTime; }
+    void KeepBuildTime(int time) { lastBuildTime = time; }
     void GetMoveDelta(int fromTime, int toTime, vxVec3& delta) const;
     bool GetMoveDeltaRotation(int fromTime, int toTime, vxMat3& delta) const;
     void GetAnimOrigin(int currentTime, vxVec3& pos) const;

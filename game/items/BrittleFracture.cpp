@@ -770,6 +770,8 @@ void vxBrittleFracture::Restore(vxRestoreGame* savefile) {
     savefile->ReadBool(fractureDisabled);
     savefile->ReadInt(lastRenderUpdateTime);
     savefile->ReadBool(renderChanged);
+    rebuildAfterRestore = true;
+    restoredRenderChanged = renderChanged;
     savefile->ReadStaticObject(staticPhysics);
     StorePhysicsObject(&staticPhysics);
     UseSnapshotModel();

@@ -125,6 +125,10 @@ private:
     bool fractureDisabled;
     int lastRenderUpdateTime;
     bool renderChanged;
+    // A restored fracture builds its model once for the loaded world; that build leaves the
+    // saved game's bookkeeping as saved, so the game goes on as the saved one would.
+    bool rebuildAfterRestore = false;
+    bool restoredRenderChanged = false;
     // The callback's model, owned: a restored render entity names it only by its name.
     vxRenderModel* snapshotModel;
 };

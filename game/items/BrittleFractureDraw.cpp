@@ -115,11 +115,20 @@ float vxBrittleFracture::ShardFade(const vxBrittleShard& shard) const {
 }
 
 bool vxBrittleFracture::BuildRenderModel(renderEntity_t* re, const renderView_t* view) {
-    if (!view || lastRenderUpdateTime == gameLocal->time || !renderChanged) {
+    if (!view) {
         return false;
     }
-    lastRenderUpdateTime = gameLocal->time;
-    renderChanged = false;
+    if (rebuildAfterRestore) {
+        // Presenting the restored entity flagged a change that the saved game did not have.
+        rebuildAfterRestore = false;
+        renderChanged = restoredRenderChanged;
+    } else {
+        if (lastRenderUpdateTime == gameLocal->time || !renderChanged) {
+            return false;
+        }
+        lastRenderUpdateTime = gameLocal->time;
+        renderChanged = false;
+    }
     vxRenderModel* model = re->hModel;
     if (!model) {
         return false;

@@ -292,6 +292,8 @@ public:
     void GiveEmail(const char* emailName);
     // The view, the side camera and the per-move bookkeeping after the physics (PlayerView.cpp).
     void ComputeRenderView();
+    void ClearRenderView();
+    void RestoreRenderView();
     void UpdateViewAngles();
     void UpdateAimCursor();
     void UpdateAimFromCursor();
@@ -577,7 +579,7 @@ public:
     int lastHeartAdjustTime;
     int lastHeartBeatTime;
     int lastDamageTime;
-    int chargeTime;  // not saved
+    int chargeTime;
     int chargeCount;
     int chargeMoveKind;
     int deathSkinEndTime;  // 0 for never

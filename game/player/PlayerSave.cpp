@@ -343,6 +343,8 @@ void vxPlayer::Save(vxSaveGame* savefile) const {
     savefile->WriteInt(cursorX);
     savefile->WriteInt(cursorY);
     savefile->WriteInt(commonEnemy);
+    // When the charges last refilled: without it a loaded game refilled them at once.
+    savefile->WriteInt(chargeTime);
 }
 
 void vxPlayer::Restore(vxRestoreGame* savefile) {
@@ -606,12 +608,14 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
     savefile->ReadInt(cursorY);
     playerScreenX = 0.0f;
     savefile->ReadInt(commonEnemy);
+    savefile->ReadInt(chargeTime);
 
     pm_thirdPersonRange.ClearModified();
     pm_thirdPersonHeight.ClearModified();
     if (hud) {
         hud->SetStateString("message", "");
     }
+    RestoreRenderView();
 }
 
 void vxPlayer::ApplyMovementKeys() {

@@ -243,7 +243,8 @@ void vxPlayer::UpdateAimFromCursor() {
 // The view of the last ComputeRenderView; before the first one, the eye's view.
 renderView_t* vxPlayer::GetRenderView() { return renderView ? renderView : vxActor::GetRenderView(); }
 
-void vxPlayer::ComputeRenderView() {
+// A cleared view of the game's time, shader parameters and screen.
+void vxPlayer::ClearRenderView() {
     if (!renderView) {
         renderView = new renderView_t;
     }
@@ -256,6 +257,23 @@ void vxPlayer::ComputeRenderView() {
     renderView->width = 640;
     renderView->height = 480;
     renderView->viewId = 0;
+}
+
+// The frame after a load thinks before it draws: the aim from the cursor and the monsters'
+// on-screen test read the view the saved game drew last. The side view left it where the
+// camera's eased position stands; the frame's drawing computes the whole view again.
+void vxPlayer::RestoreRenderView() {
+    if (noClip || g_stopTime.GetBool() || externalCamera.GetEntity() || gameLocal->GetCamera()) {
+        return;
+    }
+    ClearRenderView();
+    renderView->viewOrigin = cameraPrevPos;
+    renderView->viewAxis.Identity();
+    gameLocal->CalcFov(CalcFov(true), renderView->fov_x, renderView->fov_y);
+}
+
+void vxPlayer::ComputeRenderView() {
+    ClearRenderView();
 
     vxEntity* camera = noClip ? nullptr : externalCamera.GetEntity();
     if (!camera && !noClip) {

@@ -136,6 +136,7 @@ private:
     vxScriptVarDef* MakeIntImmediate(vxTypeDef* type, int value);
     vxScriptVarDef* ParseImmediate();
     vxScriptVarDef* ParseExpressionLevel(int priority);
+    vxScriptVarDef* ParseCondition();
     vxScriptVarDef* ParseTerm();
     vxScriptVarDef* ParseValue();
     vxScriptVarDef* ParseOperand(int priority) { return priority == 0 ? ParseTerm() : ParseExpressionLevel(priority); }

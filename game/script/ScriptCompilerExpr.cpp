@@ -843,9 +843,19 @@ void vxScriptCompiler::ParseReturnStatement() {
     EmitStatement(OP_RETURN, nullptr, nullptr);
 }
 
+// A jump tests the value's word, which for an entity is its reference: a reference to a removed
+// entity is not null, so an entity condition tests what the reference names.
+vxScriptVarDef* vxScriptCompiler::ParseCondition() {
+    vxScriptVarDef* e = ParseExpressionLevel(7);
+    if (KindOf(e) == KIND_ENTITY || KindOf(e) == KIND_OBJECT) {
+        return EmitSingleOperand(OP_NOT_F, EmitSingleOperand(OP_NOT_ENT, e));
+    }
+    return e;
+}
+
 void vxScriptCompiler::ParseIfStatement() {
     ExpectToken("(");
-    vxScriptVarDef* e = ParseExpressionLevel(7);
+    vxScriptVarDef* e = ParseCondition();
     ExpectToken(")");
     const int i = program->NumStatements();
     EmitSingleOperand(OP_IFNOT, e);
@@ -865,7 +875,7 @@ void vxScriptCompiler::ParseWhileStatement() {
     loopDepth++;
     ExpectToken("(");
     const int s = program->NumStatements();
-    vxScriptVarDef* e = ParseExpressionLevel(7);
+    vxScriptVarDef* e = ParseCondition();
     ExpectToken(")");
     if (e->state == vxScriptVarDef::DEF_CONSTANT && ValueWord(e) != 0) {
         ParseStatement();
@@ -892,7 +902,7 @@ void vxScriptCompiler::ParseForStatement() {
     }
     ExpectToken(";");
     const int s = program->NumStatements();
-    vxScriptVarDef* e = ParseExpressionLevel(7);
+    vxScriptVarDef* e = ParseCondition();
     ExpectToken(";");
     const int i = program->NumStatements();
     EmitSingleOperand(OP_IFNOT, e);
@@ -925,7 +935,7 @@ void vxScriptCompiler::ParseDoWhileStatement() {
     ParseStatement();
     ExpectToken("while");
     ExpectToken("(");
-    vxScriptVarDef* e = ParseExpressionLevel(7);
+    vxScriptVarDef* e = ParseCondition();
     ExpectToken(")");
     ExpectToken(";");
     EmitStatement(OP_IF, e, MakeIntImmediate(&typeJump, s - program->NumStatements()));

@@ -25,7 +25,7 @@ const float SCRIPT_INFINITY = vxMath::Infinity;
 const int MAX_NESTED_RUNS = 64;
 int nestedRuns = 0;
 
-// Field handles: the entity reference in the low 13 bits, the byte offset above.
+// Field handles: the entity's number + 1 in the low 13 bits, the byte offset above.
 const int FIELD_REF_BITS = 13;
 const int FIELD_MAX_OFFSET = (1 << (32 - FIELD_REF_BITS - 1)) - 1;
 
@@ -62,6 +62,15 @@ void JoinText(unsigned char* dest, const char* first, const char* second) {
 }
 
 bool FloatIsWhole(float f) { return f == std::trunc(f); }
+
+// Two references name the same entity, or neither names one: a reference to a removed entity
+// equals null.
+bool SameEntity(const unsigned char* a, const unsigned char* b) {
+    const int first = GetInt(a);
+    const int second = GetInt(b);
+    return first == second ||
+           (!vxInterpreter::EntityFromReference(first) && !vxInterpreter::EntityFromReference(second));
+}
 
 }  // namespace
 
@@ -107,12 +116,9 @@ void vxInterpreter::Clear() {
 
 // ---- values ----
 
-vxEntity* vxInterpreter::EntityFromReference(int ref) {
-    if (ref < 1 || ref > MAX_GENTITIES) {
-        return nullptr;
-    }
-    return gameLocal->entities[ref - 1];
-}
+int vxInterpreter::ReferenceTo(const vxEntity* ent) { return ent ? gameLocal->EntityHandle(ent) : 0; }
+
+vxEntity* vxInterpreter::EntityFromReference(int ref) { return ref ? gameLocal->EntityFromHandle(ref) : nullptr; }
 
 const vxScriptObject* vxInterpreter::ValidObject(int objectRef) {
     const vxEntity* ent = EntityFromReference(objectRef);
@@ -124,28 +130,35 @@ const vxScriptObject* vxInterpreter::ValidObject(int objectRef) {
 
 // A field of a valid object, or null; the object's own size bounds the read, because a
 // reference may name an entity whose object is of another type than the script assumed.
-unsigned char* vxInterpreter::ObjectField(int objectRef, int offset, int size) {
-    const vxScriptObject* obj = ValidObject(objectRef);
+static unsigned char* FieldOf(const vxEntity* ent, int offset, int size) {
+    const vxScriptObject* obj = ent && ent->scriptObject.data ? &ent->scriptObject : nullptr;
     if (!obj || offset < 0 || offset + size > obj->type->Size()) {
         return nullptr;
     }
     return obj->data + offset;
 }
 
+unsigned char* vxInterpreter::ObjectField(int objectRef, int offset, int size) {
+    return FieldOf(EntityFromReference(objectRef), offset, size);
+}
+
+// The handle lives from the address statement to the store that follows it, so the entity's
+// number is enough there.
 int vxInterpreter::MakeFieldHandle(int entityRef, int offset) {
-    if (entityRef < 1 || entityRef > MAX_GENTITIES || offset < 0 || offset > FIELD_MAX_OFFSET) {
+    const vxEntity* ent = EntityFromReference(entityRef);
+    if (!ent || offset < 0 || offset > FIELD_MAX_OFFSET) {
         return 0;
     }
-    return entityRef | (offset << FIELD_REF_BITS);
+    return (ent->entityNumber + 1) | (offset << FIELD_REF_BITS);
 }
 
 unsigned char* vxInterpreter::FieldAddress(int handle, int size) const {
-    if (handle == 0) {
+    const int number = (handle & ((1 << FIELD_REF_BITS) - 1)) - 1;
+    if (number < 0 || number >= MAX_GENTITIES) {
         return nullptr;
     }
-    const int ref = handle & ((1 << FIELD_REF_BITS) - 1);
     const int offset = static_cast<int>(static_cast<unsigned int>(handle) >> FIELD_REF_BITS);
-    return ObjectField(ref, offset, size);
+    return FieldOf(gameLocal->entities[number], offset, size);
 }
 
 void vxInterpreter::FloatToText(float f, char out[MAX_STRING_LEN]) {
@@ -353,7 +366,7 @@ void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack)
 }
 
 void vxInterpreter::EnterObjectFunction(vxEntity* self, const vxScriptFunction* func, bool clearStack) {
-    const int ref = self ? self->entityNumber + 1 : 0;
+    const int ref = ReferenceTo(self);
     if (clearStack) {
         Clear();
         ClaimStack(4);
@@ -775,14 +788,14 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
         case 24:
         case 25:
         case 26:
-        case 27:  // EQ_E, EQ_EO, EQ_OE, EQ_OO
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) == GetInt(Operand(st.b))));
+        case 27:  // EQ_E, EQ_EO, EQ_OE, EQ_OO: a reference to a removed entity equals null
+            SetFloat(Operand(st.c), Truth(SameEntity(Operand(st.a), Operand(st.b))));
             break;
         case 31:
         case 32:
         case 33:
         case 34:  // the NE_ forms
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) != GetInt(Operand(st.b))));
+            SetFloat(Operand(st.c), Truth(!SameEntity(Operand(st.a), Operand(st.b))));
             break;
         case 35:  // LE
             SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) <= GetFloat(Operand(st.b))));

@@ -65,7 +65,11 @@ public:
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
 
-    // The entity a script reference names (entity number + 1), or null.
+    // A script's entity reference is the entity's handle (its spawn identifier above its
+    // number; 0 for none), so one kept past the entity's removal names nothing, even once
+    // another entity takes the slot.
+    static int ReferenceTo(const vxEntity* ent);
+    // The entity a reference names, or null.
     static vxEntity* EntityFromReference(int ref);
     // The text a value converts to for every string operation, cut to 127 characters.
     static void FloatToText(float f, char out[MAX_STRING_LEN]);

@@ -8,6 +8,7 @@
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
 #include "game/script/ScriptCompiler.h"
+#include "game/script/ScriptInterpreter.h"
 
 vxScriptProgram::vxScriptProgram()
     : globals(new unsigned char[MAX_GLOBALS]),
@@ -579,10 +580,10 @@ void vxScriptProgram::SetEntity(const char* name, const vxEntity* ent) {
     defName += name;
     vxScriptVarDef* def = GetDef(&typeEntity, defName.c_str(), &defNamespace);
     if (def && def->state != vxScriptVarDef::DEF_STACK) {
-        *def->value.intPtr = ent ? ent->entityNumber + 1 : 0;
+        *def->value.intPtr = vxInterpreter::ReferenceTo(ent);
     }
 }
 
 void vxScriptProgram::ReturnVector(const float v[3]) { memcpy(returnDef->value.floatPtr, v, 3 * sizeof(float)); }
 
-void vxScriptProgram::ReturnEntity(const vxEntity* ent) { *returnDef->value.intPtr = ent ? ent->entityNumber + 1 : 0; }
+void vxScriptProgram::ReturnEntity(const vxEntity* ent) { *returnDef->value.intPtr = vxInterpreter::ReferenceTo(ent); }

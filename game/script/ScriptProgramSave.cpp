@@ -6,8 +6,13 @@
 
 // A save lists at most the files a program can name; more is a damaged stream.
 static const int MAX_SAVED_FILES = 0x10000;
+// The record opens with its version: the script values in the globals, the threads' stacks
+// and the objects hold entity references as handles. An older record opens with its file
+// count instead, and its references are entity numbers, which no load can tell from handles.
+static const int PROGRAM_RECORD_VERSION = -2;
 
 void vxScriptProgram::Save(vxSaveGame* savefile) const {
+    savefile->WriteInt(PROGRAM_RECORD_VERSION);
     savefile->WriteInt(fileNames.Num() - startFiles);
     for (int i = startFiles; i < fileNames.Num(); i++) {
         savefile->WriteString(fileNames[i].c_str());
@@ -25,6 +30,14 @@ void vxScriptProgram::Save(vxSaveGame* savefile) const {
 }
 
 bool vxScriptProgram::Restore(vxRestoreGame* savefile) {
+    int version;
+    savefile->ReadInt(version);
+    if (version != PROGRAM_RECORD_VERSION) {
+        savefile->Error(
+            "vxScriptProgram::Restore: a script record of another version (%d): its entity references "
+            "cannot be read",
+            version);
+    }
     int num;
     savefile->ReadInt(num);
     if (num < 0 || num > MAX_SAVED_FILES) {

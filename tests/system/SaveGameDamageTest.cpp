@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,15 +215,124 @@ std::vector<size_t> DifferingBytes(const Bytes& a, const Bytes& b) {
     return at;
 }
 
-// A loaded game goes on as the saved one: saves 200 and 400 frames after the load hold the bytes
-// of the saves the uninterrupted run made at the same frames (both runs save at the load's frame
-// too, so that both HUDs show the same "saved" message). The
-// only word allowed to differ is the sound clock the sound world writes: it is the sound
-// hardware's, real time (without a device, the process's), and each restore takes the sound
-// times relative to it. Sound is off so that no channel start, also on that clock, is saved.
-TEST(SaveGameDamageTest, ALoadedGameSavesTheBytesOfTheUninterruptedOne) {
+// The frames from a save on, as one run printed them: the lines after "Saved <from>" up to
+// "Saved <to>", without the saves' own.
+std::vector<std::string> LinesBetween(const std::string& output, const std::string& from, const std::string& to) {
+    std::vector<std::string> lines;
+    const size_t begin = output.find("Saved " + from + "\n");
+    const size_t end = output.find("Saved " + to + "\n");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) {
+        return {"(no lines between the saves " + from + " and " + to + ")"};
+    }
+    size_t at = output.find('\n', begin) + 1;
+    while (at < end) {
+        const size_t next = output.find('\n', at);
+        // The saves between are named after their run.
+        if (output.compare(at, 6, "Saved ") != 0) {
+            lines.push_back(output.substr(at, next - at));
+        }
+        at = next + 1;
+    }
+    return lines;
+}
+
+// The dump of positions that dump.cfg prints: each line after "dump".
+std::vector<std::string> DumpedPositions(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t at = output.find("\ndump "); at != std::string::npos; at = output.find("\ndump ", at + 1)) {
+        lines.push_back(output.substr(at + 1, output.find('\n', at + 1) - at - 1));
+    }
+    return lines;
+}
+
+// Where a loaded game's save differs from the uninterrupted one's, beyond what may: the sound
+// world's clock word, and the words that lie on that clock (a playing channel's start). The
+// clock is the sound hardware's, real time (without a device, the process's), so no two runs
+// write the same values there; each restore takes the sound times relative to it. Empty when
+// the saves agree.
+std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
+    if (uninterrupted.size() != loaded.size()) {
+        return "sizes " + std::to_string(uninterrupted.size()) + " and " + std::to_string(loaded.size());
+    }
+    const std::vector<size_t> at = DifferingBytes(uninterrupted, loaded);
+    if (at.empty()) {
+        return "";
+    }
+    auto word = [](const Bytes& bytes, size_t i) {
+        uint32_t w = 0;
+        for (int k = 3; k >= 0; k--) {
+            w = w << 8 | static_cast<unsigned char>(bytes[i + k]);
+        }
+        return static_cast<int32_t>(w);
+    };
+    // The clock: the word at the first byte that differs (its lowest, which moves fastest).
+    const size_t clockAt = at.front();
+    if (clockAt + 4 > uninterrupted.size()) {
+        return "the last bytes differ";
+    }
+    const int32_t clockUninterrupted = word(uninterrupted, clockAt);
+    const int32_t clockLoaded = word(loaded, clockAt);
+    const int32_t tenSeconds = 441000;
+    std::string where;
+    int left = 0;
+    for (size_t i = 0; i < at.size(); i++) {
+        if (at[i] >= clockAt && at[i] < clockAt + 4) {
+            continue;
+        }
+        // A word on the sound clock: in each save within ten seconds before its clock.
+        bool onClock = false;
+        for (size_t start = at[i] >= 3 ? at[i] - 3 : 0; start <= at[i] && !onClock; start++) {
+            if (start + 4 > uninterrupted.size()) {
+                break;
+            }
+            const int32_t u = word(uninterrupted, start);
+            const int32_t l = word(loaded, start);
+            onClock = u != l && clockUninterrupted - u >= 0 && clockUninterrupted - u < tenSeconds &&
+                      clockLoaded - l >= 0 && clockLoaded - l < tenSeconds;
+        }
+        if (!onClock) {
+            if (left++ < 40) {
+                where += " " + std::to_string(at[i]);
+            }
+        }
+    }
+    return left ? std::to_string(left) + " bytes differ, at" + where : "";
+}
+
+// A loaded game goes on as the saved one would, at three moments of the shipped map: at the
+// start (the ragdoll falling, in flight), mid-walk (the door open, the barrel burnt and blown, the
+// ragdoll at rest on the floor) and in the east room with the monster awake and firing. Each
+// moment is saved by an uninterrupted run that goes on 200 and 500 frames; a second run loads the
+// save, saves at once (so that both HUDs show the "saved" notice) and goes on as far. The saves
+// 200 and 500 frames on hold the same bytes (but for the sound clock's words), the lines printed
+// from the load on are the lines the uninterrupted run printed, and the positions of the player,
+// the monster, the walker, the ragdoll, the chain, the door, the shuttle, the barrel and the crate
+// 500 frames on are the same. Sound is off, so that few channels play. The runs of each kind go
+// side by side.
+TEST(SaveGameDamageTest, ALoadedGameGoesOnAsTheUninterruptedOneAtThreeMoments) {
     vxTempFolder folder("vx_save_same");
     ASSERT_TRUE(folder.Created());
+    std::error_code error;
+    std::filesystem::create_directories(folder / "save/base", error);
+    // The positions through the script console; a save after it would list the console's text
+    // among the files to compile again, so it comes after the last save of a run.
+    std::ofstream(folder / "save/base/dump.cfg")
+        << "script sys.println(\"dump player \" + $player1.getWorldOrigin() + \" monster \" + "
+           "$monster_1.getWorldOrigin() + \" walker \" + $walker_1.getWorldOrigin())\n"
+           "script sys.println(\"dump ragdoll \" + $ragdoll_1.getWorldOrigin() + \" chain \" + "
+           "$chain_1.getWorldOrigin() + \" door \" + $door_1.getWorldOrigin() + \" shuttle \" + "
+           "$shuttle_1.getWorldOrigin())\n"
+           "script sys.println(\"dump barrel \" + $barrel_1.getWorldOrigin() + \" crate \" + "
+           "$moveable_crate_1.getWorldOrigin())\n"
+           "wait 1\n";
+    const std::string toMid = "setviewpos 0 60 72 -90\nwait 60\ntrigger barrel_1\nwait 120\n";
+    // God mode keeps the player alive under the monster's bolts, so that the dump runs.
+    const std::string toEast = "god\nsetviewpos 0 -40 72 -90\nwait 60\n";
+    struct moment_t {
+        std::string name;
+        std::string before;  // after the map's first 100 frames
+    };
+    const moment_t moments[] = {{"start", ""}, {"mid", toMid}, {"east", toEast}};
     const std::vector<std::string> common = {
         "+set",         "com_fixedTic", "1",    "+set",          "s_noSound",       "1",    "+set",
         "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
@@ -229,42 +340,66 @@ TEST(SaveGameDamageTest, ALoadedGameSavesTheBytesOfTheUninterruptedOne) {
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
-    options.timeoutMilliseconds = 180000;
-    // The first start builds the map's collision model and writes it; both runs below read it.
-    const std::vector<std::vector<std::string>> runs = {
-        {"+map", "two_rooms", "+wait", "2", "+quit"},
-        {"+map", "two_rooms", "+wait", "130", "+saveGame", "a", "+wait", "200", "+saveGame", "x", "+wait", "200",
-         "+saveGame", "b", "+quit"},
-        {"+loadGame", "a", "+saveGame", "b2", "+wait", "200", "+saveGame", "y", "+wait", "200", "+saveGame", "c",
-         "+quit"}};
-    for (const std::vector<std::string>& commands : runs) {
-        std::vector<std::string> args = common;
-        args.insert(args.end(), commands.begin(), commands.end());
-        const vxEngineRun run = vxRunEngine(args, options);
-        ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
+    options.timeoutMilliseconds = 300000;
+    // Each run has a configuration folder of its own: each writes its configuration at the quit.
+    auto runSideBySide = [&](const std::string& kind, const std::vector<std::string>& scripts) {
+        std::vector<std::unique_ptr<vxEngineProcess>> engines;
+        for (size_t i = 0; i < scripts.size(); i++) {
+            const std::string name = kind + std::to_string(i);
+            std::ofstream(folder / ("save/base/" + name + ".cfg")) << scripts[i];
+            std::vector<std::string> args = common;
+            args[11] = folder / ("config_" + name);
+            args.insert(args.end(), {"+exec", name + ".cfg"});
+            engines.emplace_back(new vxEngineProcess(options));
+            EXPECT_TRUE(engines.back()->Start(args));
+        }
+        std::vector<vxEngineRun> runs;
+        for (auto& engine : engines) {
+            runs.push_back(engine->Wait());
+            EXPECT_FALSE(runs.back().timedOut) << "the time limit ended the run\n" << runs.back().output;
+            EXPECT_EQ(runs.back().exitCode, 0) << runs.back().output;
+            EXPECT_EQ(runs.back().output.find("ERROR: "), std::string::npos) << runs.back().output;
+        }
+        return runs;
+    };
+    // The first start converts the map's models into the save folder: one run does it alone,
+    // so that the runs side by side never read a file another is writing.
+    runSideBySide("first", {"map two_rooms\nwait 2\nquit\n"});
+    std::vector<std::string> scripts;
+    for (const moment_t& m : moments) {
+        scripts.push_back("map two_rooms\nwait 100\n" + m.before + "saveGame " + m.name + "\nwait 200\nsaveGame " +
+                          m.name + "_200\nwait 300\nsaveGame " + m.name + "_500\nexec dump.cfg\nquit\n");
     }
+    const std::vector<vxEngineRun> uninterrupted = runSideBySide("uninterrupted", scripts);
+    scripts.clear();
+    for (const moment_t& m : moments) {
+        scripts.push_back("loadGame " + m.name + "\nsaveGame loaded_" + m.name + "\nwait 200\nsaveGame loaded_" +
+                          m.name + "_200\nwait 300\nsaveGame loaded_" + m.name + "_500\nexec dump.cfg\nquit\n");
+    }
+    const std::vector<vxEngineRun> loaded = runSideBySide("loaded", scripts);
+    ASSERT_FALSE(HasFailure());
+
     std::string saves;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
-        if (entry.path().filename() == "a.save") {
+        if (entry.path().filename() == "start.save") {
             saves = entry.path().parent_path().string();
         }
     }
     ASSERT_FALSE(saves.empty());
-    const std::pair<const char*, const char*> pairs[] = {{"x", "y"}, {"b", "c"}};
-    for (const auto& pair : pairs) {
-        const Bytes uninterrupted = ReadBytes(saves + "/" + pair.first + ".save");
-        const Bytes loaded = ReadBytes(saves + "/" + pair.second + ".save");
-        ASSERT_GT(uninterrupted.size(), 100000u) << pair.first;
-        EXPECT_EQ(loaded.size(), uninterrupted.size()) << pair.second;
-        const std::vector<size_t> at = DifferingBytes(uninterrupted, loaded);
-        std::string where;
-        for (size_t i = 0; i < at.size() && i < 40; i++) {
-            where += " " + std::to_string(at[i]);
+    for (size_t i = 0; i < std::size(moments); i++) {
+        const std::string& name = moments[i].name;
+        for (const char* suffix : {"_200", "_500"}) {
+            const Bytes saved = ReadBytes(saves + "/" + name + suffix + ".save");
+            ASSERT_GT(saved.size(), 100000u) << name << suffix;
+            EXPECT_EQ(SaveDifference(saved, ReadBytes(saves + "/loaded_" + name + suffix + ".save")), "")
+                << "the loaded game's save " << name << suffix << " against the uninterrupted one's";
         }
-        EXPECT_TRUE(at.empty() || at.back() - at.front() < 4)
-            << pair.second << " against " << pair.first << ": " << at.size() << " bytes differ, at" << where;
+        EXPECT_EQ(LinesBetween(loaded[i].output, "loaded_" + name, "loaded_" + name + "_500"),
+                  LinesBetween(uninterrupted[i].output, name, name + "_500"))
+            << name;
+        const std::vector<std::string> positions = DumpedPositions(uninterrupted[i].output);
+        EXPECT_EQ(positions.size(), 3u) << uninterrupted[i].output;
+        EXPECT_EQ(DumpedPositions(loaded[i].output), positions) << name;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "bench/game/ai/MonsterBench.h"
 #include "game/items/Liquid.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptThread.h"
 #include "game/script/ScriptTypes.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -36,7 +37,8 @@ struct vxRangeBench {
             fprintf(stderr, "range bench script failed to compile\n");
             abort();
         }
-        bench.program.GetDef(&typeEntity, "bench_self", &defNamespace)->value.intPtr[0] = self->entityNumber + 1;
+        bench.program.GetDef(&typeEntity, "bench_self", &defNamespace)->value.intPtr[0] =
+            vxInterpreter::ReferenceTo(self);
         function = bench.program.FindFunction("bench_ranges");
         range = bench.program.GetDef(&typeFloat, "bench_range", &defNamespace)->value.floatPtr;
     }

@@ -717,8 +717,9 @@ TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
 }
 
 // The restore poses a resting figure again from its bodies, as the frame that put it to rest had
-// done: as of that frame, with the animator's update flag left as the frames after it left it.
-// Posed as of the load instead, the record of the figure's animator differed from the saved one.
+// done: as of that frame, with the animator's update flag left as the frames after it left it,
+// and the joints built from that pose standing as built then. Posed as of the load, or with the
+// joints marked stale, the record of the figure's animator differed from the saved one.
 TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
     const vxFigureEntityClass figureClass;
     vxAFTestEntity* ent = NewEntity();
@@ -728,7 +729,9 @@ TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
     ent->af.GetPhysics()->PutToRest();
     ASSERT_TRUE(ent->af.UpdateAnimation());
     ASSERT_TRUE(ent->Animator().IsAnimating(game.time)) << "posed now";
-    // The frame that draws the pose takes the flag down.
+    // The frame that draws the pose builds the joints from it and takes the flag down.
+    ASSERT_TRUE(ent->Animator().BuildFrame(game.time));
+    const int builtAt = game.time;
     ent->Animator().ClearForceUpdate();
     game.time += 320;
     ASSERT_FALSE(ent->Animator().IsAnimating(game.time));
@@ -739,6 +742,7 @@ TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
     EXPECT_TRUE(restored.GetPhysics()->IsAtRest());
     EXPECT_FALSE(again->Animator().ForcesUpdate());
     EXPECT_FALSE(again->Animator().IsAnimating(game.time));
+    EXPECT_EQ(again->Animator().LastBuildTime(), builtAt) << "the saved joints stand";
     const std::vector<char> second = SaveFigure(again, restored, true);
     ASSERT_EQ(second.size(), first.size());
     EXPECT_EQ(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin(),

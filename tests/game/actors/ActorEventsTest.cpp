@@ -15,6 +15,7 @@
 #include "game/actors/AFAttachment.h"
 #include "game/actors/Actor.h"
 #include "game/gamesys/Event.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptTypes.h"
 #include "tests/game/ScriptDeclarationsSupport.h"
@@ -165,7 +166,10 @@ protected:
     }
     // What the last event returned, as the script would read it.
     float ReturnedFloat() const { return *program.returnDef->value.floatPtr; }
-    int ReturnedEntityNum() const { return *program.returnDef->value.intPtr - 1; }
+    int ReturnedEntityNum() const {
+        const vxEntity* ent = vxInterpreter::EntityFromReference(*program.returnDef->value.intPtr);
+        return ent ? ent->entityNumber : -1;
+    }
     std::string ReturnedString() const { return program.returnStringDef->value.stringPtr; }
 
     vxScopedActorClass actorClass;

@@ -11,6 +11,7 @@
 #include "core/geometry/MapFile.h"
 #include "core/geometry/TraceModel.h"
 #include "game/physics/ClipModel.h"
+#include "game/script/ScriptInterpreter.h"
 #include "tests/game/actors/ActorAnimTestSupport.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 
@@ -69,8 +70,7 @@ protected:
         blockers.back()->Link(game.clip, owner, 0, vxVec3(0, 0, 0), mat3Identity);
     }
     vxEntity* ReturnedEntity() const {
-        const int number = *game.program->returnDef->value.intPtr - 1;
-        return number >= 0 ? game.entities[number] : nullptr;
+        return vxInterpreter::EntityFromReference(*game.program->returnDef->value.intPtr);
     }
     static vxEventArg MaybeEntity(vxEntity* ent) {
         vxEventArg arg(ent);

@@ -10,6 +10,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
+#include "game/script/ScriptInterpreter.h"
 #include "tests/game/ai/AIBotTestSupport.h"
 
 namespace {
@@ -48,10 +49,7 @@ protected:
     }
     const vxEventDef* Ev(const char* name) const { return vxEventDef::FindEvent(name); }
     float Returned() const { return *program.returnDef->value.floatPtr; }
-    vxEntity* ReturnedEntity() const {
-        const int number = *program.returnDef->value.intPtr - 1;
-        return number >= 0 ? game.entities[number] : nullptr;
-    }
+    vxEntity* ReturnedEntity() const { return vxInterpreter::EntityFromReference(*program.returnDef->value.intPtr); }
     vxAI_Bot* Rifleman(vxDict extra = vxDict()) {
         vxDict keys = Keys({{"def_weapon_rifle", "weapon_rifle"}, {"rifle", "1"}});
         keys.Copy(extra);

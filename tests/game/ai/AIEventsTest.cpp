@@ -9,6 +9,7 @@
 
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
+#include "game/script/ScriptInterpreter.h"
 #include "tests/game/PortalWorldDouble.h"
 #include "tests/game/ai/AIFightTestSupport.h"
 #include "tests/game/anim/FigureTestSupport.h"
@@ -221,10 +222,7 @@ protected:
         const float* v = program.returnDef->value.floatPtr;
         return vxVec3(v[0], v[1], v[2]);
     }
-    vxEntity* ReturnedEntity() const {
-        const int number = *program.returnDef->value.intPtr - 1;
-        return number >= 0 ? game.entities[number] : nullptr;
-    }
+    vxEntity* ReturnedEntity() const { return vxInterpreter::EntityFromReference(*program.returnDef->value.intPtr); }
     static vxEventArg MaybeEntity(vxEntity* ent) {
         vxEventArg arg(ent);
         arg.type = D_EVENT_ENTITY_NULL;

@@ -4,6 +4,7 @@
 
 #include "game/ai/AIHurler.h"
 #include "game/gamesys/Event.h"
+#include "game/script/ScriptInterpreter.h"
 #include "tests/game/ai/AIFightTestSupport.h"
 
 namespace {
@@ -13,10 +14,7 @@ protected:
     vxAI_Hurler* Hurler() {
         return Spawn<vxAI_Hurler>(Keys({{"name", "boss"}, {"scriptobject", "fight_monster"}, {"health", "50"}}));
     }
-    vxEntity* ReturnedEntity() const {
-        const int number = *program.returnDef->value.intPtr - 1;
-        return number >= 0 ? game.entities[number] : nullptr;
-    }
+    vxEntity* ReturnedEntity() const { return vxInterpreter::EntityFromReference(*program.returnDef->value.intPtr); }
 };
 
 TEST_F(AIHurlerTest, TheRecordAndItsTwoRows) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/ai/BotSquad.h"
+#include "game/script/ScriptInterpreter.h"
 #include "tests/game/ai/AIBotTestSupport.h"
 
 namespace {
@@ -21,10 +22,7 @@ protected:
         return Spawn<vxBotSquad>(keys);
     }
     float Hint(vxAI_Bot* bot) { return *vxAIBotTestAccess::SayHint(*bot); }
-    vxEntity* ReturnedEntity() const {
-        const int number = *program.returnDef->value.intPtr - 1;
-        return number >= 0 ? game.entities[number] : nullptr;
-    }
+    vxEntity* ReturnedEntity() const { return vxInterpreter::EntityFromReference(*program.returnDef->value.intPtr); }
     vxEntity* NextMate(vxAI_Bot* asking, vxEntity* mate) {
         *program.returnDef->value.intPtr = -7;  // anything the handler must overwrite
         asking->Event_GetNextSquadMate(mate);

@@ -4,6 +4,7 @@
 #include "game/entities/ProjLauncher.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/game/entities/BreakableTestSupport.h"
 
@@ -85,8 +86,8 @@ TEST_F(ProjLauncherTest, FiresAheadAtTargetsAndAlongScriptedAngles) {
     program->BeginCompilation();
     game.program = program.get();
     auto returned = [&]() -> vxRecordingProjectile* {
-        const int number = *game.program->returnDef->value.intPtr - 1;
-        return number >= 0 ? static_cast<vxRecordingProjectile*>(game.entities[number]) : nullptr;
+        return static_cast<vxRecordingProjectile*>(
+            vxInterpreter::EntityFromReference(*game.program->returnDef->value.intPtr));
     };
     launcher->ProcessEventNow1(&EV_FireProjectile, vxVec3(0, 180, 0));
     ASSERT_NE(returned(), nullptr);

@@ -386,11 +386,16 @@ TEST_F(BrittleFractureTest, ClientEventsShatterAndDropNonFiniteFloats) {
     EXPECT_TRUE(sounds.calls.empty());
 }
 
-TEST_F(BrittleFractureTest, ASavedShatteredPaneComesBackAndBadIndexesAreRefused) {
+TEST_F(BrittleFractureTest, ASavedShatteredPaneComesBackAsSavedAndBadIndexesAreRefused) {
     AddPane("models/pane", 64, 64, 32);
     vxBrittleFracture* pane = SpawnPane(Keys({{"maxShatterRadius", "15"}}));
     pane->AddDecal(vxVec3(0, 10, 10), vxVec3(1, 0, 0), game.time, nullptr, nullptr);
     pane->ShatterAt(vxVec3(0, 40, 40), vxVec3(10, 0, 0), game.time);
+    pane->Present();
+    renderEntity_t drawn = *pane->GetRenderEntity();
+    const renderView_t first = {};
+    ASSERT_TRUE(pane->BuildRenderModel(&drawn, &first));
+    game.time += 160;
     const std::vector<char> saved = SaveBytes([&](vxSaveGame* s) { pane->vxBrittleFracture::Save(s); });
 
     vxBrittleFracture* again = SpawnPane(vxDict());
@@ -409,6 +414,15 @@ TEST_F(BrittleFractureTest, ASavedShatteredPaneComesBackAndBadIndexesAreRefused)
         EXPECT_NE(again->Shard(i).clipModel, nullptr);
     }
     EXPECT_TRUE(again->IsBroken());
+    EXPECT_EQ(SaveBytes([&](vxSaveGame* s) { again->vxBrittleFracture::Save(s); }), saved);
+
+    // The loaded world gets the model built once; that build is the load's, not the game's:
+    // the record still holds the saved game's last build and its change flag.
+    again->Present();
+    renderEntity_t re = *again->GetRenderEntity();
+    const renderView_t view = {};
+    ASSERT_TRUE(again->BuildRenderModel(&re, &view));
+    EXPECT_EQ(static_cast<const vxSurfaceModel*>(re.hModel)->surfaces.size(), 2u);
     EXPECT_EQ(SaveBytes([&](vxSaveGame* s) { again->vxBrittleFracture::Save(s); }), saved);
 
     // The shard count with every byte after it cut off.

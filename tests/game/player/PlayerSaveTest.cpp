@@ -278,6 +278,38 @@ TEST_F(PlayerSaveTest, ARestoreKeepsTheViewAnglesAndClearsTheCommandAngles) {
     EXPECT_EQ(b->playerScreenX, 0.0f);
 }
 
+// The first frame after a load thinks before it draws: the view it reads (the cursor's aim, the
+// monsters' on-screen test) is the side view the saved game drew last, at the camera's eased
+// position. Without it the aim's pitch fell to 0 and every monster was off screen for a frame.
+TEST_F(PlayerSaveTest, ARestoredPlayerHasTheViewTheSavedGameDrewLast) {
+    vxPlayer* p = NewPlayer(0);
+    p->cameraPrevPos = vxVec3(-350.0f, 12.5f, 80.25f);
+    const std::vector<char> record = PlayerRecord(*p, {p});
+
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    vxPlayer* b = RestoreIntoTable(restore, 1);
+    ASSERT_NE(b->renderView, nullptr);
+    EXPECT_EQ(b->renderView->viewOrigin, vxVec3(-350.0f, 12.5f, 80.25f));
+    EXPECT_EQ(b->renderView->time, game.time);
+    EXPECT_GT(b->renderView->fov_x, 0.0f);
+    EXPECT_GT(b->renderView->fov_y, 0.0f);
+}
+
+// The charges refill a while after the last refill; a loaded game keeps that time, so they
+// refill when the saved game's would, not at the first frame after the load.
+TEST_F(PlayerSaveTest, ARestoredPlayerRefillsItsChargesWhenTheSavedOneWould) {
+    vxPlayer* p = NewPlayer(0);
+    game.time = 100000;
+    p->chargeTime = game.time - 16;
+    const std::vector<char> record = PlayerRecord(*p, {p});
+
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    vxPlayer* b = RestoreIntoTable(restore, 1);
+    EXPECT_EQ(b->chargeTime, game.time - 16);
+}
+
 TEST_F(PlayerSaveTest, SavingShowsTheNoticeOnTheHud) {
     vxPlayer* p = NewPlayer(0);
     vxGuiDouble hud;

@@ -288,12 +288,15 @@ TEST_F(ScriptInterpreterTest, ObjectFieldsAndCallsCheckTheirObject) {
     EXPECT_EQ(game.printed, "00 0 0");
 }
 
+// A field handle packs the entity's number + 1 and the offset; a reference that names no entity,
+// an earlier occupant of the slot among them, gives none.
 TEST_F(ScriptInterpreterTest, FieldHandlesPackTheEntityAndTheOffset) {
+    const int ref = vxInterpreter::ReferenceTo(AddEntity(4093, "last"));
     EXPECT_EQ(vxInterpreter::MakeFieldHandle(0, 4), 0);
-    EXPECT_EQ(vxInterpreter::MakeFieldHandle(4097, 4), 0);
-    const int handle = vxInterpreter::MakeFieldHandle(4096, 12);
+    EXPECT_EQ(vxInterpreter::MakeFieldHandle(ref + (1 << 12), 4), 0);
+    const int handle = vxInterpreter::MakeFieldHandle(ref, 12);
     EXPECT_NE(handle, 0);
-    EXPECT_EQ(handle & 0x1FFF, 4096);
+    EXPECT_EQ(handle & 0x1FFF, 4094);
     EXPECT_EQ(static_cast<unsigned int>(handle) >> 13, 12u);
 }
 

@@ -186,9 +186,9 @@ TEST_F(ScriptProgramTest, SetEntityBindsOnlyExistingEntityGlobals) {
     ASSERT_EQ(Compile("void f() { entity e; e = $door; }\n"), "");
     vxScriptVarDef* door = program->GetDef(nullptr, "$door", &defNamespace);
     ASSERT_NE(door, nullptr);
-    vxEntity* ent = game.Spawn(7, 1, "door");
+    vxEntity* ent = game.Spawn(7, 5, "door");
     program->SetEntity("door", ent);
-    EXPECT_EQ(*door->value.intPtr, 8);
+    EXPECT_EQ(*door->value.intPtr, 5 << 12 | 7) << "the spawn identifier above the number";
     program->SetEntity("door", nullptr);
     EXPECT_EQ(*door->value.intPtr, 0);
     const int defs = program->NumDefs();
@@ -205,9 +205,9 @@ TEST_F(ScriptProgramTest, ReturnValuesLandInTheReturnDefinitions) {
     EXPECT_EQ(program->returnDef->value.floatPtr[2], 3.0f);
     program->ReturnString(std::string(300, 'a').c_str());
     EXPECT_EQ(strlen(program->returnStringDef->value.stringPtr), 127u);
-    vxEntity* ent = game.Spawn(41, 1, "thing");
+    vxEntity* ent = game.Spawn(41, 3, "thing");
     program->ReturnEntity(ent);
-    EXPECT_EQ(*program->returnDef->value.intPtr, 42);
+    EXPECT_EQ(*program->returnDef->value.intPtr, 3 << 12 | 41);
 }
 
 // Folding truncates through one saturating conversion and never divides by zero.

@@ -124,16 +124,17 @@ TEST_F(ScriptSaveTest, AStartupSaveWritesNoFilesNoPairsAndTheChecksum) {
         vxSaveGame savefile(&out);
         program->Save(&savefile);
     }
-    ASSERT_EQ(out.Tell(), 16);
+    ASSERT_EQ(out.Tell(), 20);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
     auto le = [&](int at) {
         return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                 static_cast<unsigned int>(bytes[at + 3]) << 24);
     };
-    EXPECT_EQ(le(0), 0);
-    EXPECT_EQ(le(4), -1);
-    EXPECT_EQ(le(8), program->GlobalsUsed());
-    EXPECT_EQ(static_cast<unsigned int>(le(12)), program->CalculateChecksum(false));
+    EXPECT_EQ(le(0), -2) << "the record's version";
+    EXPECT_EQ(le(4), 0);
+    EXPECT_EQ(le(8), -1);
+    EXPECT_EQ(le(12), program->GlobalsUsed());
+    EXPECT_EQ(static_cast<unsigned int>(le(16)), program->CalculateChecksum(false));
 }
 
 // A call compiled before its function's body is flagged; saves before build 1305 were
@@ -154,6 +155,51 @@ TEST_F(ScriptSaveTest, OldSavesAreCheckedWithTheOldChecksum) {
     const int current = SaveGame(BUILD_NUMBER);
     ASSERT_EQ(LoadGame(current, &matched), "");
     EXPECT_TRUE(matched);
+}
+
+// A script's entity reference, in a global and on a thread's stack, names its entity after a
+// load; once the entity is removed and another takes its slot, the reference names nothing:
+// tested, compared with null, or called, it reads null, and the newcomer hears nothing.
+TEST_F(ScriptSaveTest, AReferenceNamesItsEntityAfterALoadAndNothingOnceTheSlotIsReused) {
+    vxScriptTestEntity* box = AddEntity(5, "box");
+    game.spawnIds[5] = 3;
+    files.files["script/vorn_main.script"] = TestEventDeclarations() +
+                                             "entity kept;\n"
+                                             "void report(entity e) {\n"
+                                             "  entity none;\n"
+                                             "  if (e) { sys.print(\"named \"); }\n"
+                                             "  if (!e) { sys.print(\"not \"); }\n"
+                                             "  if (e == none) { sys.print(\"null \"); }\n"
+                                             "  if (e != none) { sys.print(\"other \"); }\n"
+                                             "  sys.print(e.testAdd(1, 2) + \"; \");\n"
+                                             "}\n"
+                                             "void main() {\n"
+                                             "  kept = sys.getEntity(\"box\");\n"
+                                             "  entity local = kept;\n"
+                                             "  sys.wait(0.1);\n"
+                                             "  report(kept); report(local);\n"
+                                             "  sys.wait(0.1);\n"
+                                             "  report(kept); report(local);\n"
+                                             "}\n";
+    program->Startup("script/vorn_main.script");
+    mainThread = new vxThread(program->FindFunction("main"));
+    ASSERT_EQ(ErrorOf([&] { mainThread->Start(); }), "");
+    ASSERT_EQ(Frames(2), "");
+    const int length = SaveGame();
+    ASSERT_EQ(LoadGame(length), "");
+    game.printed.clear();
+    ASSERT_EQ(Frames(6), "");
+    EXPECT_EQ(game.printed, "named other 3; named other 3; ");
+    EXPECT_EQ(box->calls, (std::vector<std::string>{"add", "add"}));
+
+    // The box goes; a bullet spawned later takes its slot.
+    game.RemoveEntity(5);
+    vxScriptTestEntity* bullet = AddEntity(5, "bullet");
+    game.spawnIds[5] = 9;
+    game.printed.clear();
+    ASSERT_EQ(Frames(6), "");
+    EXPECT_EQ(game.printed, "not null 0; not null 0; ");
+    EXPECT_TRUE(bullet->calls.empty());
 }
 
 TEST_F(ScriptSaveTest, AChangedScriptFailsTheChecksum) {
@@ -256,10 +302,12 @@ TEST_F(ScriptSaveTest, ProgramRestoresRefuseOutOfRangeGlobals) {
         const char* error;
     };
     const Case cases[] = {
-        {{-1}, "invalid file count -1"},
-        {{0, defaults, 0}, "outside the start-up globals"},
-        {{0, -1, defaults - 1}, "globals size"},
-        {{0, -1, 296609}, "globals size 296609"},
+        // The earlier form, without the version: its entity references are entity numbers.
+        {{0, -1, defaults, 0}, "a script record of another version (0)"},
+        {{-2, -1}, "invalid file count -1"},
+        {{-2, 0, defaults, 0}, "outside the start-up globals"},
+        {{-2, 0, -1, defaults - 1}, "globals size"},
+        {{-2, 0, -1, 296609}, "globals size 296609"},
     };
     for (const Case& c : cases) {
         vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
