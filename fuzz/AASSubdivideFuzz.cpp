@@ -17,6 +17,7 @@
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
 #include "tests/support/BoxMap.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tools/aascompiler/AASBuild.h"
 #include "tools/aascompiler/Brush.h"
 #include "tools/aascompiler/BrushBSP.h"
@@ -124,19 +125,7 @@ void BrushesFromBytes(vxFuzzBytes& in, vxBrushChain& chain) {
         ramp.materials.assign(6, "ramp");
         map.AddBrush(0, ramp);
     }
-    for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
-        vxList<vxBrushFace*> sides;
-        for (const vxPlane& p : brush.planes) {
-            sides.Append(new vxBrushFace(p, -1));
-        }
-        vxBrush* b = new vxBrush;
-        b->contents = AREACONTENTS_IMPASSABLE;
-        if (b->InitFromSides(sides)) {
-            chain.Append(b);
-        } else {
-            delete b;
-        }
-    }
+    vxBoxMapAASBrushes(map, AREACONTENTS_IMPASSABLE, chain);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "framework/Sys.h"
 #include "framework/decls/DeclManager.h"
 #include "fuzz/FrameworkFuzzSupport.h"
+#include "fuzz/GuiFuzzSupport.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/NullDrawContext.h"
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/DeviceContext.h"
@@ -25,39 +27,14 @@
 namespace {
 
 // Counts the texts drawn so the draws cannot be optimised away.
-class CountingDrawContext : public vxGuiDrawContext {
+class CountingDrawContext : public vxNullDrawContext {
 public:
     size_t drawnBytes = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 10; }
-    int SetFontByScale(int, float) override { return 10; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    void DrawMaterialRotated(float, float, float, float, const vxMaterial*, const vxVec4&, float, float,
-                             float) override {}
     int DrawText(const char* text, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
                  int) override {
         drawnBytes += text ? strlen(text) : 0;
         return 0;
     }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override {}
-    void PopClipRect() override {}
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
-        origin.Zero();
-        mat = mat3Identity;
-    }
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
 };
 
 vxFuzzFiles files;
@@ -86,22 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     CountingDrawContext dc;
     vxUserInterfaceLocal gui;
-    gui.SetSourceFile("guis/fuzz.gui");
-    vxWindow* desktop = new vxWindow(&gui);
-    gui.SetDesktop(desktop);
-    vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/fuzz.gui", 0x180C);
-    try {
-        vxToken token;
-        if (src.ReadToken(&token)) {
-            desktop->SetDrawContext(&dc);
-            if (desktop->Parse(&src, true)) {
-                desktop->SetFlags(WIN_DESKTOP);
-                desktop->ResolveScriptParameters();
-            }
-        }
-    } catch (const vxException&) {
+    if (!ReadFuzzDesktop(gui, &dc, text)) {
         return 0;
     }
+    vxWindow* desktop = gui.GetDesktop();
     const uint8_t* events = split ? split + 1 : data + size;
     const uint8_t* end = data + size;
     // Two bytes per event: the kind and pressed state in the first, the key or character next.

@@ -11,30 +11,12 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/ItemFxFuzzSupport.h"
+#include "fuzz/SnapshotFuzzSupport.h"
 #include "game/network/NetEventQueue.h"
 
 namespace {
 
 enum { KIND_SNAPSHOT, KIND_SNAPSHOT_WITH_BASE, KIND_EVENT, KIND_THINK, NUM_KINDS };
-
-void ReadSnapshot(vxEntity* ent, bool withBase, const uint8_t* bytes, int length) {
-    byte baseBuffer[MAX_EVENT_PARAM_SIZE];
-    byte deltaBuffer[MAX_EVENT_PARAM_SIZE];
-    const int baseLength = withBase ? length / 2 : 0;
-    memcpy(baseBuffer, bytes, baseLength);
-    memcpy(deltaBuffer, bytes + baseLength, length - baseLength);
-    vxBitMsg base;
-    base.Init(baseBuffer, sizeof(baseBuffer));
-    base.SetSize(baseLength);
-    base.BeginReading();
-    vxBitMsg delta;
-    delta.Init(deltaBuffer, sizeof(deltaBuffer));
-    delta.SetSize(length - baseLength);
-    delta.BeginReading();
-    vxBitMsgDelta reader;
-    reader.InitReading(withBase ? &base : nullptr, nullptr, &delta);
-    ent->ReadFromSnapshot(reader);
-}
 
 void ReceiveEvent(vxEntity* ent, const uint8_t* bytes, int length) {
     if (length < 1) {
@@ -84,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzzGame.realClientTime = fuzzGame.time;
                 ent->ClientThink();
             } else {
-                ReadSnapshot(ent, kind == KIND_SNAPSHOT_WITH_BASE, data + pos, capped);
+                ReadFuzzSnapshot(ent, kind == KIND_SNAPSHOT_WITH_BASE, data + pos, capped);
             }
         } catch (const std::exception&) {
         }

@@ -12,6 +12,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/EntityFuzzSupport.h"
+#include "fuzz/SnapshotFuzzSupport.h"
 #include "game/network/NetEventQueue.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
@@ -22,25 +23,11 @@ enum { KIND_ENTITY, KIND_ENTITY_WITH_BASE, KIND_STATE, KIND_STATE_WITH_BASE, NUM
 
 void ReadSnapshot(vxPlayer* player, int kind, const uint8_t* bytes, int length) {
     const bool withBase = kind == KIND_ENTITY_WITH_BASE || kind == KIND_STATE_WITH_BASE;
-    byte baseBuffer[MAX_ENTITY_STATE_SIZE];
-    byte deltaBuffer[MAX_ENTITY_STATE_SIZE];
-    const int baseLength = withBase ? length / 2 : 0;
-    memcpy(baseBuffer, bytes, baseLength);
-    memcpy(deltaBuffer, bytes + baseLength, length - baseLength);
-    vxBitMsg base;
-    base.Init(baseBuffer, sizeof(baseBuffer));
-    base.SetSize(baseLength);
-    base.BeginReading();
-    vxBitMsg delta;
-    delta.Init(deltaBuffer, sizeof(deltaBuffer));
-    delta.SetSize(length - baseLength);
-    delta.BeginReading();
-    vxBitMsgDelta reader;
-    reader.InitReading(withBase ? &base : nullptr, nullptr, &delta);
+    vxFuzzSnapshot snapshot(withBase, bytes, length);
     if (kind == KIND_ENTITY || kind == KIND_ENTITY_WITH_BASE) {
-        player->ReadFromSnapshot(reader);
+        player->ReadFromSnapshot(snapshot.reader);
     } else {
-        player->ReadStateFromSnapshot(reader);
+        player->ReadStateFromSnapshot(snapshot.reader);
     }
 }
 

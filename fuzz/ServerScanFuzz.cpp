@@ -12,33 +12,18 @@
 #include <cstring>
 
 #include "framework/CVarSystem.h"
-#include "framework/decls/DeclManager.h"
-#include "fuzz/FrameworkFuzzSupport.h"
-#include "session/AsyncClient.h"
-#include "session/AsyncNetwork.h"
-#include "session/Connectionless.h"
-#include "session/Session.h"
-#include "tests/support/CmdSystemDouble.h"
+#include "fuzz/SessionFuzzSupport.h"
 #include "tests/support/ListGuiManager.h"
-#include "tests/support/MemoryPort.h"
-#include "tests/support/SessionDouble.h"
 #include "tests/support/StateGui.h"
 #include "ui/ListGUI.h"
 
 namespace {
 
 vxFuzzFiles fuzzFiles;
-vxCmdSystemDouble fuzzCommands;
-vxSessionDouble fuzzSession;
 vxListGuiManager fuzzGuis;
 vxStateGui fuzzMenu;
-std::vector<vxMemoryPort*> ports;
 vxMemoryPort* clientPort;
 vxAsyncClient* client;
-int now = 1000;
-
-unsigned int Now() { return static_cast<unsigned int>(now); }
-void Wait(int milliseconds) { now += milliseconds; }
 
 const int CLIENT_PORT = 41000;
 const int MASTER_PORT = 27650;
@@ -60,7 +45,7 @@ vxNetAdr Sender(int index) {
 }
 
 void Frame() {
-    now += 16;
+    SessionFuzzWait(16);
     client->RunFrame();
 }
 
@@ -122,20 +107,13 @@ void Browse(int filters) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzEngineCore(&fuzzFiles);
-    cmdSystem = &fuzzCommands;
-    session = &fuzzSession;
-    declManager = nullptr;
+    // The scan plays no game: the engine's own game object stays.
+    StartSessionFuzz(&fuzzFiles, game);
     userInterfaceManager = &fuzzGuis;
-    vxAsyncClient::clockSource = Now;
     vxAsyncClient::lanQueryAddress = LanQuery;
-    clientPort = new vxMemoryPort(CLIENT_PORT, 256);
-    clientPort->network = &ports;
-    clientPort->onWait = Wait;
-    ports.push_back(clientPort);
+    clientPort = SessionFuzzPort(CLIENT_PORT, 256);
     vxAsyncNetwork::Init();
-    client = new vxAsyncClient;
-    client->UsePort(clientPort);
+    client = StartSessionFuzzClient(clientPort, nullptr);
     client->serverList.GUIConfig(&fuzzMenu, "serverList");
     return 0;
 }
@@ -168,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Browse(data[size - 1]);
     // A second's frames let time-outs and the scan's end run over what was listed.
     for (int i = 0; i < 8; i++) {
-        now += 500;
+        SessionFuzzWait(500);
         client->RunFrame();
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/EntityFuzzSupport.h"
+#include "fuzz/SnapshotFuzzSupport.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
@@ -31,25 +32,6 @@ void BindScriptVariables(vxWeapon* weapon, bool bound) {
         *vars[i] = bound ? &scriptBools[i] : nullptr;
     }
     weapon->isLinked = bound;
-}
-
-void ReadSnapshot(vxWeapon* weapon, bool withBase, const uint8_t* bytes, int length) {
-    byte baseBuffer[MAX_EVENT_PARAM_SIZE];
-    byte deltaBuffer[MAX_EVENT_PARAM_SIZE];
-    const int baseLength = withBase ? length / 2 : 0;
-    memcpy(baseBuffer, bytes, baseLength);
-    memcpy(deltaBuffer, bytes + baseLength, length - baseLength);
-    vxBitMsg base;
-    base.Init(baseBuffer, sizeof(baseBuffer));
-    base.SetSize(baseLength);
-    base.BeginReading();
-    vxBitMsg delta;
-    delta.Init(deltaBuffer, sizeof(deltaBuffer));
-    delta.SetSize(length - baseLength);
-    delta.BeginReading();
-    vxBitMsgDelta reader;
-    reader.InitReading(withBase ? &base : nullptr, nullptr, &delta);
-    weapon->ReadFromSnapshot(reader);
 }
 
 void ReceiveEvent(vxWeapon* weapon, const uint8_t* bytes, int length) {
@@ -101,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (kind == KIND_EVENT) {
                 ReceiveEvent(weapon, data + pos, length < MAX_EVENT_PARAM_SIZE + 5 ? length : MAX_EVENT_PARAM_SIZE + 5);
             } else {
-                ReadSnapshot(weapon, kind == KIND_SNAPSHOT_WITH_BASE, data + pos,
-                             length < MAX_EVENT_PARAM_SIZE ? length : MAX_EVENT_PARAM_SIZE);
+                ReadFuzzSnapshot(weapon, kind == KIND_SNAPSHOT_WITH_BASE, data + pos,
+                                 length < MAX_EVENT_PARAM_SIZE ? length : MAX_EVENT_PARAM_SIZE);
             }
         } catch (const std::exception&) {
         }

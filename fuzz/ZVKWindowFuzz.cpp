@@ -36,21 +36,6 @@ const int DRAWS = 300;
 
 uint8_t At(const uint8_t* p, const uint8_t* end) { return p < end ? *p : 0; }
 
-std::string SaveTree(vxWindow* desktop) {
-    vxFile_Memory out("save");
-    desktop->WriteToSaveGame(&out);
-    out.MakeReadOnly();
-    std::string bytes(static_cast<size_t>(out.Length()), '\0');
-    out.Read(&bytes[0], out.Length());
-    return bytes;
-}
-
-void RestoreTree(vxWindow* desktop, const std::string& bytes) {
-    const char* data = bytes.data();
-    vxFile_Memory in("save", data, static_cast<int>(bytes.size()));
-    desktop->ReadFromSaveGame(&in);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -79,24 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     CountingDrawContext dc;
     vxUserInterfaceLocal gui;
-    gui.SetSourceFile("guis/fuzz.gui");
-    vxWindow* desktop = new vxWindow(&gui);
-    gui.SetDesktop(desktop);
-    vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/fuzz.gui", 0x180C);
-    try {
-        vxToken token;
-        if (src.ReadToken(&token)) {
-            desktop->SetDrawContext(&dc);
-            if (desktop->Parse(&src, true)) {
-                desktop->SetFlags(WIN_DESKTOP);
-                desktop->ResolveScriptParameters();
-            }
-        }
-    } catch (const vxException&) {
-        return 0;
-    }
-    vxWindowDrawEntry* entry = desktop->FindChildByName("game");
-    vxWindow* game = entry ? entry->win : nullptr;
+    vxWindow* game = ParseArcadeGame(gui, &dc, text);
     if (!game) {
         return 0;
     }
@@ -124,24 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const vxException&) {
         }
     }
-    const std::string saved = SaveTree(desktop);
-    RestoreTree(desktop, saved);
-    for (int copy = 0; copy < 4 && p + 1 < end; copy++) {
-        std::string damaged = saved;
-        for (int k = 0; k < 4 && p + 2 < end; k++, p += 3) {
-            const size_t at = (static_cast<size_t>(p[0]) << 8 | p[1]) % (damaged.size() + 1);
-            if (at < damaged.size()) {
-                damaged[at] = static_cast<char>(p[2]);
-            } else if (!damaged.empty()) {
-                damaged.resize(damaged.size() - (p[2] % damaged.size()));
-            }
-        }
-        RestoreTree(desktop, damaged);
-        for (int i = 0; i < 8; i++) {
-            time += 16;
-            gui.SetTime(time);
-            game->Draw(time, 0.0f, 0.0f);
-        }
-    }
+    PlayDamagedArcadeSaves(gui, game, p, end, time);
     return dc.sprites + world.played == SIZE_MAX ? 1 : 0;
 }

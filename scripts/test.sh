@@ -126,35 +126,38 @@ tsan_pattern=$(IFS='|'; echo "${tsan_tests[*]}")
 step "test: tsan" bash -c "cd build/tsan && TSAN_OPTIONS='halt_on_error=1 suppressions=$root/tests/tsan.supp' \
   ctest --output-on-failure -j$jobs -R '$tsan_pattern'"
 
-# Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
-# corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in
-# fuzz/*.targets ("name seconds" per line), so each subsystem adds its own file. New inputs and
-# any finding go to a temporary folder, never the source tree. The seed is fixed so that a run's
-# outcome can be repeated: a slower machine only tries fewer of the same inputs. The targets run
-# side by side, as many at once as half the cores.
+# Every fuzz target under libFuzzer with the sanitizers over its seed corpus in
+# tests/data/fuzz/<name>/ when there is one. The targets are listed in fuzz/*.targets ("name
+# seconds runs" per line), so each subsystem adds its own file. A target tries a fixed number of
+# inputs from seed 1 (scripts/calibrate_fuzz.py counts what it tries in its seconds), so a fast
+# machine searches no further than a developer's run did and a slow one is not cut short; it stops
+# at three times the seconds whatever the count. A line without a count is bound by its seconds
+# alone. New inputs and any finding go to a temporary folder, never the source tree. The targets
+# run side by side, one a core.
 fuzz_one() {
-  local target=$1 seconds=$2
+  local target=$1 seconds=$2 runs=${3:-}
+  local bound=("-max_total_time=$seconds")
+  if [ -n "$runs" ]; then bound=("-runs=$runs" "-max_total_time=$((seconds * 3))"); fi
   local fuzzdir
   fuzzdir=$(mktemp -d)
   local corpus=()
   if [ -d "tests/data/fuzz/$target" ]; then corpus=("tests/data/fuzz/$target"); fi
-  if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 "${bound[@]}" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$fuzzdir/" "$fuzzdir" "${corpus[@]}" > "$fuzzdir.log" 2>&1; then
     tail -n 60 "$fuzzdir.log"
     echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
     return 1
   fi
-  echo "test: fuzzed ${target}_fuzz for $seconds s"
+  echo "test: fuzzed ${target}_fuzz: $(grep -o 'Done [0-9]* runs in [0-9]* second' "$fuzzdir.log" | tail -n 1)"
   rm -rf "$fuzzdir" "$fuzzdir.log"
 }
 run_fuzz_targets() {
   local lines=("$@")
-  local parallel=$((jobs / 2))
-  [ "$parallel" -ge 1 ] || parallel=1
-  local running=0 failed=0 line target seconds
+  local parallel=$jobs
+  local running=0 failed=0 line target seconds runs
   for line in "${lines[@]}"; do
-    read -r target seconds <<< "$line"
-    fuzz_one "$target" "$seconds" &
+    read -r target seconds runs <<< "$line"
+    fuzz_one "$target" "$seconds" "$runs" &
     running=$((running + 1))
     if [ "$running" -ge "$parallel" ]; then
       wait -n || failed=1
@@ -181,7 +184,7 @@ if command -v clang++ > /dev/null 2>&1; then
   done
   echo "build: building build/fuzz (${fuzz_targets[*]})"
   step "build: fuzz" cmake --build build/fuzz --target "${fuzz_targets[@]}" -- -j"$jobs"
-  echo "test: fuzzing ${#fuzz_lines[@]} targets, $((jobs / 2 > 0 ? jobs / 2 : 1)) at once"
+  echo "test: fuzzing ${#fuzz_lines[@]} targets, $jobs at once"
   step "test: fuzz" run_fuzz_targets "${fuzz_lines[@]}"
 else
   echo "test: clang++ is missing, the fuzz targets are not run"

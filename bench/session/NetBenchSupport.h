@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "bench/BenchEngineCore.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -21,15 +22,7 @@
 inline void StartNetBenchCore() {
     static std::once_flag once;
     std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        if (!cvarSystem->IsInitialized()) {
-            cmdSystem->Init();
-            cvarSystem->Init();
-        }
+        StartBenchEngineCore();
         cvarSystem->SetCVarString("net_ip", "127.0.0.1");
     });
 }

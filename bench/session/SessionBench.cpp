@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchEngineCore.h"
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -43,13 +44,7 @@ void AdvanceTick() { com_ticNumber++; }
 void Start() {
     static std::once_flag once;
     std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        cmdSystem->Init();
-        cvarSystem->Init();
+        StartBenchEngineCore();
         cvarSystem->SetCVarBool("com_asyncInput", true);
         cvarSystem->SetCVarInteger("com_asyncSound", 1);
         cvarSystem->ClearModifiedFlags(CVF_ALL);

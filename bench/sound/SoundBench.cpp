@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEngineCore.h"
 #include "core/lib/BlockHeap.h"
 #include "core/lib/Lib.h"
 #include "core/math/Matrix.h"
@@ -53,13 +54,7 @@ const int BENCH_FRAMES = 88200;
 void Start() {
     static std::once_flag once;
     std::call_once(once, [] {
-        common = &testCommon;
-        vxLib::common = &testCommon;
-        vxLib::Init();
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        cmdSystem->Init();
-        cvarSystem->Init();
+        StartBenchEngineCore();
         fileSystem = &benchFiles;
         vxLib::fileSystem = &benchFiles;
         soundCacheAllocator.Init();

@@ -13,6 +13,7 @@
 #include "game/ai/AASFileLocal.h"
 #include "game/ai/AASSettings.h"
 #include "tests/support/BoxMap.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tools/aascompiler/AASBuild.h"
 #include "tools/aascompiler/Brush.h"
@@ -21,22 +22,7 @@
 namespace {
 
 void RoomsBrushes(int count, vxBrushChain& chain) {
-    const vxBoxMap map = vxBoxMapRoomsGrid(count);
-    for (const vxBoxMap::entity_t& e : map.entities) {
-        for (const vxBoxMap::brush_t& mapBrush : e.brushes) {
-            vxList<vxBrushFace*> sides;
-            for (const vxPlane& p : mapBrush.planes) {
-                sides.Append(new vxBrushFace(p, -1));
-            }
-            vxBrush* b = new vxBrush;
-            b->contents = AREACONTENTS_IMPASSABLE;
-            if (b->InitFromSides(sides)) {
-                chain.Append(b);
-            } else {
-                delete b;
-            }
-        }
-    }
+    vxBoxMapAASBrushes(vxBoxMapRoomsGrid(count), AREACONTENTS_IMPASSABLE, chain);
 }
 
 std::unique_ptr<vxBrushBSP> RoomsTree(int count) {

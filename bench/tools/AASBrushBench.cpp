@@ -8,6 +8,7 @@
 #include "core/geometry/Winding.h"
 #include "core/lib/Lib.h"
 #include "tests/support/BoxMap.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tools/aascompiler/AASBuild.h"
 #include "tools/aascompiler/Brush.h"
@@ -123,22 +124,7 @@ BENCHMARK(BM_ExpandBrush_cgalhull)->Unit(benchmark::kMillisecond);
 // The brushes of a rooms grid, windings built.
 vxBrushChain* RoomsChain(int brushes) {
     vxBrushChain* chain = new vxBrushChain;
-    const vxBoxMap map = vxBoxMapRoomsGrid(brushes);
-    for (const vxBoxMap::entity_t& e : map.entities) {
-        for (const vxBoxMap::brush_t& mapBrush : e.brushes) {
-            vxList<vxBrushFace*> sides;
-            for (const vxPlane& p : mapBrush.planes) {
-                sides.Append(new vxBrushFace(p, -1));
-            }
-            vxBrush* b = new vxBrush;
-            b->contents = 1;
-            if (b->InitFromSides(sides)) {
-                chain->Append(b);
-            } else {
-                delete b;
-            }
-        }
-    }
+    vxBoxMapAASBrushes(vxBoxMapRoomsGrid(brushes), 1, *chain);
     return chain;
 }
 

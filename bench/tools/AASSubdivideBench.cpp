@@ -12,6 +12,7 @@
 #include "core/lib/Lib.h"
 #include "game/ai/AASSettings.h"
 #include "tests/support/BoxMap.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tools/aascompiler/AASBuild.h"
 #include "tools/aascompiler/Brush.h"
@@ -29,17 +30,9 @@ const vxBounds MOVER_BOX(vxVec3(-16, -16, 0), vxVec3(16, 16, 72));
 void ChainFromMap(const vxBoxMap& map, vxBrushChain& chain) {
     for (const vxBoxMap::entity_t& e : map.entities) {
         for (const vxBoxMap::brush_t& mapBrush : e.brushes) {
-            vxList<vxBrushFace*> sides;
-            for (const vxPlane& p : mapBrush.planes) {
-                sides.Append(new vxBrushFace(p, -1));
-            }
-            vxBrush* b = new vxBrush;
-            b->contents = AREACONTENTS_IMPASSABLE;
-            if (b->InitFromSides(sides)) {
+            if (vxBrush* b = vxBoxMapAASBrush(mapBrush, AREACONTENTS_IMPASSABLE)) {
                 b->ExpandForAxialBox(MOVER_BOX);
                 chain.Append(b);
-            } else {
-                delete b;
             }
         }
     }

@@ -10,7 +10,12 @@
 
 namespace vxSIMD {
 
-const int TEST_RUNS = 2048;
+// The stamps below read no clock, so the runs of a timing change nothing but its cost: the slow
+// trees (sanitizers, an emulator) run each timed operation fewer times.
+#ifndef VX_SIMD_TEST_RUNS
+#define VX_SIMD_TEST_RUNS 2048
+#endif
+const int TEST_RUNS = VX_SIMD_TEST_RUNS;
 const int TEST_COUNT = 1024;
 const uint32_t TEST_SEED = 1013904223u;
 const int TEST_LABEL_COLUMN = 48;

@@ -15,7 +15,9 @@
 // One step below the single-precision float nearest 180 / pi.
 static const float AF_RAD2DEG = 57.2957763671875f;
 static const int MAX_BODY_CONTACTS = 10;
-static const float CONTACT_DEPTH = 2.0f;
+// Contacts are looked for as far ahead as the rigid body looks: a contact row holds a body off
+// without a distance term, so a body rests where its contacts are first found.
+static const float CONTACT_DEPTH = CONTACT_EPSILON;
 // Contacts of one body pair closer than this (squared) are dropped as duplicates.
 static const float CONTACT_MERGE_DISTANCE_SQR = 4.0f;
 static const float CONTACT_PARALLEL_COS = 0.9f;

@@ -24,6 +24,7 @@
 #include "renderer/RenderSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/NullSound.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -142,26 +143,10 @@ private:
 };
 
 // Hands out a fixed list of decoders.
-class vxDecoderSoundSystem : public vxSoundSystem {
+class vxDecoderSoundSystem : public vxNullSoundSystem {
 public:
     std::vector<soundDecoderInfo_t> decoders;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool InitHW() override { return false; }
-    bool ShutdownHW() override { return false; }
-    int AsyncUpdate(int) override { return 0; }
-    int AsyncUpdateWrite(int) override { return 0; }
-    void SetMute(bool) override {}
-    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
-    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
-    void SetPlayingSoundWorld(vxSoundWorld*) override {}
-    vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
-    void BeginLevelLoad() override {}
-    void EndLevelLoad(const char*) override {}
-    int AsyncMix(int, float*) override { return 0; }
-    void PrintMemInfo(memoryReport_t*) override {}
-    int IsEFXAvailable() override { return -1; }
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {

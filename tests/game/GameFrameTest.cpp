@@ -18,30 +18,15 @@
 #include "sound/SoundSystem.h"
 #include "tests/game/MapTestSupport.h"
 #include "tests/game/player/BarePlayer.h"
+#include "tests/support/NullSound.h"
 #include "tests/ui/RecordingRenderSystem.h"
 
 namespace {
 
-class vxMuteRecorder : public vxSoundSystem {
+class vxMuteRecorder : public vxNullSoundSystem {
 public:
     std::vector<bool> mutes;
-    void Init() override {}
-    void Shutdown() override {}
-    bool InitHW() override { return false; }
-    bool ShutdownHW() override { return false; }
-    int AsyncUpdate(int) override { return 0; }
-    int AsyncUpdateWrite(int) override { return 0; }
     void SetMute(bool mute) override { mutes.push_back(mute); }
-    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
-    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
-    void SetPlayingSoundWorld(vxSoundWorld*) override {}
-    vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
-    void BeginLevelLoad() override {}
-    void EndLevelLoad(const char*) override {}
-    int AsyncMix(int, float*) override { return 0; }
-    void PrintMemInfo(memoryReport_t*) override {}
-    int IsEFXAvailable() override { return -1; }
-    int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
 };
 
 // What the active entities do when they think, by entity; each is linked into the active list

@@ -21,6 +21,7 @@
 #include "renderer/RenderWorld.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/gamesys/TestClasses.h"
+#include "tests/support/NullGuiManager.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/StateGui.h"
 #include "ui/UserInterface.h"
@@ -483,25 +484,11 @@ TEST_F(SaveGameTest, ARestoredGuiKeepsItsSavedTime) {
         bool WriteToSaveGame(vxFile* f) const override { return f->WriteInt(time) == 4; }
         bool ReadFromSaveGame(vxFile* f) override { return f->ReadInt(time) == 4; }
     };
-    class OneGuiManager : public vxUserInterfaceManager {
+    class OneGuiManager : public vxNullGuiManager {
     public:
         TimedGui gui;
         vxUserInterface* FindGui(const char*, bool, bool, bool) override { return &gui; }
-        void Init() override {}
-        void Shutdown() override {}
-        void Touch(const char*) override {}
-        void WritePrecacheCommands(vxFile*) override {}
-        void SetSize(float, float) override {}
-        void BeginLevelLoad() override {}
-        void EndLevelLoad() override {}
-        void Reload(bool) override {}
-        void ListGuis() const override {}
         bool CheckGui(const char*) const override { return true; }
-        vxUserInterface* Alloc() const override { return nullptr; }
-        void DeAlloc(vxUserInterface*) override {}
-        vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-        vxListGUI* AllocListGUI() const override { return nullptr; }
-        void FreeListGUI(vxListGUI*) override {}
     } guis;
     vxScopedGlobal<vxUserInterfaceManager> oneGui(userInterfaceManager, &guis);
     guis.gui.time = 0;  // never activated

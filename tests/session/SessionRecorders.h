@@ -21,6 +21,8 @@
 #include "sound/SoundWorld.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
+#include "tests/support/NullGuiManager.h"
+#include "tests/support/NullSound.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "ui/ListGUI.h"
@@ -93,7 +95,7 @@ public:
 };
 
 // GUI files that exist are those in `files`; FindGui makes one GUI per name and keeps it.
-class vxLogGuiManager : public vxUserInterfaceManager {
+class vxLogGuiManager : public vxNullGuiManager {
 public:
     explicit vxLogGuiManager(vxCallLog* callLog) : log(callLog) {}
 
@@ -109,26 +111,16 @@ public:
         return gui.get();
     }
 
-    void Init() override {}
-    void Shutdown() override {}
-    void Touch(const char*) override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
     void BeginLevelLoad() override { log->push_back("gui BeginLevelLoad"); }
     void EndLevelLoad() override { log->push_back("gui EndLevelLoad"); }
     void Reload(bool all) override { log->push_back(all ? "gui Reload 1" : "gui Reload 0"); }
-    void ListGuis() const override {}
     bool CheckGui(const char* qpath) const override { return files.count(qpath) != 0; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
     vxUserInterface* FindGui(const char* qpath, bool autoLoad, bool needUnique, bool forceNotUnique) override {
         log->push_back(std::string("gui FindGui ") + qpath + " " + std::to_string(autoLoad) +
                        std::to_string(needUnique) + std::to_string(forceNotUnique));
         return Gui(qpath);
     }
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
     vxListGUI* AllocListGUI() const override { return listGui; }
-    void FreeListGUI(vxListGUI*) override {}
     vxListGUI* listGui = nullptr;  // what AllocListGUI hands out
 };
 
@@ -160,7 +152,7 @@ public:
     void Shutdown() override {}
 };
 
-class vxLogSoundWorld : public vxSoundWorld {
+class vxLogSoundWorld : public vxNullSoundWorld {
 public:
     vxLogSoundWorld(const char* worldName, vxCallLog* callLog) : name(worldName), log(callLog) {}
 
@@ -169,19 +161,9 @@ public:
     bool paused = false;
 
     void ClearAllSoundEmitters() override { log->push_back(name + " ClearAllSoundEmitters"); }
-    void StopAllSounds() override {}
-    vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    int NumEmitters() const override { return 0; }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
-    void FadeSoundClasses(int, float, float) override {}
     void PlayLocalShader(const char* shader, int channel) override {
         log->push_back(name + " PlayLocalShader " + shader + " " + std::to_string(channel));
     }
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
     void Pause() override {
         log->push_back(name + " Pause");
         paused = true;
@@ -191,31 +173,16 @@ public:
         paused = false;
     }
     bool IsPaused() override { return paused; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
-class vxLogSoundSystem : public vxSoundSystem {
+class vxLogSoundSystem : public vxNullSoundSystem {
 public:
     explicit vxLogSoundSystem(vxCallLog* callLog) : log(callLog) {}
 
     vxCallLog* log;
     vxSoundWorld* playing = nullptr;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool InitHW() override { return false; }
-    bool ShutdownHW() override { return false; }
-    int AsyncUpdate(int) override { return 0; }
-    int AsyncUpdateWrite(int) override { return 0; }
     void SetMute(bool mute) override { log->push_back(mute ? "sound SetMute 1" : "sound SetMute 0"); }
-    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
-    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
     void SetPlayingSoundWorld(vxSoundWorld* world) override {
         const vxLogSoundWorld* logWorld = static_cast<const vxLogSoundWorld*>(world);
         log->push_back("sound SetPlayingSoundWorld " + (logWorld ? logWorld->name : std::string("null")));
@@ -224,11 +191,8 @@ public:
     vxSoundWorld* GetPlayingSoundWorld() override { return playing; }
     void BeginLevelLoad() override { log->push_back("sound BeginLevelLoad"); }
     void EndLevelLoad(const char* mapName) override { log->push_back(std::string("sound EndLevelLoad ") + mapName); }
-    int AsyncMix(int, float*) override { return 0; }
-    void PrintMemInfo(memoryReport_t*) override {}
     int efxAvailable = -1;
     int IsEFXAvailable() override { return efxAvailable; }
-    int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
 };
 
 // The console as the session sees it: open or not, and the drawing it is asked for.

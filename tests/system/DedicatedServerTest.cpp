@@ -14,26 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DedicatedServer.h"
 #include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-// A UDP port no one holds right now, found by binding port 0.
-int FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    close(s);
-    return port;
-}
 
 class vxUdpQuery {
 public:
@@ -81,6 +66,18 @@ public:
         }
     }
 
+    // The map loads before the server answers: "getInfo" asked every half second until an answer
+    // comes; empty when none came within the time.
+    std::string AskInfo(int milliseconds) {
+        std::string info;
+        const auto start = std::chrono::steady_clock::now();
+        while (info.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds)) {
+            Send(std::string("getInfo") + '\0' + std::string("\x07\x00\x00\x00", 4));
+            info = Receive(500);
+        }
+        return info;
+    }
+
 private:
     int fd;
     sockaddr_in server{};
@@ -95,48 +92,16 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     ASSERT_TRUE(folder.Created());
     const int port = FreeUdpPort();
     ASSERT_NE(port, 0);
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    const vxEngineOptions options = NetworkEngineOptions(folder);
     const int limit = options.timeoutMilliseconds;
     vxEngineProcess engine(options);
-    ASSERT_TRUE(engine.Start({"+set",
-                              "fs_basepath",
-                              VX_SOURCE_DIR,
-                              "+set",
-                              "fs_configpath",
-                              folder / "config",
-                              "+set",
-                              "fs_savepath",
-                              folder / "save",
-                              "+set",
-                              "net_serverDedicated",
-                              "1",
-                              "+set",
-                              "net_ip",
-                              "127.0.0.1",
-                              "+set",
-                              "net_port",
-                              std::to_string(port),
-                              "+set",
-                              "net_LANServer",
-                              "1",
-                              "+set",
-                              "net_serverRemoteConsolePassword",
-                              "Secret",
-                              "+spawnServer",
-                              "two_rooms"}));
+    ASSERT_TRUE(
+        engine.Start(DedicatedServerArguments(folder, port, "", {{"net_serverRemoteConsolePassword", "Secret"}})));
     const std::string spawned = "Server spawned on port " + std::to_string(port) + ".";
     ASSERT_TRUE(engine.WaitForOutput(spawned, limit)) << engine.Output();
 
-    // The map loads before the server answers: ask until it does.
     vxUdpQuery query(port);
-    std::string info;
-    const auto start = std::chrono::steady_clock::now();
-    while (info.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limit)) {
-        query.Send(std::string("getInfo") + '\0' + std::string("\x07\x00\x00\x00", 4));
-        info = query.Receive(500);
-    }
+    const std::string info = query.AskInfo(limit);
     ASSERT_FALSE(info.empty()) << "no infoResponse before the time limit\n" << engine.Output();
     EXPECT_EQ(info.compare(2, 13, std::string("infoResponse") + '\0'), 0);
     EXPECT_NE(info.find(std::string("si_map") + '\0' + "two_rooms" + '\0'), std::string::npos);
@@ -159,46 +124,13 @@ TEST(DedicatedServerTest, AClientEngineQueriesTheServersInfo) {
     ASSERT_TRUE(folder.Created());
     const int port = FreeUdpPort();
     ASSERT_NE(port, 0);
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    const vxEngineOptions options = NetworkEngineOptions(folder);
     const int limit = options.timeoutMilliseconds;
     vxEngineProcess server(options);
-    ASSERT_TRUE(server.Start({"+set",
-                              "fs_basepath",
-                              VX_SOURCE_DIR,
-                              "+set",
-                              "fs_configpath",
-                              folder / "config",
-                              "+set",
-                              "fs_savepath",
-                              folder / "save",
-                              "+set",
-                              "net_serverDedicated",
-                              "1",
-                              "+set",
-                              "net_ip",
-                              "127.0.0.1",
-                              "+set",
-                              "net_port",
-                              std::to_string(port),
-                              "+set",
-                              "net_LANServer",
-                              "1",
-                              "+set",
-                              "si_name",
-                              "Query Test",
-                              "+spawnServer",
-                              "two_rooms"}));
+    ASSERT_TRUE(server.Start(DedicatedServerArguments(folder, port, "", {{"si_name", "Query Test"}})));
     ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", limit)) << server.Output();
-    // The map loads before the server answers.
     vxUdpQuery query(port);
-    std::string info;
-    const auto start = std::chrono::steady_clock::now();
-    while (info.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limit)) {
-        query.Send(std::string("getInfo") + '\0' + std::string("\x07\x00\x00\x00", 4));
-        info = query.Receive(500);
-    }
+    const std::string info = query.AskInfo(limit);
     ASSERT_FALSE(info.empty()) << server.Output();
 
     const std::string address = "localhost:" + std::to_string(port);

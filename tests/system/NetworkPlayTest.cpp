@@ -3,11 +3,8 @@
 // "quit"). The client is admitted, reads snapshots and walks; again through a relay that drops,
 // duplicates and reorders datagrams both ways; a server stopped for three seconds keeps it; and
 // a pure server admits it only with the server's archives.
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DedicatedServer.h"
 #include "tests/support/EngineProcess.h"
 #include "tests/support/GoldenFrame.h"
 #include "tests/support/TempFolder.h"
@@ -31,25 +29,8 @@ namespace {
 
 const int RUN_LIMIT_MSEC = 120000;
 
-int FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    close(s);
-    return port;
-}
-
 vxEngineOptions Options(const vxTempFolder& folder) {
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    vxEngineOptions options = NetworkEngineOptions(folder);
     options.timeoutMilliseconds = RUN_LIMIT_MSEC;
     return options;
 }
@@ -57,35 +38,7 @@ vxEngineOptions Options(const vxTempFolder& folder) {
 // The server lets cheats through: without that a client resets every cheat-protected variable
 // when it enters, "g_showviewpos" among them, and would print no view.
 std::vector<std::string> ServerArguments(const vxTempFolder& folder, int port) {
-    return {"+set",
-            "fs_basepath",
-            VX_SOURCE_DIR,
-            "+set",
-            "fs_configpath",
-            folder / "server_config",
-            "+set",
-            "fs_savepath",
-            folder / "server_save",
-            "+set",
-            "net_serverDedicated",
-            "1",
-            "+set",
-            "net_ip",
-            "127.0.0.1",
-            "+set",
-            "net_port",
-            std::to_string(port),
-            "+set",
-            "net_LANServer",
-            "1",
-            "+set",
-            "si_pure",
-            "0",
-            "+set",
-            "net_allowCheats",
-            "1",
-            "+spawnServer",
-            "two_rooms"};
+    return DedicatedServerArguments(folder, port, "server_", {{"si_pure", "0"}, {"net_allowCheats", "1"}});
 }
 
 std::vector<std::string> ClientArguments(const vxTempFolder& folder, int port) {

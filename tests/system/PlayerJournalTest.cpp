@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/GoldenFrame.h"
 #include "tests/system/JournalWalk.h"
 
 namespace {
@@ -103,74 +103,33 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
-// An uncompressed 24- or 32-bit TGA as rows of RGB, top row first; empty when it is not one.
-struct vxShot {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-vxShot ReadShot(const std::string& path) {
-    vxShot shot;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        return shot;
-    }
-    unsigned char header[18];
-    if (fread(header, 1, sizeof(header), f) == sizeof(header) && header[2] == 2 &&
-        (header[16] == 24 || header[16] == 32)) {
-        const int width = header[12] | (header[13] << 8);
-        const int height = header[14] | (header[15] << 8);
-        const int bytes = header[16] / 8;
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * bytes);
-        fseek(f, 18 + header[0], SEEK_SET);
-        if (fread(pixels.data(), 1, pixels.size(), f) == pixels.size()) {
-            shot.width = width;
-            shot.height = height;
-            shot.rgb.resize(static_cast<size_t>(width) * height * 3);
-            const bool topFirst = (header[17] & 0x20) != 0;
-            for (int y = 0; y < height; y++) {
-                const int row = topFirst ? y : height - 1 - y;
-                for (int x = 0; x < width; x++) {
-                    const unsigned char* p = &pixels[(static_cast<size_t>(row) * width + x) * bytes];
-                    unsigned char* out = &shot.rgb[(static_cast<size_t>(y) * width + x) * 3];
-                    out[0] = p[2];
-                    out[1] = p[1];
-                    out[2] = p[0];
-                }
-            }
-        }
-    }
-    fclose(f);
-    return shot;
-}
-
-// The pixels of a rectangle of the 640 by 480 virtual screen that are mostly red: the HUD's
-// health number and bar.
-int RedPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
+// The pixels of a rectangle of the 640 by 480 virtual screen whose colour passes the test.
+int CountPixels(const vxFrame& shot, float x0, float y0, float x1, float y1, bool (*counts)(const unsigned char*)) {
     int count = 0;
     for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
         for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
-            const unsigned char* p = shot.At(x, y);
-            count += p[0] > 150 && p[1] < 120 && p[2] < 120;
+            count += counts(shot.At(x, y));
         }
     }
     return count;
 }
 
-// The mean of each pixel's brightest channel over the view above the HUD (the top 410 of the
-// 480 virtual rows).
-float ViewBrightness(const vxShot& shot) {
-    const int rows = shot.height * 410 / 480;
-    double sum = 0.0;
-    for (int y = 0; y < rows; y++) {
-        for (int x = 0; x < shot.width; x++) {
-            const unsigned char* p = shot.At(x, y);
-            sum += std::max({p[0], p[1], p[2]});
+// Mostly red: the HUD's health number and bar.
+int RedPixels(const vxFrame& shot, float x0, float y0, float x1, float y1) {
+    return CountPixels(shot, x0, y0, x1, y1,
+                       [](const unsigned char* p) { return p[0] > 150 && p[1] < 120 && p[2] < 120; });
+}
+
+// Every screenshot the walk wrote below the save folder, in name order.
+std::vector<std::string> ShotFiles(const std::string& save) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
+        if (entry.path().filename().string().rfind("shot", 0) == 0) {
+            files.push_back(entry.path().string());
         }
     }
-    return rows > 0 ? static_cast<float>(sum / (static_cast<double>(rows) * shot.width)) : 0.0f;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // After the walk: "kill" ends the first life (the weapon hears of it), the attack after the
@@ -196,24 +155,19 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
     EXPECT_NEAR(walk[shots[deathShot + 1] - 1].y, PLAYER_START_Y, 2.0f);
     EXPECT_NEAR(walk[shots[deathShot + 2] - 1].y, PLAYER_START_Y, 2.0f);
 
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
-        if (entry.path().filename().string().rfind("shot", 0) == 0) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = ShotFiles(replay.save);
     ASSERT_EQ(files.size(), JOURNAL_SCREENSHOTS);
-    const vxShot withPistol = ReadShot(files[3]);
-    ASSERT_GT(withPistol.width, 0) << files[3];
+    vxFrame withPistol;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[3], withPistol)) << files[3];
     EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
     EXPECT_EQ(RedPixels(withPistol, 10, 10, 160, 62), 0) << "and nothing of it at the top";
     // The start and the respawn are in the west room, which its own light shows (about 12 of 255
-    // on average, the black beyond the rooms included; under 0.1 without it).
+    // on average over the view above the HUD, the top 410 of the 480 virtual rows, the black
+    // beyond the rooms included; under 0.1 without it).
     for (const size_t i : {size_t(0), deathShot + 1}) {
-        const vxShot shot = ReadShot(files[i]);
-        ASSERT_GT(shot.width, 0) << files[i];
-        EXPECT_GT(ViewBrightness(shot), 5.0f) << files[i];
+        vxFrame shot;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[i], shot)) << files[i];
+        EXPECT_GT(GoldenFrame_MeanBrightness(shot, shot.height * 410 / 480), 5.0f) << files[i];
     }
 }
 
@@ -438,16 +392,10 @@ TEST(PlayerJournalTest, TheShippedPlayerWallJumpsOffTheShutDoor) {
 
 namespace {
 
-// The pixels of a rectangle of the 640 by 480 virtual screen in the tip window's deep blue.
-int TipBluePixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
-    int count = 0;
-    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
-        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
-            const unsigned char* p = shot.At(x, y);
-            count += p[2] > 60 && p[2] > 2 * p[1] && p[2] > 3 * p[0];
-        }
-    }
-    return count;
+// The tip window's deep blue.
+int TipBluePixels(const vxFrame& shot, float x0, float y0, float x1, float y1) {
+    return CountPixels(shot, x0, y0, x1, y1,
+                       [](const unsigned char* p) { return p[2] > 60 && p[2] > 2 * p[1] && p[2] > 3 * p[0]; });
 }
 
 // Just inside the east room the walk crosses the entry trigger, whose tip target puts the HUD's
@@ -458,34 +406,21 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
     const vxEngineRun& run = replay.run;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
-        if (entry.path().filename().string().rfind("shot", 0) == 0) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = ShotFiles(replay.save);
     ASSERT_GE(files.size(), 3u);
-    const vxShot start = ReadShot(files[0]);
-    const vxShot east = ReadShot(files[2]);
-    ASSERT_GT(start.width, 0) << files[0];
-    ASSERT_GT(east.width, 0) << files[2];
+    vxFrame start, east;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[0], start)) << files[0];
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[2], east)) << files[2];
     // The window's panel, inside its border; its text covers part of it.
     EXPECT_EQ(TipBluePixels(start, 172, 22, 468, 82), 0) << "no tip at the start";
     const int panel = static_cast<int>(296.0f * 60.0f * east.width * east.height / (640.0f * 480.0f));
     EXPECT_GT(TipBluePixels(east, 172, 22, 468, 82), panel / 2) << "the tip in the east room, of " << panel;
 }
 
-// The pixels of a rectangle of the 640 by 480 virtual screen in the pickup notice's green.
-int NoticeGreenPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
-    int count = 0;
-    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
-        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
-            const unsigned char* p = shot.At(x, y);
-            count += p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
-        }
-    }
-    return count;
+// The pickup notice's green.
+int NoticeGreenPixels(const vxFrame& shot, float x0, float y0, float x1, float y1) {
+    return CountPixels(shot, x0, y0, x1, y1,
+                       [](const unsigned char* p) { return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2]; });
 }
 
 // The armour shard is taken a few hundred milliseconds before the doorway's screenshot, which
@@ -494,18 +429,11 @@ TEST(PlayerJournalTest, TheArmourShardsPickupNoticeShowsInTheDoorwaysScreenshot)
     const vxJournalWalk& replay = vxShippedJournalWalk();
     ASSERT_TRUE(replay.Replayed()) << replay.failure;
 
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
-        if (entry.path().filename().string().rfind("shot", 0) == 0) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = ShotFiles(replay.save);
     ASSERT_GE(files.size(), 2u);
-    const vxShot start = ReadShot(files[0]);
-    const vxShot doorway = ReadShot(files[1]);
-    ASSERT_GT(start.width, 0) << files[0];
-    ASSERT_GT(doorway.width, 0) << files[1];
+    vxFrame start, doorway;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[0], start)) << files[0];
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[1], doorway)) << files[1];
     // The first line's panel, inside its edges; its text covers part of it.
     EXPECT_EQ(NoticeGreenPixels(start, 12, 302, 228, 318), 0) << "no notice at the start";
     const int panel = static_cast<int>(216.0f * 16.0f * doorway.width * doorway.height / (640.0f * 480.0f));

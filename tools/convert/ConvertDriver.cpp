@@ -19,15 +19,19 @@ bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* 
 }
 
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder) {
-    anim.commandLine += " - ";
-    anim.commandLine += source;
     vxStr output;
     MakeMd5AnimFileName(output, source, saveFolder);
+    return WriteConvertedAnimAs(anim, source, output);
+}
+
+bool WriteConvertedAnimAs(vxMd5ConvertAnim& anim, const char* display, const vxStr& output) {
+    anim.commandLine += " - ";
+    anim.commandLine += display;
     if (!vxMd5AnimWriter::Write(anim, output.c_str())) {
         common->Warning("Write md5anim fail: %s", output.c_str());
         return false;
     }
-    common->Printf("Convert md5anim successful: %s -> %s\n", source, output.c_str());
+    common->Printf("Convert md5anim successful: %s -> %s\n", display, output.c_str());
     return true;
 }
 

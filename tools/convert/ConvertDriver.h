@@ -1,4 +1,4 @@
-// What the PSK and SMD drivers share: writing a converted mesh or animation below the save
+// What the converters share: writing a converted mesh or animation below the save
 // folder (its success line only when the writer answered true) and running a driver for an
 // md5convert entityDef.
 #ifndef VX_TOOLS_CONVERT_CONVERTDRIVER_H
@@ -19,6 +19,8 @@ typedef int (*convertDriver_t)(const char* mesh, int writeMesh, const vxList<vxS
 // in the folder; false after "Write md5mesh fail: %s" / "Write md5anim fail: %s".
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder);
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder);
+// The same for an animation whose file name was made already; " - <display>" is appended.
+bool WriteConvertedAnimAs(vxMd5ConvertAnim& anim, const char* display, const vxStr& output);
 
 // The driver run with the settings (an offset only when it moves, a rotation only when it
 // turns, a folder only when named); 1 when the mesh and every animation were written, else the

@@ -19,6 +19,7 @@
 #include "renderer/models/MD5Converted.h"
 #include "renderer/models/ModelBuildConvert.h"
 #include "renderer/models/ModelObj.h"
+#include "tools/convert/ConvertDriver.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/GltfReader.h"
@@ -698,33 +699,6 @@ bool vxGltfReader::ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMes
 
 namespace {
 
-// An entry of digits only (the empty one too) is an animation number.
-bool IsAnimationNumber(const char* entry, uint32_t& number) {
-    uint64_t value = 0;
-    for (const char* c = entry; *c != 0; c++) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<uint64_t>(*c - '0');
-        if (value > UINT32_MAX) {
-            value = UINT32_MAX;
-        }
-    }
-    number = static_cast<uint32_t>(value);
-    return true;
-}
-
-int WriteGltfAnim(vxMd5ConvertAnim& anim, const char* display, const vxStr& output) {
-    anim.commandLine += " - ";
-    anim.commandLine += display;
-    if (!vxMd5AnimWriter::Write(anim, output.c_str())) {
-        common->Warning("Write md5anim fail: %s", output.c_str());
-        return 0;
-    }
-    common->Printf("Convert md5anim successful: %s -> %s\n", display, output.c_str());
-    return 1;
-}
-
 int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
                          const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
                          const char* saveFolder, float scale) {
@@ -747,7 +721,7 @@ int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mes
         beside.AppendPath(display.c_str());
         vxStr output;
         MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
-        return WriteGltfAnim(anim, display.c_str(), output);
+        return WriteConvertedAnimAs(anim, display.c_str(), output);
     }
     vxStr bare = entry;
     bare.StripPath();
@@ -759,7 +733,7 @@ int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mes
     }
     vxStr output;
     MakeMd5AnimFileName(output, entry, saveFolder);
-    return WriteGltfAnim(anim, entry, output);
+    return WriteConvertedAnimAs(anim, entry, output);
 }
 
 int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
@@ -779,15 +753,7 @@ int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* 
     }
     int written = 0;
     if (writeMesh) {
-        mesh.commandLine += " - ";
-        mesh.commandLine += meshPath;
-        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
-        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
-            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
-            written++;
-        } else {
-            common->Warning("Write md5mesh fail: %s", output.c_str());
-        }
+        written += WriteConvertedMesh(mesh, meshPath, saveFolder) ? 1 : 0;
     } else {
         common->Printf("Convert md5mesh successful: %s\n", meshPath);
     }

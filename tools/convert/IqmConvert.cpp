@@ -18,6 +18,7 @@
 #include "renderer/models/MD5Converted.h"
 #include "renderer/models/ModelBuildConvert.h"
 #include "renderer/models/ModelObj.h"
+#include "tools/convert/ConvertDriver.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/IqmReader.h"
@@ -388,9 +389,6 @@ vxStr SafeAnimationFileName(const char* name, int number) {
     return safe;
 }
 
-namespace {
-
-// An entry of digits only (the empty one too) is an animation number.
 bool IsAnimationNumber(const char* entry, uint32_t& number) {
     uint64_t value = 0;
     for (const char* c = entry; *c != 0; c++) {
@@ -406,16 +404,7 @@ bool IsAnimationNumber(const char* entry, uint32_t& number) {
     return true;
 }
 
-int WriteIqmAnim(vxMd5ConvertAnim& anim, const char* display, const vxStr& output) {
-    anim.commandLine += " - ";
-    anim.commandLine += display;
-    if (!vxMd5AnimWriter::Write(anim, output.c_str())) {
-        common->Warning("Write md5anim fail: %s", output.c_str());
-        return 0;
-    }
-    common->Printf("Convert md5anim successful: %s -> %s\n", display, output.c_str());
-    return 1;
-}
+namespace {
 
 // One entry of the work list converted and written; 1 when its file was written.
 int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
@@ -441,7 +430,7 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
         beside.AppendPath(display.c_str());
         vxStr output;
         MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
-        return WriteIqmAnim(anim, display.c_str(), output);
+        return WriteConvertedAnimAs(anim, display.c_str(), output);
     }
     vxStr bare = entry;
     bare.StripPath();
@@ -453,7 +442,7 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
     }
     vxStr output;
     MakeMd5AnimFileName(output, entry, saveFolder);
-    return WriteIqmAnim(anim, entry, output);
+    return WriteConvertedAnimAs(anim, entry, output);
 }
 
 // The driver; expected receives 1 + the work list's length, the files a full success writes.
@@ -473,15 +462,7 @@ int RunIqmConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* a
     }
     int written = 0;
     if (writeMesh) {
-        mesh.commandLine += " - ";
-        mesh.commandLine += meshPath;
-        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
-        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
-            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
-            written++;
-        } else {
-            common->Warning("Write md5mesh fail: %s", output.c_str());
-        }
+        written += WriteConvertedMesh(mesh, meshPath, saveFolder) ? 1 : 0;
     } else {
         common->Printf("Convert md5mesh successful: %s\n", meshPath);
     }

@@ -3,6 +3,8 @@
 #ifndef VX_TOOLS_CONVERT_IQMCONVERT_H
 #define VX_TOOLS_CONVERT_IQMCONVERT_H
 
+#include <cstdint>
+
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
@@ -27,5 +29,8 @@ void IqmToObj_f(const vxCmdArgs& args);
 // A name from a file made fit for a file name: letters, digits, "_", "-" and "." kept, every
 // other byte "_"; an empty or dots-only name becomes "anim<number>".
 vxStr SafeAnimationFileName(const char* name, int number);
+
+// An entry of digits only (the empty one too) is an animation number, saturated at UINT32_MAX.
+bool IsAnimationNumber(const char* entry, uint32_t& number);
 
 #endif

@@ -9,8 +9,8 @@
 #include "core/math/Angles.h"
 #include "core/math/Math.h"
 #include "framework/Common.h"
-#include "framework/decls/DeclManager.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "tools/convert/ConvertDriver.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 
@@ -257,15 +257,7 @@ int ConvertMd5V6ToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* 
     }
     int written = 0;
     if (writeMesh) {
-        mesh.commandLine += " - ";
-        mesh.commandLine += meshPath;
-        const vxStr output = MakeConvertOutputPath(meshPath, ".md5mesh", saveFolder);
-        if (vxMd5MeshWriter::Write(mesh, output.c_str())) {
-            common->Printf("Convert md5mesh successful: %s -> %s\n", meshPath, output.c_str());
-            written++;
-        } else {
-            common->Warning("Write md5mesh fail: %s", output.c_str());
-        }
+        written += WriteConvertedMesh(mesh, meshPath, saveFolder) ? 1 : 0;
     } else {
         common->Printf("Convert md5mesh successful: %s\n", meshPath);
     }
@@ -282,32 +274,12 @@ int ConvertMd5V6ToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* 
             common->Warning("Convert md5anim fail: %s", animPath);
             continue;
         }
-        anim.commandLine += " - ";
-        anim.commandLine += animPath;
-        vxStr output;
-        MakeMd5AnimFileName(output, animPath, saveFolder);
-        if (vxMd5AnimWriter::Write(anim, output.c_str())) {
-            common->Printf("Convert md5anim successful: %s -> %s\n", animPath, output.c_str());
-            written++;
-        } else {
-            common->Warning("Write md5anim fail: %s", output.c_str());
-        }
+        written += WriteConvertedAnim(anim, animPath, saveFolder) ? 1 : 0;
     }
     return written;
 }
 
 int ConvertMd5V6EntityDef(const vxMd5ConvertSettings& settings) {
-    const vxVec3& o = settings.offset;
-    const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
-    const bool hasRotation = !settings.rotation.IsIdentity(1e-6f);
-    const int written =
-        ConvertMd5V6ToMd5(settings.mesh.c_str(), 1, &settings.animations, settings.flags,
-                          hasOffset ? &settings.offset : nullptr, hasRotation ? &settings.rotation : nullptr,
-                          settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale);
-    if (written == settings.animations.Num() + 1) {
-        return 1;
-    }
-    common->Warning("Convert md5mesh/md5anim v6 to md5mesh/md5anim v10 fail in entityDef '%s'",
-                    settings.entityDef ? settings.entityDef->GetName() : "");
-    return 0;
+    return RunConvertEntityDef(settings, ConvertMd5V6ToMd5,
+                               "Convert md5mesh/md5anim v6 to md5mesh/md5anim v10 fail in entityDef '%s'");
 }

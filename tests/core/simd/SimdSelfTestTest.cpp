@@ -48,14 +48,6 @@ void ExpectCountsInTheLabelColumn(const std::string& out) {
     }
 }
 
-// The whole self-test, and its factorisation routine alone, take longer than the test timeout
-// under the emulator of the big-endian build; there they are left out.
-#if VX_EMULATED
-#define VX_SLOW_UNDER_EMULATION(name) DISABLED_##name
-#else
-#define VX_SLOW_UNDER_EMULATION(name) name
-#endif
-
 // A generic processor with one deliberately wrong operation.
 enum class Fault {
     AddConstantOffByHalf,
@@ -185,67 +177,58 @@ protected:
     }
 };
 
-// One routine of the self-test, the lines it prints for the processor under test, and whether it
-// is too slow to run under the emulator.
+// One routine of the self-test and the lines it prints for the processor under test.
 struct SelfTestRoutine {
     const char* name;
     void (*routine)();
     int underTestLines;
-    bool slowUnderEmulation;
 };
 
 // One test a routine, so that no test runs for long under the emulated build.
 const SelfTestRoutine SELF_TEST_ROUTINES[] = {
-    {"Add", vxSIMD::Test_Add, 2, false},
-    {"Sub", vxSIMD::Test_Sub, 2, false},
-    {"Mul", vxSIMD::Test_Mul, 2, false},
-    {"Div", vxSIMD::Test_Div, 2, false},
-    {"MulAdd", vxSIMD::Test_MulAdd, 50, false},
-    {"MulSub", vxSIMD::Test_MulSub, 50, false},
-    {"Dot", vxSIMD::Test_Dot, 57, false},
-    {"Cmp", vxSIMD::Test_Cmp, 8, false},
-    {"MinMax", vxSIMD::Test_MinMax, 5, false},
-    {"Clamp", vxSIMD::Test_Clamp, 3, false},
-    {"Memcpy", vxSIMD::Test_Memcpy, 1, false},
-    {"Memset", vxSIMD::Test_Memset, 1, false},
-    {"Negate16", vxSIMD::Test_Negate16, 1, false},
-    {"MatXMultiplyVecX", vxSIMD::Test_MatX_MultiplyVecX, 18, false},
-    {"MatXMultiplyAddVecX", vxSIMD::Test_MatX_MultiplyAddVecX, 18, false},
-    {"MatXTransposeMulVecX", vxSIMD::Test_MatX_TransposeMulVecX, 12, false},
-    {"MatXTransposeMulAddVecX", vxSIMD::Test_MatX_TransposeMulAddVecX, 12, false},
-    {"MatXMultiplyMatX", vxSIMD::Test_MatX_MultiplyMatX, 21, false},
-    {"MatXTransMultiplyMatX", vxSIMD::Test_MatX_TransMultiplyMatX, 11, false},
-    {"MatXLowerTriangularSolve", vxSIMD::Test_MatX_LowerTriangularSolve, 99, false},
-    {"MatXLowerTriangularSolveT", vxSIMD::Test_MatX_LowerTriangularSolveT, 99, false},
-    {"MatXLDLTFactor", vxSIMD::Test_MatX_LDLTFactor, 63, true},
-    {"BlendJoints", vxSIMD::Test_BlendJoints, 1, false},
-    {"ConvertJointQuatsToJointMats", vxSIMD::Test_ConvertJointQuatsToJointMats, 1, false},
-    {"ConvertJointMatsToJointQuats", vxSIMD::Test_ConvertJointMatsToJointQuats, 1, false},
-    {"TransformJoints", vxSIMD::Test_TransformJoints, 1, false},
-    {"UntransformJoints", vxSIMD::Test_UntransformJoints, 1, false},
-    {"TransformVerts", vxSIMD::Test_TransformVerts, 1, false},
-    {"TracePointCull", vxSIMD::Test_TracePointCull, 1, false},
-    {"DecalPointCull", vxSIMD::Test_DecalPointCull, 1, false},
-    {"OverlayPointCull", vxSIMD::Test_OverlayPointCull, 1, false},
-    {"DeriveTriPlanes", vxSIMD::Test_DeriveTriPlanes, 1, false},
-    {"DeriveTangents", vxSIMD::Test_DeriveTangents, 1, false},
-    {"DeriveUnsmoothedTangents", vxSIMD::Test_DeriveUnsmoothedTangents, 1, false},
-    {"NormalizeTangents", vxSIMD::Test_NormalizeTangents, 1, false},
-    {"CreateShadowCache", vxSIMD::Test_CreateShadowCache, 2, false},
-    {"UpSample", vxSIMD::Test_UpSample, 12, false},
-    {"MixSound", vxSIMD::Test_MixSound, 5, false},
+    {"Add", vxSIMD::Test_Add, 2},
+    {"Sub", vxSIMD::Test_Sub, 2},
+    {"Mul", vxSIMD::Test_Mul, 2},
+    {"Div", vxSIMD::Test_Div, 2},
+    {"MulAdd", vxSIMD::Test_MulAdd, 50},
+    {"MulSub", vxSIMD::Test_MulSub, 50},
+    {"Dot", vxSIMD::Test_Dot, 57},
+    {"Cmp", vxSIMD::Test_Cmp, 8},
+    {"MinMax", vxSIMD::Test_MinMax, 5},
+    {"Clamp", vxSIMD::Test_Clamp, 3},
+    {"Memcpy", vxSIMD::Test_Memcpy, 1},
+    {"Memset", vxSIMD::Test_Memset, 1},
+    {"Negate16", vxSIMD::Test_Negate16, 1},
+    {"MatXMultiplyVecX", vxSIMD::Test_MatX_MultiplyVecX, 18},
+    {"MatXMultiplyAddVecX", vxSIMD::Test_MatX_MultiplyAddVecX, 18},
+    {"MatXTransposeMulVecX", vxSIMD::Test_MatX_TransposeMulVecX, 12},
+    {"MatXTransposeMulAddVecX", vxSIMD::Test_MatX_TransposeMulAddVecX, 12},
+    {"MatXMultiplyMatX", vxSIMD::Test_MatX_MultiplyMatX, 21},
+    {"MatXTransMultiplyMatX", vxSIMD::Test_MatX_TransMultiplyMatX, 11},
+    {"MatXLowerTriangularSolve", vxSIMD::Test_MatX_LowerTriangularSolve, 99},
+    {"MatXLowerTriangularSolveT", vxSIMD::Test_MatX_LowerTriangularSolveT, 99},
+    {"MatXLDLTFactor", vxSIMD::Test_MatX_LDLTFactor, 63},
+    {"BlendJoints", vxSIMD::Test_BlendJoints, 1},
+    {"ConvertJointQuatsToJointMats", vxSIMD::Test_ConvertJointQuatsToJointMats, 1},
+    {"ConvertJointMatsToJointQuats", vxSIMD::Test_ConvertJointMatsToJointQuats, 1},
+    {"TransformJoints", vxSIMD::Test_TransformJoints, 1},
+    {"UntransformJoints", vxSIMD::Test_UntransformJoints, 1},
+    {"TransformVerts", vxSIMD::Test_TransformVerts, 1},
+    {"TracePointCull", vxSIMD::Test_TracePointCull, 1},
+    {"DecalPointCull", vxSIMD::Test_DecalPointCull, 1},
+    {"OverlayPointCull", vxSIMD::Test_OverlayPointCull, 1},
+    {"DeriveTriPlanes", vxSIMD::Test_DeriveTriPlanes, 1},
+    {"DeriveTangents", vxSIMD::Test_DeriveTangents, 1},
+    {"DeriveUnsmoothedTangents", vxSIMD::Test_DeriveUnsmoothedTangents, 1},
+    {"NormalizeTangents", vxSIMD::Test_NormalizeTangents, 1},
+    {"CreateShadowCache", vxSIMD::Test_CreateShadowCache, 2},
+    {"UpSample", vxSIMD::Test_UpSample, 12},
+    {"MixSound", vxSIMD::Test_MixSound, 5},
 };
 
 class SimdSelfTestRoutine : public SimdSelfTest, public testing::WithParamInterface<SelfTestRoutine> {};
 
-TEST_P(SimdSelfTestRoutine, AgreesWithGeneric) {
-#if VX_EMULATED
-    if (GetParam().slowUnderEmulation) {
-        GTEST_SKIP() << "too slow under the emulator";
-    }
-#endif
-    ExpectAllAgree({GetParam().routine}, GetParam().underTestLines);
-}
+TEST_P(SimdSelfTestRoutine, AgreesWithGeneric) { ExpectAllAgree({GetParam().routine}, GetParam().underTestLines); }
 
 INSTANTIATE_TEST_SUITE_P(EachRoutine, SimdSelfTestRoutine, testing::ValuesIn(SELF_TEST_ROUTINES),
                          [](const testing::TestParamInfo<SelfTestRoutine>& info) { return info.param.name; });
@@ -364,7 +347,7 @@ TEST_F(SimdSelfTestFaults, ExactChecksFailOnNaNFromBothProcessors) {
     }
 }
 
-TEST_F(SimdSelfTestFaults, VX_SLOW_UNDER_EMULATION(AWrongFactorisationIsCaughtAtEverySize)) {
+TEST_F(SimdSelfTestFaults, AWrongFactorisationIsCaughtAtEverySize) {
     ExpectCaught(
         {Fault::LDLTFirstInverse, vxSIMD::Test_MatX_LDLTFactor, {"   simd->MatX_LDLTFactor 1x1 ^1X"}, " ok", 63});
 }
@@ -492,14 +475,14 @@ TEST_F(SimdTestCommand, ArgumentsThatNameNoUsableProcessorPrintOneLine) {
 
 // Only ever forced to the generic processor: nothing was chosen, so the generic processor is
 // compared with itself.
-TEST_F(SimdTestCommand, VX_SLOW_UNDER_EMULATION(WithNothingChosenComparesGenericWithItself)) {
+TEST_F(SimdTestCommand, WithNothingChosenComparesGenericWithItself) {
     vxSIMD::InitProcessor("vorn", true);
     Command("testSIMD");
     ExpectFullRun();
 }
 
 // The joined, blank-free argument selects the row; the object made for it is deleted again.
-TEST_F(SimdTestCommand, VX_SLOW_UNDER_EMULATION(ANamedProcessorIsMadeForTheRun)) {
+TEST_F(SimdTestCommand, ANamedProcessorIsMadeForTheRun) {
     recordingSys.processorId = 0x212;
     vxSIMDProcessor* const before = simdProcessor;
     Command("testSIMD Alti Vec");

@@ -29,6 +29,16 @@ const int FIGURE_ENTITY = 60;
 
 std::string SourceFile(const std::string& path) { return AFReadFile(std::string(VX_SOURCE_DIR) + "/" + path); }
 
+// The test entity's class, known to the saves' object table while this lives.
+class vxFigureEntityClass {
+public:
+    vxFigureEntityClass() { vxAFTestEntity::type = &scoped.Type(); }
+    ~vxFigureEntityClass() { vxAFTestEntity::type = nullptr; }
+
+private:
+    vxScopedEntityClass scoped{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
+};
+
 class AFTest : public PhysicsTest {
 protected:
     AFTest() {
@@ -93,6 +103,40 @@ protected:
         axis = axis * ent->Render().axis;
     }
     static int game_time() { return gameLocal->time; }
+    // The figure's record as a save writes it, its entity the object table's one object (the
+    // animator's record before the figure's when asked).
+    static std::vector<char> SaveFigure(vxAFTestEntity* self, const vxAF& af, bool withAnimator = false) {
+        std::vector<char> buffer(1 << 18);
+        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+        {
+            vxSaveGame savefile(&out);
+            savefile.AddObject(self);
+            savefile.WriteObjectTable();
+            if (withAnimator) {
+                self->Animator().Save(&savefile);
+            }
+            af.Save(&savefile);
+        }
+        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
+    }
+    // The record read back into restored; its entity made anew as the next entity with the saved
+    // one's spawn arguments (its animator read first and lent to the figure when asked).
+    vxAFTestEntity* RestoreFigure(const std::vector<char>& saved, const vxAFTestEntity* from, vxAF& restored,
+                                  bool withAnimator = false) {
+        vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        vxAFTestEntity* again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
+        again->entityNumber = FIGURE_ENTITY + 1;
+        game.entities[FIGURE_ENTITY + 1] = again;
+        again->spawnArgs = from->spawnArgs;
+        if (withAnimator) {
+            again->Animator().Restore(&restore);
+            restored.SetAnimator(&again->Animator());
+        }
+        restored.Restore(&restore);
+        return again;
+    }
 
     std::unique_ptr<vxFigureModel> model;
     vxModelManagerDouble models;
@@ -626,11 +670,7 @@ TEST_F(AFTest, TouchingEntitiesStopAtTheListsCapacity) {
 }
 
 TEST_F(AFTest, SaveRestoreSaveGivesTheSameBytes) {
-    vxScopedEntityClass figureClass{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
-    vxAFTestEntity::type = &figureClass.Type();
-    struct TypeReset {
-        ~TypeReset() { vxAFTestEntity::type = nullptr; }
-    } typeReset;
+    const vxFigureEntityClass figureClass;
     vxAFTestEntity* ent = NewEntity();
     ent->spawnArgs.Set("bindConstraint hand", "ballAndSocket head eyelid");
     ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
@@ -638,48 +678,22 @@ TEST_F(AFTest, SaveRestoreSaveGivesTheSameBytes) {
     ent->Animator().CycleAnim(ANIMCHANNEL_ALL, AF_DEMO_IDLE, 0, 0);
     ent->af.SetPoseFromAnim(ent, game.time);
 
-    auto save = [](const vxAF& af, vxEntity* self) {
-        std::vector<char> buffer(1 << 16);
-        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
-        {
-            vxSaveGame savefile(&out);
-            savefile.AddObject(self);
-            savefile.WriteObjectTable();
-            af.Save(&savefile);
-        }
-        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
-    };
-    const std::vector<char> first = save(ent->af, ent);
-
-    vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
+    const std::vector<char> first = SaveFigure(ent, ent->af);
     vxAF restored;
-    vxAFTestEntity* again = nullptr;
-    {
-        vxRestoreGame restore(&in);
-        restore.CreateObjects();
-        again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
-        again->entityNumber = FIGURE_ENTITY + 1;
-        game.entities[FIGURE_ENTITY + 1] = again;
-        again->spawnArgs = ent->spawnArgs;
-        restored.Restore(&restore);
-    }
+    vxAFTestEntity* again = RestoreFigure(first, ent, restored);
     EXPECT_TRUE(TakeWarnings().empty());
     EXPECT_EQ(restored.GetSelf(), again);
     EXPECT_TRUE(restored.IsLoaded());
     EXPECT_TRUE(restored.HasBindConstraints());
     EXPECT_EQ(restored.GetPoseTime(), game.time);
     EXPECT_EQ(restored.GetPhysics()->bodies[2]->GetWorldOrigin(), ent->af.GetPhysics()->bodies[2]->GetWorldOrigin());
-    EXPECT_EQ(save(restored, again), first);
+    EXPECT_EQ(SaveFigure(again, restored), first);
 }
 
 // Taking the restored figure as the entity's physics once woke it: a ragdoll that had come to rest
 // came back awake without a think, never rested again, and its record differed from the saved one.
 TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
-    vxScopedEntityClass figureClass{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
-    vxAFTestEntity::type = &figureClass.Type();
-    struct TypeReset {
-        ~TypeReset() { vxAFTestEntity::type = nullptr; }
-    } typeReset;
+    const vxFigureEntityClass figureClass;
     vxAFTestEntity* ent = NewEntity();
     ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
     ent->af.Start();
@@ -691,36 +705,14 @@ TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
     const int restedAt = game.time;
     game.time += 320;
 
-    auto save = [](const vxAF& af, vxEntity* self) {
-        std::vector<char> buffer(1 << 16);
-        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
-        {
-            vxSaveGame savefile(&out);
-            savefile.AddObject(self);
-            savefile.WriteObjectTable();
-            af.Save(&savefile);
-        }
-        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
-    };
-    const std::vector<char> first = save(ent->af, ent);
-
-    vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
+    const std::vector<char> first = SaveFigure(ent, ent->af);
     vxAF restored;
-    vxAFTestEntity* again = nullptr;
-    {
-        vxRestoreGame restore(&in);
-        restore.CreateObjects();
-        again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
-        again->entityNumber = FIGURE_ENTITY + 1;
-        game.entities[FIGURE_ENTITY + 1] = again;
-        again->spawnArgs = ent->spawnArgs;
-        restored.Restore(&restore);
-    }
+    vxAFTestEntity* again = RestoreFigure(first, ent, restored);
     EXPECT_EQ(again->PhysicsObject(), restored.GetPhysics());
     EXPECT_TRUE(restored.GetPhysics()->IsAtRest());
     EXPECT_EQ(restored.GetPhysics()->GetRestStartTime(), restedAt);
     EXPECT_FALSE(again->thinkFlags & THINK_PHYSICS);
-    EXPECT_EQ(save(restored, again), first);
+    EXPECT_EQ(SaveFigure(again, restored), first);
     again->ReplacePhysicsObject(nullptr);
 }
 
@@ -728,11 +720,7 @@ TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
 // done: as of that frame, with the animator's update flag left as the frames after it left it.
 // Posed as of the load instead, the record of the figure's animator differed from the saved one.
 TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
-    vxScopedEntityClass figureClass{"vxAFTestEntity", vxAFTestEntity::eventCallbacks, vxAFTestEntity::Create};
-    vxAFTestEntity::type = &figureClass.Type();
-    struct TypeReset {
-        ~TypeReset() { vxAFTestEntity::type = nullptr; }
-    } typeReset;
+    const vxFigureEntityClass figureClass;
     vxAFTestEntity* ent = NewEntity();
     ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
     ent->af.Start();
@@ -745,38 +733,13 @@ TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
     game.time += 320;
     ASSERT_FALSE(ent->Animator().IsAnimating(game.time));
 
-    auto save = [](vxAFTestEntity* self, const vxAF& af) {
-        std::vector<char> buffer(1 << 18);
-        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
-        {
-            vxSaveGame savefile(&out);
-            savefile.AddObject(self);
-            savefile.WriteObjectTable();
-            self->Animator().Save(&savefile);
-            af.Save(&savefile);
-        }
-        return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
-    };
-    const std::vector<char> first = save(ent, ent->af);
-
-    vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
+    const std::vector<char> first = SaveFigure(ent, ent->af, true);
     vxAF restored;
-    vxAFTestEntity* again = nullptr;
-    {
-        vxRestoreGame restore(&in);
-        restore.CreateObjects();
-        again = static_cast<vxAFTestEntity*>(restore.GetObject(1));
-        again->entityNumber = FIGURE_ENTITY + 1;
-        game.entities[FIGURE_ENTITY + 1] = again;
-        again->spawnArgs = ent->spawnArgs;
-        again->Animator().Restore(&restore);
-        restored.SetAnimator(&again->Animator());
-        restored.Restore(&restore);
-    }
+    vxAFTestEntity* again = RestoreFigure(first, ent, restored, true);
     EXPECT_TRUE(restored.GetPhysics()->IsAtRest());
     EXPECT_FALSE(again->Animator().ForcesUpdate());
     EXPECT_FALSE(again->Animator().IsAnimating(game.time));
-    const std::vector<char> second = save(again, restored);
+    const std::vector<char> second = SaveFigure(again, restored, true);
     ASSERT_EQ(second.size(), first.size());
     EXPECT_EQ(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin(),
               static_cast<long>(first.size()))

@@ -15,6 +15,7 @@
 #include "game/gamesys/Event.h"
 #include "sound/SoundWorld.h"
 #include "tests/game/entities/EntityTestSupport.h"
+#include "tests/support/NullSound.h"
 
 namespace {
 
@@ -51,34 +52,13 @@ public:
     int Index() const override { return 1; }
 };
 
-class vxEmitterWorld : public vxSoundWorld {
+class vxEmitterWorld : public vxNullSoundWorld {
 public:
     std::vector<std::unique_ptr<vxNotingEmitter>> emitters;
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
     vxSoundEmitter* AllocSoundEmitter() override {
         emitters.emplace_back(new vxNotingEmitter);
         return emitters.back().get();
     }
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    int NumEmitters() const override { return 0; }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
-    void FadeSoundClasses(int, float, float) override {}
-    void PlayLocalShader(const char*, int) override {}
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
 renderLight_t Parse(const vxDict& keys) {

@@ -17,6 +17,7 @@
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/entities/EntityTestSupport.h"
 #include "tests/game/player/BarePlayer.h"
+#include "tests/support/NullSound.h"
 
 class vxMapRecordingWorld : public vxEntityDefRecordingWorld {
 public:
@@ -80,34 +81,15 @@ private:
     }
 };
 
-class vxRecordingSoundWorld : public vxSoundWorld {
+class vxRecordingSoundWorld : public vxNullSoundWorld {
 public:
     std::vector<std::string> calls;
     std::vector<std::unique_ptr<vxRecordingEmitter>> emitters;
     int soundLength = 0;
 
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
     vxSoundEmitter* AllocSoundEmitter() override;
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
     int NumEmitters() const override { return static_cast<int>(emitters.size()); }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
     void FadeSoundClasses(int soundClass, float to, float over) override;
-    void PlayLocalShader(const char*, int) override {}
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
 // A player that notes the teleport operations; its record is the player's.

@@ -16,6 +16,7 @@
 #include "sound/SoundWorld.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
+#include "tests/support/NullSound.h"
 
 class vxMpGameDouble : public vxGameLocalDouble {
 public:
@@ -29,31 +30,10 @@ public:
     }
 };
 
-class vxMpSoundWorld : public vxSoundWorld {
+class vxMpSoundWorld : public vxNullSoundWorld {
 public:
     std::vector<std::string> played;
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
-    vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    int NumEmitters() const override { return 0; }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
-    void FadeSoundClasses(int, float, float) override {}
     void PlayLocalShader(const char* name, int) override { played.push_back(name); }
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
 class vxMpCmdSystem : public vxCmdSystemDouble {

@@ -45,6 +45,13 @@ protected:
         Wake();
     }
 
+    // The lowest point of a body's own box, without the clip world's padding.
+    static float Bottom(const vxAFBody* body) {
+        vxBounds b;
+        b.FromTransformedBounds(body->GetClipModel()->GetBounds(), body->GetWorldOrigin(), body->GetWorldAxis());
+        return b[0].z;
+    }
+
     float LowestBottom() const {
         float lowest = 1e30f;
         for (int i = 0; i < af->bodies.Num(); i++) {
@@ -245,9 +252,42 @@ TEST_F(PhysicsAFEvaluateTest, RagdollDroppedOnTheFloorComesToRest) {
     EXPECT_TRUE(rested);
     EXPECT_GT(lowest, -1.0f);
     EXPECT_LT(game.time, 10000);
-    // Contacts are gathered up to 2 units ahead and hold without a distance term.
-    EXPECT_LT(LowestBottom(), 3.0f);
+    // Lying on the floor: the clip world's padding of 1 below the box and the resting gap.
+    EXPECT_LT(LowestBottom(), CONTACT_EPSILON + CM_CLIP_EPSILON - 1.0f);
     EXPECT_TRUE(af->GetNumContacts() > 0);
+}
+
+// A figure dropped on the floor rests on it, no further above than the contact epsilon and the
+// clip world's own gap: a flat box, a box turned on its edge, and the chain.
+TEST_F(PhysicsAFEvaluateTest, DroppedFiguresRestOnTheFloor) {
+    const float restingGap = CONTACT_EPSILON + CM_CLIP_EPSILON;
+    struct Case {
+        const char* what;
+        float pitch;  // of a single box; 0 with links
+        int links;
+    } cases[] = {{"flat box", 0.0f, 0}, {"turned box", 30.0f, 0}, {"chain", 0.0f, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewFigure();
+        game.time = 0;
+        if (c.links) {
+            AddChain(c.links, 20);
+        } else {
+            AddBox("box", vxVec3(0, 0, 20), vxVec3(8, 8, 4));
+            af->SetAxis(vxAngles(c.pitch, 0, 0).ToMat3(), 0);
+        }
+        Wake();
+        for (int i = 0; i < 625 && !af->IsAtRest(); i++) {
+            Run(1);
+        }
+        ASSERT_TRUE(af->IsAtRest());
+        for (int i = 0; i < af->bodies.Num(); i++) {
+            SCOPED_TRACE(af->bodies[i]->GetName().c_str());
+            const float bottom = Bottom(af->bodies[i]);
+            EXPECT_GE(bottom, 0.0f);
+            EXPECT_LE(bottom, restingGap);
+        }
+    }
 }
 
 TEST_F(PhysicsAFEvaluateTest, RagdollWithoutComeToRestNeverRests) {
@@ -405,7 +445,8 @@ TEST_F(PhysicsAFEvaluateTest, JointFrictionDampsAPendulum) {
     EXPECT_LT(speeds[1], speeds[0] * 0.5f);
 }
 
-// A chassis on four sprung wheels settles on them above the floor.
+// A chassis on four sprung wheels settles on them above the floor. Each wheel's sweep starts
+// inside the chassis, so a chassis that bottoms out on landing still finds the floor under them.
 TEST_F(PhysicsAFEvaluateTest, VehicleRestsOnItsWheels) {
     vxAFBody* chassis = AddBox("chassis", vxVec3(0, 0, 14), vxVec3(16, 8, 4));
     std::vector<std::unique_ptr<vxClipModel>> wheels;
@@ -414,12 +455,15 @@ TEST_F(PhysicsAFEvaluateTest, VehicleRestsOnItsWheels) {
         wheels.emplace_back(new vxClipModel(BoxTrm(vxVec3(-4, -2, -4), vxVec3(4, 2, 4))));
         vxAFConstraint_Suspension* s = new vxAFConstraint_Suspension();
         s->Setup(("wheel" + std::to_string(i)).c_str(), chassis, mounts[i], mat3Identity, wheels.back().get());
-        s->SetSuspension(2.0f, 6.0f, 400.0f, 40.0f, 2.0f);
+        s->SetSuspension(6.0f, 6.0f, 400.0f, 40.0f, 2.0f);
         af->AddConstraint(s);
     }
     Wake();
     Run(300);
     EXPECT_GT(LowestBottom(), 0.5f);
+    // The wheels carry it: the chassis touches nothing itself and stands above the wheels' reach.
+    EXPECT_EQ(af->GetNumContacts(), 0);
+    EXPECT_GT(Bottom(chassis), 2.0f);
     EXPECT_LT(std::fabs(chassis->GetLinearVelocity().z), 1.0f);
     EXPECT_GT(chassis->GetWorldAxis()[2].z, 0.99f);
 }

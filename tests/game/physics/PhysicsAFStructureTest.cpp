@@ -245,9 +245,10 @@ TEST_F(PhysicsAFStructureTest, ForcedTotalMassScalesBodiesAndFrictionDefaultsRea
 }
 
 TEST_F(PhysicsAFStructureTest, BodyContactConstraintsInPoolOrder) {
-    // Falling onto the floor: a figure lying still would rest in its first step.
-    vxAFBody* a = AddBox("a", vxVec3(0, 0, 2.5f), vxVec3(8, 8, 2));
-    AddBox("b", vxVec3(100, 0, 2.5f), vxVec3(2, 2, 2));
+    // Falling onto the floor from within the contact epsilon: a figure lying still would rest in
+    // its first step.
+    vxAFBody* a = AddBox("a", vxVec3(0, 0, 2.3f), vxVec3(8, 8, 2));
+    AddBox("b", vxVec3(100, 0, 2.3f), vxVec3(2, 2, 2));
     af->SetLinearVelocity(vxVec3(0, 0, -20), 0);
     af->SetLinearVelocity(vxVec3(0, 0, -20), 1);
     Run(1);

@@ -16,6 +16,7 @@
 #include "game/entities/PlayerStart.h"
 #include "game/player/Player.h"
 #include "tests/game/actors/ActorAnimTestSupport.h"
+#include "tests/support/NullGuiManager.h"
 #include "ui/UserInterface.h"
 
 namespace playertest {
@@ -45,7 +46,7 @@ inline std::map<std::string, vxDict> FixtureDefs(const char* name) {
 }
 
 // Hands out one recording GUI per name and notes each request with its flags.
-class vxGuiManagerDouble : public vxUserInterfaceManager {
+class vxGuiManagerDouble : public vxNullGuiManager {
 public:
     std::map<std::string, std::unique_ptr<vxGuiDouble>> guis;
     std::vector<std::string> requests;  // "name autoLoad needUnique forceUnique"
@@ -59,21 +60,7 @@ public:
         }
         return gui.get();
     }
-    void Init() override {}
-    void Shutdown() override {}
-    void Touch(const char*) override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    void Reload(bool) override {}
-    void ListGuis() const override {}
     bool CheckGui(const char*) const override { return true; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-    vxListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(vxListGUI*) override {}
 };
 
 // The animated-entity declarations with entity definitions numbered, so that an entity knows the

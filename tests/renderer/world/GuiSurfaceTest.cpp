@@ -12,6 +12,7 @@
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/ViewDef.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/NullGuiManager.h"
 #include "tests/support/ScopedGlobal.h"
 #include "ui/UserInterface.h"
 
@@ -259,27 +260,13 @@ TEST_F(GuiSurfaceTest, ADegenerateScreenDoesNotDisturbOtherSurfaces) {
 }
 
 // Records what the GUI commands ask of the manager.
-class RecordingGuiManager : public vxUserInterfaceManager {
+class RecordingGuiManager : public vxNullGuiManager {
 public:
     std::vector<int> reloads;  // 1 for all, 0 for changed files
     int lists = 0;
 
     void Reload(bool all) override { reloads.push_back(all ? 1 : 0); }
     void ListGuis() const override { const_cast<RecordingGuiManager*>(this)->lists++; }
-    void Init() override {}
-    void Shutdown() override {}
-    void Touch(const char*) override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    bool CheckGui(const char*) const override { return false; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
-    vxUserInterface* FindGui(const char*, bool, bool, bool) override { return nullptr; }
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-    vxListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(vxListGUI*) override {}
 };
 
 TEST(GuiCommandsTest, ReloadGuisTakesAllInAnyCaseAndListGuisLists) {

@@ -20,58 +20,24 @@
 #include "tests/renderer/images/CinematicRoqWriter.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
+#include "tests/support/NullGuiManager.h"
+#include "tests/support/NullSound.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/SessionDouble.h"
 #include "ui/UserInterface.h"
 
 namespace {
 
-class ToolGuiManager : public vxUserInterfaceManager {
+class ToolGuiManager : public vxNullGuiManager {
 public:
     std::vector<std::string> touched;
     void Touch(const char* name) override { touched.push_back(name); }
-    void Init() override {}
-    void Shutdown() override {}
-    void WritePrecacheCommands(vxFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    void Reload(bool) override {}
-    void ListGuis() const override {}
-    bool CheckGui(const char*) const override { return false; }
-    vxUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(vxUserInterface*) override {}
-    vxUserInterface* FindGui(const char*, bool, bool, bool) override { return nullptr; }
-    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
-    vxListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(vxListGUI*) override {}
 };
 
-class ToolSoundWorld : public vxSoundWorld {
+class ToolSoundWorld : public vxNullSoundWorld {
 public:
     std::vector<std::pair<std::string, int>> played;
     void PlayLocalShader(const char* name, int channel) override { played.push_back({name, channel}); }
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
-    vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    int NumEmitters() const override { return 0; }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
-    void FadeSoundClasses(int, float, float) override {}
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
 // A material record that counts reloads and may never have been referenced.

@@ -6,6 +6,7 @@
 
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Winding.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/aascompiler/AASTestSupport.h"
 #include "tools/aascompiler/AASBuild.h"
@@ -188,13 +189,8 @@ TEST_F(BrushBSPTest, PortalizeAndFloodASealedRoom) {
     ASSERT_TRUE(mapFile.Parse("maps/room", false, false));
     vxBrushChain chain;
     for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
-        vxList<vxBrushFace*> sides;
-        for (const vxPlane& p : brush.planes) {
-            sides.Append(new vxBrushFace(p, -1));
-        }
-        vxBrush* b = new vxBrush;
-        b->contents = 1;
-        ASSERT_TRUE(b->InitFromSides(sides));
+        vxBrush* b = vxBoxMapAASBrush(brush, 1);
+        ASSERT_NE(b, nullptr);
         chain.Append(b);
     }
     const vxBounds bounds = chain.ComputeBounds();
@@ -243,13 +239,8 @@ protected:
         ASSERT_TRUE(mapFile->Parse("maps/flood", false, false));
         vxBrushChain chain;
         for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
-            vxList<vxBrushFace*> sides;
-            for (const vxPlane& p : brush.planes) {
-                sides.Append(new vxBrushFace(p, -1));
-            }
-            vxBrush* b = new vxBrush;
-            b->contents = 1;
-            ASSERT_TRUE(b->InitFromSides(sides));
+            vxBrush* b = vxBoxMapAASBrush(brush, 1);
+            ASSERT_NE(b, nullptr);
             chain.Append(b);
         }
         bsp.reset(new vxBrushBSP);

@@ -9,6 +9,7 @@
 #include "core/geometry/MapFile.h"
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
+#include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/aascompiler/AASTestSupport.h"
 #include "tools/aascompiler/AASBuild.h"
@@ -51,13 +52,8 @@ protected:
         ASSERT_TRUE(mapFile->Parse("maps/room", false, false));
         vxBrushChain chain;
         for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
-            vxList<vxBrushFace*> sides;
-            for (const vxPlane& p : brush.planes) {
-                sides.Append(new vxBrushFace(p, -1));
-            }
-            vxBrush* b = new vxBrush;
-            b->contents = AREACONTENTS_IMPASSABLE;
-            ASSERT_TRUE(b->InitFromSides(sides));
+            vxBrush* b = vxBoxMapAASBrush(brush, AREACONTENTS_IMPASSABLE);
+            ASSERT_NE(b, nullptr);
             chain.Append(b);
         }
         bsp.reset(new vxBrushBSP);

@@ -2,7 +2,8 @@
 // PSK/PSA chunks), a memory file system that keeps what is written below the save folder (and
 // can refuse or cut writes), and the semaphore, an analytic reference model: three joints, a post
 // and an arm in one sub-mesh, a flag in another, and its animation "wave" with skinned positions
-// per frame; also written as PSK and PSA files and as SMD text.
+// per frame; also written as PSK and PSA files and as SMD text. Also the reference tests' option
+// cases and their comparisons of skinned positions.
 #ifndef VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
 #define VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
 
@@ -17,10 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "framework/files/File.h"
 #include "renderer/models/MD5Converted.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/TestCommon.h"
+#include "tools/convert/ConvertSettings.h"
+#include "tools/convert/ConvertSteps.h"
 
 // Bytes in file order: every number little-endian whatever the host.
 class vxLeBytes {
@@ -544,6 +549,86 @@ inline void ExpectVecNear(const vxVec3& a, const vxVec3& b, float eps, const std
     EXPECT_NEAR(a.x, b.x, eps) << what;
     EXPECT_NEAR(a.y, b.y, eps) << what;
     EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+
+// Whether a warning since the last reset holds the text.
+inline bool WarningContains(const std::string& text) {
+    for (const std::string& w : testCommon.warnings) {
+        if (w.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every warning since the last reset, a line each, for a failure's message.
+inline std::string AllWarnings() {
+    std::string all;
+    for (const std::string& w : testCommon.warnings) {
+        all += w + "\n";
+    }
+    return all;
+}
+
+// Positions per sub-mesh within eps, in the same numbers.
+inline void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got,
+                                const std::vector<std::vector<vxVec3>>& want, float eps, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t m = 0; m < got.size(); m++) {
+        ASSERT_EQ(got[m].size(), want[m].size()) << what;
+        for (size_t v = 0; v < got[m].size(); v++) {
+            ExpectVecNear(got[m][v], want[m][v], eps, what + " point " + std::to_string(v));
+        }
+    }
+}
+
+// Every sub-mesh's vertices skinned in the mesh's bind pose.
+inline std::vector<std::vector<vxVec3>> BindPositions(const vxMd5ConvertMesh& mesh) {
+    vxList<vxMd5ConvertJointFrame> frames;
+    BuildJointFrames(mesh.joints, frames);
+    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        for (int v = 0; v < mesh.meshes[m].verts.Num(); v++) {
+            out[m].push_back(SkinConvertVertex(mesh.meshes[m], mesh.meshes[m].verts[v], frames));
+        }
+    }
+    return out;
+}
+
+// The positions where the transform puts them.
+inline std::vector<std::vector<vxVec3>> MovedPositions(std::vector<std::vector<vxVec3>> positions,
+                                                       const vxMd5ConvertTransform& transform) {
+    for (auto& sub : positions) {
+        for (vxVec3& p : sub) {
+            p = transform.Point(p);
+        }
+    }
+    return positions;
+}
+
+// The options every converter's reference test runs, and the joints they leave: a transform,
+// each origin option, and both (the plain conversion first when asked for).
+struct vxConvertOptionCase {
+    int flags;
+    float scale;
+    const vxVec3* offset;
+    const vxMat3* rotation;
+    int numJoints;
+    const char* firstName;
+};
+inline std::vector<vxConvertOptionCase> ConvertOptionCases(bool withPlain) {
+    static const vxVec3 offset(1, 0, 0);
+    static const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
+    std::vector<vxConvertOptionCase> cases = {
+        {0, 2.0f, &offset, &rotation, 3, "base"},
+        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
+        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
+        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
+    };
+    if (withPlain) {
+        cases.insert(cases.begin(), {0, -1.0f, nullptr, nullptr, 3, "base"});
+    }
+    return cases;
 }
 
 // Equal records within eps; the command lines are not compared.

@@ -24,23 +24,6 @@
 
 namespace {
 
-bool Warned(const std::string& text) {
-    for (const std::string& w : testCommon.warnings) {
-        if (w.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string AllWarnings() {
-    std::string all;
-    for (const std::string& w : testCommon.warnings) {
-        all += w + "\n";
-    }
-    return all;
-}
-
 class Gltf : public testing::Test {
 protected:
     void SetUp() override { testCommon.Reset(); }
@@ -52,36 +35,6 @@ protected:
     vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
 };
 
-std::vector<std::vector<vxVec3>> Moved(std::vector<std::vector<vxVec3>> positions, const vxMd5ConvertTransform& t) {
-    for (auto& sub : positions) {
-        for (vxVec3& p : sub) {
-            p = t.Point(p);
-        }
-    }
-    return positions;
-}
-
-// Positions in triangle-corner order, so meshes with different vertex numbers compare.
-std::vector<vxVec3> ByCorner(const vxMd5ConvertMesh& mesh, const std::vector<std::vector<vxVec3>>& at) {
-    std::vector<vxVec3> out;
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
-            for (int k = 0; k < 3; k++) {
-                out.push_back(at[m][mesh.meshes[m].tris[t].indexes[k]]);
-            }
-        }
-    }
-    return out;
-}
-
-void ExpectCornersAt(const std::vector<vxVec3>& got, const std::vector<vxVec3>& want, float eps,
-                     const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); i++) {
-        ExpectVecNear(got[i], want[i], eps, what + " corner " + std::to_string(i));
-    }
-}
-
 }  // namespace
 
 TEST_F(Gltf, SemaphoreConvertsToTheReference) {
@@ -90,23 +43,6 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
     vxMd5ConvertAnim referenceAnim;
     semaphore::Wave(referenceAnim);
     const vxGltfDocBuilder doc = semaphore::GltfDoc("models/sources/flag_gltf");
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, -1.0f, nullptr, nullptr, 3, "base"},
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
     const struct {
         const char* path;
         std::string bytes;
@@ -114,7 +50,7 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
     for (const auto& form : forms) {
         vxGltfReader reader;
         ASSERT_TRUE(Load(reader, form.bytes, 4, form.path)) << form.path << "\n" << AllWarnings();
-        for (const optionCase_t& c : cases) {
+        for (const vxConvertOptionCase& c : ConvertOptionCases(true)) {
             SCOPED_TRACE(std::string(form.path) + " flags " + std::to_string(c.flags) + " scale " +
                          std::to_string(c.scale));
             testCommon.Reset();
@@ -131,22 +67,17 @@ TEST_F(Gltf, SemaphoreConvertsToTheReference) {
                 EXPECT_STREQ(anim.commandLine.c_str(), "Convert from gltf/glb file: ");
             }
             const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-            vxList<vxMd5ConvertJointFrame> frames;
-            BuildJointFrames(mesh.joints, frames);
-            std::vector<std::vector<vxVec3>> bind(mesh.meshes.Num());
-            for (int s = 0; s < mesh.meshes.Num(); s++) {
-                for (int v = 0; v < mesh.meshes[s].verts.Num(); v++) {
-                    bind[s].push_back(SkinConvertVertex(mesh.meshes[s], mesh.meshes[s].verts[v], frames));
-                }
-            }
-            ExpectCornersAt(ByCorner(mesh, bind), ByCorner(reference, Moved(semaphore::Positions(-1), transform)),
-                            1e-4f, "bind");
+            ExpectPositionsNear(
+                semaphore::CornerPositions(mesh, BindPositions(mesh)),
+                semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(-1), transform)), 1e-4f,
+                "bind");
             ASSERT_EQ(anim.frames.Num(), semaphore::NUM_FRAMES);
             EXPECT_EQ(anim.frameRate, 24);
             for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
                 const auto posed = semaphore::PosedPositions(mesh, anim, f);
-                const auto want = Moved(semaphore::Positions(f), transform);
-                ExpectCornersAt(ByCorner(mesh, posed), ByCorner(reference, want), 1e-4f, "frame " + std::to_string(f));
+                const auto want = MovedPositions(semaphore::Positions(f), transform);
+                ExpectPositionsNear(semaphore::CornerPositions(mesh, posed),
+                                    semaphore::CornerPositions(reference, want), 1e-4f, "frame " + std::to_string(f));
                 const vxBounds b = semaphore::BoundsOf(want);
                 ExpectVecNear(anim.bounds[f][0], b[0], 1e-4f, "mins");
                 ExpectVecNear(anim.bounds[f][1], b[1], 1e-4f, "maxs");
@@ -218,7 +149,7 @@ TEST_F(Gltf, DocumentEdgeCases) {
         }
         EXPECT_EQ(reader.Load(c.path, c.level), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -325,7 +256,7 @@ TEST_F(Gltf, ContainerEdgeCases) {
         vxGltfReader reader;
         EXPECT_EQ(Load(reader, c.bytes, 1, "models/t.glb"), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -375,7 +306,7 @@ TEST_F(Gltf, BufferBytes) {
         ASSERT_TRUE(Load(reader, Replace(plain, "URI", c.uri), 1, "models/a/x.gltf")) << AllWarnings();
         EXPECT_EQ(reader.buffers[0].data.Num(), c.held);
         for (const char* w : c.warnings) {
-            EXPECT_TRUE(Warned(w)) << w << "\n" << AllWarnings();
+            EXPECT_TRUE(WarningContains(w)) << w << "\n" << AllWarnings();
         }
         if (c.warnings.empty()) {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
@@ -539,7 +470,7 @@ TEST_F(Gltf, MeshEdgeCases) {
         vxMd5ConvertMesh mesh;
         EXPECT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty() || !c.result) << AllWarnings();
         }
@@ -563,7 +494,7 @@ TEST_F(Gltf, MeshEdgeCases) {
     ASSERT_TRUE(Load(reader, single.Build().Gltf(), 2));
     vxMd5ConvertMesh mesh;
     ASSERT_TRUE(reader.ToMd5Mesh(mesh, MD5_CONVERT_ADD_ORIGIN, nullptr, nullptr, -1.0f));
-    EXPECT_TRUE(Warned("wedge '0' only 1 bone 'root' but weight is not 1 '0.700000'"));
+    EXPECT_TRUE(WarningContains("wedge '0' only 1 bone 'root' but weight is not 1 '0.700000'"));
     EXPECT_FLOAT_EQ(mesh.meshes[0].weights[0].bias, 1.0f);
     EXPECT_EQ(mesh.meshes[0].weights[0].joint, 1);  // one on with the origin joint
     EXPECT_STREQ(mesh.joints[0].name.c_str(), "origin");
@@ -618,7 +549,7 @@ TEST_F(Gltf, AnimationChannels) {
         vxMd5ConvertAnim out;
         EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
         if (!c.result) {
             continue;
@@ -643,7 +574,7 @@ TEST_F(Gltf, AnimationChannels) {
     vxMd5ConvertAnim out;
     ASSERT_TRUE(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f));
     EXPECT_EQ(testCommon.warnings.size(), 1u) << AllWarnings();
-    EXPECT_TRUE(Warned("Bone not found: root"));
+    EXPECT_TRUE(WarningContains("Bone not found: root"));
     ExpectVecNear(out.frames[1].joints[1].position, vxVec3(1, 0, 0), 1e-6f, "rest translation");
     // Turned 90 degrees about z, conjugated as the engine stores it.
     EXPECT_NEAR(out.frames[1].joints[1].orientation.z, -0.70710677f, 1e-5f);
@@ -654,7 +585,7 @@ TEST_F(Gltf, AnimationChannels) {
     EXPECT_FALSE(reader.ToMd5Anim(untouched, mesh, -1, 0, nullptr, nullptr, -1.0f));
     EXPECT_TRUE(testCommon.warnings.empty());
     EXPECT_FALSE(reader.ToMd5AnimByName(untouched, mesh, "walk", 0, nullptr, nullptr, -1.0f));
-    EXPECT_TRUE(Warned("Animation 'walk' not found in gltf/glb"));
+    EXPECT_TRUE(WarningContains("Animation 'walk' not found in gltf/glb"));
 }
 
 TEST_F(Gltf, DriverEntriesAndEntityDef) {
@@ -707,7 +638,7 @@ TEST_F(Gltf, DriverEntriesAndEntityDef) {
         }
         EXPECT_EQ(written, c.written);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
     }
     EXPECT_NE(files.saved["models/src/s.md5mesh"].find(
@@ -720,7 +651,7 @@ TEST_F(Gltf, DriverEntriesAndEntityDef) {
     testCommon.Reset();
     const vxList<vxStr> one = list({"0"});
     EXPECT_EQ(ConvertGltfToMd5("models/flat.gltf", 1, &one, 0, nullptr, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Convert md5mesh fail: models/flat.gltf"));
+    EXPECT_TRUE(WarningContains("Convert md5mesh fail: models/flat.gltf"));
     // The handler: every animation when no "anim " keys, and success for 1 + that many files.
     vxMd5ConvertSettings settings;
     settings.mesh = "models/src/s.gltf";
@@ -729,7 +660,7 @@ TEST_F(Gltf, DriverEntriesAndEntityDef) {
     EXPECT_EQ(ConvertGltfEntityDef(settings), 1) << AllWarnings();
     settings.animations.Append("walk");
     EXPECT_EQ(ConvertGltfEntityDef(settings), 0);
-    EXPECT_TRUE(Warned("Convert gltf/glb to md5mesh/md5anim fail in entityDef ''"));
+    EXPECT_TRUE(WarningContains("Convert gltf/glb to md5mesh/md5anim fail in entityDef ''"));
 }
 
 TEST_F(Gltf, EveryAnimationAtOnce) {
@@ -749,7 +680,7 @@ TEST_F(Gltf, EveryAnimationAtOnce) {
     ASSERT_EQ(anims.Num(), 4);
     EXPECT_EQ(anims[2].frames.Num(), 2);
     EXPECT_EQ(anims[3].frames.Num(), 3);
-    EXPECT_TRUE(Warned("Animation 'bad' convert fail"));
+    EXPECT_TRUE(WarningContains("Animation 'bad' convert fail"));
     // A source without animations leaves the list alone.
     vxGltfReader still;
     ASSERT_TRUE(Load(still, doc.Gltf(), 1));
@@ -792,7 +723,7 @@ TEST_F(Gltf, ObjAndStaticMeshes) {
     EXPECT_STREQ(names[0].c_str(), "cube");
     EXPECT_EQ(indexes[0][1], 1);  // the glTF winding kept
     EXPECT_EQ(verts[0][3].normal, vxVec3(0, 0, 0));
-    EXPECT_TRUE(Warned("Normal buffer'0' is empty")) << AllWarnings();
+    EXPECT_TRUE(WarningContains("Normal buffer'0' is empty")) << AllWarnings();
     vxObjModel merged, apart;
     ASSERT_TRUE(reader.BuildObjSurfaces(merged, 0));
     ASSERT_TRUE(reader.BuildObjSurfaces(apart, 1));
@@ -810,7 +741,7 @@ TEST_F(Gltf, ObjAndStaticMeshes) {
     vxCmdArgs none;
     none.TokenizeString("gltfToObj", false);
     GltfToObj_f(none);
-    EXPECT_TRUE(Warned("Parse GLTF fail: "));
+    EXPECT_TRUE(WarningContains("Parse GLTF fail: "));
 
     // A partial last triangle is dropped; a material outside the list refuses the primitive.
     vxGltfReader cut;
@@ -822,8 +753,8 @@ TEST_F(Gltf, ObjAndStaticMeshes) {
     testCommon.Reset();
     vxObjModel cutModel;
     ASSERT_TRUE(cut.BuildObjSurfaces(cutModel, 1));
-    EXPECT_TRUE(Warned("Mesh primitive '0' material 4 is not in the 1 materials"));
-    EXPECT_TRUE(Warned("Mesh primitive '1' has 35 indexes: the partial last triangle is dropped"));
+    EXPECT_TRUE(WarningContains("Mesh primitive '0' material 4 is not in the 1 materials"));
+    EXPECT_TRUE(WarningContains("Mesh primitive '1' has 35 indexes: the partial last triangle is dropped"));
     ASSERT_EQ(cutModel.objects.Num(), 1);
     EXPECT_EQ(cutModel.objects[0]->indexes.Num(), 33);
 }

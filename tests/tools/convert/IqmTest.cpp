@@ -25,23 +25,6 @@
 
 namespace {
 
-bool Warned(const std::string& text) {
-    for (const std::string& w : testCommon.warnings) {
-        if (w.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string AllWarnings() {
-    std::string all;
-    for (const std::string& w : testCommon.warnings) {
-        all += w + "\n";
-    }
-    return all;
-}
-
 class Iqm : public testing::Test {
 protected:
     void SetUp() override { testCommon.Reset(); }
@@ -78,40 +61,6 @@ vxIqmFileBuilder Small(uint32_t version = 2) {
     return b;
 }
 
-// Posed positions of the reference quantised as the IQM file stores its weights.
-std::vector<std::vector<vxVec3>> Moved(std::vector<std::vector<vxVec3>> positions, const vxMd5ConvertTransform& t) {
-    for (auto& sub : positions) {
-        for (vxVec3& p : sub) {
-            p = t.Point(p);
-        }
-    }
-    return positions;
-}
-
-void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std::vector<std::vector<vxVec3>>& want,
-                         float eps, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t m = 0; m < got.size(); m++) {
-        ASSERT_EQ(got[m].size(), want[m].size()) << what;
-        for (size_t v = 0; v < got[m].size(); v++) {
-            ExpectVecNear(got[m][v], want[m][v], eps, what + " vertex " + std::to_string(v));
-        }
-    }
-}
-
-// Positions in triangle-corner order, so meshes with different vertex numbers compare.
-std::vector<std::vector<vxVec3>> ByCorner(const vxMd5ConvertMesh& mesh, const std::vector<std::vector<vxVec3>>& at) {
-    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
-            for (int k = 0; k < 3; k++) {
-                out[m].push_back(at[m][mesh.meshes[m].tris[t].indexes[k]]);
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(Iqm, SemaphoreConvertsToTheReference) {
@@ -120,27 +69,10 @@ TEST_F(Iqm, SemaphoreConvertsToTheReference) {
     semaphore::QuantizeWeights(reference);
     vxMd5ConvertAnim referenceAnim;
     semaphore::Wave(referenceAnim);
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, -1.0f, nullptr, nullptr, 3, "base"},
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
     for (uint32_t version : {1u, 2u}) {
         vxIqmReader reader;
         ASSERT_EQ(Load(reader, semaphore::Iqm(version), 4), 1) << AllWarnings();
-        for (const optionCase_t& c : cases) {
+        for (const vxConvertOptionCase& c : ConvertOptionCases(true)) {
             SCOPED_TRACE("version " + std::to_string(version) + " flags " + std::to_string(c.flags) + " scale " +
                          std::to_string(c.scale));
             testCommon.Reset();
@@ -163,24 +95,19 @@ TEST_F(Iqm, SemaphoreConvertsToTheReference) {
             // Every frame skins where the reference goes under (p x R + o) x s; the 16-bit
             // channels leave about 1e-5 of a turn, a few 1e-4 at the flag's far end.
             const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-            vxList<vxMd5ConvertJointFrame> frames;
-            BuildJointFrames(mesh.joints, frames);
-            std::vector<std::vector<vxVec3>> bind(mesh.meshes.Num());
-            for (int s = 0; s < mesh.meshes.Num(); s++) {
-                for (int v = 0; v < mesh.meshes[s].verts.Num(); v++) {
-                    bind[s].push_back(SkinConvertVertex(mesh.meshes[s], mesh.meshes[s].verts[v], frames));
-                }
-            }
-            ExpectPositionsNear(ByCorner(mesh, bind), ByCorner(reference, Moved(semaphore::Positions(-1), transform)),
-                                1e-4f, "bind");
+            ExpectPositionsNear(
+                semaphore::CornerPositions(mesh, BindPositions(mesh)),
+                semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(-1), transform)), 1e-4f,
+                "bind");
             ASSERT_EQ(anim.frames.Num(), semaphore::NUM_FRAMES);
             EXPECT_EQ(anim.frameRate, semaphore::FRAME_RATE);
             const float eps = c.scale > 0.0f ? 2e-3f : 1e-3f;
             for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
                 const auto posed = semaphore::PosedPositions(mesh, anim, f);
-                ExpectPositionsNear(ByCorner(mesh, posed),
-                                    ByCorner(reference, Moved(semaphore::Positions(f), transform)), eps,
-                                    "frame " + std::to_string(f));
+                ExpectPositionsNear(
+                    semaphore::CornerPositions(mesh, posed),
+                    semaphore::CornerPositions(reference, MovedPositions(semaphore::Positions(f), transform)), eps,
+                    "frame " + std::to_string(f));
                 // The bounds are the posed mesh's, not the file's.
                 const vxBounds b = semaphore::BoundsOf(posed);
                 ExpectVecNear(anim.bounds[f][0], b[0], 1e-4f, "mins");
@@ -271,7 +198,7 @@ TEST_F(Iqm, ReaderEdgeCases) {
         vxIqmReader reader;
         EXPECT_EQ(Load(reader, c.bytes, c.mode), c.result);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -370,7 +297,7 @@ TEST_F(Iqm, BlendWeightSlots) {
         const int result = reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f);
         ASSERT_EQ(result, c.biases.empty() ? 0 : 1);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
@@ -395,7 +322,7 @@ TEST_F(Iqm, MeshJointsRootsAndWinding) {
     const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
     vxMd5ConvertMesh mesh;
     ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, &offset, &rotation, -1.0f), 1);
-    EXPECT_TRUE(Warned("Has more root bone: 1"));
+    EXPECT_TRUE(WarningContains("Has more root bone: 1"));
     EXPECT_EQ(mesh.joints[1].parent, 0);
     // Its own root treatment, then composed with joint 0, itself turned and moved.
     ExpectVecNear(mesh.joints[1].position, vxVec3(1, 0, 0) * rotation * rotation + offset * rotation + offset, 1e-5f,
@@ -494,7 +421,7 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
     EXPECT_TRUE(testCommon.warnings.empty());
     EXPECT_EQ(untouched.hierarchy.Num(), 0);
     EXPECT_EQ(reader.ToMd5AnimByName(untouched, mesh, "walk", 0, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Animation 'walk' not found in iqm"));
+    EXPECT_TRUE(WarningContains("Animation 'walk' not found in iqm"));
 }
 
 // Bad data is refused with a warning naming it, before anything is read out of bounds.
@@ -557,7 +484,7 @@ TEST_F(Iqm, BadDataIsRefused) {
                 EXPECT_EQ(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f), 0);
             }
         }
-        EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
     }
     // num_anims above the records read (no animation offset): refused, not read past the list.
     std::string noRecords = Small().Build();
@@ -569,14 +496,14 @@ TEST_F(Iqm, BadDataIsRefused) {
     ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), 1);
     vxMd5ConvertAnim anim;
     EXPECT_EQ(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Animation '0' has no record in the file"));
+    EXPECT_TRUE(WarningContains("Animation '0' has no record in the file"));
     // The driver names the failing stage.
     testCommon.Reset();
     vxIqmFileBuilder badMesh = Small();
     badMesh.triangles[0][0] = 9;
     files.files["models/bad.iqm"] = badMesh.Build();
     EXPECT_EQ(ConvertIqmToMd5("models/bad.iqm", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 0);
-    EXPECT_TRUE(Warned("Convert md5mesh fail: models/bad.iqm"));
+    EXPECT_TRUE(WarningContains("Convert md5mesh fail: models/bad.iqm"));
     EXPECT_TRUE(files.saved.empty());
 }
 
@@ -639,7 +566,7 @@ TEST_F(Iqm, DriverEntries) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(written, want);
         if (c.warning) {
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
     }
     // The written mesh's command line ends with the source; the animation's with its name.
@@ -659,7 +586,7 @@ TEST_F(Iqm, DriverEntries) {
     files.files["models/nb.iqm"] = noBounds.Build();
     testCommon.Reset();
     EXPECT_EQ(ConvertIqmToMd5("models/nb.iqm", 1, &two, 0, nullptr, nullptr, "out", -1.0f), 0);
-    EXPECT_TRUE(Warned("Parse iqm fail: models/nb.iqm"));
+    EXPECT_TRUE(WarningContains("Parse iqm fail: models/nb.iqm"));
     EXPECT_EQ(ConvertIqmToMd5("models/nb.iqm", 1, nullptr, 0, nullptr, nullptr, "out", -1.0f), 1);
 }
 
@@ -690,7 +617,7 @@ TEST_F(Iqm, EntityDefSucceedsWhenEveryFileIsWritten) {
     settings.animations.Append("walk");
     testCommon.Reset();
     EXPECT_EQ(ConvertIqmEntityDef(settings), 0);
-    EXPECT_TRUE(Warned("Convert iqm to md5mesh/md5anim fail in entityDef ''"));
+    EXPECT_TRUE(WarningContains("Convert iqm to md5mesh/md5anim fail in entityDef ''"));
 }
 
 TEST_F(Iqm, ObjExport) {
@@ -730,8 +657,8 @@ TEST_F(Iqm, ObjExport) {
     vxCmdArgs none;
     none.TokenizeString("iqmToObj", false);
     IqmToObj_f(none);
-    EXPECT_TRUE(Warned("Load iqm file fail: "));
-    EXPECT_TRUE(Warned("Parse iqm fail: "));
+    EXPECT_TRUE(WarningContains("Load iqm file fail: "));
+    EXPECT_TRUE(WarningContains("Parse iqm fail: "));
 }
 
 class IqmStaticImport : public vxModelTest {};
@@ -806,7 +733,7 @@ TEST_F(Iqm, EveryAnimationAtOnce) {
     ASSERT_EQ(anims.Num(), 4);
     EXPECT_EQ(anims[2].frames.Num(), 2);
     EXPECT_EQ(anims[3].frames.Num(), 1);
-    EXPECT_TRUE(Warned("Animation 'bad' convert fail"));
+    EXPECT_TRUE(WarningContains("Animation 'bad' convert fail"));
     // A file without animations leaves the list alone.
     vxIqmReader still;
     ASSERT_EQ(Load(still, b.Build(), 2), 1);

@@ -109,17 +109,6 @@ protected:
     vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
 };
 
-void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std::vector<std::vector<vxVec3>>& want,
-                         float eps, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t m = 0; m < got.size(); m++) {
-        ASSERT_EQ(got[m].size(), want[m].size()) << what;
-        for (size_t v = 0; v < got[m].size(); v++) {
-            ExpectVecNear(got[m][v], want[m][v], eps, what + " vertex " + std::to_string(v));
-        }
-    }
-}
-
 }  // namespace
 
 TEST_F(Md5V6, SemaphoreConvertsToTheReference) {
@@ -144,52 +133,20 @@ TEST_F(Md5V6, SemaphoreConvertsToTheReference) {
 
     // Transformed, and with each origin option: every frame skins where the reference's
     // positions go under (p x R + o) x s.
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
-    for (const optionCase_t& c : cases) {
+    for (const vxConvertOptionCase& c : ConvertOptionCases(false)) {
         SCOPED_TRACE(c.flags);
         testCommon.Reset();
         const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-        auto moved = [&](std::vector<std::vector<vxVec3>> positions) {
-            for (auto& sub : positions) {
-                for (vxVec3& p : sub) {
-                    p = transform.Point(p);
-                }
-            }
-            return positions;
-        };
         vxMd5ConvertMesh m;
         ASSERT_EQ(BuildMd5V6Mesh(source, m, c.flags, c.offset, c.rotation, c.scale), 1);
         ASSERT_EQ(m.joints.Num(), c.numJoints);
         EXPECT_STREQ(m.joints[0].name.c_str(), c.firstName);
-        vxList<vxMd5ConvertJointFrame> frames;
-        BuildJointFrames(m.joints, frames);
-        std::vector<std::vector<vxVec3>> bind(m.meshes.Num());
-        for (int s = 0; s < m.meshes.Num(); s++) {
-            for (int v = 0; v < m.meshes[s].verts.Num(); v++) {
-                bind[s].push_back(SkinConvertVertex(m.meshes[s], m.meshes[s].verts[v], frames));
-            }
-        }
-        ExpectPositionsNear(bind, moved(semaphore::Positions(-1)), 1e-4f, "bind");
+        ExpectPositionsNear(BindPositions(m), MovedPositions(semaphore::Positions(-1), transform), 1e-4f, "bind");
         vxMd5ConvertAnim a;
         ASSERT_EQ(BuildMd5V6Anim(sourceAnim, source, a, m, c.flags, c.offset, c.rotation, c.scale), 1);
         ASSERT_EQ(a.frames.Num(), semaphore::NUM_FRAMES);
         for (int f = 0; f < semaphore::NUM_FRAMES; f++) {
-            const std::vector<std::vector<vxVec3>> want = moved(semaphore::Positions(f));
+            const std::vector<std::vector<vxVec3>> want = MovedPositions(semaphore::Positions(f), transform);
             ExpectPositionsNear(semaphore::PosedPositions(m, a, f), want, 1e-4f, "frame " + std::to_string(f));
             const vxBounds b = semaphore::BoundsOf(want);
             ExpectVecNear(a.bounds[f][0], b[0], 1e-4f, "mins");

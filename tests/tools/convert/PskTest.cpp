@@ -40,29 +40,6 @@ bool LoadBytes(vxPsaReader& psa, const std::string& bytes) {
     return psa.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), "test.psa");
 }
 
-std::vector<std::vector<vxVec3>> BindPositions(const vxMd5ConvertMesh& mesh) {
-    vxList<vxMd5ConvertJointFrame> frames;
-    BuildJointFrames(mesh.joints, frames);
-    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int v = 0; v < mesh.meshes[m].verts.Num(); v++) {
-            out[m].push_back(SkinConvertVertex(mesh.meshes[m], mesh.meshes[m].verts[v], frames));
-        }
-    }
-    return out;
-}
-
-void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std::vector<std::vector<vxVec3>>& want,
-                         float eps, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t m = 0; m < got.size(); m++) {
-        ASSERT_EQ(got[m].size(), want[m].size()) << what;
-        for (size_t v = 0; v < got[m].size(); v++) {
-            ExpectVecNear(got[m][v], want[m][v], eps, what + " corner " + std::to_string(v));
-        }
-    }
-}
-
 // A small PSK: points, one wedge a point, faces, materials, bones and raw weights as given.
 struct pskParts_t {
     std::vector<vxVec3> points = {vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 1, 0), vxVec3(0, 0, 1)};
@@ -133,33 +110,12 @@ TEST_F(Psk, SemaphoreConvertsToTheReference) {
     EXPECT_STREQ(anim.commandLine.c_str(), "Convert from psa file: ");
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
-    for (const optionCase_t& c : cases) {
+    for (const vxConvertOptionCase& c : ConvertOptionCases(false)) {
         SCOPED_TRACE(c.flags);
         testCommon.Reset();
         const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-        auto moved = [&](std::vector<std::vector<vxVec3>> positions) {
-            for (auto& sub : positions) {
-                for (vxVec3& p : sub) {
-                    p = transform.Point(p);
-                }
-            }
-            return semaphore::CornerPositions(reference, positions);
+        auto moved = [&](const std::vector<std::vector<vxVec3>>& positions) {
+            return semaphore::CornerPositions(reference, MovedPositions(positions, transform));
         };
         vxMd5ConvertMesh m;
         ASSERT_TRUE(R_LoadPSK(psk, m, c.flags, c.offset, c.rotation, c.scale));

@@ -38,29 +38,6 @@ bool LoadText(vxSmdReader& smd, const std::string& text) {
     return smd.LoadText(text.c_str(), static_cast<int>(text.size()), "test.smd");
 }
 
-std::vector<std::vector<vxVec3>> BindPositions(const vxMd5ConvertMesh& mesh) {
-    vxList<vxMd5ConvertJointFrame> frames;
-    BuildJointFrames(mesh.joints, frames);
-    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
-    for (int m = 0; m < mesh.meshes.Num(); m++) {
-        for (int v = 0; v < mesh.meshes[m].verts.Num(); v++) {
-            out[m].push_back(SkinConvertVertex(mesh.meshes[m], mesh.meshes[m].verts[v], frames));
-        }
-    }
-    return out;
-}
-
-void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std::vector<std::vector<vxVec3>>& want,
-                         float eps, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t m = 0; m < got.size(); m++) {
-        ASSERT_EQ(got[m].size(), want[m].size()) << what;
-        for (size_t v = 0; v < got[m].size(); v++) {
-            ExpectVecNear(got[m][v], want[m][v], eps, what + " corner " + std::to_string(v));
-        }
-    }
-}
-
 const std::string TWO_NODES =
     "version 1\nnodes\n0 \"a\" -1\n1 \"b\" 0\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\n"
     "1 0 0 4 0 0 0\nend\n";
@@ -91,33 +68,12 @@ TEST_F(Smd, SemaphoreConvertsToTheReference) {
     ExpectAnimNear(anim, referenceAnim, 1e-4f);
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 
-    const vxVec3 offset(1, 0, 0);
-    const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
-    struct optionCase_t {
-        int flags;
-        float scale;
-        const vxVec3* offset;
-        const vxMat3* rotation;
-        int numJoints;
-        const char* firstName;
-    };
-    const optionCase_t cases[] = {
-        {0, 2.0f, &offset, &rotation, 3, "base"},
-        {MD5_CONVERT_ADD_ORIGIN, -1.0f, nullptr, nullptr, 4, "origin"},
-        {MD5_CONVERT_RENAME_ORIGIN, -1.0f, nullptr, nullptr, 3, "origin"},
-        {MD5_CONVERT_ADD_ORIGIN, 2.0f, &offset, &rotation, 4, "origin"},
-    };
-    for (const optionCase_t& c : cases) {
+    for (const vxConvertOptionCase& c : ConvertOptionCases(false)) {
         SCOPED_TRACE(c.flags);
         testCommon.Reset();
         const vxMd5ConvertTransform transform(c.scale, c.offset, c.rotation);
-        auto moved = [&](std::vector<std::vector<vxVec3>> positions) {
-            for (auto& sub : positions) {
-                for (vxVec3& p : sub) {
-                    p = transform.Point(p);
-                }
-            }
-            return semaphore::CornerPositions(reference, positions);
+        auto moved = [&](const std::vector<std::vector<vxVec3>>& positions) {
+            return semaphore::CornerPositions(reference, MovedPositions(positions, transform));
         };
         vxMd5ConvertMesh m;
         ASSERT_TRUE(smd.ToMd5Mesh(m, c.flags, c.offset, c.rotation, c.scale));

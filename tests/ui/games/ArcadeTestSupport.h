@@ -13,62 +13,27 @@
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
+#include "tests/support/NullSound.h"
 #include "tests/support/SessionDouble.h"
 #include "tests/ui/GuiFiles.h"
 
 // "name channel" of every local sound played.
-class vxArcadeSoundWorld : public vxSoundWorld {
+class vxArcadeSoundWorld : public vxNullSoundWorld {
 public:
     std::vector<std::string> played;
 
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
-    vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    int NumEmitters() const override { return 0; }
-    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
-    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
-    void FadeSoundClasses(int, float, float) override {}
     void PlayLocalShader(const char* name, int channel) override {
         played.push_back(std::string(name) + " " + std::to_string(channel));
     }
-    void StartWritingDemo(vxDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(vxDemoFile*) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void AVIOpen(const char*, const char*) override {}
-    void AVIClose() override {}
-    void WriteToSaveGame(vxFile*) override {}
-    void ReadFromSaveGame(vxFile*) override {}
-    void SetSlowmo(bool) override {}
-    void SetSlowmoSpeed(float) override {}
-    void SetEnviroSuit(bool) override {}
 };
 
 // Hands out the world that is heard.
-class vxArcadeSoundSystem : public vxSoundSystem {
+class vxArcadeSoundSystem : public vxNullSoundSystem {
 public:
     vxSoundWorld* playing = nullptr;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool InitHW() override { return false; }
-    bool ShutdownHW() override { return false; }
-    int AsyncUpdate(int) override { return 0; }
-    int AsyncUpdateWrite(int) override { return 0; }
-    void SetMute(bool) override {}
-    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
-    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
     void SetPlayingSoundWorld(vxSoundWorld* world) override { playing = world; }
     vxSoundWorld* GetPlayingSoundWorld() override { return playing; }
-    void BeginLevelLoad() override {}
-    void EndLevelLoad(const char*) override {}
-    int AsyncMix(int, float*) override { return 0; }
-    void PrintMemInfo(memoryReport_t*) override {}
-    int IsEFXAvailable() override { return -1; }
-    int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
 };
 
 // Save games are read at the current version.
