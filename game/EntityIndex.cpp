@@ -18,7 +18,10 @@ const int MAX_QUESTION_CELLS = 1024;
 // Beyond this a coordinate is not a place in a map; it stays on the walk list.
 const float MAX_COORDINATE = 1.0e6f;
 
-int CellKey(int x, int y) { return x * 73856093 ^ y * 19349663; }
+// In unsigned arithmetic: the products overflow.
+int CellKey(int x, int y) {
+    return static_cast<int>(static_cast<unsigned int>(x) * 73856093u ^ static_cast<unsigned int>(y) * 19349663u);
+}
 
 }  // namespace
 
