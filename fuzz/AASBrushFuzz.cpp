@@ -5,6 +5,7 @@
 // side clipping of a few cubes. Drop errors are caught; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/geometry/Winding.h"
@@ -125,9 +126,9 @@ void FuzzBrushes(vxFuzzBytes& in) {
             pieces.DeleteAll();
             vxPlaneTable planes;
             chain.NumberPlanes(planes);
-            vxBrush* copy = chain.head->Clone();
+            // Owned here: a merge that ends in a compiler error throws past this frame.
+            std::unique_ptr<vxBrush> copy(chain.head->Clone());
             copy->MergeAdjacent(chain.tail);
-            delete copy;
         }
         vxBrushChain* copies = chain.Clone();
         copies->ChopOverlaps(nullptr);

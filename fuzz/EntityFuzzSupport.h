@@ -32,8 +32,11 @@ vxDeclManager* declManager = nullptr;
 vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
 vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
+// A target that links the collision model has its manager and gives its own materials.
+#ifndef VX_FUZZ_REAL_COLLISION
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
+#endif
 unsigned int Sys_Milliseconds() { return 0; }
 
 // The class the targets spawn: the entity base alone.

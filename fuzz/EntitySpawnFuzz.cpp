@@ -1,13 +1,16 @@
-// libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
-// the entity base's, the light's and the world's vocabulary or raw text, values from a table or
-// raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
-// "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
-// list entries of the table, actors read their damage-zone and copied-joint keys, and the
-// animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
-// then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
-// frames over a floor, bouncing, fizzling, exploding or killed, projectiles are launched and flown there until they
-// end, and effects play a few frames and fade. A refused spawn is a game error (caught here); a crash, a leak, an
-// entity left in the table, or undefined behaviour is a finding.
+// libFuzzer target for the entity base's spawn over a real world: the input's map text (up to a
+// zero byte) is started as the game starts a map, its brushes built into the clip world, the
+// player spawned at its start. Then a dictionary built from the bytes after it (keys from the
+// entity base's, the light's and the world's vocabulary or raw text, values from a table or raw
+// text) is spawned as a plain entity, a light, a world or one of the map classes (the "classname"
+// key picks one; breakables, launchers and spawners spawn debris, projectiles and list entries of
+// the table, actors read their damage-zone and copied-joint keys, and the animated ones also give
+// their keys to the leg and arm solvers), then its curve is built, it is presented and
+// activated. Debris is also placed, launched and flown a few frames over the floor, bouncing,
+// fizzling, exploding or killed, projectiles are launched and flown there until they end, and
+// effects play a few frames and fade. The map then runs 20 game frames and ends. A refused spawn
+// is a game error (caught here; it ends the map, as any error does); a crash, a leak, an entity left in the table after
+// the map, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,7 +25,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclFX.h"
 #include "framework/decls/DeclManager.h"
+#include "fuzz/RealWorldFuzzSupport.h"
 #include "game/GameServices.h"
+#include "game/SysCvar.h"
 #include "game/actors/IK.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -32,95 +37,10 @@
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
-#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/DeclRecordDouble.h"
-#include "tests/support/RenderWorldDouble.h"
-#include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
 
-vxCommon* common = &testCommon;
-vxDeclManager* declManager = nullptr;
-vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
-#include "framework/CmdSystem.h"
-#include "framework/System.h"
-#include "framework/files/FileSystem.h"
-#include "tests/support/EmptyCollisionWorld.h"
-vxCmdSystem* cmdSystem = nullptr;
-vxFileSystem* fileSystem = nullptr;
-vxCollisionModelManager* collisionModelManager = nullptr;
-vxCollisionMaterials* collisionMaterials = nullptr;
-unsigned int Sys_Milliseconds() { return 0; }
-
-// The class the target spawns: the entity base alone.
-class vxFuzzEntity : public vxEntity {
-public:
-    CLASS_PROTOTYPE(vxFuzzEntity);
-};
-
-CLASS_DECLARATION(vxEntity, vxFuzzEntity)
-END_CLASS
-
 namespace {
-
-struct vxFuzzError : std::runtime_error {
-    vxFuzzError() : std::runtime_error("game error") {}
-};
-
-class vxFuzzGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char*, ...) override { throw vxFuzzError(); }
-    const vxDict* FindEntityDefDict(const char* name, bool) const override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    std::map<std::string, vxDict> defs;
-};
-
-vxFuzzGame fuzzGame;
-vxRenderWorldDouble renderWorld;
-
-// The world a launched piece of debris flies in: a floor at height 0, solid from below, and
-// nothing else; installed only while debris flies.
-class vxDebrisFloor : public vxEmptyCollisionWorld {
-public:
-    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
-        return CM_TRACE_MODEL_HANDLE;
-    }
-    // Only the "box" model has a trace model: moveable items that name it get their bodies.
-    bool TrmFromModel(const char* name, vxTraceModel& trm) override {
-        if (!name || vxStr::Compare(name, "box") != 0) {
-            return false;
-        }
-        trm.SetupBox(vxBounds(vxVec3(-4, -4, -4), vxVec3(4, 4, 4)));
-        return true;
-    }
-    const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
-    bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
-        contents = 1;
-        return true;
-    }
-    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
-                     const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle, const vxVec3&,
-                     const vxMat3&) override {
-        *results = vxTraceResult();
-        results->fraction = 1.0f;
-        results->endpos = end;
-        results->endAxis = trmAxis;
-        if ((contentMask & 1) && start.z >= 0.0f && end.z < 0.0f) {
-            results->fraction = start.z / (start.z - end.z);
-            results->endpos = start + (end - start) * results->fraction;
-            results->c.point = results->endpos;
-            results->c.normal.Set(0.0f, 0.0f, 1.0f);
-            results->c.contents = 1;
-            results->c.entityNum = ENTITYNUM_WORLD;
-        }
-    }
-};
-
-vxDebrisFloor debrisFloor;
 
 // The map classes by their definition names.
 const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vxSpawnableEntity"},
@@ -181,11 +101,9 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"moveable_pda", "vxMoveablePDAItem"},
                                                           {"moveable_interact", "vxMoveableItemInteract"}};
 
-// No declarations: an animated class's model names a definition that is not there.
-vxDeclManagerDouble noDecls;
-
-// One effect of every action type, light and model reused, for the effect entities; nothing else.
-class vxFuzzFxDecls : public vxDeclManagerDouble {
+// One effect of every action type, light and model reused, for the effect entities, beside the
+// real world's declarations.
+class vxFuzzFxDecls : public vxRealWorldDecls {
 public:
     vxDeclFX fx;
     vxDeclRecordDouble record{&fx, "fx/fuzz", DECL_FX};
@@ -209,27 +127,28 @@ public:
             fx.actions.Append(action);
         }
     }
-    const vxDecl* FindType(declType_t type, const char* name, bool) override {
-        return type == DECL_FX && vxStr::CompareNoCase(name, "fx/fuzz") == 0 ? &fx : nullptr;
+    const vxDecl* FindType(declType_t type, const char* name, bool makeDefault) override {
+        if (type != DECL_FX) {
+            return vxRealWorldDecls::FindType(type, name, makeDefault);
+        }
+        return vxStr::CompareNoCase(name, "fx/fuzz") == 0 ? &fx : nullptr;
     }
-    int GetNumDecls(declType_t type) override { return type == DECL_FX ? 1 : 0; }
-    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
-        return type == DECL_FX && index == 0 ? &fx : nullptr;
+    int GetNumDecls(declType_t type) override { return type == DECL_FX ? 1 : vxRealWorldDecls::GetNumDecls(type); }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool makeDefault) override {
+        if (type != DECL_FX) {
+            return vxRealWorldDecls::DeclByIndex(type, index, makeDefault);
+        }
+        return index == 0 ? &fx : nullptr;
     }
 };
 vxFuzzFxDecls fxDecls;
 
+// Monsters are on, as the game's default has them.
+vxFuzzCVar monstersOn(1.0f);
+
 void Start() {
-    vxLib::common = &testCommon;
-    declManager = &fxDecls;
-    // The chain's bodies do their mass sums through the vector unit.
-    if (!simdProcessor) {
-        vxSIMD::Init();
-    }
-    gameLocal = &fuzzGame;
-    gameRenderWorld = &renderWorld;
-    vxEvent::Init();
-    vxClass::InitClasses();
+    StartRealWorld(&fxDecls);
+    g_monsters.SetInternalVar(&monstersOn);
     fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEntity");
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
     fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
@@ -295,7 +214,6 @@ void Start() {
     for (const auto& def : mapClasses) {
         fuzzGame.defs[def.first].Set("spawnclass", def.second);
     }
-    fuzzGame.gameState = GAME_STATE_RUNNING;
 }
 
 const char* const keys[] = {"name",
@@ -706,30 +624,22 @@ void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
 void FlyDebris(vxDebris* debris, uint8_t ending) {
     vxEntityPtr<vxDebris> piece;
     piece = debris;
-    const int startTime = fuzzGame.time;
-    collisionModelManager = &debrisFloor;
-    try {
-        debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
-        debris->Launch();
-        for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            piece.GetEntity()->Think();
-            if (frame == 10 && piece.GetEntity()) {
-                switch (ending % 4) {
-                    case 1: piece.GetEntity()->Fizzle(); break;
-                    case 2: piece.GetEntity()->Explode(); break;
-                    case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
-                    default: break;
-                }
+    debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
+    debris->Launch();
+    for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        piece.GetEntity()->Think();
+        if (frame == 10 && piece.GetEntity()) {
+            switch (ending % 4) {
+                case 1: piece.GetEntity()->Fizzle(); break;
+                case 2: piece.GetEntity()->Explode(); break;
+                case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
+                default: break;
             }
-            vxEvent::ServiceEvents();
         }
-    } catch (const std::exception&) {
+        vxEvent::ServiceEvents();
     }
-    collisionModelManager = nullptr;
-    fuzzGame.time = startTime;
-    fuzzGame.previousTime = startTime;
 }
 
 // Launches the projectile as a weapon would, above the floor, and flies it until it is gone or
@@ -737,44 +647,101 @@ void FlyDebris(vxDebris* debris, uint8_t ending) {
 void FlyProjectile(vxProjectile* projectile) {
     vxEntityPtr<vxProjectile> shot;
     shot = projectile;
-    const int startTime = fuzzGame.time;
-    collisionModelManager = &debrisFloor;
-    try {
-        projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
-        projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f, 1.0f,
-                           2.0f);
-        for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            shot.GetEntity()->Think();
-            vxEvent::ServiceEvents();
-        }
-    } catch (const std::exception&) {
+    projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
+    projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f, 1.0f,
+                       2.0f);
+    for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        shot.GetEntity()->Think();
+        vxEvent::ServiceEvents();
     }
-    collisionModelManager = nullptr;
-    fuzzGame.time = startTime;
-    fuzzGame.previousTime = startTime;
 }
 
 // Runs the effect's timeline for a few frames, fades it half way and lets it end.
 void PlayFx(vxEntityFx* fx) {
     vxEntityPtr<vxEntityFx> effect;
     effect = fx;
-    const int startTime = fuzzGame.time;
-    try {
-        for (int frame = 0; frame < 24 && effect.GetEntity(); frame++) {
-            fuzzGame.previousTime = fuzzGame.time;
-            fuzzGame.time += 16;
-            effect.GetEntity()->Think();
-            if (frame == 12 && effect.GetEntity()) {
-                effect.GetEntity()->FadeOut();
-            }
-            vxEvent::ServiceEvents();
+    for (int frame = 0; frame < 24 && effect.GetEntity(); frame++) {
+        fuzzGame.previousTime = fuzzGame.time;
+        fuzzGame.time += 16;
+        effect.GetEntity()->Think();
+        if (frame == 12 && effect.GetEntity()) {
+            effect.GetEntity()->FadeOut();
         }
-    } catch (const std::exception&) {
+        vxEvent::ServiceEvents();
     }
-    fuzzGame.time = startTime;
-    fuzzGame.previousTime = startTime;
+}
+
+// The game thinks only active entities.
+void ThinkIfActive(vxEntity* ent) {
+    if (ent->IsActive()) {
+        ent->Think();
+    }
+}
+
+// Drives the spawned entity as its class is: its curve, presence, activations, the leg and arm
+// solvers, its posted events and then its flight or effect. A game error on the way reaches the
+// caller.
+void Drive(vxEntity* ent, uint8_t ending) {
+    delete ent->CurveFromSpawnArgs();
+    ent->Present();
+    ThinkIfActive(ent);
+    // Every class's activation, twice: on and off again.
+    for (int i = 0; i < 2; i++) {
+        ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+        ThinkIfActive(ent);
+    }
+    // The leg and arm solvers read their keys from any animated entity.
+    if (ent->GetAnimator()) {
+        vxIK_Walk walk;
+        vxIK_Reach reach;
+        if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
+            walk.EnableAll();
+            walk.Evaluate();
+            walk.Evaluate();
+            walk.ClearJointMods();
+        }
+        if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
+            reach.Evaluate();
+            reach.ClearJointMods();
+        }
+    }
+    // The posted spawn events may remove it ("bind" naming the entity itself).
+    vxEntityPtr<vxEntity> spawned;
+    spawned = ent;
+    vxEvent::ServiceEvents();
+    ent = spawned.GetEntity();
+    if (ent && ent->IsOfClass(vxDebris::Type)) {
+        FlyDebris(static_cast<vxDebris*>(ent), ending);
+    } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
+        FlyProjectile(static_cast<vxProjectile*>(ent));
+    } else if (ent && ent->IsOfClass(vxEntityFx::Type)) {
+        PlayFx(static_cast<vxEntityFx*>(ent));
+    }
+}
+
+// The dictionary of the bytes after the map text spawned into the running map and driven. False
+// when that raised an error, which ends the map.
+bool SpawnAndDrive(const vxRealWorldInput& in) {
+    vxDict args;
+    ReadDict(in.data, in.size, args);
+    if (!args.FindKey("classname")) {
+        args.Set("classname", "fuzz_ent");
+    }
+    try {
+        vxEntity* ent = nullptr;
+        fuzzGame.SpawnEntityFromDict(args, &ent);
+        if (ent) {
+            Drive(ent, in.size ? in.data[in.size - 1] : 0);
+        }
+        return true;
+    } catch (const vxFuzzError&) {
+        TraceEnd("the spawned entity", fuzzGame.lastError);
+    } catch (const vxTestError& error) {
+        TraceEnd("the spawned entity", error.what());
+    }
+    return false;
 }
 
 }  // namespace
@@ -782,81 +749,11 @@ void PlayFx(vxEntityFx* fx) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.random.SetSeed(static_cast<int>(size));
-    vxDict args;
-    ReadDict(data, size, args);
-    if (!args.FindKey("classname")) {
-        args.Set("classname", "fuzz_ent");
-    }
-    vxEntity* ent = nullptr;
-    // Moveable items build their bodies from the floor's trace models.
-    const bool moveable = vxStr::CompareN(args.GetString("classname"), "moveable_", 9) == 0;
-    collisionModelManager = moveable ? &debrisFloor : nullptr;
-    try {
-        fuzzGame.SpawnEntityFromDict(args, &ent);
-    } catch (const std::exception&) {
-        ent = nullptr;  // a refused spawn leaves nothing behind
-    }
-    if (ent) {
-        try {
-            delete ent->CurveFromSpawnArgs();
-        } catch (const std::exception&) {
-        }
-        ent->Present();
-        ent->Think();
-        // Every class's activation, twice: on and off again.
-        for (int i = 0; i < 2; i++) {
-            try {
-                ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
-                ent->Think();
-            } catch (const std::exception&) {
-            }
-        }
-        // The leg and arm solvers read their keys from any animated entity.
-        if (ent->GetAnimator()) {
-            vxIK_Walk walk;
-            vxIK_Reach reach;
-            try {
-                if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
-                    walk.EnableAll();
-                    walk.Evaluate();
-                    walk.Evaluate();
-                    walk.ClearJointMods();
-                }
-                if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
-                    reach.Evaluate();
-                    reach.ClearJointMods();
-                }
-            } catch (const std::exception&) {
-            }
-        }
-        // The posted spawn events may raise game errors too ("bind" naming the entity itself).
-        vxEntityPtr<vxEntity> spawned;
-        spawned = ent;
-        try {
-            vxEvent::ServiceEvents();
-        } catch (const std::exception&) {
-        }
-        ent = spawned.GetEntity();
-        if (ent && ent->IsOfClass(vxDebris::Type)) {
-            FlyDebris(static_cast<vxDebris*>(ent), size ? data[size - 1] : 0);
-        } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
-            FlyProjectile(static_cast<vxProjectile*>(ent));
-        } else if (ent && ent->IsOfClass(vxEntityFx::Type)) {
-            PlayFx(static_cast<vxEntityFx*>(ent));
+    vxRealWorldInput in;
+    if (StartRealWorldMap(data, size, in) && (in.Done() || SpawnAndDrive(in))) {
+        for (int frame = 0; frame < 20 && RunRealWorldFrame(in); frame++) {
         }
     }
-    collisionModelManager = nullptr;
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        delete fuzzGame.entities[i];
-    }
-    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
-        __builtin_trap();
-    }
-    vxEvent::ClearEventList();
-    vxClipModel::ClearTraceModelCache();
+    EndRealWorldMap();
     return 0;
 }

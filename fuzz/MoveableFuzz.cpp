@@ -1,12 +1,14 @@
-// libFuzzer target for the moveables, barrels and periodic movers: the input spawns up to three
-// of them (moveables, barrels, exploding barrels, rotaters, bobbers, pendulums, risers) from
-// dictionaries of their keys with values from a small vocabulary or the input's own text, over
-// a clip world without geometry whose models are boxes ("models/box", "models/flat" of no
-// width, "models/none" refused). It runs 30 frames of kills, activations, impacts and thinks,
-// restores their own records mutated by the input, reads a mutated snapshot into one and hands
-// an exploding barrel a mutated explosion event. A damaged record must end in the save-game
-// error path, a malformed key in the game's or the engine's (both caught here); a crash, a hang,
-// a leak or undefined behaviour is a finding.
+// libFuzzer target for the moveables, barrels and periodic movers over a real world: the input's
+// map text (up to a zero byte) is started as the game starts a map, its brushes built into the
+// clip world, the player spawned at its start; then up to three more of them (moveables,
+// barrels, exploding barrels, rotaters, bobbers, pendulums, risers) are spawned from
+// dictionaries of their keys with values from a small vocabulary or the input's own text, their
+// bodies the map's brush models "box" and "flat" (a thin one; "none" is no model). It runs 30
+// game frames of kills, activations, impacts and the player's moves, restores their own records
+// mutated by the input, reads a mutated snapshot into one and hands an exploding barrel a
+// mutated explosion event. A damaged record must end in the save-game error path, a malformed
+// key in the game's or the engine's (both caught here; an error in a frame ends the map); a
+// crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,8 +20,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "framework/files/File.h"
-#include "fuzz/EntityFuzzSupport.h"
-#include "fuzz/ProjectileFuzzSupport.h"
+#include "fuzz/RealWorldFuzzSupport.h"
 #include "game/SaveGame.h"
 #include "game/movers/Barrel.h"
 #include "game/movers/Moveable.h"
@@ -28,24 +29,6 @@
 // The game object's other slots are GameFuzzGlobals.cpp's.
 
 namespace {
-
-// Box trace models for the model set; any other name has none.
-class vxBoxCollision : public vxEmptyCollisionWorld {
-public:
-    bool TrmFromModel(const char* name, vxTraceModel& trm) override {
-        if (!strcmp(name, "models/box") || !name[0]) {
-            trm.SetupBox(vxBounds(vxVec3(-8, -8, 0), vxVec3(8, 8, 16)));
-            return true;
-        }
-        if (!strcmp(name, "models/flat")) {
-            trm.SetupBox(vxBounds(vxVec3(0, -8, 0), vxVec3(0, 8, 16)));
-            return true;
-        }
-        return false;
-    }
-};
-
-vxBoxCollision boxCollision;
 
 const char* const classes[] = {"vxMoveable", "vxBarrel", "vxExplodingBarrel", "vxRotater", "vxBobber",
                                "vxPendulum", "vxRiser"};
@@ -131,9 +114,9 @@ const char* const values[] = {"0",
                               "1e30",
                               "-1e30",
                               "nan",
-                              "models/box",
-                              "models/flat",
-                              "models/none",
+                              "box",
+                              "flat",
+                              "none",
                               "",
                               "m0",
                               "m1",
@@ -155,30 +138,24 @@ const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
 const int FUZZ_FRAMES = 30;
 
 void Start() {
-    StartFuzzGame();
-    collisionModelManager = &boxCollision;
+    StartRealWorld();
     for (const char* name : classes) {
         fuzzGame.defs[name].Set("spawnclass", name);
     }
     fuzzGame.defs["damage_fuzz"].Set("damage", "5");
-    fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxEntity");
+    fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxFuzzEntity");
 }
 
-struct vxFuzzInput {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    int Byte() { return pos < size ? data[pos++] : 0; }
-};
+using vxFuzzInput = vxRealWorldInput;
 
 vxDict SpawnArgs(vxFuzzInput& in, int index) {
     vxDict args;
     args.Set("classname", classes[in.Byte() % NUM_CLASSES]);
     args.Set("name", ("m" + std::to_string(index)).c_str());
-    args.Set("origin", (std::to_string(index * 40) + " 0 0").c_str());
+    args.Set("origin", (std::to_string(index * 40 + 48) + " 0 24").c_str());
     args.Set("mins", "-8 -8 -32");
     args.Set("maxs", "8 8 16");
-    args.Set("model", "models/box");
+    args.Set("model", "box");
     const int pairs = in.Byte() % 13;
     for (int i = 0; i < pairs; i++) {
         const char* key = keys[in.Byte() % NUM_KEYS];
@@ -202,19 +179,14 @@ bool Ours(const vxEntity* ent) {
     return ent && (ent->IsOfClass(vxMoveable::Type) || ent->IsOfClass(vxMover_Periodic::Type));
 }
 
-void RunFrame(vxFuzzInput& in) {
-    fuzzGame.previousTime = fuzzGame.time;
-    fuzzGame.time += 16;
-    fuzzGame.realClientTime = fuzzGame.time;
-    try {
-        vxEvent::ServiceEvents();
-    } catch (const std::exception&) {
-    }
+// The input's actions on the spawned ones, then the game's frame. False when either raised an
+// error, which ends the map.
+bool RunFrame(vxFuzzInput& in) {
     const int actions = in.Byte() % 4;
     for (int i = 0; i < actions; i++) {
         const int action = in.Byte();
-        vxEntity* target = fuzzGame.entities[MAX_CLIENTS + (action >> 4) % 3];
-        if (!Ours(target)) {
+        vxEntity* target = NthEntity(Ours, action >> 4);
+        if (!target) {
             continue;
         }
         try {
@@ -226,7 +198,8 @@ void RunFrame(vxFuzzInput& in) {
                         vxTraceResult trace{};
                         trace.fraction = 0.5f;
                         trace.c.normal.Set(0, 0, 1);
-                        trace.c.entityNum = MAX_CLIENTS + in.Byte() % 3;
+                        const vxEntity* other = NthEntity(Ours, in.Byte());
+                        trace.c.entityNum = other ? other->entityNumber : ENTITYNUM_WORLD;
                         target->Collide(trace, vxVec3(0, 0, -static_cast<float>(in.Byte() * 4)));
                     }
                     break;
@@ -237,18 +210,13 @@ void RunFrame(vxFuzzInput& in) {
                     }
                     break;
             }
-        } catch (const std::exception&) {
+        } catch (const vxFuzzError&) {
+            return false;
+        } catch (const vxTestError&) {
+            return false;
         }
     }
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        vxEntity* ent = fuzzGame.entities[i];
-        if (Ours(ent)) {
-            try {
-                ent->Think();
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    return RunRealWorldFrame(in);
 }
 
 void RestoreMutated(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
@@ -342,45 +310,16 @@ void ReadMutatedNetwork(vxFuzzInput& in, vxEntity* ent) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = 1000;
-    fuzzGame.isNewFrame = true;
-    fuzzGame.random.SetSeed(0);
-    fuzzGame.clip.Init();
-
-    vxFuzzInput in{data, size};
-    const int count = 1 + in.Byte() % 3;
-    for (int i = 0; i < count; i++) {
-        vxEntity* ent = nullptr;
-        try {
-            fuzzGame.SpawnEntityFromDict(SpawnArgs(in, i), &ent);
-        } catch (const std::exception&) {
-        }
+    vxFuzzInput in;
+    bool running = StartRealWorldRun(data, size, in, SpawnArgs);
+    for (int frame = 0; frame < FUZZ_FRAMES && running; frame++) {
+        running = RunFrame(in);
     }
-    for (int frame = 0; frame < FUZZ_FRAMES; frame++) {
-        RunFrame(in);
-    }
-    std::vector<vxEntity*> spawned;
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        if (Ours(fuzzGame.entities[i])) {
-            spawned.push_back(fuzzGame.entities[i]);
-        }
-    }
+    const std::vector<vxEntity*> spawned = running ? EntitiesOf(Ours) : std::vector<vxEntity*>();
     if (!spawned.empty()) {
         RestoreMutated(in, spawned);
         ReadMutatedNetwork(in, spawned[in.Byte() % spawned.size()]);
     }
-
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        delete fuzzGame.entities[i];
-    }
-    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
-        __builtin_trap();
-    }
-    vxEvent::ClearEventList();
-    fuzzGame.clip.Shutdown();
-    vxClipModel::ClearTraceModelCache();
+    EndRealWorldMap();
     return 0;
 }

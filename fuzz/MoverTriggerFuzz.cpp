@@ -1,10 +1,13 @@
-// libFuzzer target for the triggers and movers: the input spawns up to three of them (multi
-// triggers, binary movers, doors, plats, scripted movers, path movers, elevators, spline paths)
-// from dictionaries of their keys with values
-// from a small vocabulary or the input's own text, runs 30 frames of touches and activations by
-// plain entities and script events on the scripted movers, then restores the movers' and triggers' own records mutated
-// by the input and reads a mutated snapshot into a mover. A damaged record must end in the save-game error path (caught
-// here); a crash, a hang, a leak or undefined behaviour is a finding.
+// libFuzzer target for the triggers and movers over a real world: the input's map text (up to a
+// zero byte) is started as the game starts a map, its brushes built into the clip world, the
+// player spawned at its start; then up to three more of them (multi triggers, binary movers,
+// doors, plats, scripted movers, path movers, elevators, spline paths) are spawned from
+// dictionaries of their keys with values from a small vocabulary or the input's own text. It
+// runs 30 game frames of the player's moves and of touches and activations by the player and a
+// plain entity and script events on the scripted movers, then restores the movers' and
+// triggers' own records mutated by the input and reads a mutated snapshot into a mover. A
+// damaged record must end in the save-game error path (caught here), an error in a frame ends the
+// map; a crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +19,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "framework/files/File.h"
-#include "fuzz/EntityFuzzSupport.h"
+#include "fuzz/RealWorldFuzzSupport.h"
 #include "game/SaveGame.h"
 #include "game/entities/MoverEvents.h"
 #include "game/movers/BinaryMover.h"
@@ -153,32 +156,24 @@ const char* const values[] = {"0",
 const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
 
 const int FUZZ_FRAMES = 30;
-const int NUM_TOUCHERS = 2;
 
 void Start() {
-    StartFuzzGame();
-    gameRenderWorld = &renderWorld;
+    StartRealWorld();
+    realWorldRender = &renderWorld;
     for (const char* name : classes) {
         fuzzGame.defs[name].Set("spawnclass", name);
     }
-    fuzzGame.defs["fuzz_toucher"].Set("spawnclass", "vxEntity");
+    fuzzGame.defs["fuzz_toucher"].Set("spawnclass", "vxFuzzEntity");
 }
 
-// Reads the input a byte at a time; past its end every byte is 0.
-struct vxFuzzInput {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    int Byte() { return pos < size ? data[pos++] : 0; }
-    bool Done() const { return pos >= size; }
-};
+using vxFuzzInput = vxRealWorldInput;
 
 // A dictionary of the class with up to 12 pairs from the input.
 vxDict SpawnArgs(vxFuzzInput& in, int index) {
     vxDict args;
     args.Set("classname", classes[in.Byte() % NUM_CLASSES]);
     args.Set("name", ("m" + std::to_string(index)).c_str());
-    args.Set("origin", (std::to_string(index * 40) + " 0 0").c_str());
+    args.Set("origin", (std::to_string(index * 40 + 48) + " 0 0").c_str());
     args.Set("mins", "-32 -4 0");
     args.Set("maxs", "32 4 96");
     const int pairs = in.Byte() % 13;
@@ -201,16 +196,9 @@ vxDict SpawnArgs(vxFuzzInput& in, int index) {
     return args;
 }
 
-void Spawn(const vxDict& args, std::vector<vxEntity*>& spawned) {
-    vxEntity* ent = nullptr;
-    try {
-        fuzzGame.SpawnEntityFromDict(args, &ent);
-    } catch (const vxFuzzError&) {
-        ent = nullptr;
-    }
-    if (ent) {
-        spawned.push_back(ent);
-    }
+bool Ours(const vxEntity* ent) {
+    return ent &&
+           (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type) || ent->IsOfClass(vxMover::Type));
 }
 
 const vxEventDef* const floatEvents[] = {&EV_Mover_Speed, &EV_Mover_Time, &EV_Mover_AccelTime, &EV_Mover_DecelTime};
@@ -242,25 +230,21 @@ void ScriptEvent(vxFuzzInput& in, vxEntity* target, vxEntity* other) {
     }
 }
 
-// One game frame: events, then touches and activations the input chooses, then the thinks.
-void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* const touchers[NUM_TOUCHERS]) {
-    fuzzGame.previousTime = fuzzGame.time;
-    fuzzGame.time += 16;
-    try {
-        vxEvent::ServiceEvents();
-    } catch (const vxFuzzError&) {
-    }
+// One game frame: touches and activations by the player or "e0" the input chooses, then the game's frame. False when
+// either raised an error, which ends the map.
+bool RunFrame(vxFuzzInput& in) {
     const int actions = in.Byte() % 4;
-    for (int i = 0; i < actions && !spawned.empty(); i++) {
+    for (int i = 0; i < actions; i++) {
         const int action = in.Byte();
-        vxEntity* target = fuzzGame.entities[MAX_CLIENTS + (action >> 4) % 3];
-        vxEntity* toucher = touchers[action & 1];
+        vxEntity* target = NthEntity(Ours, action >> 4);
+        // Either may be gone by now.
+        vxEntity* toucher = (action & 1) ? fuzzGame.FindEntityByName("e0") : fuzzGame.entities[0];
         if (!target || !toucher) {
             continue;
         }
         try {
             if ((action & 8) && target->IsOfClass(vxMover::Type)) {
-                ScriptEvent(in, target, fuzzGame.entities[MAX_CLIENTS + (action >> 6) % 3]);
+                ScriptEvent(in, target, NthEntity(AnyEntity, action >> 6));
             } else if (action & 2) {
                 vxTraceResult trace{};
                 const int ids[3] = {0, MOVER_SECOND_TRIGGER_CLIP_ID, MOVER_TRIGGER_CLIP_ID};
@@ -270,18 +254,12 @@ void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* 
                 target->ProcessEventNow1(&EV_Activate, static_cast<const vxEntity*>((action & 4) ? toucher : nullptr));
             }
         } catch (const vxFuzzError&) {
+            return false;
+        } catch (const vxTestError&) {
+            return false;
         }
     }
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        vxEntity* ent = fuzzGame.entities[i];
-        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type) ||
-                    ent->IsOfClass(vxMover::Type))) {
-            try {
-                ent->Think();
-            } catch (const vxFuzzError&) {
-            }
-        }
-    }
+    return RunRealWorldFrame(in);
 }
 
 // The class records below the entity's, root first.
@@ -374,58 +352,24 @@ void ReadMutatedSnapshot(vxFuzzInput& in, const std::vector<vxEntity*>& spawned)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = 1000;
-    fuzzGame.isNewFrame = true;
-    fuzzGame.random.SetSeed(0);
-    fuzzGame.clip.Init();
-
-    vxFuzzInput in{data, size};
-    std::vector<vxEntity*> spawned;
-    const int count = 1 + in.Byte() % 3;
-    for (int i = 0; i < count; i++) {
-        Spawn(SpawnArgs(in, i), spawned);
-    }
-    vxEntity* touchers[NUM_TOUCHERS] = {};
-    for (int i = 0; i < NUM_TOUCHERS; i++) {
-        vxDict args;
-        args.Set("classname", "fuzz_toucher");
-        args.Set("name", ("e" + std::to_string(i)).c_str());
-        args.Set("size", "8 8 8");
-        try {
-            fuzzGame.SpawnEntityFromDict(args, &touchers[i]);
-        } catch (const vxFuzzError&) {
-            touchers[i] = nullptr;
-        }
-    }
-
-    for (int frame = 0; frame < FUZZ_FRAMES; frame++) {
-        RunFrame(in, spawned, touchers);
+    vxFuzzInput in;
+    bool running = StartRealWorldRun(data, size, in, SpawnArgs);
+    // The player and a plain entity touch and activate.
+    vxDict args;
+    args.Set("classname", "fuzz_toucher");
+    args.Set("name", "e0");
+    args.Set("origin", "0 -64 8");
+    args.Set("size", "8 8 8");
+    running = running && SpawnInRealWorld(args);
+    for (int frame = 0; frame < FUZZ_FRAMES && running; frame++) {
+        running = RunFrame(in);
     }
     // The frames may have removed some of them.
-    spawned.clear();
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        vxEntity* ent = fuzzGame.entities[i];
-        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type) ||
-                    ent->IsOfClass(vxMover::Type))) {
-            spawned.push_back(ent);
-        }
-    }
+    const std::vector<vxEntity*> spawned = running ? EntitiesOf(Ours) : std::vector<vxEntity*>();
     if (!spawned.empty()) {
         RestoreMutated(in, spawned);
         ReadMutatedSnapshot(in, spawned);
     }
-
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        delete fuzzGame.entities[i];
-    }
-    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
-        __builtin_trap();
-    }
-    vxEvent::ClearEventList();
-    fuzzGame.clip.Shutdown();
-    vxClipModel::ClearTraceModelCache();
+    EndRealWorldMap();
     return 0;
 }

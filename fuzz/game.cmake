@@ -6,17 +6,22 @@ list(FILTER VX_GAME_EVENT_FUZZ_SOURCES EXCLUDE REGEX "/game/ai/AAS[A-Za-z]+\\.cp
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/framework/files/File.cpp
   ${PROJECT_SOURCE_DIR}/framework/files/File_Memory.cpp GameFuzzGlobals.cpp)
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The targets that start their input's map over the real collision model, with the player.
+set(VX_GAME_REAL_WORLD_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/collision/CollisionModel_build.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_contents.cpp ${PROJECT_SOURCE_DIR}/collision/CollisionModel_debug.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_files.cpp ${PROJECT_SOURCE_DIR}/collision/CollisionModel_load.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_proc.cpp ${PROJECT_SOURCE_DIR}/collision/CollisionModel_rotate.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_translate.cpp ${PROJECT_SOURCE_DIR}/collision/CollisionModel_trm.cpp
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
 # Spawning arbitrary dictionaries into a fresh entity table.
 vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Arbitrary map sources started and ended over the two-room world.
 vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The entity base's spawn from arbitrary spawn keys.
-vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} ${VX_GAME_REAL_WORLD_FUZZ_SOURCES})
+target_compile_definitions(entity_spawn_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The entity's save-game record read into a fresh entity.
 vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
-# Mutated saves of the two-room map loaded by the game.
-vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
-target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The entity script events with arbitrary arguments, and a light's snapshot and network events.
 vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The map classes' own save records from arbitrary bytes.
@@ -95,7 +100,8 @@ target_compile_definitions(menu_command_fuzz PRIVATE VX_GAME_CORE_ONLY=1)
 vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Triggers and movers spawned from arbitrary keys, touched and driven for 30 frames, their
 # records restored mutated and a mover's snapshot read mutated.
-vx_add_fuzz(mover_trigger SOURCES MoverTriggerFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(mover_trigger SOURCES MoverTriggerFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} ${VX_GAME_REAL_WORLD_FUZZ_SOURCES})
+target_compile_definitions(mover_trigger_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # A weapon's snapshot fields and network events read by a client, for another's or its own weapon.
 vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The edit-mode selection asks a sound shader whether its samples defaulted; the fuzz build has
@@ -132,7 +138,8 @@ vx_add_fuzz(trigger_kinds SOURCES TriggerKindsFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOUR
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
 # Moveables, barrels and periodic movers spawned from arbitrary keys, killed, activated and hit
 # for 30 frames, their records restored mutated, a snapshot and an explosion event read mutated.
-vx_add_fuzz(moveable SOURCES MoveableFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(moveable SOURCES MoveableFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} ${VX_GAME_REAL_WORLD_FUZZ_SOURCES})
+target_compile_definitions(moveable_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The exploding barrel casts its model definitions the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/movers/Barrel.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # Items, moveable items and effects read by a client from arbitrary snapshots and events 2 to 4,

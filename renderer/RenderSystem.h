@@ -53,7 +53,10 @@ public:
     // The same as DrawSmallString in the 16-unit-wide font.
     virtual void DrawBigString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
                                const vxMaterial* material) = 0;
+    // Records the frame's 2D pictures in the render demo being recorded.
     virtual void WriteDemoPics() = 0;
+    // Draws the frame read last from the render demo being played: its views, crops, captures
+    // and 2D pictures in their recorded order.
     virtual void DrawDemoPics() = 0;
     virtual void BeginFrame(int windowWidth, int windowHeight) = 0;
     // Either time output may be null.

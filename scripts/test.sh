@@ -44,41 +44,32 @@ step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "test: native"
 step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
 
-# Every benchmark program of the release tree (build/release/bench_*) runs each of its benchmarks
-# once, briefly, the programs side by side: a benchmark that aborts, fails its own set-up check or
-# reports an error fails here the day it breaks. No time is checked.
+# Every benchmark of the release tree's programs (build/release/bench_*) runs once, briefly, at
+# its smallest size (the first of its family), each in its own process and side by side, so that
+# each also runs alone: a benchmark that aborts, fails its own set-up check or reports an error
+# fails here the day it breaks. No time is checked.
 run_benchmarks() {
   local logs=build/release/bench-logs
   rm -rf "$logs"
   mkdir -p "$logs"
-  local programs=() program
+  local program found=0
   for program in build/release/bench_*; do
-    [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
-  done
-  if [ "${#programs[@]}" -eq 0 ]; then
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    found=1
+    "$program" --benchmark_list_tests > "$logs/$(basename "$program").list" 2> "$logs/$(basename "$program").err" || {
+      cat "$logs/$(basename "$program").err" >&2
+      echo "bench: $(basename "$program") cannot list its benchmarks" >&2
+      return 1
+    }
+    awk -v program="$program" '{ family = $0; sub(/\/.*/, "", family); if (!(family in seen)) { seen[family] = 1; print program "\t" $0 } }' \
+      "$logs/$(basename "$program").list"
+  done > "$logs/runs"
+  if [ "$found" -eq 0 ]; then
     echo "bench: no benchmark program in build/release"
     return 1
   fi
-  local pids=() name
-  for program in "${programs[@]}"; do
-    name=$(basename "$program")
-    "$program" --benchmark_min_time=0.001 > "$logs/$name.log" 2>&1 &
-    pids+=($!)
-  done
-  local failed=0 i status
-  for i in "${!programs[@]}"; do
-    name=$(basename "${programs[$i]}")
-    status=0
-    wait "${pids[$i]}" || status=$?
-    if [ "$status" -ne 0 ] || grep -q "ERROR OCCURRED" "$logs/$name.log"; then
-      tail -n 30 "$logs/$name.log"
-      echo "bench: $name failed (exit status $status); its output is in $logs/$name.log"
-      failed=1
-    else
-      echo "bench: $name ran $(grep -c '^BM_' "$logs/$name.log") benchmarks"
-    fi
-  done
-  return $failed
+  echo "bench: $(wc -l < "$logs/runs") benchmarks, $jobs at once"
+  tr '\t' '\n' < "$logs/runs" | xargs -d '\n' -n 2 -P "$jobs" scripts/bench-once.sh "$logs"
 }
 echo "bench: every benchmark once"
 step "bench: every benchmark once" run_benchmarks

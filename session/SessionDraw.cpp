@@ -82,7 +82,7 @@ void vxSessionLocal::Draw() {
         }
         activeGui->Redraw(frameTime);
     } else if (renderDemoIn) {
-        rw->RenderScene(&currentDemoRenderView);
+        // The frame's views are drawn in their places among its crops and captures, which read them.
         renderSystem->DrawDemoPics();
     } else if (mapSpawned) {
         if (!DrawGameView(this)) {

@@ -200,6 +200,13 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
         return false;
     }
     loadingSaveGame = true;
+    // However the load ends, the save is closed on the way out: an error inside the map start
+    // stops the session past the closes below, and a save left open leaked and was read again as
+    // a save being loaded by the next map start.
+    struct vxSaveFileCloser {
+        vxSessionLocal* session;
+        ~vxSaveFileCloser() { session->CloseSaveGameFile(); }
+    } closer{this};
     vxSaveGameHeader header;
     if (!ReadSaveGameVersionText(saveGameFile, &header.gameVersion) ||
         strcmp(header.gameVersion.c_str(), SAVEGAME_GAME_VERSION) != 0 ||

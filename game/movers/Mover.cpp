@@ -236,7 +236,7 @@ void vxMover::StartSpline(vxEntity* ent) {
     delete curve;
     lastCommand = COMMAND_SPLINE;
     moveThread = 0;
-    if (accelDuration + decelDuration > moveDuration) {
+    if (RampsDuration() > moveDuration) {
         accelDuration = moveDuration / 2;
         decelDuration = moveDuration - accelDuration;
     }

@@ -115,6 +115,7 @@ protected:
     void SnapRamps();
     void SplitPhases(int total, int& accel, int& linear, int& decel) const;
     int StageFor(int total) const;
+    long long RampsDuration() const;
     vxVec3 LocalOrigin() const;
     vxAngles LocalAngles() const;
     // A saved count, bounded by the bytes left.

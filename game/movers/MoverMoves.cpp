@@ -34,13 +34,17 @@ vxAngles vxMover::LocalAngles() const {
 }
 
 void vxMover::SnapRamps() {
+    // A saturated move time stays the longest there is.
     const int accel = SnapToFrame(accelDuration);
-    moveDuration += accel - accelDuration;
+    moveDuration = vxSaturatingInt::Add(moveDuration, accel - accelDuration);
     accelDuration = accel;
     const int decel = SnapToFrame(decelDuration);
-    moveDuration += decel - decelDuration;
+    moveDuration = vxSaturatingInt::Add(moveDuration, decel - decelDuration);
     decelDuration = decel;
 }
+
+// Each ramp may hold nearly the int range (a script's time saturates): their sum may not.
+long long vxMover::RampsDuration() const { return static_cast<long long>(accelDuration) + decelDuration; }
 
 int vxMover::StageFor(int total) const {
     if (accelDuration) {
@@ -50,7 +54,7 @@ int vxMover::StageFor(int total) const {
 }
 
 void vxMover::SplitPhases(int total, int& accel, int& linear, int& decel) const {
-    const int ramps = accelDuration + decelDuration;
+    const long long ramps = RampsDuration();
     if (ramps > total) {
         accel = SnapToFrame(static_cast<int>(static_cast<long long>(accelDuration) * total / ramps));
         decel = total - accel;
@@ -76,12 +80,12 @@ void vxMover::BeginMove() {
         total = moveDuration;
     } else {
         const float dist = moveDelta.Length();
-        const float rampDist = moveSpeed * 0.0005f * static_cast<float>(accelDuration + decelDuration);
+        const long long ramps = RampsDuration();
+        const float rampDist = moveSpeed * 0.0005f * static_cast<float>(ramps);
         if (rampDist < dist) {
-            total = vxMath::FloatToIntSat((dist - rampDist) * 1000.0f / moveSpeed +
-                                          static_cast<float>(accelDuration + decelDuration));
+            total = vxMath::FloatToIntSat((dist - rampDist) * 1000.0f / moveSpeed + static_cast<float>(ramps));
         } else {
-            total = accelDuration + decelDuration;
+            total = ramps > INT_MAX ? INT_MAX : static_cast<int>(ramps);
         }
     }
     total = SnapToFrame(total);
@@ -317,7 +321,8 @@ void vxMover::Event_MoveTo(vxEntity* ent) {
 void vxMover::Event_MoveToPos(const vxVec3* pos) { MoveToPos(*pos); }
 
 void vxMover::Event_MoveDir(float angle, float distance) {
-    const int dir = static_cast<int>(angle);
+    // A script's angle may be anything: past the int range it saturates, NaN is 0.
+    const int dir = vxMath::FloatToIntSat(angle);
     const vxAngles local = LocalAngles();
     vxVec3 offset;
     switch (dir) {
@@ -428,7 +433,7 @@ void vxMover::Event_Rotate(const vxVec3* rate) {
     if (rotateThread) {
         DoneRotating();
     }
-    const int t = moveDuration - (accelDuration + decelDuration) / 2;
+    const long long t = moveDuration - RampsDuration() / 2;
     destAngles = LocalAngles() + ToAngles(*rate) * (0.001f * static_cast<float>(t));
     BeginRotation(false);
 }

@@ -210,6 +210,11 @@ bool R_WriteDemoCommand(int command, const char* showLine) {
 static void WriteEndFrameDemoRecord() { R_WriteDemoCommand(DC_END_FRAME, "write DC_END_FRAME\n"); }
 
 void vxRenderSystemLocal::EmitGuiModel() {
+    // The pictures drawn before a crop or a capture belong to what it captures: a demo being
+    // recorded keeps them in their place, so playback captures the same images.
+    if (guiModel->Verts().Num() > 0) {
+        WriteDemoPics();
+    }
     guiModel->EmitSurfaces();
     guiModel->Clear();
 }
@@ -492,7 +497,7 @@ void vxRenderSystemLocal::WriteDemoPics() {
 }
 void vxRenderSystemLocal::DrawDemoPics() {
     if (glConfig.isInitialized) {
-        demoGuiModel->EmitSurfaces();
+        demoFrame.Draw();
     }
 }
 bool vxRenderSystemLocal::UploadImage(const char* imageName, const unsigned char*, int, int) {

@@ -164,6 +164,7 @@ void vxRenderSystemLocal::Shutdown() {
     RB_ShutdownDebugTables();
     delete guiModel;
     delete demoGuiModel;
+    demoFrame.Shutdown();
     ResetState();
     ShutdownOpenGL();
 }

@@ -11,6 +11,7 @@
 #include "renderer/world/FrameData.h"
 #include "renderer/world/GuiSurfaceList.h"
 #include "renderer/world/RenderCommands.h"
+#include "renderer/world/RenderDemoFrame.h"
 
 const int MAX_RENDER_CROPS = 8;
 
@@ -134,6 +135,8 @@ public:
     int guiRecursionLevel;
     vxGuiSurfaceList* guiModel;
     vxGuiSurfaceList* demoGuiModel;
+    // The frame read last from the render demo being played, drawn by DrawDemoPics.
+    vxRenderDemoFrame demoFrame;
     int savedGLWidth;
     int savedGLHeight;
     // The view of the last render of the primary world, null before one, and a copy of its

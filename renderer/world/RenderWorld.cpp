@@ -84,6 +84,7 @@ vxRenderWorldLocal::vxRenderWorldLocal()
 }
 
 vxRenderWorldLocal::~vxRenderWorldLocal() {
+    tr.demoFrame.ForgetWorld(this);
     FreeWorld();
     // The debug tables are shared by every world: whatever this one queued goes with it.
     RB_ClearDebugText(0);

@@ -1,5 +1,6 @@
 // Render demos: the render world's records in the session's demo file (the map it loaded, the
-// definitions as views first saw them, the render views, portal changes) and their playback.
+// definitions as views first saw them, the render views, portal changes) and their playback;
+// a frame's views, crops, captures and 2D pictures are kept in order and drawn as one frame.
 // Every record goes field by field through the demo file's little-endian typed writes, so the
 // bytes are the same on every host; pointers travel as names, indexes or presence flags.
 #include <cstring>
@@ -547,6 +548,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
     if (readDemo->ReadInt(command) != 4) {
         return false;
     }
+    tr.demoFrame.BeginCommand(this);
     const bool show = r_showDemo.GetBool();
     switch (command) {
         case DC_RENDERVIEW: {
@@ -570,10 +572,15 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             in.Floats(view.shaderParms, MAX_GLOBAL_SHADER_PARMS);
             in.Flag();  // globalMaterial
             RequireComplete(in, "DC_RENDERVIEW");
+            // Refused here, not when the frame is drawn inside the screen update.
+            if (!(view.fov_x > 0.0f && view.fov_y > 0.0f)) {
+                common->Error("DC_RENDERVIEW: bad FOVs: %f, %f", view.fov_x, view.fov_y);
+            }
             view.globalMaterial = nullptr;
             if (renderView) {
                 *renderView = view;
             }
+            tr.demoFrame.AddView(view);
             if (show) {
                 common->Printf("DC_RENDERVIEW: %i\n", view.time);
             }
@@ -614,22 +621,29 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
                 in.Int(v);
             }
             RequireComplete(in, "DC_CROP_RENDER");
-            tr.CropRenderSize(size[0], size[1], size[2] != 0, false);
+            if (size[0] < 1 || size[1] < 1) {
+                common->Error("DC_CROP_RENDER: bad size %i x %i", size[0], size[1]);
+            }
+            // The screen keeps room for its own crop (r_screenFraction) under the frame's.
+            if (tr.demoFrame.OpenCrops() >= MAX_RENDER_CROPS - 2) {
+                common->Error("DC_CROP_RENDER: more than %i crops open", MAX_RENDER_CROPS - 2);
+            }
+            tr.demoFrame.AddCrop(size[0], size[1], size[2] != 0);
             break;
         }
         case DC_UNCROP:
             if (show) {
                 common->Printf("DC_UNCROP\n");
             }
-            tr.UnCrop();
+            tr.demoFrame.AddUnCrop();
             break;
         case DC_CAPTURE_RENDER:
             if (show) {
                 common->Printf("DC_CAPTURE_RENDER\n");
             }
-            tr.CaptureRenderToImage(readDemo->ReadHashString());
+            tr.demoFrame.AddCapture(readDemo->ReadHashString());
             break;
-        case DC_END_FRAME: return true;
+        case DC_END_FRAME: tr.demoFrame.EndFrame(); return true;
         case DC_DEFINE_MODEL: {
             // The world owns the model from the start, so an error inside its record leaks nothing.
             vxRenderModel* model = renderModelManager->AllocModel();
@@ -658,7 +672,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             if (!tr.demoGuiModel) {
                 common->Error("DC_GUI_MODEL: the render system is not running");
             }
-            tr.demoGuiModel->ReadFromDemo(readDemo);
+            tr.demoFrame.ReadGuiModel(readDemo, tr.demoGuiModel);
             break;
         default: common->Error("Bad token in demo stream");
     }

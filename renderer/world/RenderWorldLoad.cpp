@@ -309,6 +309,8 @@ void vxRenderWorldLocal::CheckLoadedWorld(vxLexer* src) const {
 }
 
 bool vxRenderWorldLocal::InitFromMap(const char* name) {
+    // A played frame's views of the old map are not drawn in the new one.
+    tr.demoFrame.ForgetWorld(this);
     if (!name || !name[0]) {
         FreeWorld();
         mapFileName.Clear();

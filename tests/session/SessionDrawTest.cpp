@@ -182,7 +182,7 @@ TEST_F(SessionDrawTest, DrawTakesTheFirstCaseThatApplies) {
          true,
          false,
          false,
-         {"world RenderScene", "render DrawDemoPics", "console Draw 0"}},
+         {"render DrawDemoPics", "console Draw 0"}},
         {"game view",
          false,
          false,

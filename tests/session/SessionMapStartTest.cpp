@@ -8,6 +8,8 @@
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
+#include "framework/files/File.h"
+#include "session/SaveGameHeader.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -38,6 +40,20 @@ public:
     }
     void ResetReadCount() override { readCount = 0; }
     int GetReadCount() override { return readCount; }
+    // "savegames/s.save" holds these bytes; opens and closes are counted.
+    std::string save;
+    int open = 0;
+    vxFile* OpenFileRead(const char* path, int, vxPack**, bool, const char*) override {
+        if (strcmp(path, "savegames/s.save") != 0) {
+            return nullptr;
+        }
+        open++;
+        return new vxFile_Memory(path, save.data(), static_cast<int>(save.size()));
+    }
+    void CloseFile(vxFile* f) override {
+        open--;
+        delete f;
+    }
 };
 
 class SessionMapStartTest : public testing::Test {
@@ -262,6 +278,30 @@ TEST_F(SessionMapStartTest, AMapTheRenderWorldRefusesIsAnErrorAndNothingStarts) 
         StartMap(i % 2 ? "two_rooms" : "other");
     }
     EXPECT_TRUE(sessionLocal.mapSpawned);
+}
+
+// An error in the map start of a load ends the load past its own closes.
+TEST_F(SessionMapStartTest, ALoadThatEndsInAnErrorClosesItsSave) {
+    vxFile_Memory written("h");
+    vxSaveGameHeader header;
+    header.gameVersion = SAVEGAME_GAME_VERSION;
+    header.version = SAVEGAME_VERSION;
+    header.mapName = "broken";
+    ASSERT_TRUE(WriteSaveGameHeader(&written, header));
+    written.MakeReadOnly();
+    files.save.assign(written.Length(), '\0');
+    written.Read(&files.save[0], written.Length());
+
+    world.loads = false;
+    EXPECT_THROW(sessionLocal.LoadGame("s"), vxTestError);
+    EXPECT_EQ(0, files.open) << "the save is closed";
+    EXPECT_EQ(nullptr, sessionLocal.saveGameFile);
+    EXPECT_FALSE(sessionLocal.loadingSaveGame);
+
+    world.loads = true;
+    StartMap("two_rooms");
+    EXPECT_TRUE(Calls({"game InitFromSaveGame"}).empty()) << "the next map starts afresh, not from the save";
+    EXPECT_EQ(1u, Calls({"game StartMap"}).size());
 }
 
 TEST_F(SessionMapStartTest, UnsafeMapNamesNeverReachTheRenderWorld) {

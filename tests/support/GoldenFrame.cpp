@@ -157,6 +157,14 @@ float GoldenFrame_MeanBrightness(const vxFrame& frame, int rows) {
     return rows > 0 && frame.width > 0 ? static_cast<float>(sum / (static_cast<double>(rows) * frame.width)) : 0.0f;
 }
 
+int GoldenFrame_LitPixels(const vxFrame& frame, int level) {
+    int lit = 0;
+    for (size_t i = 0; i + 2 < frame.rgba.size(); i += 4) {
+        lit += std::max({frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]}) > level;
+    }
+    return lit;
+}
+
 bool GoldenFrame_ReadPNG(const std::string& path, vxFrame& frame) {
     png_image image;
     memset(&image, 0, sizeof(image));

@@ -68,6 +68,8 @@ bool GoldenFrame_ReadPNG(const std::string& path, vxFrame& frame);
 bool GoldenFrame_ReadScreenshot(const std::string& path, vxFrame& frame);
 // The mean of each pixel's brightest channel over rows [0, rows) of the frame.
 float GoldenFrame_MeanBrightness(const vxFrame& frame, int rows);
+// The pixels whose brightest channel is above the level.
+int GoldenFrame_LitPixels(const vxFrame& frame, int level);
 // Marks each pixel off by more than the tolerance in red, the rest as a dimmed grey of the frame.
 vxFrame GoldenFrame_DifferenceImage(const vxFrame& actual, const vxFrame& expected, int tolerance);
 // The kept folder failures are written to, made on first use.

@@ -50,6 +50,27 @@ protected:
     vxTempFolder folder{"vx_two_rooms"};
 };
 
+// The words of a command line.
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Pixels with a channel above 40: the rooms' lit walls; the HUD alone has fewer than 1,000.
+int LitPixels(const vxFrame& frame) { return GoldenFrame_LitPixels(frame, 40); }
+
+// The time of the last render view a line with the prefix reports before the text: with
+// "r_showDemo" set, the view a screenshot drew. -1 when there is none.
+int LastViewTimeBefore(const std::string& output, const std::string& prefix, const std::string& text) {
+    const size_t end = output.find(text);
+    const size_t at = end == std::string::npos ? std::string::npos : output.rfind(prefix, end);
+    return at == std::string::npos ? -1 : atoi(output.c_str() + at + prefix.size());
+}
+
 TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -111,11 +132,7 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
                                                    shots[threaded]))
                 << run.output;
         }
-        int lit = 0;
-        for (size_t i = 0; i < shots[0].rgba.size(); i += 4) {
-            lit += std::max({shots[0].rgba[i], shots[0].rgba[i + 1], shots[0].rgba[i + 2]}) > 40;
-        }
-        ASSERT_GT(lit, 1000) << "the unthreaded shot shows the lit rooms";
+        ASSERT_GT(LitPixels(shots[0]), 1000) << "the unthreaded shot shows the lit rooms";
         const vxFrameDifference d = GoldenFrame_Compare(shots[1], shots[0], goldenFrameTolerance);
         EXPECT_TRUE(GoldenFrame_Acceptable(d))
             << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
@@ -594,6 +611,76 @@ TEST_F(TwoRoomsTest, ARenderDemoPlaysBackTimedAndAGameCaptureWritesItsImages) {
         EXPECT_TRUE(std::ifstream(folder / (std::string("save/korvath/demos/game000/") + image)).good()) << image;
     }
     EXPECT_TRUE(std::ifstream(folder / "save/korvath/demos/game000.game").good()) << "the name is taken";
+}
+
+// A demo recorded on the map plays back the frames it recorded: the played frame at a demo time
+// is the frame the recording's screenshot took at that time, views, HDR passes and HUD alike,
+// and "aviDemo" writes the scene in every image. The player looks through the doorway, where the
+// level script moves figures about. Timed and captured playback read one demo frame per engine
+// frame, so a count of frames is a demo time.
+TEST_F(TwoRoomsTest, ARenderDemoPlaysBackTheFramesItRecorded) {
+    // Captured images of the window's size, so they compare with its screenshots.
+    const std::string imageSize = "+set com_aviDemoWidth " + std::to_string(goldenFrameWidth) +
+                                  " +set com_aviDemoHeight " + std::to_string(goldenFrameHeight);
+    const vxEngineRun run = Run(
+        Words(imageSize +
+              " +map two_rooms +wait 5 +setviewpos 0 150 68 -90 +wait 40 +set r_showDemo 1 +recordDemo d +wait 20"
+              " +screenshot recorded.tga +wait 10 +stopRecording +wait 2 +aviDemo d +wait 50 +timeDemoQuit d +wait 20"
+              " +screenshot played.tga"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = folder / "save/korvath/";
+    const int recordedTime = LastViewTimeBefore(run.output, "write DC_RENDERVIEW: ", "Wrote recorded.tga");
+    const int playedTime = LastViewTimeBefore(run.output, "\nDC_RENDERVIEW: ", "Wrote played.tga");
+    ASSERT_GT(recordedTime, 0) << run.output;
+    ASSERT_EQ(playedTime, recordedTime) << "the two screenshots are of one demo time";
+    vxFrame recorded, played;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(save + "recorded.tga", recorded)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(save + "played.tga", played)) << run.output;
+    ASSERT_GT(LitPixels(recorded), 3000) << "the recording shows the lit rooms";
+    // Not bit for bit: the eye adaptation's luminance image follows every drawing of a frame,
+    // and a screenshot draws its frame once more, so a few pixels come out a step or two apart.
+    const vxFrameDifference d = GoldenFrame_Compare(played, recorded, goldenFrameTolerance);
+    EXPECT_TRUE(GoldenFrame_Acceptable(d))
+        << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
+
+    const std::string captured = "captured ";
+    const size_t at = run.output.find(captured);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int images = atoi(run.output.c_str() + at + captured.size());
+    const std::string line = captured + std::to_string(images) + " frames for d.";
+    EXPECT_EQ(run.output.compare(at, line.size(), line), 0) << run.output;
+    ASSERT_GT(images, 20) << run.output;
+    for (int i = 0; i < images; i++) {
+        char name[64];
+        snprintf(name, sizeof(name), "demos/d/d_%05i.tga", i);
+        vxFrame image;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(save + name, image)) << name;
+        EXPECT_GT(LitPixels(image), 3000) << name << " shows the scene";
+    }
+}
+
+// A demo shot's one frame stays on the screen while it plays, drawn as the game drew it; its
+// capture into a folder that cannot be made writes no image and says that it failed.
+TEST_F(TwoRoomsTest, APlayedDemoShotStaysAndItsCaptureIntoARefusingFolderFails) {
+    const std::string demos = folder / "save/korvath/demos";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(demos, error)) << error.message();
+    // A file where the capture's folder would go.
+    std::ofstream(demos + "/shot_door") << "in the way";
+    const vxEngineRun run =
+        Run(Words("+map two_rooms +wait 5 +setviewpos 0 150 68 -90 +wait 40 +screenshot live.tga +demoShot door"
+                  " +wait 2 +playDemo shot_door +wait 20 +screenshot held.tga +aviDemo shot_door +wait 5 +quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    vxFrame live, held;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/live.tga", live)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/held.tga", held)) << run.output;
+    ASSERT_GT(LitPixels(live), 3000) << "the game shows the lit rooms";
+    const vxFrameDifference d = GoldenFrame_Compare(held, live, goldenFrameTolerance);
+    EXPECT_TRUE(GoldenFrame_Acceptable(d))
+        << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
+    EXPECT_NE(run.output.find("the capture of shot_door failed: its images could not be written"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find(" frames for shot_door."), std::string::npos) << "no success line";
 }
 
 // A demo shot holds one frame, which playback keeps showing; timed, it ends and quits instead

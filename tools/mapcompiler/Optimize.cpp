@@ -614,7 +614,12 @@ void RemoveIfColinear(vxOptVertex* v, vxOptIsland* island) {
         vxOptEdge* joined = FindEdge(a, b);
         if (joined) {
             RemoveEdgeEverywhere(joined, island);
-        } else if (!TryAddOptEdge(a, b, island)) {
+        } else if (TryAddOptEdge(a, b, island)) {
+            // The straightened outline keeps the region on the side a→v had it.
+            vxOptEdge* straight = FindEdge(a, b);
+            straight->exterior = true;
+            straight->filledOnLeft = e1->vertA == a ? e1->filledOnLeft : !e1->filledOnLeft;
+        } else {
             for (vxOptEdge* e : {e1, e2}) {
                 e->islandLink = island->edges;
                 island->edges = e;
@@ -624,6 +629,63 @@ void RemoveIfColinear(vxOptVertex* v, vxOptIsland* island) {
         }
         RemoveIfColinear(a, island);
         v = b;
+    }
+}
+
+// 1 when the triangle lies on the exterior edge's filled side, 0 on the other, -1 when it is not
+// linked to the edge.
+int FilledBeside(const vxOptTri* tri, const vxOptEdge* e) {
+    if (e->backTri == tri) {
+        return e->filledOnLeft ? 1 : 0;
+    }
+    if (e->frontTri == tri) {
+        return e->filledOnLeft ? 0 : 1;
+    }
+    return -1;
+}
+
+vxOptTri* AcrossEdge(const vxOptTri* tri, const vxOptEdge* e) {
+    return e->frontTri == tri ? e->backTri : (e->backTri == tri ? e->frontTri : nullptr);
+}
+
+// After the colinear removal a midpoint may lie in a sliver of input that the straightened
+// outline left out (or took in), and fill a triangle beyond the outline. The outline knows its
+// filled side: triangles beside it take that, the others their neighbours' across the edges
+// inside; the midpoint's answer stays only where the outline does not settle it.
+void FillFromOutline(vxOptIsland* island) {
+    std::unordered_set<const vxOptTri*> settled;
+    std::vector<vxOptTri*> spreading;
+    for (vxOptTri* tri = island->tris; tri; tri = tri->next) {
+        int filled = -1;
+        bool agree = true;
+        for (int k = 0; k < 3; k++) {
+            const vxOptEdge* e = FindEdge(tri->verts[k], tri->verts[(k + 1) % 3]);
+            const int beside = e && e->exterior ? FilledBeside(tri, e) : -1;
+            if (beside >= 0) {
+                agree &= filled < 0 || filled == beside;
+                filled = beside;
+            }
+        }
+        if (filled < 0) {
+            continue;
+        }
+        settled.insert(tri);
+        if (agree) {
+            tri->filled = filled == 1;
+            spreading.push_back(tri);
+        }
+    }
+    while (!spreading.empty()) {
+        const vxOptTri* tri = spreading.back();
+        spreading.pop_back();
+        for (int k = 0; k < 3; k++) {
+            const vxOptEdge* e = FindEdge(tri->verts[k], tri->verts[(k + 1) % 3]);
+            vxOptTri* other = e && !e->exterior ? AcrossEdge(tri, e) : nullptr;
+            if (other && settled.insert(other).second) {
+                other->filled = tri->filled;
+                spreading.push_back(other);
+            }
+        }
     }
 }
 
@@ -638,6 +700,9 @@ void ClassifyEdges(vxOptIsland* island) {
             RemoveEdgeEverywhere(e, island);
             interior++;
         } else {
+            // A triangle is on the left of vertA→vertB when it is the edge's back triangle.
+            e->exterior = true;
+            e->filledOnLeft = back;
             exterior++;
         }
         e = next;
@@ -801,6 +866,7 @@ void OptimizeOptGroup(vxOptimizeGroup* group) {
     PruneVertexes(&island);
     AddInteriorOptEdges(&island);
     BuildOptTriangles(&island);
+    FillFromOutline(&island);
     EmitTriangles(&island);
 
     FreeTjHash();

@@ -31,6 +31,8 @@ struct vxOptEdge {
     vxOptVertex* vertB;
     vxOptEdge* islandLink;
     bool addedByTry;
+    bool exterior;      // on the outline between filled and unfilled triangles
+    bool filledOnLeft;  // of an exterior edge: the region lies left of vertA→vertB
     vxOptTri* frontTri;
     vxOptTri* backTri;
     vxOptEdge* linkA;
@@ -41,7 +43,7 @@ struct vxOptTri {
     vxOptTri* next;
     vxVec3 midpoint;
     vxOptVertex* verts[3];
-    bool filled;  // the midpoint lies in an input triangle
+    bool filled;  // the midpoint lies in an input triangle; after the outline pass, its side of it
 };
 
 struct vxOptIsland {

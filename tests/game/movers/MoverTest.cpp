@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -79,6 +81,10 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
         {"speed without ramps", "1", "0", "0", 100.0f, 300.0f, 3008, 0, 3008, 0, STAGE_DONE, 300000.0f / 3008.0f, 1504,
          150.0f},
         {"no time at all", "0", "0", "0", 0.0f, 32.0f, 16, 0, 16, 0, STAGE_DONE, 2000.0f, 0, 0.0f},
+        // Each ramp saturates to 2147483632 ms, snapping the move down to 976 ms; their sum once
+        // overflowed the int.
+        {"ramps past the int range", "1", "1e30", "1e30", 0.0f, 100.0f, 976, 496, 0, 480, STAGE_DECEL,
+         100000.0f / 488.0f, 496, 50.82f},
     };
     for (const auto& r : rows) {
         vxMover* mover = SpawnMover(
@@ -108,6 +114,29 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
     }
 }
 
+// Times a script saturates make the longest move there is, never a sum past the int range: a
+// move time with a ramp snapped up to a frame, and at a speed two ramps longer than the distance.
+TEST_F(MoverTest, SaturatedTimesMakeTheLongestMove) {
+    const struct {
+        const char* moveTime;
+        const char* ramp;
+        const char* otherRamp;
+        float speed;  // 0: timed
+    } rows[] = {{"1e30", "0.01", "0", 0.0f}, {"1", "1e30", "1e30", 100.0f}};
+    for (const auto& r : rows) {
+        vxMover* mover = SpawnMover(
+            Keys({{"name", "m"}, {"move_time", r.moveTime}, {"accel_time", r.ramp}, {"decel_time", r.otherRamp}}));
+        if (r.speed > 0.0f) {
+            mover->ProcessEventNow1(&EV_Mover_Speed, vxEventArg(r.speed));
+        }
+        mover->MoveToPos(vxVec3(0.0f, 0.0f, 50.0f));
+        const vxMoverMotion<vxVec3>& motion = mover->LinearMotion();
+        EXPECT_EQ(mover->MoveDuration(), INT_MAX / 16 * 16) << r.moveTime << " " << r.ramp;
+        EXPECT_EQ(motion.accelSpan + motion.linearSpan + motion.decelSpan, INT_MAX / 16 * 16) << r.moveTime;
+        game.RemoveEntity(mover->entityNumber);
+    }
+}
+
 TEST_F(MoverTest, ThePhasesPlayTheirSoundsOnTheMoveAndRampChannels) {
     vxMover* mover = SpawnMover(Keys({{"name", "m"},
                                       {"move_time", "1"},
@@ -130,7 +159,9 @@ TEST_F(MoverTest, ThePhasesPlayTheirSoundsOnTheMoveAndRampChannels) {
     EXPECT_EQ(std::count(sounds.calls.begin(), sounds.calls.end(), "stop 3"), 2) << "done, then DoneMoving";
 }
 
+// Past the int range a script's yaw saturates (2^31 degrees, 128 round the circle); NaN is yaw 0.
 TEST_F(MoverTest, MoveDirectionsFollowTheAngleTable) {
+    const vxVec3 saturated = vxAngles(0.0f, 2147483648.0f, 0.0f).ToForward() * 64.0f;
     struct {
         float angle;
         vxVec3 offset;
@@ -138,7 +169,7 @@ TEST_F(MoverTest, MoveDirectionsFollowTheAngleTable) {
         {-1.0f, vxVec3(0, 0, 64)}, {-7.0f, vxVec3(0, 0, 64)},   {-2.5f, vxVec3(0, 0, -64)}, {-8.0f, vxVec3(0, 0, -64)},
         {-3.0f, vxVec3(0, 64, 0)}, {-4.0f, vxVec3(0, -64, 0)},  {-5.0f, vxVec3(64, 0, 0)},  {-6.0f, vxVec3(-64, 0, 0)},
         {-9.0f, vxVec3(0, 64, 0)}, {-10.0f, vxVec3(0, -64, 0)}, {-11.0f, vxVec3(64, 0, 0)}, {-12.0f, vxVec3(-64, 0, 0)},
-        {90.0f, vxVec3(0, 64, 0)}, {180.7f, vxVec3(-64, 0, 0)},
+        {90.0f, vxVec3(0, 64, 0)}, {180.7f, vxVec3(-64, 0, 0)}, {1e30f, saturated},         {NAN, vxVec3(64, 0, 0)},
     };
     for (const auto& r : rows) {
         vxMover* mover = SpawnMover(Keys({{"name", "m"}, {"move_time", "0.5"}}));
@@ -199,6 +230,13 @@ TEST_F(MoverTest, RotateWithoutDecelerationSpinsUntilStopped) {
     EXPECT_EQ(FramesUntilIdle(braked, 200), 1024 / 16) << "the ramp of 512 lengthens the second to 1024 ms";
     EXPECT_GE(Angles(braked).yaw, 0.0f);
     EXPECT_LT(Angles(braked).yaw, 360.0f);
+
+    // Saturated ramps ("1e30") take half their sum off the move time as any ramps do; the sum once
+    // overflowed.
+    vxMover* saturated =
+        SpawnMover(Keys({{"name", "s"}, {"move_time", "1"}, {"accel_time", "1e30"}, {"decel_time", "1e30"}}));
+    saturated->ProcessEventNow1(&EV_Mover_Rotate, vxEventArg(vxVec3(0, 1, 0)));
+    EXPECT_FLOAT_EQ(saturated->DestAngles().yaw, 0.001f * static_cast<float>(1000LL - INT_MAX));
 }
 
 TEST_F(MoverTest, OnlyTheFirstWaitingThreadGetsTheMove) {
@@ -277,13 +315,14 @@ TEST_F(MoverTest, ArgumentErrorsLeaveTheFieldsAlone) {
     EXPECT_EQ(game.warnings, (std::vector<std::string>{"Entity not found"}));
 }
 
+// Ramps of a saturated time are halved as any longer than the move: their sum once overflowed.
 TEST_F(MoverTest, ASplineIsRetimedEvenlyFromNowAndItsRampsHalved) {
     vxSpawnTestEntity* path =
         SpawnTest(Keys({{"name", "path"}, {"curve_CatmullRomSpline", "5 ( 0 0 0 10 0 0 20 0 0 30 0 0 40 0 0 )"}}));
     struct {
         const char* accel;
         int accelAfter, decelAfter;
-    } rows[] = {{"0", 0, 0}, {"1.5", 1000, 1000}};
+    } rows[] = {{"0", 0, 0}, {"1.5", 1000, 1000}, {"1e30", 1000, 1000}};
     for (const auto& r : rows) {
         vxMover* mover =
             SpawnMover(Keys({{"name", "m"}, {"move_time", "2"}, {"accel_time", r.accel}, {"decel_time", r.accel}}));

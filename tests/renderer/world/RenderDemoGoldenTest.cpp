@@ -100,4 +100,58 @@ TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical
     EXPECT_EQ(world->NumAreas(), 1) << "the world is emptied at the end";
 }
 
+// A frame that captures its view, shrinks the capture through a crop and draws the small image
+// over the screen plays back as recorded: the captures are made in their places in the frame,
+// after the view they read, and the picture drawn inside the crop is recorded where it was drawn.
+TEST_F(RenderDemoGoldenTest, APlayedFramesCapturesReadItsViewAndItsPicturesInOrder) {
+    decls.AddText("demo/capturedView\n{\n\t{\n\t\tblend gl_one, gl_zero\n\t\tmap _demoView\n\t\tclamp\n\t}\n}\n");
+    decls.AddText("demo/capturedSmall\n{\n\t{\n\t\tblend gl_one, gl_zero\n\t\tmap _demoSmall\n\t}\n}\n");
+    const vxMaterial* capturedView = decls.FindMaterial("demo/capturedView", false);
+    const vxMaterial* capturedSmall = decls.FindMaterial("demo/capturedSmall", false);
+    ASSERT_NE(capturedView, nullptr);
+    ASSERT_NE(capturedSmall, nullptr);
+    vxRenderWorld* world = shippedMap.world;
+    const auto drawFrame = [&] {
+        tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
+        renderView_t view = shippedMap.view;
+        world->RenderScene(&view);
+        tr.CaptureRenderToImage("_demoView");
+        tr.CropRenderSize(160, 120, false, false);
+        tr.SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
+        tr.DrawStretchPic(0, 0, 640, 480, 0, 1, 1, 0, capturedView);
+        tr.CaptureRenderToImage("_demoSmall");
+        tr.UnCrop();
+        tr.DrawStretchPic(0, 0, 640, 480, 0, 1, 1, 0, capturedSmall);
+        tr.WriteDemoPics();
+        return GoldenFrame_Finish();
+    };
+    sessionLocal.StartRecordingRenderDemo(demoName);
+    ASSERT_NE(sessionLocal.renderDemoOut, nullptr);
+    const vxFrame recorded = drawFrame();
+    sessionLocal.StopRecordingRenderDemo();
+    ASSERT_GT(GoldenFrame_LitPixels(recorded, 40), 400) << "the small capture shows the lit doorway";
+    EXPECT_GT(GoldenFrame_Compare(recorded, Draw(world, shippedMap.view), 0).differing, 1000)
+        << "the frame is the shrunk capture, not the view itself";
+
+    // Both images hold another view when playback starts.
+    tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
+    renderView_t elsewhere = shippedMap.view;
+    elsewhere.viewOrigin.x += 100.0f;
+    world->RenderScene(&elsewhere);
+    tr.CaptureRenderToImage("_demoView");
+    tr.CaptureRenderToImage("_demoSmall");
+    GoldenFrame_Finish();
+    sessionLocal.Stop();
+    ASSERT_TRUE(sessionLocal.OpenRenderDemo(demoName));
+    ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame());
+    // Drawn twice, as a screenshot of two tiles draws it: the frame stays.
+    for (int pass = 0; pass < 2; pass++) {
+        tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
+        tr.DrawDemoPics();
+        const vxFrame played = GoldenFrame_Finish();
+        const vxFrameDifference d = GoldenFrame_Compare(played, recorded, 0);
+        EXPECT_EQ(d.differing, 0) << "pass " << pass << " first at " << d.firstX << "," << d.firstY;
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/world/GuiSurfaceList.h"
 #include "renderer/world/RenderCVars.h"
+#include "renderer/world/RenderDemoFrame.h"
 #include "session/Session.h"
 #include "session/SessionLocal.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
@@ -590,6 +591,14 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
     vxScopedGlobal<vxGuiSurfaceList> installGuiList{tr.demoGuiModel, &guiList};
     const std::string entity = PlainEntityRecord(3, true).s;
     const std::string view = vxBytesOut().I(1).I(1).Zeros(136).s;
+    std::string openCrops;
+    for (int i = 0; i < 7; i++) {
+        openCrops += vxBytesOut().I(1).I(7).I(64).I(64).I(1).s;
+    }
+    std::string captures = vxBytesOut().I(1).I(9).NewString("_x").s;
+    for (int i = 0; i < MAX_DEMO_FRAME_STEPS; i++) {
+        captures += vxBytesOut().I(1).I(9).I(0).s;
+    }
     struct {
         const char* what;
         std::string body;
@@ -609,6 +618,10 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
         {"light cut in its fixed part", vxBytesOut().I(1).I(4).I(0).Zeros(150).s,
          "ReadRenderLight: the demo ends inside the record"},
         {"view cut short", view.substr(0, 100), "DC_RENDERVIEW: the demo ends inside the record"},
+        {"view without a field of view", view, "DC_RENDERVIEW: bad FOVs: 0.000000, 0.000000"},
+        {"crop of no size", vxBytesOut().I(1).I(7).I(0).I(64).I(1).s, "DC_CROP_RENDER: bad size 0 x 64"},
+        {"crops never closed", openCrops, "DC_CROP_RENDER: more than 6 crops open"},
+        {"a frame without end", captures, "render demo: a frame of more than 1024 views, crops, captures and pictures"},
         {"map name without its zero", vxBytesOut().I(1).I(6).I(4).I(216).I(208).Raw(std::string(256, 'm')).s,
          "DC_LOADMAP: the map name is not terminated"},
         {"load map cut short", vxBytesOut().I(1).I(6).I(4).I(216).Raw("maps/x").s,
@@ -626,6 +639,7 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
     for (const auto& c : cases) {
         EXPECT_EQ(Play(c.body), c.error) << c.what;
         playing.Close();
+        tr.demoFrame.Clear();  // as the end of the playback empties the world
     }
 }
 

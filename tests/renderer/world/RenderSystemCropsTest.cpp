@@ -16,6 +16,7 @@
 #include "renderer/world/RenderCommon.h"
 #include "session/Session.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/GoldenFrame.h"
 #include "tests/support/ScopedGlobal.h"
@@ -274,6 +275,9 @@ TEST_F(RenderCropsTest, DemoRecordsOfCropsCapturesAndFrameEnds) {
     r_showDemo.SetBool(true);
     testCommon.Reset();
     tr.BeginFrame(640, 480);
+    // A picture drawn before a crop is recorded in its place: what the crop captures may read it.
+    const vxTestMaterial named("test/picture\n{\n\t{\n\t\tmap _white\n\t}\n}\n", "test/picture");
+    tr.DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, named.material.get());
     tr.CropRenderSize(320, 240, true, false);
     tr.CaptureRenderToImage("_scratchDemo");
     tr.UnCrop();
@@ -282,7 +286,8 @@ TEST_F(RenderCropsTest, DemoRecordsOfCropsCapturesAndFrameEnds) {
     session->renderDemoOut = nullptr;
     demo.Close();
     EXPECT_EQ(testCommon.printed,
-              "write DC_CROP_RENDER\nwrite DC_CAPTURE_RENDER: _scratchDemo\nwrite DC_UNCROP\nwrite DC_END_FRAME\n");
+              "write DC_GUI_MODEL\nwrite DC_CROP_RENDER\nwrite DC_CAPTURE_RENDER: _scratchDemo\nwrite DC_UNCROP\n"
+              "write DC_END_FRAME\n");
 
     ASSERT_GT(files.files["test.demo"].size(), 34u);
     ASSERT_TRUE(demo.OpenForReading("test.demo"));
@@ -291,6 +296,25 @@ TEST_F(RenderCropsTest, DemoRecordsOfCropsCapturesAndFrameEnds) {
         demo.ReadInt(value);
         return value;
     };
+    EXPECT_EQ(next(), 1);
+    EXPECT_EQ(next(), DC_GUI_MODEL);
+    // The one picture: 4 vertices of 60 bytes, 6 indexes, and its surface naming its material.
+    auto skip = [&demo](int bytes) {
+        std::vector<char> ignored(static_cast<size_t>(bytes));
+        EXPECT_EQ(demo.Read(ignored.data(), bytes), bytes);
+    };
+    EXPECT_EQ(next(), 4);
+    skip(4 * 60);
+    EXPECT_EQ(next(), 6);
+    skip(6 * 4);
+    const int surfaces = next();
+    ASSERT_GE(surfaces, 1);
+    std::string lastMaterial;
+    for (int i = 0; i < surfaces; i++) {
+        skip(4 + 16 + 16);
+        lastMaterial = demo.ReadHashString();
+    }
+    EXPECT_EQ(lastMaterial, "test/picture");
     EXPECT_EQ(next(), 1);
     EXPECT_EQ(next(), DC_CROP_RENDER);
     EXPECT_EQ(next(), 320);  // as given, before the pixel and power-of-two sizes

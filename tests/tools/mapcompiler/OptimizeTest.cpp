@@ -99,6 +99,22 @@ protected:
         OptimizeGroups(group);
         return TriListLength(group->tris);
     }
+    // A new group for the next case of a table.
+    void Restart() {
+        TearDown();
+        SetUp();
+        inputCorners.clear();
+        inputEdges.clear();
+        rects.clear();
+    }
+    float OptimizedArea() {
+        Optimize();
+        float area = 0.0f;
+        for (const vxMapTri* t = group->tris; t; t = t->next) {
+            area += AreaOfMapTri(t);
+        }
+        return area;
+    }
     void CheckCoverage(int width, int height) {
         for (int y = 0; y < height; y++) {
             for (int x = 0; x < width; x++) {
@@ -200,11 +216,7 @@ TEST_F(OptimizeTest, RegionsBecomeFewTrianglesOverTheSameCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        inputCorners.clear();
-        inputEdges.clear();
-        rects.clear();
+        Restart();
         for (const rect_t& r : c.rects) {
             AddRect(r);
         }
@@ -222,11 +234,7 @@ TEST_F(OptimizeTest, RegionsBecomeFewTrianglesOverTheSameCells) {
 TEST_F(OptimizeTest, SeededOverlapsKeepTheirCells) {
     for (int seed = 1; seed <= 12; seed++) {
         SCOPED_TRACE(seed);
-        TearDown();
-        SetUp();
-        inputCorners.clear();
-        inputEdges.clear();
-        rects.clear();
+        Restart();
         std::mt19937 random(static_cast<unsigned>(seed));
         std::uniform_int_distribution<int> cell(0, 7);
         std::uniform_int_distribution<int> size(1, 4);
@@ -248,23 +256,42 @@ TEST_F(OptimizeTest, BackwardsInputIsReportedAndAddsNothing) {
     EXPECT_TRUE(Printed("WARNING: backwards triangle in input!\n"));
 }
 
-// A backwards triangle fills nothing, not even along its own line: a triangle whose corners lie
-// on one line would otherwise count every point of that line as inside it, and the triangle
-// joining two apart pieces, whose midpoint (8, 8) lies on it, would be kept.
-TEST_F(OptimizeTest, ABackwardsTriangleFillsNothingAlongItsLine) {
-    vxMapTri* a = FloorTri(vxVec3(7.5f, 6.5f, 0), vxVec3(6.5f, 0, 0), vxVec3(1, 2, 0));
-    vxMapTri* b = FloorTri(vxVec3(10.5f, 6.5f, 0), vxVec3(15.5f, 15.5f, 0), vxVec3(15.5f, 3, 0));
-    const float expected = AreaOfMapTri(a) + AreaOfMapTri(b);
-    Add(a);
-    Add(b);
-    Add(FloorTri(vxVec3(15.5f, 15.5f, 0), vxVec3(2, 2, 0), vxVec3(0, 0, 0)));
-    Optimize();
-    float area = 0.0f;
-    for (const vxMapTri* t = group->tris; t; t = t->next) {
-        area += AreaOfMapTri(t);
+// Two triangles and a third that must add no area. A backwards triangle fills nothing, not even
+// along its own line: with its corners on one line it would count every point of that line as
+// inside it, and the triangle joining the two apart pieces, whose midpoint (8, 8) lies on it,
+// would be kept. A sliver within 0.1 of its long edge leaves the outline; the wide triangle the
+// second pass makes from (1, 0), (2.5, 3) and (15, 0) has its midpoint in that sliver but lies
+// outside the region.
+TEST_F(OptimizeTest, ATriangleThatAddsNoAreaFillsNothingAcrossIt) {
+    const struct {
+        const char* name;
+        vxVec3 kept[2][3];
+        vxVec3 extra[3];
+        const char* printed;
+    } cases[] = {
+        {"backwards along its line",
+         {{{7.5f, 6.5f, 0}, {6.5f, 0, 0}, {1, 2, 0}}, {{10.5f, 6.5f, 0}, {15.5f, 15.5f, 0}, {15.5f, 3, 0}}},
+         {{15.5f, 15.5f, 0}, {2, 2, 0}, {0, 0, 0}},
+         "WARNING: backwards triangle in input!\n"},
+        {"sliver left out of the outline",
+         {{{1, 0, 0}, {0, 0, 0}, {0, 15, 0}}, {{2, 9.5f, 0}, {15, 0, 0}, {2.5f, 3, 0}}},
+         {{1, 2.5f, 0}, {3, 2, 0}, {9.5f, 0, 0}},
+         "----- OptimizeAreaGroups Results -----\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        float expected = 0.0f;
+        for (const auto& corners : c.kept) {
+            vxMapTri* t = FloorTri(corners[0], corners[1], corners[2]);
+            expected += AreaOfMapTri(t);
+            Add(t);
+        }
+        Add(FloorTri(c.extra[0], c.extra[1], c.extra[2]));
+        EXPECT_NEAR(OptimizedArea(), expected, 0.01f);
+        CheckTriangles();
+        EXPECT_TRUE(Printed(c.printed));
     }
-    EXPECT_NEAR(area, expected, 0.01f);
-    EXPECT_TRUE(Printed("WARNING: backwards triangle in input!\n"));
 }
 
 // Corners at one projected position take the texture coordinates of the first one seen.
