@@ -2,6 +2,7 @@
 // definition, along a ray and within a radius, and the cheat commands' permission test.
 #include "game/GameServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,11 @@ bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
         }
     }
     return true;
+}
+
+// The radius question's test: the entity's whole physics bounds against the box.
+bool PhysicsTouch(const vxEntity* ent, const vxBounds& box) {
+    return ent->PhysicsObject() && BoundsTouch(ent->PhysicsObject()->GetAbsBounds(-1), box);
 }
 
 }  // namespace
@@ -73,6 +79,7 @@ void vxGameLocal::RegisterEntity(vxEntity* ent) {
     spawnIds[number] = spawnCount++;
     ent->entityNumber = number;
     ent->spawnNode.AddToEnd(spawnedEntities);
+    entityIndex.Add(ent);
     ent->spawnArgs.TransferKeyValues(spawnArgs);
     if (number >= numEntities) {
         numEntities++;
@@ -87,6 +94,7 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
     if (editSelection) {
         editSelection->Remove(ent);
     }
+    entityIndex.Remove(number);
     ent->spawnNode.Remove();
     entities[number] = nullptr;
     spawnIds[number] = -1;
@@ -186,13 +194,40 @@ vxEntity* vxGameLocal::FindEntityAlongRay(const vxVec3& start, const vxVec3& end
 int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const {
     const vxVec3 extent(radius, radius, radius);
     const vxBounds box(origin - extent, origin + extent);
+    if (!entityIndex.IsCurrent()) {
+        entityIndex.Rebuild(entities, spawnedEntities);
+    }
+    const int numCandidates = maxCount > 0 ? entityIndex.Candidates(box, radiusNumbers) : -1;
+    if (numCandidates < 0) {
+        int count = 0;
+        for (vxEntity* ent = spawnedEntities.Next(); ent && count < maxCount; ent = ent->spawnNode.Next()) {
+            if (PhysicsTouch(ent, box)) {
+                entityList[count++] = ent;
+            }
+        }
+        return count;
+    }
+    // The same test on the candidates, then the spawn list's order: the key is the order above
+    // the entity's number.
     int count = 0;
-    for (vxEntity* ent = spawnedEntities.Next(); ent && count < maxCount; ent = ent->spawnNode.Next()) {
-        if (ent->PhysicsObject() && BoundsTouch(ent->PhysicsObject()->GetAbsBounds(-1), box)) {
-            entityList[count++] = ent;
+    for (int i = 0; i < numCandidates; i++) {
+        const int number = radiusNumbers[i];
+        if (PhysicsTouch(entities[number], box)) {
+            radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
         }
     }
+    std::sort(radiusKeys, radiusKeys + count);
+    count = std::min(count, maxCount);
+    for (int i = 0; i < count; i++) {
+        entityList[i] = entities[radiusKeys[i] & (MAX_GENTITIES - 1)];
+    }
     return count;
+}
+
+void vxGameLocal::EntityBoundsChanged(vxEntity* ent) {
+    if (OccupiesItsSlot(ent)) {
+        entityIndex.Refresh(ent);
+    }
 }
 
 vxEntity* vxGameLocal::GetTraceEntity(const vxTraceResult& trace) const {

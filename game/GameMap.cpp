@@ -189,6 +189,7 @@ void vxGameLocal::ResetMapFields(int randSeed) {
     memset(spawnIds, -1, sizeof(spawnIds));
     spawnCount = 1;
     spawnedEntities.Clear();
+    entityIndex.Clear();
     activeEntities.Clear();
     numEntitiesToDeactivate = 0;
     sortPushers = false;

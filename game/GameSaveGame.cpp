@@ -242,6 +242,8 @@ bool vxGameLocal::InitFromSaveGame(const char* mapName, vxRenderWorld* renderWor
               os.c_str(), cpu.c_str(), savegame.GetBuildNumber(), version);
     }
 
+    // The restores fill the table and the spawn list behind the index's back.
+    entityIndex.Invalidate();
     restoringSave = &savegame;
     try {
         // An abstract class named in the table is the class system's error, not the stream's:
@@ -340,6 +342,7 @@ void vxGameLocal::ForgetRestoredObjects() {
     memset(entities, 0, sizeof(entities));
     memset(spawnIds, -1, sizeof(spawnIds));
     spawnedEntities.Clear();
+    entityIndex.Clear();
     activeEntities.Clear();
     world = nullptr;
     frameCommandThread = nullptr;

@@ -52,6 +52,7 @@ void vxGameLocal::Clear() {
     firstFreeEntityIndex = 0;
     numEntities = 0;
     spawnedEntities.Clear();
+    entityIndex.Clear();
     activeEntities.Clear();
     numEntitiesToDeactivate = 0;
     sortPushers = false;

@@ -16,6 +16,7 @@
 #include "core/math/Random.h"
 #include "core/math/Vector.h"
 #include "framework/UsercmdGen.h"
+#include "game/EntityIndex.h"
 #include "game/EntityLimits.h"
 #include "game/Game.h"
 #include "game/Pvs.h"
@@ -283,6 +284,11 @@ public:
     vxWorldspawn* world;
     vxLinkList<vxEntity> spawnedEntities;  // every registered entity in registration order
     vxLinkList<vxEntity> activeEntities;   // the entities that think
+    // Where the spawned entities stand, for the radius questions; built again after a restore.
+    mutable vxEntityIndex entityIndex;
+    // A radius question's scratch: candidate numbers, then matches keyed by spawn order.
+    mutable int radiusNumbers[MAX_GENTITIES];
+    mutable long long radiusKeys[MAX_GENTITIES];
     int numEntitiesToDeactivate;
     bool sortPushers;
     bool sortTeamMasters;
@@ -391,6 +397,8 @@ public:
                                  const vxEntity* skip) const;
     // Entities whose bounds touch the box of origin +- radius, at most maxCount of them.
     int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
+    // The entity's physics, its clip model or their bounds may have changed.
+    void EntityBoundsChanged(vxEntity* ent);
     // The entity a trace touched, or its bind master.
     vxEntity* GetTraceEntity(const vxTraceResult& trace) const;
     // Whether the entity's render areas touch the players' merged PVS of this frame.

@@ -129,10 +129,19 @@ void vxSaveGame::WriteDict(const vxDict* dict) {
         return;
     }
     WriteInt(dict->GetNumKeyVals());
+    // With the lengths the pooled strings know.
     for (int i = 0; i < dict->GetNumKeyVals(); i++) {
         const vxKeyValue* kv = dict->GetKeyVal(i);
-        WriteString(kv->GetKey().c_str());
-        WriteString(kv->GetValue().c_str());
+        WriteText(kv->GetKey().c_str(), kv->GetKey().Length());
+        WriteText(kv->GetValue().c_str(), kv->GetValue().Length());
+    }
+}
+
+void vxSaveGame::WriteText(const char* text, int length) {
+    file->WriteInt(length);
+    // No bytes need no call: a save holds many empty names.
+    if (length > 0) {
+        file->WriteValueBytes(text, length);
     }
 }
 
@@ -467,22 +476,43 @@ void vxRestoreGame::EndsEarly() { Error("vxRestoreGame: the save game ends early
 
 void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->ReadValueBytes(buffer, len), len); }
 
+namespace {
+
+// A string read whole: names and keys are short, so most need no heap of their own on the way.
+struct vxReadBuffer {
+    char small[256];
+    char* text = small;
+    ~vxReadBuffer() { Release(); }
+    void Release() {
+        if (text != small) {
+            Mem_Free(text);
+        }
+        text = small;
+    }
+};
+
+}  // namespace
+
 void vxRestoreGame::ReadString(vxStr& string) {
+    vxReadBuffer read;
+    read.text = ReadText(read.small, sizeof(read.small));
+    string = read.text;
+}
+
+char* vxRestoreGame::ReadText(char* small, int smallSize) {
     int len;
     ReadInt(len);
     if (len < 0 || len > Remaining()) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
-    // Names and keys are short: most strings need no heap of their own on the way.
-    char small[256];
-    char* text = len < static_cast<int>(sizeof(small)) ? small : static_cast<char*>(Mem_Alloc(len + 1));
-    const int got = file->ReadValueBytes(text, len);
+    char* text = len < smallSize ? small : static_cast<char*>(Mem_Alloc(len + 1));
+    const int got = len > 0 ? file->ReadValueBytes(text, len) : 0;
     text[got > 0 ? got : 0] = '\0';
-    string = text;
-    if (text != small) {
+    if (got != len && text != small) {
         Mem_Free(text);
     }
     CheckRead(got, len);
+    return text;
 }
 
 void vxRestoreGame::ReadAngles(vxAngles& angles) {
@@ -524,12 +554,15 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
         Error("vxRestoreGame::ReadDict: invalid pair count %d", num);
     }
     dict.Clear();
-    vxStr key;
-    vxStr value;
+    // Read as ReadString reads, into buffers of their own: the pair goes straight to the pool.
+    vxReadBuffer key;
+    vxReadBuffer value;
     for (int i = 0; i < num; i++) {
-        ReadString(key);
-        ReadString(value);
-        dict.Set(key.c_str(), value.c_str());
+        key.Release();
+        key.text = ReadText(key.small, sizeof(key.small));
+        value.Release();
+        value.text = ReadText(value.small, sizeof(value.small));
+        dict.Set(key.text, value.text);
     }
 }
 

@@ -5,6 +5,8 @@
 #ifndef VX_GAME_SAVEGAME_H
 #define VX_GAME_SAVEGAME_H
 
+#include <cstring>
+
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -72,7 +74,8 @@ public:
     void WriteSignedChar(signed char value) { file->WriteChar(static_cast<char>(value)); }
     void WriteFloat(float value) { file->WriteFloat(value); }
     void WriteBool(bool value) { file->WriteBool(value); }
-    void WriteString(const char* string) { file->WriteString(string); }
+    // As the file writes a string: its length, then its bytes.
+    void WriteString(const char* string) { WriteText(string, static_cast<int>(strlen(string))); }
     void WriteVec2(const vxVec2& vec) { file->WriteVec2(vec); }
     void WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
     void WriteVec4(const vxVec4& vec) { file->WriteVec4(vec); }
@@ -88,6 +91,8 @@ public:
     void WriteStaticObject(const vxClass& obj);
     // -1 for none.
     void WriteDict(const vxDict* dict);
+    // A string whose length the caller knows, written as WriteString writes it.
+    void WriteText(const char* text, int length);
     void WriteMaterial(const vxMaterial* material);
     void WriteSkin(const vxDeclSkin* skin);
     void WriteParticle(const vxDeclParticle* particle);
@@ -211,6 +216,9 @@ public:
     int Remaining();
 
 private:
+    // The next string, terminated, in small when it fits (smaller than smallSize) and else in a
+    // Mem_Alloc block the caller frees.
+    char* ReadText(char* small, int smallSize);
     void CheckRead(int got, int wanted) {
         if (got != wanted) {
             EndsEarly();

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
+#include "core/geometry/TraceModel.h"
 #include "core/lib/LinkList.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "renderer/ModelManager.h"
 
@@ -41,16 +43,19 @@ public:
     std::map<std::string, vxDict, std::less<>> defs;
 };
 
-class vxBoxPhysics : public vxPhysics_Static {
-public:
-    const vxBounds& GetAbsBounds(int) const override { return box; }
-    vxBounds box;
-};
-
+// An entity with the static physics and box clip model a map's func_static has.
 class vxBoxEntity : public vxEntity {
 public:
-    ~vxBoxEntity() override { ReplacePhysicsObject(nullptr); }
-    vxBoxPhysics physicsBox;
+    void PlaceBox(const vxBounds& box) {
+        vxTraceModel trm;
+        const vxVec3 centre = box.GetCenter();
+        trm.SetupBox(vxBounds(box[0] - centre, box[1] - centre));
+        // A bare entity has no physics until it is given its own.
+        ReplacePhysicsObject(nullptr);
+        defaultPhysicsObj.SetSelf(this);
+        defaultPhysicsObj.SetClipModel(new vxClipModel(trm), 1.0f);
+        defaultPhysicsObj.SetOrigin(centre);
+    }
 };
 
 const int NUM_NAMED = 4000;
@@ -206,17 +211,25 @@ bool Touch(const vxBounds& a, const vxBounds& b) {
 
 void BM_EntitiesInRadius_ours(benchmark::State& state) {
     vxTableFixture fixture;
+    fixture.game.clip.Init();
     for (int i = 0; i < NUM_PLACED; i++) {
         vxBoxEntity* ent = new vxBoxEntity;
         fixture.game.RegisterEntity(ent);
-        ent->physicsBox.box = PlacedBounds(i);
-        ent->ReplacePhysicsObject(&ent->physicsBox);
+        ent->PlaceBox(PlacedBounds(i));
     }
     static vxEntity* list[MAX_GENTITIES];
+    int found = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fixture.game.EntitiesInRadius(vxVec3(1000, 1000, 0), 256.0f, list, MAX_GENTITIES));
+        found = fixture.game.EntitiesInRadius(vxVec3(1000, 1000, 0), 256.0f, list, MAX_GENTITIES);
+        benchmark::DoNotOptimize(found);
     }
+    state.counters["found"] = found;
     state.SetItemsProcessed(state.iterations() * NUM_PLACED);
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        delete fixture.game.entities[i];
+    }
+    fixture.game.clip.Shutdown();
+    vxClipModel::ClearTraceModelCache();
 }
 BENCHMARK(BM_EntitiesInRadius_ours);
 
@@ -227,6 +240,7 @@ void BM_EntitiesInRadius_array(benchmark::State& state) {
     }
     static int list[MAX_GENTITIES];
     const vxBounds box(vxVec3(1000 - 256, 1000 - 256, -256), vxVec3(1000 + 256, 1000 + 256, 256));
+    int found = 0;
     for (auto _ : state) {
         int count = 0;
         for (int i = 0; i < NUM_PLACED; i++) {
@@ -236,7 +250,9 @@ void BM_EntitiesInRadius_array(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(count);
         benchmark::DoNotOptimize(list);
+        found = count;
     }
+    state.counters["found"] = found;
     state.SetItemsProcessed(state.iterations() * NUM_PLACED);
 }
 BENCHMARK(BM_EntitiesInRadius_array);

@@ -80,6 +80,7 @@ void vxEntity::ReplacePhysicsObject(vxPhysics* phys) {
     }
     physics->UpdateTime(gameLocal ? gameLocal->time : 0);
     physics->SetMaster(bindMaster, entityFlags.bindOrientated);
+    ReportEntityBounds(this);
 }
 
 void vxEntity::PlaceAt(const vxVec3& origin) {

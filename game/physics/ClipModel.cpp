@@ -8,6 +8,7 @@
 #include "core/geometry/TraceModel.h"
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
+#include "game/EntityIndex.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/entities/Entity.h"
@@ -412,6 +413,7 @@ void vxClipModel::Relink(vxClip& clp) {
     }
     absBounds[0] -= vec3_boxEpsilon;
     absBounds[1] += vec3_boxEpsilon;
+    ReportEntityBounds(entity);
     // No split test holds for a NaN: such a model would land in every leaf.
     if (!IsFiniteBounds(absBounds)) {
         gameLocal->PrintWarning("vxClipModel::Link: clip model %d on '%s' (%x) has an invalid origin or axis", clipNum,
@@ -427,7 +429,7 @@ void vxClipModel::Relink(vxClip& clp) {
 
 void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newOrigin, const vxMat3& newAxis,
                        int newRenderModelHandle) {
-    entity = ent;
+    SetEntity(ent);
     clipNum = newId;
     origin = newOrigin;
     axis = newAxis;
@@ -441,6 +443,15 @@ void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newO
         }
     }
     Relink(clp);
+}
+
+void vxClipModel::SetEntity(vxEntity* newEntity) {
+    vxEntity* const old = entity;
+    entity = newEntity;
+    // The old owner's bounds no longer hear of this model's moves.
+    if (old != newEntity) {
+        ReportEntityBounds(old);
+    }
 }
 
 void vxClipModel::SetPosition(const vxVec3& newOrigin, const vxMat3& newAxis) {

@@ -72,7 +72,7 @@ public:
     const vxMaterial* GetMaterial() const { return material; }
     void SetContents(int newContents) { contents = newContents; }
     int GetContents() const { return contents; }
-    void SetEntity(vxEntity* newEntity) { entity = newEntity; }
+    void SetEntity(vxEntity* newEntity);
     vxEntity* GetEntity() const { return entity; }
     void SetId(int newId) { clipNum = newId; }
     int GetId() const { return clipNum; }

@@ -45,6 +45,9 @@ public:
     virtual int GetClipMask(int id = -1) const = 0;
     virtual const vxBounds& GetBounds(int id = -1) const = 0;
     virtual const vxBounds& GetAbsBounds(int id = -1) const = 0;
+    // What GetAbsBounds(-1) answers from when every change to it is reported for owner
+    // (ReportEntityBounds), or null: the entity's bounds questions then walk it every time.
+    virtual const vxBounds* TrackedAbsBounds(const vxEntity*) const { return nullptr; }
     virtual bool Evaluate(int timeStepMSec, int endTimeMSec) = 0;
     virtual void UpdateTime(int endTimeMSec) = 0;
     virtual int GetTime() const = 0;

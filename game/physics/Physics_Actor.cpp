@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/EntityIndex.h"
 #include "game/SaveGame.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
@@ -117,6 +118,7 @@ void vxPhysics_Actor::SetClipModel(vxClipModel* model, float, int, bool freeOld)
         delete clipModel;
     }
     clipModel = model;
+    ReportEntityBounds(self);
     clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModelAxis);
 }
 
@@ -137,6 +139,9 @@ void vxPhysics_Actor::SetContents(int contents, int) { clipModel->contents = con
 int vxPhysics_Actor::GetContents(int) const { return clipModel->contents; }
 const vxBounds& vxPhysics_Actor::GetBounds(int) const { return clipModel->bounds; }
 const vxBounds& vxPhysics_Actor::GetAbsBounds(int) const { return clipModel->absBounds; }
+const vxBounds* vxPhysics_Actor::TrackedAbsBounds(const vxEntity* owner) const {
+    return TrackedClipBounds(clipModel, owner);
+}
 bool vxPhysics_Actor::IsPushable() const { return masterEntity == nullptr; }
 const vxVec3& vxPhysics_Actor::GetOrigin(int) const { return clipModel->origin; }
 const vxMat3& vxPhysics_Actor::GetAxis(int) const { return clipModel->axis; }

@@ -29,6 +29,7 @@ public:
     int GetContents(int id = -1) const override;
     const vxBounds& GetBounds(int id = -1) const override;
     const vxBounds& GetAbsBounds(int id = -1) const override;
+    const vxBounds* TrackedAbsBounds(const vxEntity* owner) const override;
     bool IsPushable() const override;
     const vxVec3& GetOrigin(int id = 0) const override;
     const vxMat3& GetAxis(int id = 0) const override;

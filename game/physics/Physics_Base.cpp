@@ -12,6 +12,7 @@
 #include "game/entities/Entity.h"
 #include "game/items/Physics_Liquid.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Force.h"
 
 CLASS_DECLARATION(vxPhysics, vxPhysics_Base)
@@ -122,6 +123,13 @@ void vxPhysics_Base::SetClipMask(int mask, int) { clipMask = mask; }
 int vxPhysics_Base::GetClipMask(int) const { return clipMask; }
 const vxBounds& vxPhysics_Base::GetBounds(int) const { return bounds_zero; }
 const vxBounds& vxPhysics_Base::GetAbsBounds(int) const { return bounds_zero; }
+
+const vxBounds* vxPhysics_Base::TrackedClipBounds(const vxClipModel* model, const vxEntity* owner) const {
+    if (!owner || self != owner || !model || model->entity != owner) {
+        return nullptr;
+    }
+    return &model->absBounds;
+}
 bool vxPhysics_Base::Evaluate(int, int) { return false; }
 void vxPhysics_Base::UpdateTime(int) {}
 int vxPhysics_Base::GetTime() const { return 0; }

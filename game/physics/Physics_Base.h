@@ -110,6 +110,8 @@ public:
 protected:
     // The name warnings give the object by.
     const char* SelfName() const;
+    // The model's bounds when the model and this physics both report their changes for owner.
+    const vxBounds* TrackedClipBounds(const vxClipModel* model, const vxEntity* owner) const;
 
     vxEntity* self;
     int clipMask;

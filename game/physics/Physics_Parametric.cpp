@@ -46,6 +46,7 @@ void vxPhysics_Parametric::Relink() {
     if (clipModel) {
         clipModel->Link(gameLocal->clip, self, 0, current.origin, current.axis);
     }
+    ReportEntityBounds(self);
 }
 
 bool vxPhysics_Parametric::MasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const {
@@ -177,6 +178,10 @@ const vxBounds& vxPhysics_Parametric::GetBounds(int id) const {
 
 const vxBounds& vxPhysics_Parametric::GetAbsBounds(int id) const {
     return clipModel ? clipModel->GetAbsBounds() : vxPhysics_Base::GetAbsBounds(id);
+}
+
+const vxBounds* vxPhysics_Parametric::TrackedAbsBounds(const vxEntity* owner) const {
+    return TrackedClipBounds(clipModel, owner);
 }
 
 bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {

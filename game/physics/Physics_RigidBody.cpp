@@ -146,6 +146,7 @@ void vxPhysics_RigidBody::SetClipModel(vxClipModel* model, float density, int, b
         delete clipModel;
     }
     clipModel = model;
+    ReportEntityBounds(self);
     if (!clipModel) {
         gameLocal->PrintWarning("vxPhysics_RigidBody::SetClipModel: no clip model for entity '%s' type '%s'",
                                 OwnerName(), OwnerClassName());

@@ -34,6 +34,10 @@ const vxBounds& vxPhysics_RigidBody::GetAbsBounds(int) const {
     return clipModel ? clipModel->GetAbsBounds() : bounds_zero;
 }
 
+const vxBounds* vxPhysics_RigidBody::TrackedAbsBounds(const vxEntity* owner) const {
+    return TrackedClipBounds(clipModel, owner);
+}
+
 bool vxPhysics_RigidBody::IsPushable() const { return !noImpact && !hasMaster; }
 
 const vxVec3& vxPhysics_RigidBody::GetOrigin(int) const { return current.integrated.position; }

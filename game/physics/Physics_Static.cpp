@@ -131,6 +131,8 @@ void vxPhysics_Static::Relink() {
     if (clipModel) {
         clipModel->Link(gameLocal->clip, self, 0, current.origin, current.axis);
     }
+    // Also when only the origin moved: without a clip model the bounds are the origin.
+    ReportEntityBounds(self);
 }
 
 void vxPhysics_Static::SetSelf(vxEntity* e) { self = e; }
@@ -165,13 +167,25 @@ int vxPhysics_Static::GetClipMask(int) const { return 0; }
 
 const vxBounds& vxPhysics_Static::GetBounds(int) const { return clipModel ? clipModel->bounds : bounds_zero; }
 
+// The answer without a clip model, shared by every static physics as it always was.
+static vxBounds pointAbsBounds;
+
 const vxBounds& vxPhysics_Static::GetAbsBounds(int) const {
-    static vxBounds absBounds;
     if (clipModel) {
         return clipModel->absBounds;
     }
-    absBounds[0] = absBounds[1] = current.origin;
-    return absBounds;
+    pointAbsBounds[0] = pointAbsBounds[1] = current.origin;
+    return pointAbsBounds;
+}
+
+const vxBounds* vxPhysics_Static::TrackedAbsBounds(const vxEntity* owner) const {
+    if (!owner || self != owner) {
+        return nullptr;
+    }
+    if (clipModel) {
+        return clipModel->entity == owner ? &clipModel->absBounds : nullptr;
+    }
+    return &pointAbsBounds;
 }
 
 bool vxPhysics_Static::Evaluate(int, int) {

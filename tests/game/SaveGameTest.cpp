@@ -315,6 +315,36 @@ TEST_F(SaveGameTest, DictionariesAndWindingsComeBack) {
     EXPECT_EQ(w[0][4], 0.25f);
 }
 
+// A dictionary is its pair count, then each key and value as a string; a value too long for
+// the reader's own buffer comes back whole, and one cut short is a damaged save.
+TEST_F(SaveGameTest, DictionaryBytesAreCountThenStringsAndLongValuesComeBack) {
+    const std::string longValue(300, 'v');
+    vxDict dict;
+    dict.Set("model", "");
+    dict.Set("gui", longValue.c_str());
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteDict(&dict);
+        savefile.WriteString("");
+    }
+    EXPECT_EQ(Written(),
+              vxExpectedBytes().Int(2).String("model").String("").String("gui").String(longValue).String("").bytes);
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxDict back;
+    restore.ReadDict(back);
+    ASSERT_EQ(back.GetNumKeyVals(), 2);
+    EXPECT_STREQ(back.GetKeyVal(0)->GetKey().c_str(), "model");
+    EXPECT_STREQ(back.GetString("model", "x"), "");
+    EXPECT_EQ(std::string(back.GetString("gui")), longValue);
+
+    // The long value ends 100 bytes early.
+    vxFile_Memory cut("save", static_cast<const char*>(buffer.data()), out.Tell() - 104);
+    vxRestoreGame damaged(&cut);
+    vxDict none;
+    EXPECT_EQ(ErrorOf([&] { damaged.ReadDict(none); }), "vxRestoreGame::ReadString: invalid length");
+}
+
 TEST_F(SaveGameTest, InflatedCountsAreDamagedSaves) {
     struct Case {
         const char* name;

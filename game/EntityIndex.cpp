@@ -1,0 +1,232 @@
+// The grid of vxEntityIndex: square cells over x and y, found through a hash of their
+// coordinates; a cell once made stays until Clear, so moving entities allocate nothing.
+#include "game/EntityIndex.h"
+
+#include <cmath>
+
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+
+namespace {
+
+const float CELL_SIZE = 128.0f;
+// Larger entities cost more to file than to walk.
+const int MAX_ENTITY_CELLS = 16;
+// A larger question is cheaper as the list walk.
+const int MAX_QUESTION_CELLS = 1024;
+// Beyond this a coordinate is not a place in a map; it stays on the walk list.
+const float MAX_COORDINATE = 1.0e6f;
+
+// In unsigned arithmetic: the products overflow.
+int CellKey(int x, int y) {
+    return static_cast<int>(static_cast<unsigned int>(x) * 73856093u ^ static_cast<unsigned int>(y) * 19349663u);
+}
+
+}  // namespace
+
+vxEntityIndex::vxEntityIndex() : current(true), usable(true), nextOrder(0), stamp(0) {
+    for (vxEntry& e : entries) {
+        e.place = PLACE_NONE;
+        e.order = 0;
+        e.walkSlot = -1;
+    }
+    for (int& s : seen) {
+        s = 0;
+    }
+}
+
+void vxEntityIndex::Clear() {
+    for (vxEntry& e : entries) {
+        e.place = PLACE_NONE;
+        e.walkSlot = -1;
+    }
+    walk.SetNum(0);
+    for (int i = 0; i < cells.Num(); i++) {
+        cells[i].members.SetNum(0);
+    }
+    nextOrder = 0;
+    current = true;
+    usable = true;
+}
+
+void vxEntityIndex::Rebuild(vxEntity* const* table, const vxLinkList<vxEntity>& spawned) {
+    Clear();
+    for (vxEntity* ent = spawned.Next(); ent; ent = ent->spawnNode.Next()) {
+        const int number = ent->entityNumber;
+        if (number < 0 || number >= MAX_GENTITIES || table[number] != ent || entries[number].place != PLACE_NONE) {
+            usable = false;
+            return;
+        }
+        Add(ent);
+    }
+}
+
+void vxEntityIndex::Add(vxEntity* ent) {
+    if (!current || !usable) {
+        return;
+    }
+    const int number = ent->entityNumber;
+    Unplace(number);
+    // The order only grows; starting again from the spawn list keeps it in range.
+    if (nextOrder == 0x7fffffff) {
+        current = false;
+        return;
+    }
+    entries[number].order = nextOrder++;
+    Place(number, ent);
+}
+
+void vxEntityIndex::Remove(int entityNumber) {
+    if (current && usable) {
+        Unplace(entityNumber);
+    }
+}
+
+void vxEntityIndex::Refresh(vxEntity* ent) {
+    if (!current || !usable) {
+        return;
+    }
+    const int number = ent->entityNumber;
+    if (number < 0 || number >= MAX_GENTITIES || entries[number].place == PLACE_NONE) {
+        return;
+    }
+    Place(number, ent);
+}
+
+bool vxEntityIndex::CellRange(const vxBounds& b, int range[4]) {
+    for (int axis = 0; axis < 2; axis++) {
+        const float lo = b[0][axis];
+        const float hi = b[1][axis];
+        // Written so that NaN fails too.
+        if (!(lo <= hi && lo > -MAX_COORDINATE && hi < MAX_COORDINATE)) {
+            return false;
+        }
+        range[axis] = static_cast<int>(std::floor(lo / CELL_SIZE));
+        range[axis + 2] = static_cast<int>(std::floor(hi / CELL_SIZE));
+    }
+    return true;
+}
+
+// Files the entity where its physics says it stands now.
+void vxEntityIndex::Place(int number, vxEntity* ent) {
+    vxEntry& entry = entries[number];
+    const vxPhysics* phys = ent->PhysicsObject();
+    int range[4];
+    bool grid = false;
+    if (phys) {
+        // A union of many clip models costs a pass over them: asked only of a tracked physics.
+        const vxBounds* tracked = phys->TrackedAbsBounds(ent);
+        // A physics that answers from elsewhere (an override) is walked.
+        grid = tracked && tracked == &phys->GetAbsBounds(-1) && CellRange(*tracked, range) &&
+               (range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_ENTITY_CELLS;
+    }
+    if (grid && entry.place == PLACE_GRID && range[0] == entry.cells[0] && range[1] == entry.cells[1] &&
+        range[2] == entry.cells[2] && range[3] == entry.cells[3]) {
+        return;
+    }
+    if (!grid && entry.place == PLACE_WALK) {
+        return;
+    }
+    Unplace(number);
+    if (!grid) {
+        entry.place = PLACE_WALK;
+        entry.walkSlot = walk.Append(number);
+        return;
+    }
+    entry.place = PLACE_GRID;
+    for (int i = 0; i < 4; i++) {
+        entry.cells[i] = range[i];
+    }
+    for (int y = range[1]; y <= range[3]; y++) {
+        for (int x = range[0]; x <= range[2]; x++) {
+            CellAt(x, y).members.Append(number);
+        }
+    }
+}
+
+void vxEntityIndex::Unplace(int number) {
+    vxEntry& entry = entries[number];
+    if (entry.place == PLACE_WALK) {
+        const int last = walk[walk.Num() - 1];
+        walk[entry.walkSlot] = last;
+        entries[last].walkSlot = entry.walkSlot;
+        walk.SetNum(walk.Num() - 1);
+    } else if (entry.place == PLACE_GRID) {
+        for (int y = entry.cells[1]; y <= entry.cells[3]; y++) {
+            for (int x = entry.cells[0]; x <= entry.cells[2]; x++) {
+                vxList<int>& members = FindCell(x, y)->members;
+                for (int i = 0; i < members.Num(); i++) {
+                    if (members[i] == number) {
+                        members[i] = members[members.Num() - 1];
+                        members.SetNum(members.Num() - 1);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    entry.place = PLACE_NONE;
+    entry.walkSlot = -1;
+}
+
+vxEntityIndex::vxCell* vxEntityIndex::FindCell(int x, int y) {
+    for (int i = cellHash.First(CellKey(x, y)); i != -1; i = cellHash.Next(i)) {
+        if (cells[i].x == x && cells[i].y == y) {
+            return &cells[i];
+        }
+    }
+    return nullptr;
+}
+
+vxEntityIndex::vxCell& vxEntityIndex::CellAt(int x, int y) {
+    if (vxCell* cell = FindCell(x, y)) {
+        return *cell;
+    }
+    vxCell made;
+    made.x = x;
+    made.y = y;
+    const int index = cells.Append(made);
+    cellHash.Add(CellKey(x, y), index);
+    return cells[index];
+}
+
+int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
+    int range[4];
+    if (!IsUsable() || !CellRange(box, range) ||
+        static_cast<long long>(range[2] - range[0] + 1) * (range[3] - range[1] + 1) > MAX_QUESTION_CELLS) {
+        return -1;
+    }
+    int count = 0;
+    if (++stamp == 0x7fffffff) {
+        stamp = 1;
+        for (int& s : seen) {
+            s = 0;
+        }
+    }
+    for (int i = 0; i < walk.Num(); i++) {
+        numbers[count++] = walk[i];
+    }
+    for (int y = range[1]; y <= range[3]; y++) {
+        for (int x = range[0]; x <= range[2]; x++) {
+            const vxCell* cell = FindCell(x, y);
+            if (!cell) {
+                continue;
+            }
+            for (int i = 0; i < cell->members.Num(); i++) {
+                const int number = cell->members[i];
+                if (seen[number] != stamp) {
+                    seen[number] = stamp;
+                    numbers[count++] = number;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+void ReportEntityBounds(vxEntity* ent) {
+    if (gameLocal && ent) {
+        gameLocal->EntityBoundsChanged(ent);
+    }
+}

@@ -1,0 +1,76 @@
+// vxEntityIndex: where the registered entities stand, for the game's radius questions. Entities
+// whose physics tells the game of every change to its whole bounds (TrackedAbsBounds) sit in a
+// uniform grid over x and y; the rest (unknown physics, unions of several clip models, bounds
+// too large or not finite) stay on a short list that every question walks. A question gathers
+// candidates only: the caller tests each exactly and orders them by Order, the place each
+// entity holds on the spawn list, so the answer is the list walk's.
+#ifndef VX_GAME_ENTITYINDEX_H
+#define VX_GAME_ENTITYINDEX_H
+
+#include "core/geometry/Bounds.h"
+#include "core/lib/HashIndex.h"
+#include "core/lib/LinkList.h"
+#include "core/lib/List.h"
+#include "game/EntityLimits.h"
+
+class vxEntity;
+
+class vxEntityIndex {
+public:
+    vxEntityIndex();
+
+    // Empty and current: the table holds no entity.
+    void Clear();
+    // Built again from the spawn list before the next question (a restore refills the table).
+    void Invalidate() { current = false; }
+    // Builds from the spawn list; an entity on it outside its slot leaves the index unusable.
+    void Rebuild(vxEntity* const* table, const vxLinkList<vxEntity>& spawned);
+    bool IsCurrent() const { return current; }
+    bool IsUsable() const { return current && usable; }
+
+    // A registered entity, last on the spawn list.
+    void Add(vxEntity* ent);
+    void Remove(int entityNumber);
+    // The entity's bounds may have changed, or where they are read from.
+    void Refresh(vxEntity* ent);
+
+    // The numbers of the entities that may touch the box, each once and in no order, into a
+    // table-sized array; -1 when the box spans too many cells and the list walk is cheaper.
+    int Candidates(const vxBounds& box, int* numbers);
+    int Order(int entityNumber) const { return entries[entityNumber].order; }
+
+private:
+    enum vxPlace { PLACE_NONE, PLACE_GRID, PLACE_WALK };
+    struct vxEntry {
+        int order;
+        int place;
+        int cells[4];  // x0, y0, x1, y1 of the grid cells it occupies
+        int walkSlot;  // where it stands on the walk list
+    };
+    struct vxCell {
+        int x;
+        int y;
+        vxList<int> members;
+    };
+
+    void Place(int number, vxEntity* ent);
+    void Unplace(int number);
+    vxCell& CellAt(int x, int y);
+    vxCell* FindCell(int x, int y);
+    static bool CellRange(const vxBounds& b, int range[4]);
+
+    bool current;
+    bool usable;
+    int nextOrder;
+    int stamp;
+    vxEntry entries[MAX_GENTITIES];
+    int seen[MAX_GENTITIES];
+    vxList<int> walk;
+    vxList<vxCell> cells;
+    vxHashIndex cellHash;
+};
+
+// Tells the game that the entity's whole bounds may have changed; nothing without a game.
+void ReportEntityBounds(vxEntity* ent);
+
+#endif

@@ -1,0 +1,247 @@
+// The entity index against the list walk it stands in for: on random scenes of boxed and
+// point entities, physics that answer from their own field, unions of two clip models, moves,
+// removals, reused slots and a reordered spawn list, every radius question answers the same
+// entities in the same order as walking the spawn list and testing each one's bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry/TraceModel.h"
+#include "game/entities/Entity.h"
+#include "game/movers/Target.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics_Static.h"
+#include "game/physics/Physics_StaticMulti.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+// A physics that answers from its own field and tells nobody when it changes.
+class vxFieldPhysics : public vxPhysics_Static {
+public:
+    const vxBounds& GetAbsBounds(int) const override { return box; }
+    vxBounds box;
+};
+
+class vxFieldEntity : public vxEntity {
+public:
+    vxFieldEntity() {
+        field.SetSelf(this);
+        ReplacePhysicsObject(&field);
+    }
+    ~vxFieldEntity() override { ReplacePhysicsObject(nullptr); }
+    vxFieldPhysics field;
+};
+
+// A figure's kind of bounds: the union of two clip models a gap apart.
+class vxUnionEntity : public vxEntity {
+public:
+    explicit vxUnionEntity(const vxVec3& origin) {
+        multi.SetSelf(this);
+        for (int id = 0; id < 2; id++) {
+            vxTraceModel trm;
+            trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+            multi.SetClipModel(new vxClipModel(trm), 1.0f, id);
+        }
+        ReplacePhysicsObject(&multi);
+        Place(origin);
+    }
+    ~vxUnionEntity() override { ReplacePhysicsObject(nullptr); }
+    void Place(const vxVec3& origin) {
+        multi.SetOrigin(origin, 0);
+        multi.SetOrigin(origin + vxVec3(300, 0, 0), 1);
+    }
+    vxPhysics_StaticMulti multi;
+};
+
+enum vxKind { KIND_BOX, KIND_POINT, KIND_FIELD, KIND_UNION, NUM_KINDS };
+
+class EntityIndexTest : public GameSystemTest {
+protected:
+    EntityIndexTest() : random(1212) {
+        game.spawnForReal = true;
+        // Nothing else here names the class: the type test links it in.
+        game.defs["index_entity"].Set("spawnclass", vxTarget::Type.classname);
+        game.spawnCount = 1;
+        game.firstFreeEntityIndex = MAX_CLIENTS;
+        game.numEntities = MAX_CLIENTS;
+        game.clip.Init();
+    }
+    ~EntityIndexTest() override {
+        for (vxEntity*& ent : game.entities) {
+            delete ent;
+        }
+        game.clip.Shutdown();
+    }
+
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+    vxVec3 Somewhere() { return vxVec3(Uniform(-1500, 1500), Uniform(-1500, 1500), Uniform(-200, 200)); }
+
+    vxEntity* SpawnOne(int kind) {
+        const vxVec3 origin = Somewhere();
+        if (kind == KIND_FIELD) {
+            vxFieldEntity* ent = new vxFieldEntity;
+            game.RegisterEntity(ent);
+            ent->field.box = vxBounds(origin, origin + vxVec3(20, 20, 20));
+            kinds[ent] = kind;
+            return ent;
+        }
+        if (kind == KIND_UNION) {
+            vxUnionEntity* ent = new vxUnionEntity(origin);
+            game.RegisterEntity(ent);
+            kinds[ent] = kind;
+            return ent;
+        }
+        vxDict args;
+        args.Set("classname", "index_entity");
+        args.Set("origin", origin.ToString(2));
+        if (kind == KIND_BOX) {
+            // Now and then larger than the grid files, the rest a few units to a few cells.
+            const float half = random() % 10 == 0 ? Uniform(300, 900) : Uniform(1, 150);
+            args.Set("mins", vxVec3(-half, -half, -16).ToString(2));
+            args.Set("maxs", vxVec3(half, half * 0.5f, 16).ToString(2));
+        }
+        vxEntity* ent = nullptr;
+        EXPECT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
+        kinds[ent] = kind;
+        return ent;
+    }
+
+    void Move(vxEntity* ent) {
+        const vxVec3 to = Somewhere();
+        const int kind = kinds[ent];
+        if (kind == KIND_FIELD) {
+            static_cast<vxFieldEntity*>(ent)->field.box = vxBounds(to, to + vxVec3(20, 20, 20));
+        } else if (kind == KIND_UNION) {
+            static_cast<vxUnionEntity*>(ent)->Place(to);
+        } else {
+            ent->PlaceAt(to);
+        }
+    }
+
+    // What the query answered before the index: the spawn list, each entity's bounds tested.
+    std::vector<vxEntity*> ListWalk(const vxVec3& origin, float radius, int maxCount) {
+        const vxBounds box(origin - vxVec3(radius, radius, radius), origin + vxVec3(radius, radius, radius));
+        std::vector<vxEntity*> found;
+        for (vxEntity* ent = game.spawnedEntities.Next(); ent && static_cast<int>(found.size()) < maxCount;
+             ent = ent->spawnNode.Next()) {
+            const vxPhysics* phys = ent->PhysicsObject();
+            if (phys && Touch(phys->GetAbsBounds(-1), box)) {
+                found.push_back(ent);
+            }
+        }
+        return found;
+    }
+
+    // Asks a spread of questions; returns how many found anything.
+    int ExpectSameAnswers(const char* stage) {
+        static vxEntity* list[MAX_GENTITIES];
+        const float radii[] = {0.0f, 16.0f, 100.0f, 300.0f, 1200.0f, 5000.0f};
+        int nonEmpty = 0;
+        for (int q = 0; q < 60; q++) {
+            const vxVec3 origin = Somewhere();
+            const float radius = radii[q % 6];
+            const int maxCount = q % 5 == 4 ? 3 : MAX_GENTITIES;
+            const int count = game.EntitiesInRadius(origin, radius, list, maxCount);
+            const std::vector<vxEntity*> expected = ListWalk(origin, radius, maxCount);
+            EXPECT_EQ(std::vector<vxEntity*>(list, list + count), expected)
+                << stage << ": question " << q << " at " << origin.ToString(1) << " radius " << radius;
+            nonEmpty += count > 0;
+        }
+        return nonEmpty;
+    }
+
+    std::vector<vxEntity*> Registered() {
+        std::vector<vxEntity*> all;
+        for (vxEntity* ent = game.spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+            all.push_back(ent);
+        }
+        return all;
+    }
+
+    void Delete(vxEntity* ent) {
+        kinds.erase(ent);
+        delete ent;
+    }
+
+    static bool Touch(const vxBounds& a, const vxBounds& b) {
+        for (int axis = 0; axis < 3; axis++) {
+            if (a[0][axis] > b[1][axis] || a[1][axis] < b[0][axis]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::mt19937 random;
+    std::map<vxEntity*, int> kinds;
+};
+
+TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAndReorders) {
+    const struct {
+        int entities;
+        int kindsInUse;  // the first this many kinds
+    } scenes[] = {{40, 2}, {400, 2}, {300, NUM_KINDS}, {1500, NUM_KINDS}};
+    int nonEmpty = 0;
+    for (const auto& scene : scenes) {
+        for (int i = 0; i < scene.entities; i++) {
+            ASSERT_NE(SpawnOne(static_cast<int>(random() % scene.kindsInUse)), nullptr);
+        }
+        nonEmpty += ExpectSameAnswers("spawned");
+
+        std::vector<vxEntity*> all = Registered();
+        for (size_t i = 0; i < all.size(); i += 3) {
+            Move(all[i]);
+        }
+        nonEmpty += ExpectSameAnswers("moved");
+
+        // Removed entities free slots that new ones take, last on the spawn list.
+        for (size_t i = 1; i < all.size(); i += 7) {
+            Delete(all[i]);
+        }
+        for (int i = 0; i < scene.entities / 10; i++) {
+            SpawnOne(static_cast<int>(random() % scene.kindsInUse));
+        }
+        nonEmpty += ExpectSameAnswers("removed and refilled");
+
+        // A restore refills the list in its saved order: the index is built again from it.
+        all = Registered();
+        for (size_t i = 0; i < all.size(); i += 2) {
+            all[i]->spawnNode.Remove();
+            all[i]->spawnNode.AddToEnd(game.spawnedEntities);
+        }
+        game.entityIndex.Invalidate();
+        nonEmpty += ExpectSameAnswers("reordered");
+
+        for (vxEntity* ent : game.entities) {
+            if (ent) {
+                Delete(ent);
+            }
+        }
+        game.firstFreeEntityIndex = MAX_CLIENTS;
+    }
+    // The questions were not all empty ones.
+    EXPECT_GT(nonEmpty, 400);
+}
+
+TEST_F(EntityIndexTest, AnEntityOnTheListOutsideItsSlotIsStillFound) {
+    vxEntity* boxed = SpawnOne(KIND_BOX);
+    ASSERT_NE(boxed, nullptr);
+    // As a test double puts one there by hand: the next build finds it and walks the list.
+    vxFieldEntity loose;
+    loose.field.box = vxBounds(vxVec3(-1, -1, -1), vxVec3(1, 1, 1));
+    loose.spawnNode.AddToEnd(game.spawnedEntities);
+    game.entityIndex.Invalidate();
+    static vxEntity* list[MAX_GENTITIES];
+    const vxVec3 origin(0, 0, 0);
+    const int count = game.EntitiesInRadius(origin, 10.0f, list, MAX_GENTITIES);
+    EXPECT_EQ(std::vector<vxEntity*>(list, list + count), ListWalk(origin, 10.0f, MAX_GENTITIES));
+    EXPECT_NE(std::find(list, list + count, &loose), list + count);
+    loose.spawnNode.Remove();
+}
+
+}  // namespace
