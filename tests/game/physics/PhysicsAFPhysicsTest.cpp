@@ -33,8 +33,9 @@ struct vxSnapshotBuffer {
 
 class PhysicsAFPhysicsTest : public PhysicsAFFigureTest {
 protected:
-    // Three bodies in a row: a hinge, a universal joint and a world-bound ball-and-socket joint.
-    void ThreeBodies() {
+    // Three bodies in a row: a hinge, a universal joint and, hooked, a world-bound ball-and-socket
+    // joint, each with the given friction.
+    void ThreeBodies(float friction = 0.0f, bool hooked = true) {
         vxAFBody* a = AddBox("a", vxVec3(0, 0, 40), vxVec3(4, 2, 2));
         vxAFBody* b = AddBox("b", vxVec3(8, 0, 40), vxVec3(4, 2, 2));
         vxAFBody* c = AddBox("c", vxVec3(16, 0, 40), vxVec3(4, 2, 2));
@@ -42,13 +43,17 @@ protected:
         hinge->SetAnchor(vxVec3(4, 0, 40));
         hinge->SetAxis(vxVec3(0, 1, 0));
         hinge->SetLimit(vxVec3(1, 0, 0), vxVec3(1, 0, 0), 90);
+        hinge->SetFriction(friction);
         af->AddConstraint(hinge);
         vxAFConstraint_UniversalJoint* universal = new vxAFConstraint_UniversalJoint(vxStr("waist"), c, b);
         universal->SetAnchor(vxVec3(12, 0, 40));
         universal->SetShafts(vxVec3(1, 0, 0), vxVec3(-1, 0, 0));
         universal->SetConeLimit(vxVec3(1, 0, 0), 60);
+        universal->SetFriction(friction);
         af->AddConstraint(universal);
-        AddBall("hook", a, nullptr, vxVec3(-4, 0, 40));
+        if (hooked) {
+            AddBall("hook", a, nullptr, vxVec3(-4, 0, 40))->SetFriction(friction);
+        }
     }
 
     std::vector<unsigned char> SaveFigure(const vxPhysics_AF& figure) {
@@ -338,6 +343,42 @@ TEST_F(PhysicsAFPhysicsTest, RestoreIntoTheRebuiltFigureStepsLikeTheUninterrupte
     const std::vector<float> restored = StateBits();
     ASSERT_EQ(restored.size(), uninterrupted.size());
     EXPECT_EQ(memcmp(restored.data(), uninterrupted.data(), restored.size() * sizeof(float)), 0);
+}
+
+// A death's ragdoll: frictional joints, a slow-motion start and dented friction, falling onto
+// the floor; saved a few steps after it starts, restored and stepped as the uninterrupted one.
+TEST_F(PhysicsAFPhysicsTest, AFrictionalFigureSavedJustAfterItStartsGoesOnAsTheUninterruptedOne) {
+    struct Case {
+        const char* what;
+        int before;
+    } cases[] = {{"in flight", 3}, {"landing", 18}, {"on the floor", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewFigure();
+        ThreeBodies(0.5f, false);
+        af->selfCollision = true;
+        const float now = game.time * 0.001f;
+        af->SetTimeScaleRamp(now - 1.6f, now + 0.8f);
+        af->SetJointFrictionDent(0.1f, now + 0.2f, now + 1.2f);
+        af->SetContactFrictionDent(0.1f, now + 1.0f, now + 2.0f);
+        Wake();
+        Run(c.before);
+        const std::vector<unsigned char> bytes = SaveFigure(*af);
+        const int savedTime = game.time;
+        Run(60);
+        const std::vector<float> uninterrupted = StateBits();
+        // It fell onto the floor: the contacts and their friction took part.
+        ASSERT_LT(af->bodies[0]->GetWorldOrigin().z, 4.0f);
+
+        NewFigure();
+        ThreeBodies(0.5f, false);
+        ASSERT_EQ(RestoreFigure(*af, bytes), "");
+        game.time = savedTime;
+        Run(60);
+        const std::vector<float> restored = StateBits();
+        ASSERT_EQ(restored.size(), uninterrupted.size());
+        EXPECT_EQ(memcmp(restored.data(), uninterrupted.data(), restored.size() * sizeof(float)), 0);
+    }
 }
 
 TEST_F(PhysicsAFPhysicsTest, RestoreIntoAChangedFigureIsAnError) {
