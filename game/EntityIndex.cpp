@@ -230,3 +230,9 @@ void ReportEntityBounds(vxEntity* ent) {
         gameLocal->EntityBoundsChanged(ent);
     }
 }
+
+void ReportFormerOwnerBounds(const vxEntity* ent) {
+    if (gameLocal && ent) {
+        gameLocal->FormerOwnerBoundsChanged(ent);
+    }
+}

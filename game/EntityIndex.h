@@ -72,5 +72,7 @@ private:
 
 // Tells the game that the entity's whole bounds may have changed; nothing without a game.
 void ReportEntityBounds(vxEntity* ent);
+// The same for an entity a clip model has just left, which may be gone already.
+void ReportFormerOwnerBounds(const vxEntity* ent);
 
 #endif

@@ -230,6 +230,18 @@ void vxGameLocal::EntityBoundsChanged(vxEntity* ent) {
     }
 }
 
+// A model changes owner rarely (spawn, a physics swap, a restore), and its former owner may have
+// been deleted before it (a restore's objects go before the models that name them): found by
+// its address alone, never read through it.
+void vxGameLocal::FormerOwnerBoundsChanged(const vxEntity* ent) {
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        if (entities[i] == ent) {
+            entityIndex.Refresh(entities[i]);
+            return;
+        }
+    }
+}
+
 vxEntity* vxGameLocal::GetTraceEntity(const vxTraceResult& trace) const {
     const int number = trace.c.entityNum;
     if (number < 0 || number >= MAX_GENTITIES || !entities[number]) {

@@ -399,6 +399,8 @@ public:
     int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
     // The entity's physics, its clip model or their bounds may have changed.
     void EntityBoundsChanged(vxEntity* ent);
+    // The same for a clip model's former owner, read only while the table still holds it.
+    void FormerOwnerBoundsChanged(const vxEntity* ent);
     // The entity a trace touched, or its bind master.
     vxEntity* GetTraceEntity(const vxTraceResult& trace) const;
     // Whether the entity's render areas touch the players' merged PVS of this frame.

@@ -450,7 +450,7 @@ void vxClipModel::SetEntity(vxEntity* newEntity) {
     entity = newEntity;
     // The old owner's bounds no longer hear of this model's moves.
     if (old != newEntity) {
-        ReportEntityBounds(old);
+        ReportFormerOwnerBounds(old);
     }
 }
 
