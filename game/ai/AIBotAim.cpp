@@ -327,11 +327,11 @@ bool vxAI_Bot::CurrentWeaponCanFire(const char* prefix) const {
     return true;
 }
 
-void vxAI_Bot::TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle) {
+void vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, vxVec3& muzzle) {
     vxMat3 axis;
     GetMuzzle("", muzzle, axis);
     CreateWeaponProjectileClipModel(currentWeapon);
-    gameLocal->clip.Translation(tr, muzzle, enemy.GetEntity()->EyePoint(), weapons[currentWeapon].projectileClipModel,
+    gameLocal->clip.Translation(tr, muzzle, target->EyePoint(), weapons[currentWeapon].projectileClipModel,
                                 mat3Identity, CONTENTS_SOLID_AND_BODY, this);
 }
 
@@ -344,7 +344,7 @@ void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
     if (hitCheckTime != gameLocal->time) {
         vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(tr, muzzle);
+        TraceMuzzleToEnemyEye(e, tr, muzzle);
         hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
         hitCheckTime = gameLocal->time;
     }
@@ -361,7 +361,7 @@ void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
     if (noSelfDamageTime != gameLocal->time) {
         vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(tr, muzzle);
+        TraceMuzzleToEnemyEye(e, tr, muzzle);
         if (tr.fraction <= 0.0f) {
             noSelfDamageResult = false;
         } else if (tr.fraction >= 1.0f) {
