@@ -82,6 +82,14 @@ protected:
         return bot->PhysicsObject()->GetOrigin() + vxVec3(14, 0, 0) +
                vxVec3(0, 0, bot->PhysicsObject()->GetBounds()[1].z * 0.5f);
     }
+    // Each case starts from an empty entity table.
+    void RemoveAllEntities() {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+    }
     int WarningsWith(const std::string& text) const {
         int n = 0;
         for (const std::string& w : game.warnings) {
@@ -222,11 +230,7 @@ TEST_F(AIBotAimTest, SelfDamageByWallDistanceSurfaceAndVisibility) {
         bot->ProcessEventNow1(Ev("canFireToEnemyNoSelfDamage"), c.requireVisible);
         EXPECT_EQ(Returned(), c.expected);
         wall.wallX = 1e9f;
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            if (game.entities[i]) {
-                game.RemoveEntity(i);
-            }
-        }
+        RemoveAllEntities();
     }
 }
 
@@ -388,11 +392,7 @@ TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
             }
         }
         (void)enemy;
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            if (game.entities[i]) {
-                game.RemoveEntity(i);
-            }
-        }
+        RemoveAllEntities();
     }
 }
 
