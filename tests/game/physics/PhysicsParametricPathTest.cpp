@@ -105,20 +105,16 @@ enum vxCurveKind { KIND_CATMULL_ROM, KIND_BSPLINE, KIND_NUBS, KIND_NURBS, KIND_C
 
 vxCurve_Spline<vxVec3>* MakeCurve(vxCurveKind kind) {
     switch (kind) {
-        case KIND_BSPLINE:
-            return new vxCurve_BSpline<vxVec3>;
-        case KIND_NUBS:
-            return new vxCurve_NonUniformBSpline<vxVec3>;
-        case KIND_NURBS:
-            return new vxCurve_NURBS<vxVec3>;
+        case KIND_BSPLINE: return new vxCurve_BSpline<vxVec3>;
+        case KIND_NUBS: return new vxCurve_NonUniformBSpline<vxVec3>;
+        case KIND_NURBS: return new vxCurve_NURBS<vxVec3>;
         case KIND_CLOSED_CATMULL_ROM: {
             vxCurve_Spline<vxVec3>* curve = new vxCurve_CatmullRomSpline<vxVec3>;
             curve->SetBoundaryType(BoundaryClosed);
             curve->SetCloseTime(100.0f);
             return curve;
         }
-        default:
-            return new vxCurve_CatmullRomSpline<vxVec3>;
+        default: return new vxCurve_CatmullRomSpline<vxVec3>;
     }
 }
 
@@ -166,13 +162,20 @@ struct vxPathCase {
 
 TEST(PhysicsParametricPathTest, TimeAtLengthKeepsThePlainSearchsBits) {
     const vxPathCase cases[] = {
-        {KIND_CATMULL_ROM, 32, 0.0f, 2000.0f, -1},        {KIND_CATMULL_ROM, 32, 1000.0f, 2000.0f, -1},
-        {KIND_CATMULL_ROM, 32, 1099639.5f, 2000.0f, -1},  {KIND_CATMULL_ROM, 32, 5.0e6f, 2000.0f, -1},
-        {KIND_CATMULL_ROM, 32, 3.0e7f, 8000.0f, -1},      {KIND_CATMULL_ROM, 6, 2.0e6f, 300.0f, -1},
-        {KIND_CLOSED_CATMULL_ROM, 12, 1.5e6f, 1200.0f, -1}, {KIND_BSPLINE, 12, 0.0f, 1000.0f, -1},
-        {KIND_BSPLINE, 12, 2.0e6f, 1000.0f, -1},          {KIND_NUBS, 12, 3.0e6f, 1500.0f, -1},
-        {KIND_NURBS, 12, 4.0e6f, 1500.0f, -1},            {KIND_CATMULL_ROM, 12, 0.0f, 1100.0f, 5},
-        {KIND_CATMULL_ROM, 12, 2.0e6f, 1100.0f, 5},       {KIND_NUBS, 12, 2.0e6f, 1100.0f, 7},
+        {KIND_CATMULL_ROM, 32, 0.0f, 2000.0f, -1},
+        {KIND_CATMULL_ROM, 32, 1000.0f, 2000.0f, -1},
+        {KIND_CATMULL_ROM, 32, 1099639.5f, 2000.0f, -1},
+        {KIND_CATMULL_ROM, 32, 5.0e6f, 2000.0f, -1},
+        {KIND_CATMULL_ROM, 32, 3.0e7f, 8000.0f, -1},
+        {KIND_CATMULL_ROM, 6, 2.0e6f, 300.0f, -1},
+        {KIND_CLOSED_CATMULL_ROM, 12, 1.5e6f, 1200.0f, -1},
+        {KIND_BSPLINE, 12, 0.0f, 1000.0f, -1},
+        {KIND_BSPLINE, 12, 2.0e6f, 1000.0f, -1},
+        {KIND_NUBS, 12, 3.0e6f, 1500.0f, -1},
+        {KIND_NURBS, 12, 4.0e6f, 1500.0f, -1},
+        {KIND_CATMULL_ROM, 12, 0.0f, 1100.0f, 5},
+        {KIND_CATMULL_ROM, 12, 2.0e6f, 1100.0f, 5},
+        {KIND_NUBS, 12, 2.0e6f, 1100.0f, 7},
     };
     for (const vxPathCase& c : cases) {
         // Twin curves, so each search meets its curve's lookup cache as the other does.
