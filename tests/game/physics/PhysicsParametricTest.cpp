@@ -452,6 +452,8 @@ TEST_F(PhysicsParametricTest, TravelsAPathAtTheInterpolatedDistance) {
 // shortcuts: straight ramped moves, turning ones, a turn that stops, paths that face along
 // themselves (one late in a long game), and a pusher held by a stuck crate for a while.
 TEST_F(PhysicsParametricTest, FramesKeepTheirRecordedBits) {
+    // The pusher reads an exact identity turn as no turn: the rotation of the identity.
+    EXPECT_EQ(mat3Identity.ToRotation().GetAngle(), 0.0f);
     struct vxMotionCase {
         const char* name;
         uint32_t expected;
