@@ -297,7 +297,8 @@ public:
         if (!handler) {
             return false;
         }
-        vxEventWord data[D_EVENT_MAXARGS] = {};
+        // Only the event's own words are filled: its handler takes exactly that many.
+        vxEventWord data[D_EVENT_MAXARGS];
         if (ev->ArgsMatch(numargs, args)) {
             for (int i = 0; i < numargs; i++) {
                 data[i] = args[i]->value;

@@ -305,14 +305,15 @@ void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
     if (triggerFirst) {
         return;
     }
+    // The lockout ends most touches; the tests of the toucher change nothing, so it goes first.
+    if (nextFireTime > gameLocal->time) {
+        return;
+    }
     if (const vxPlayer* player = AsPlayer(other)) {
         if (!touchPlayers || player->spectating) {
             return;
         }
     } else if (!touchOthers) {
-        return;
-    }
-    if (nextFireTime > gameLocal->time) {
         return;
     }
     if (!gameLocal->ActivatorMeetsRequirement(other, requires.c_str(), removeItem != 0)) {
