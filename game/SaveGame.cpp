@@ -496,22 +496,32 @@ struct vxReadBuffer {
 void vxRestoreGame::ReadString(vxStr& string) {
     vxReadBuffer read;
     read.text = ReadText(read.small, sizeof(read.small));
+    // Most names in a save are empty.
+    if (read.text[0] == '\0') {
+        string.MakeEmpty();
+        return;
+    }
     string = read.text;
 }
 
+// A length past the end of the file is damage. A short text shows it by coming up short, so
+// only a long one asks the file what is left, before its block is allocated.
 char* vxRestoreGame::ReadText(char* small, int smallSize) {
     int len;
     ReadInt(len);
-    if (len < 0 || len > Remaining()) {
+    if (len < 0 || (len >= smallSize && len > Remaining())) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
     char* text = len < smallSize ? small : static_cast<char*>(Mem_Alloc(len + 1));
     const int got = len > 0 ? file->ReadValueBytes(text, len) : 0;
     text[got > 0 ? got : 0] = '\0';
-    if (got != len && text != small) {
-        Mem_Free(text);
+    if (got != len) {
+        if (text != small) {
+            Mem_Free(text);
+            EndsEarly();
+        }
+        Error("vxRestoreGame::ReadString: invalid length");
     }
-    CheckRead(got, len);
     return text;
 }
 

@@ -138,8 +138,15 @@ void vxDict::Clear() {
         keyPool.FreeString(pairs[i].key);
         valuePool.FreeString(pairs[i].value);
     }
+    // A dictionary of the usual size keeps its storage: it is cleared to be filled again (a
+    // restore, a respawn), and freeing and allocating its three blocks was most of the cost.
+    // A grown table is freed and falls back to the usual bucket count.
+    if (keyHash.GetHashSize() == KEY_HASH_SIZE) {
+        pairs.SetNum(0);
+        keyHash.Clear();
+        return;
+    }
     pairs.Clear();
-    // Frees the tables; a grown table falls back to the usual bucket count.
     keyHash.ClearFree(KEY_HASH_SIZE, keyHash.GetIndexSize());
 }
 

@@ -160,7 +160,7 @@ void vxEntity::RestoreTargets(vxRestoreGame* savefile) {
     if (num < 0 || num > savefile->Remaining() / 4) {
         savefile->Error("vxEntity::Restore: invalid target count %d", num);
     }
-    targets.Clear();
+    // Every slot is written below, so the list keeps its storage.
     targets.SetNum(num);
     for (int i = 0; i < num; i++) {
         int handle;
