@@ -1,0 +1,115 @@
+// Runs of fixed-size save-game values packed on the stack and handed to the stream in one piece.
+// A value at a time through the stream keeps the file's cursor in memory, so the values of a
+// record form one long chain of stores; a run keeps its place in a register. The bytes are those
+// the stream's typed values give: little-endian words, a byte for a bool.
+#ifndef VX_GAME_SAVERUN_H
+#define VX_GAME_SAVERUN_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/lib/Lib.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "game/SaveGame.h"
+
+// Values packed for the stream. They reach it when the run ends (or fills), so a run is closed
+// before anything else is written.
+class vxSaveRun {
+public:
+    explicit vxSaveRun(vxSaveGame* savefile) : savefile(savefile), used(0) {}
+    ~vxSaveRun() { Flush(); }
+
+    vxSaveRun(const vxSaveRun&) = delete;
+    vxSaveRun& operator=(const vxSaveRun&) = delete;
+
+    void WriteInt(int value) { WriteWord(static_cast<uint32_t>(value)); }
+    void WriteFloat(float value) {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof(bits));
+        WriteWord(bits);
+    }
+    void WriteBool(bool value) {
+        MakeRoom(1);
+        bytes[used++] = value ? 1 : 0;
+    }
+    void WriteFloats(const float* values, int count) {
+        for (int i = 0; i < count; i++) {
+            WriteFloat(values[i]);
+        }
+    }
+    void WriteVec3(const vxVec3& vec) { WriteFloats(vec.ToFloatPtr(), 3); }
+    void WriteMat3(const vxMat3& mat) { WriteFloats(mat.ToFloatPtr(), 9); }
+
+private:
+    static const int RUN_BYTES = 256;
+
+    void Flush() {
+        if (used > 0) {
+            savefile->Write(bytes, used);
+        }
+        used = 0;
+    }
+    void MakeRoom(int size) {
+        if (used + size > RUN_BYTES) {
+            Flush();
+        }
+    }
+    void WriteWord(uint32_t bits) {
+        MakeRoom(4);
+        WriteLittleUInt32(bytes + used, bits);
+        used += 4;
+    }
+
+    vxSaveGame* savefile;
+    int used;
+    byte bytes[RUN_BYTES];
+};
+
+// A run's bytes read at once, then taken value by value. The reader names the run's size; a
+// file that ends inside it ends the load as a value read there would.
+class vxRestoreRun {
+public:
+    vxRestoreRun(vxRestoreGame* savefile, int runBytes) : size(runBytes), at(0) {
+        VX_ASSERT(size > 0 && size <= RUN_BYTES);
+        savefile->Read(bytes, size);
+    }
+    // Every byte read is taken: a size that disagrees with the values would shift the record.
+    ~vxRestoreRun() { VX_ASSERT(at == size); }
+
+    vxRestoreRun(const vxRestoreRun&) = delete;
+    vxRestoreRun& operator=(const vxRestoreRun&) = delete;
+
+    void ReadInt(int& value) { value = static_cast<int>(ReadWord()); }
+    void ReadFloat(float& value) {
+        const uint32_t bits = ReadWord();
+        memcpy(&value, &bits, sizeof(bits));
+    }
+    void ReadBool(bool& value) {
+        VX_ASSERT(at + 1 <= size);
+        value = bytes[at++] != 0;
+    }
+    void ReadFloats(float* values, int count) {
+        for (int i = 0; i < count; i++) {
+            ReadFloat(values[i]);
+        }
+    }
+    void ReadVec3(vxVec3& vec) { ReadFloats(vec.ToFloatPtr(), 3); }
+    void ReadMat3(vxMat3& mat) { ReadFloats(mat.ToFloatPtr(), 9); }
+
+private:
+    static const int RUN_BYTES = 256;
+
+    uint32_t ReadWord() {
+        VX_ASSERT(at + 4 <= size);
+        const uint32_t bits = ReadLittleUInt32(bytes + at);
+        at += 4;
+        return bits;
+    }
+
+    const int size;
+    int at;
+    byte bytes[RUN_BYTES];
+};
+
+#endif
