@@ -31,7 +31,8 @@ public:
     }
     void WriteBool(bool value) {
         MakeRoom(1);
-        bytes[used++] = value ? 1 : 0;
+        bytes[used] = value ? 1 : 0;
+        used++;
     }
     void WriteFloats(const float* values, int count) {
         for (int i = 0; i < count; i++) {
@@ -55,9 +56,14 @@ private:
             Flush();
         }
     }
+    // Stored through the array, not a pointer into it: a byte stored through a pointer might be
+    // the count itself, which would then go back to memory at every value.
     void WriteWord(uint32_t bits) {
         MakeRoom(4);
-        WriteLittleUInt32(bytes + used, bits);
+        bytes[used] = static_cast<byte>(bits);
+        bytes[used + 1] = static_cast<byte>(bits >> 8);
+        bytes[used + 2] = static_cast<byte>(bits >> 16);
+        bytes[used + 3] = static_cast<byte>(bits >> 24);
         used += 4;
     }
 
@@ -70,12 +76,14 @@ private:
 // file that ends inside it ends the load as a value read there would.
 class vxRestoreRun {
 public:
-    vxRestoreRun(vxRestoreGame* savefile, int runBytes) : size(runBytes), at(0) {
-        VX_ASSERT(size > 0 && size <= RUN_BYTES);
-        savefile->Read(bytes, size);
+    vxRestoreRun(vxRestoreGame* savefile, int runBytes) {
+        VX_ASSERT(runBytes > 0 && runBytes <= RUN_BYTES);
+        savefile->Read(bytes, runBytes);
+        next = bytes;
+        end = bytes + runBytes;
     }
     // Every byte read is taken: a size that disagrees with the values would shift the record.
-    ~vxRestoreRun() { VX_ASSERT(at == size); }
+    ~vxRestoreRun() { VX_ASSERT(next == end); }
 
     vxRestoreRun(const vxRestoreRun&) = delete;
     vxRestoreRun& operator=(const vxRestoreRun&) = delete;
@@ -83,11 +91,13 @@ public:
     void ReadInt(int& value) { value = static_cast<int>(ReadWord()); }
     void ReadFloat(float& value) {
         const uint32_t bits = ReadWord();
-        memcpy(&value, &bits, sizeof(bits));
+        float read;
+        memcpy(&read, &bits, sizeof(bits));
+        value = read;
     }
     void ReadBool(bool& value) {
-        VX_ASSERT(at + 1 <= size);
-        value = bytes[at++] != 0;
+        VX_ASSERT(end - next >= 1);
+        value = *next++ != 0;
     }
     void ReadFloats(float* values, int count) {
         for (int i = 0; i < count; i++) {
@@ -101,14 +111,15 @@ private:
     static const int RUN_BYTES = 256;
 
     uint32_t ReadWord() {
-        VX_ASSERT(at + 4 <= size);
-        const uint32_t bits = ReadLittleUInt32(bytes + at);
-        at += 4;
+        VX_ASSERT(end - next >= 4);
+        const uint32_t bits = ReadLittleUInt32(next);
+        next += 4;
         return bits;
     }
 
-    const int size;
-    int at;
+    // A pointer, which the values stored into the caller's ints and floats cannot be.
+    const byte* next;
+    const byte* end;
     byte bytes[RUN_BYTES];
 };
 
