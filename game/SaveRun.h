@@ -117,7 +117,7 @@ private:
         return bits;
     }
 
-    // A pointer, which the values stored into the caller's ints and floats cannot be.
+    // Set after the read, so the compiler follows the place as an offset into the bytes.
     const byte* next;
     const byte* end;
     byte bytes[RUN_BYTES];
