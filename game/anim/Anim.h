@@ -508,6 +508,12 @@ private:
     vxList<vxJointQuat> afPoseJointFrame;
     vxBounds afPoseBounds;
     int afPoseTime;
+    // FinishAFPose's work space, kept so that a pose allocates nothing per frame: the joint
+    // matrices and then the anim's joint frame for afPoseWorkJoints joints, 16-byte aligned, and
+    // the marks of the posed joints and their ancestors.
+    unsigned char* afPoseWork = nullptr;
+    int afPoseWorkJoints = 0;
+    vxList<bool> afPoseMarks;
 };
 
 // Poses a render model's joints at one time of an md5 anim, without an animator.
