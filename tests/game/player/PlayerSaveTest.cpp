@@ -13,6 +13,7 @@
 
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
+#include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
@@ -285,6 +286,30 @@ TEST_F(PlayerSaveTest, ARestoreKeepsTheViewAnglesAndClearsTheCommandAngles) {
     EXPECT_TRUE(b->spawnAnglesSet);
     EXPECT_FALSE(b->runHeld);
     EXPECT_EQ(b->playerScreenX, 0.0f);
+}
+
+// The hit model is made again, and linked where the figure's restore linked it: left out of the
+// clip world until the player's next think, the load's first frame traced through the player.
+TEST_F(PlayerSaveTest, ARestoredPlayerKeepsItsHitModelLinked) {
+    game.clip.Init();
+    vxPlayer* p = NewPlayer(0);
+    const std::vector<char> record = PlayerRecord(*p, {p});
+
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    vxPlayer* b = static_cast<vxPlayer*>(restore.GetObject(1));
+    Register(b, 1);
+    ASSERT_TRUE(b->scriptObject.SetType("test_player"));
+    b->SetHitModel();
+    b->GetHitModel()->bounds = vxBounds(vxVec3(-16.0f, -16.0f, 0.0f), vxVec3(16.0f, 16.0f, 72.0f));
+    b->LinkHitModel();
+    ASSERT_TRUE(b->GetHitModel()->IsLinked());
+    b->vxPlayer::Restore(&restore);
+    ASSERT_NE(b->GetHitModel(), nullptr);
+    EXPECT_TRUE(b->GetHitModel()->IsLinked());
+    b->UnlinkHitModel();
+    game.clip.Shutdown();
 }
 
 // The first frame after a load thinks before it draws: the view it reads (the cursor's aim, the
