@@ -141,11 +141,16 @@ protected:
 
     // Restores the bytes into the table's first object, as a load does; the record's errors
     // reach the caller (and free what the load made).
-    vxPlayer* RestoreIntoTable(vxRestoreGame& restore, int slot) {
+    // The table's player, made and listed, its own record not yet read.
+    vxPlayer* MadeInTable(vxRestoreGame& restore, int slot) {
         restore.CreateObjects();
         vxPlayer* b = static_cast<vxPlayer*>(restore.GetObject(1));
         Register(b, slot);
         EXPECT_TRUE(b->scriptObject.SetType("test_player"));
+        return b;
+    }
+    vxPlayer* RestoreIntoTable(vxRestoreGame& restore, int slot) {
+        vxPlayer* b = MadeInTable(restore, slot);
         b->vxPlayer::Restore(&restore);
         return b;
     }
@@ -265,10 +270,7 @@ TEST_F(PlayerSaveTest, ARestoreKeepsTheViewAnglesAndClearsTheCommandAngles) {
 
     vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
     vxRestoreGame restore(&in);
-    restore.CreateObjects();
-    vxPlayer* b = static_cast<vxPlayer*>(restore.GetObject(1));
-    Register(b, 1);
-    ASSERT_TRUE(b->scriptObject.SetType("test_player"));
+    vxPlayer* b = MadeInTable(restore, 1);
     // The offset as the actor's record brought it back: the side camera turned the view angles
     // after the saved frame set it, so the two differ.
     b->SetViewAnglesOffset(vxAngles(0.0f, -90.0f, 0.0f));
@@ -297,10 +299,7 @@ TEST_F(PlayerSaveTest, ARestoredPlayerKeepsItsHitModelLinked) {
 
     vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
     vxRestoreGame restore(&in);
-    restore.CreateObjects();
-    vxPlayer* b = static_cast<vxPlayer*>(restore.GetObject(1));
-    Register(b, 1);
-    ASSERT_TRUE(b->scriptObject.SetType("test_player"));
+    vxPlayer* b = MadeInTable(restore, 1);
     b->SetHitModel();
     b->GetHitModel()->bounds = vxBounds(vxVec3(-16.0f, -16.0f, 0.0f), vxVec3(16.0f, 16.0f, 72.0f));
     b->LinkHitModel();
