@@ -456,6 +456,9 @@ public:
     // saved time back when the saved joints still stand.
     int LastBuildTime() const { return lastBuildTime; }
     void KeepBuildTime(int time) { lastBuildTime = time; }
+    // When the figure's pose was last taken; a restore that poses again keeps the saved time.
+    int AFPoseTime() const { return afPoseTime; }
+    void KeepAFPoseTime(int time) { afPoseTime = time; }
     void GetMoveDelta(int fromTime, int toTime, vxVec3& delta) const;
     bool GetMoveDeltaRotation(int fromTime, int toTime, vxMat3& delta) const;
     void GetAnimOrigin(int currentTime, vxVec3& pos) const;
