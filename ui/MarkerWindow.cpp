@@ -85,13 +85,27 @@ void vxMarkerWindow::SetChildText(const char* windowName, const char* varName, c
 
 // ---- activation ----
 
+// Reads up to count whole samples, little-endian shorts; returns how many it read.
+static int ReadSamples(vxFile* file, int16_t (*samples)[4], int count) {
+    for (int i = 0; i < count; i++) {
+        for (int s = 0; s < 4; s++) {
+            short value;
+            if (file->ReadShort(value) != 2) {
+                return i;
+            }
+            samples[i][s] = value;
+        }
+    }
+    return count;
+}
+
 void vxMarkerWindow::ReadStatistics() {
     vxFile* file = fileSystem ? fileSystem->OpenFileReadDefault(statFileName.c_str()) : nullptr;
     if (!file) {
         return;
     }
     int count = 0;
-    if (file->Read(&count, sizeof(count)) != sizeof(count)) {
+    if (file->ReadInt(count) != 4) {
         count = 0;
     }
     statCount = count;
@@ -100,8 +114,7 @@ void vxMarkerWindow::ReadStatistics() {
     }
     if (statCount > 0) {
         // A file shorter than its count gives only the samples it holds.
-        int read = file->Read(statSamples, statCount * static_cast<int>(sizeof(statSamples[0])));
-        statCount = read > 0 ? read / static_cast<int>(sizeof(statSamples[0])) : 0;
+        statCount = ReadSamples(file, statSamples, statCount);
         if (statCount < count && count <= MAX_SAMPLES) {
             common->Warning("%s: %i of %i statistics samples read", statFileName.c_str(), statCount, count);
         }

@@ -124,12 +124,14 @@ void vxRegister::SetToRegs(float* registers) const { CopyToRegs(*this, registers
 void vxRegister::GetFromRegs(const float* registers) const { CopyFromRegs(*this, registers); }
 
 void vxRegister::WriteToSaveGame(vxFile* file) const {
-    file->Write(&enabled, sizeof(enabled));
-    file->Write(&kind, sizeof(kind));
-    file->Write(&componentCount, sizeof(componentCount));
-    file->Write(registerIndex, sizeof(registerIndex));
+    file->WriteBool(enabled);
+    file->WriteShort(kind);
+    file->WriteInt(componentCount);
+    for (uint16_t index : registerIndex) {
+        file->WriteUnsignedShort(index);
+    }
     int len = name.Length();
-    file->Write(&len, sizeof(len));
+    file->WriteInt(len);
     file->Write(name.c_str(), len);
     if (var) {
         var->WriteToSaveGame(file);
@@ -138,13 +140,19 @@ void vxRegister::WriteToSaveGame(vxFile* file) const {
 
 bool vxRegister::ReadFromSaveGame(vxFile* file) {
     byte readEnabled = 0;
-    int16_t readKind = 0;
+    short readKind = 0;
     int readCount = 0;
-    uint16_t readIndex[4];
+    unsigned short readIndex[4];
     int len = 0;
-    if (file->Read(&readEnabled, 1) != 1 || file->Read(&readKind, sizeof(readKind)) != sizeof(readKind) ||
-        file->Read(&readCount, sizeof(readCount)) != sizeof(readCount) ||
-        file->Read(readIndex, sizeof(readIndex)) != sizeof(readIndex) || file->Read(&len, sizeof(len)) != sizeof(len)) {
+    if (file->Read(&readEnabled, 1) != 1 || file->ReadShort(readKind) != 2 || file->ReadInt(readCount) != 4) {
+        return false;
+    }
+    for (unsigned short& index : readIndex) {
+        if (file->ReadUnsignedShort(index) != 2) {
+            return false;
+        }
+    }
+    if (file->ReadInt(len) != 4) {
         return false;
     }
     // The kind must be one this register can drive, and every slot must lie in the file.
@@ -347,7 +355,7 @@ void vxRegisterList::GetFromRegs(const float* registers) const {
 
 void vxRegisterList::WriteToSaveGame(vxFile* file) const {
     int num = regs.Num();
-    file->Write(&num, sizeof(num));
+    file->WriteInt(num);
     for (int i = 0; i < num; i++) {
         regs[i]->WriteToSaveGame(file);
     }
@@ -355,7 +363,7 @@ void vxRegisterList::WriteToSaveGame(vxFile* file) const {
 
 bool vxRegisterList::ReadFromSaveGame(vxFile* file, const char* guiName) {
     int num = 0;
-    if (file->Read(&num, sizeof(num)) != sizeof(num) || num < 0 || num > regs.Num()) {
+    if (file->ReadInt(num) != 4 || num < 0 || num > regs.Num()) {
         common->Warning("gui '%s': bad register count in the save game", guiName);
         return false;
     }

@@ -259,7 +259,7 @@ void vxUserInterfaceLocal::ReadFromDemoFile(vxDemoFile* f) {
 
 bool vxUserInterfaceLocal::WriteToSaveGame(vxFile* f) const {
     int numPairs = state.GetNumKeyVals();
-    f->Write(&numPairs, sizeof(numPairs));
+    f->WriteInt(numPairs);
     for (int i = 0; i < numPairs; i++) {
         const vxKeyValue* kv = state.GetKeyVal(i);
         vxWindow::WriteSaveGameString(kv->GetKey().c_str(), f);
@@ -267,12 +267,12 @@ bool vxUserInterfaceLocal::WriteToSaveGame(vxFile* f) const {
     }
     const unsigned char flagBytes[3] = {active, interactive, uniqued};
     f->Write(flagBytes, sizeof(flagBytes));
-    f->Write(&time, sizeof(time));
+    f->WriteInt(time);
     vxWindow::WriteSaveGameString(activateStr.c_str(), f);
     vxWindow::WriteSaveGameString(pendingCmd.c_str(), f);
     vxWindow::WriteSaveGameString(returnCmd.c_str(), f);
-    f->Write(&cursorX, sizeof(cursorX));
-    f->Write(&cursorY, sizeof(cursorY));
+    f->WriteFloat(cursorX);
+    f->WriteFloat(cursorY);
     if (desktop) {
         desktop->WriteToSaveGame(f);
     }
@@ -282,7 +282,7 @@ bool vxUserInterfaceLocal::WriteToSaveGame(vxFile* f) const {
 bool vxUserInterfaceLocal::ReadSaveGameFields(vxFile* f) {
     state.Clear();
     int numPairs = 0;
-    if (f->Read(&numPairs, sizeof(numPairs)) != sizeof(numPairs)) {
+    if (f->ReadInt(numPairs) != 4) {
         return false;
     }
     // Each pair takes at least its two lengths.
@@ -300,15 +300,14 @@ bool vxUserInterfaceLocal::ReadSaveGameFields(vxFile* f) {
         state.Set(key.c_str(), value.c_str());
     }
     unsigned char flagBytes[3];
-    if (f->Read(flagBytes, sizeof(flagBytes)) != sizeof(flagBytes) || f->Read(&time, sizeof(time)) != sizeof(time)) {
+    if (f->Read(flagBytes, sizeof(flagBytes)) != sizeof(flagBytes) || f->ReadInt(time) != 4) {
         return false;
     }
     active = flagBytes[0] != 0;
     interactive = flagBytes[1] != 0;
     uniqued = flagBytes[2] != 0;
     return vxWindow::ReadSaveGameString(activateStr, f) && vxWindow::ReadSaveGameString(pendingCmd, f) &&
-           vxWindow::ReadSaveGameString(returnCmd, f) && f->Read(&cursorX, sizeof(cursorX)) == sizeof(cursorX) &&
-           f->Read(&cursorY, sizeof(cursorY)) == sizeof(cursorY);
+           vxWindow::ReadSaveGameString(returnCmd, f) && f->ReadFloat(cursorX) == 4 && f->ReadFloat(cursorY) == 4;
 }
 
 bool vxUserInterfaceLocal::ReadFromSaveGame(vxFile* f) {

@@ -57,7 +57,7 @@ bool SaveGameLengthFits(vxFile* file, int len) {
 
 void WriteSaveGameText(vxFile* file, const vxStr& text) {
     int len = text.Length();
-    file->Write(&len, sizeof(len));
+    file->WriteInt(len);
     if (len > 0) {
         file->Write(text.c_str(), len);
     }
@@ -65,7 +65,7 @@ void WriteSaveGameText(vxFile* file, const vxStr& text) {
 
 bool ReadSaveGameText(vxFile* file, vxStr& text) {
     int len = 0;
-    if (!ReadRaw(file, &len, sizeof(len))) {
+    if (file->ReadInt(len) != 4) {
         return false;
     }
     if (len <= 0) {
@@ -138,7 +138,7 @@ void vxWinVar::Init(const char* text, vxWindow* win) {
 
 int vxWinVar::Size() const { return RECORD_SIZE + (name ? static_cast<int>(strlen(name)) : 0); }
 
-void vxWinVar::WriteToSaveGame(vxFile* file) const { file->Write(&eval, sizeof(eval)); }
+void vxWinVar::WriteToSaveGame(vxFile* file) const { file->WriteBool(eval); }
 
 bool vxWinVar::ReadFromSaveGame(vxFile* file) {
     // A byte, not a bool: any value but 0 reads as true.
@@ -206,7 +206,7 @@ vxWinBool& vxWinBool::operator=(bool value) {
 
 void vxWinBool::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data, sizeof(data));
+    file->WriteBool(data);
 }
 
 bool vxWinBool::ReadFromSaveGame(vxFile* file) {
@@ -294,12 +294,12 @@ vxWinInt& vxWinInt::operator=(int value) {
 
 void vxWinInt::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data, sizeof(data));
+    file->WriteInt(data);
 }
 
 bool vxWinInt::ReadFromSaveGame(vxFile* file) {
     int value;
-    if (!vxWinVar::ReadFromSaveGame(file) || !ReadRaw(file, &value, sizeof(value))) {
+    if (!vxWinVar::ReadFromSaveGame(file) || file->ReadInt(value) != 4) {
         return false;
     }
     data = value;
@@ -338,12 +338,12 @@ vxWinFloat& vxWinFloat::operator=(float value) {
 
 void vxWinFloat::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data, sizeof(data));
+    file->WriteFloat(data);
 }
 
 bool vxWinFloat::ReadFromSaveGame(vxFile* file) {
     float value;
-    if (!vxWinVar::ReadFromSaveGame(file) || !ReadRaw(file, &value, sizeof(value))) {
+    if (!vxWinVar::ReadFromSaveGame(file) || file->ReadFloat(value) != 4) {
         return false;
     }
     data = value;
@@ -393,15 +393,15 @@ vxWinRectangle& vxWinRectangle::operator=(const vxRectangle& value) {
 
 void vxWinRectangle::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data.x, 4 * sizeof(float));
+    file->WriteVec4(vxVec4(data.x, data.y, data.w, data.h));
 }
 
 bool vxWinRectangle::ReadFromSaveGame(vxFile* file) {
-    float v[4];
-    if (!vxWinVar::ReadFromSaveGame(file) || !ReadRaw(file, v, sizeof(v))) {
+    vxVec4 v;
+    if (!vxWinVar::ReadFromSaveGame(file) || file->ReadVec4(v) != 16) {
         return false;
     }
-    data.Set(v[0], v[1], v[2], v[3]);
+    data.Set(v.x, v.y, v.z, v.w);
     return true;
 }
 
@@ -435,15 +435,15 @@ vxWinVec2& vxWinVec2::operator=(const vxVec2& value) {
 
 void vxWinVec2::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data.x, 2 * sizeof(float));
+    file->WriteVec2(data);
 }
 
 bool vxWinVec2::ReadFromSaveGame(vxFile* file) {
-    float v[2];
-    if (!vxWinVar::ReadFromSaveGame(file) || !ReadRaw(file, v, sizeof(v))) {
+    vxVec2 v;
+    if (!vxWinVar::ReadFromSaveGame(file) || file->ReadVec2(v) != 8) {
         return false;
     }
-    data.Set(v[0], v[1]);
+    data = v;
     return true;
 }
 
@@ -477,15 +477,15 @@ vxWinVec4& vxWinVec4::operator=(const vxVec4& value) {
 
 void vxWinVec4::WriteToSaveGame(vxFile* file) const {
     vxWinVar::WriteToSaveGame(file);
-    file->Write(&data.x, 4 * sizeof(float));
+    file->WriteVec4(data);
 }
 
 bool vxWinVec4::ReadFromSaveGame(vxFile* file) {
-    float v[4];
-    if (!vxWinVar::ReadFromSaveGame(file) || !ReadRaw(file, v, sizeof(v))) {
+    vxVec4 v;
+    if (!vxWinVar::ReadFromSaveGame(file) || file->ReadVec4(v) != 16) {
         return false;
     }
-    data.Set(v[0], v[1], v[2], v[3]);
+    data = v;
     return true;
 }
 

@@ -246,7 +246,7 @@ private:
     vxList<vxWinVar*> list;
 };
 
-// Text save records shared by the text kinds and the windows: a 4-byte host-order length, then
+// Text save records shared by the text kinds and the windows: a 4-byte little-endian length, then
 // the characters. A length of 0 or less restores an empty text.
 void WriteSaveGameText(vxFile* file, const vxStr& text);
 // Whether a record length read from the stream can be honoured.

@@ -1,5 +1,5 @@
-// Window save games: the record of a full window and of its transitions, written raw in the
-// host's byte order, and read back over a tree freshly parsed from the same definition file.
+// Window save games: the record of a full window and of its transitions, little-endian on
+// every host, and read back over a tree freshly parsed from the same definition file.
 // The reader checks every value against the parsed tree and the bytes left, and stops at the
 // first one that cannot belong to it.
 #include <cstring>
@@ -18,40 +18,37 @@ void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
 
 bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
 
-void PutRect(vxFile* file, const vxRectangle& r) {
-    const float v[4] = {r.x, r.y, r.w, r.h};
-    Put(file, v, sizeof(v));
-}
+bool GetInt(vxFile* file, int& value) { return file->ReadInt(value) == 4; }
+
+bool GetFloat(vxFile* file, float& value) { return file->ReadFloat(value) == 4; }
+
+void PutRect(vxFile* file, const vxRectangle& r) { file->WriteVec4(vxVec4(r.x, r.y, r.w, r.h)); }
 
 bool GetRect(vxFile* file, vxRectangle& r) {
-    float v[4];
-    if (!Get(file, v, sizeof(v))) {
+    vxVec4 v;
+    if (file->ReadVec4(v) != 16) {
         return false;
     }
-    r.Set(v[0], v[1], v[2], v[3]);
+    r.Set(v.x, v.y, v.z, v.w);
     return true;
 }
 
-void PutVec2(vxFile* file, const vxVec2& v) {
-    const float f[2] = {v.x, v.y};
-    Put(file, f, sizeof(f));
-}
+void PutVec2(vxFile* file, const vxVec2& v) { file->WriteVec2(v); }
 
-bool GetVec2(vxFile* file, vxVec2& v) {
-    float f[2];
-    if (!Get(file, f, sizeof(f))) {
-        return false;
-    }
-    v.Set(f[0], f[1]);
-    return true;
-}
+bool GetVec2(vxFile* file, vxVec2& v) { return file->ReadVec2(v) == 8; }
 
 // The interpolation as its 128 stored bytes, field by field.
 const int INTERP_BYTES = 128;
 
-void PackFloat(unsigned char*& at, float f) {
-    memcpy(at, &f, 4);
+void PackUInt(unsigned char*& at, uint32_t value) {
+    WriteLittleUInt32(at, value);
     at += 4;
+}
+
+void PackFloat(unsigned char*& at, float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    PackUInt(at, bits);
 }
 
 void PackVec4(unsigned char*& at, const vxVec4& v) {
@@ -61,10 +58,16 @@ void PackVec4(unsigned char*& at, const vxVec4& v) {
     PackFloat(at, v.w);
 }
 
-float UnpackFloat(const unsigned char*& at) {
-    float f;
-    memcpy(&f, at, 4);
+uint32_t UnpackUInt(const unsigned char*& at) {
+    const uint32_t value = ReadLittleUInt32(at);
     at += 4;
+    return value;
+}
+
+float UnpackFloat(const unsigned char*& at) {
+    const uint32_t bits = UnpackUInt(at);
+    float f;
+    memcpy(&f, &bits, 4);
     return f;
 }
 
@@ -86,9 +89,7 @@ void PutInterp(vxFile* file, const vxInterpolateAccelDecelLinear& in) {
     PackVec4(at, in.startValue);
     PackVec4(at, in.endValue);
     const vxExtrapolate& ex = in.extrapolate;
-    uint32_t type = static_cast<uint32_t>(ex.extrapolationType);
-    memcpy(at, &type, 4);
-    at += 4;
+    PackUInt(at, static_cast<uint32_t>(ex.extrapolationType));
     PackFloat(at, ex.startTime);
     PackFloat(at, ex.duration);
     PackVec4(at, ex.startValue);
@@ -112,10 +113,7 @@ bool GetInterp(vxFile* file, vxInterpolateAccelDecelLinear& out) {
     out.startValue = UnpackVec4(at);
     out.endValue = UnpackVec4(at);
     vxExtrapolate& ex = out.extrapolate;
-    uint32_t type;
-    memcpy(&type, at, 4);
-    at += 4;
-    ex.extrapolationType = static_cast<int>(type);
+    ex.extrapolationType = static_cast<int>(UnpackUInt(at));
     ex.startTime = UnpackFloat(at);
     ex.duration = UnpackFloat(at);
     ex.startValue = UnpackVec4(at);
@@ -142,7 +140,7 @@ int SaveGameVersion() { return session ? session->GetSaveGameVersion() : SAVEGAM
 
 void vxWindow::WriteSaveGameString(const char* str, vxFile* file) {
     int len = static_cast<int>(strlen(str));
-    Put(file, &len, sizeof(len));
+    file->WriteInt(len);
     if (len > 0) {
         Put(file, str, len);
     }
@@ -150,7 +148,7 @@ void vxWindow::WriteSaveGameString(const char* str, vxFile* file) {
 
 bool vxWindow::ReadSaveGameString(vxStr& str, vxFile* file) {
     int len = 0;
-    if (!Get(file, &len, sizeof(len))) {
+    if (!GetInt(file, len)) {
         return false;
     }
     if (len < 0) {
@@ -217,18 +215,17 @@ void vxWindow::WriteSaveGameTransition(const vxTransitionData& trans, vxFile* fi
     const char* ownerName = owner.win ? owner.win->GetName() : owner.simp ? owner.simp->name.c_str() : "";
     vxWindowDrawEntry found;
     if (code == -1 || (!owner.win && !owner.simp) || !FindSavedOwner(desk, ownerName, &found)) {
-        code = -1;
-        Put(file, &code, sizeof(code));
+        file->WriteInt(-1);
         return;
     }
-    Put(file, &code, sizeof(code));
+    file->WriteInt(code);
     WriteSaveGameString(ownerName, file);
     PutInterp(file, trans.interp);
 }
 
 bool vxWindow::ReadSaveGameTransition(vxTransitionData& trans, vxFile* file) {
     int code = 0;
-    if (!Get(file, &code, sizeof(code))) {
+    if (!GetInt(file, code)) {
         return false;
     }
     if (code == -1) {
@@ -294,28 +291,27 @@ void vxWindow::DiscardRestoredTransitions() {
 
 void vxWindow::WriteToSaveGame(vxFile* file) {
     WriteSaveGameString(commandText.c_str(), file);
-    Put(file, &screenX, 4);
-    Put(file, &screenY, 4);
-    Put(file, &childIndex, 4);
-    Put(file, &flags, 4);
-    Put(file, &lastRunTime, 4);
+    file->WriteFloat(screenX);
+    file->WriteFloat(screenY);
+    file->WriteInt(childIndex);
+    file->WriteUnsignedInt(flags);
+    file->WriteInt(lastRunTime);
     PutRect(file, drawRect);
     PutRect(file, clientRect);
     PutVec2(file, origin);
-    Put(file, &fontNum, 1);
-    Put(file, &timelineStart, 4);
-    const float reserved[2] = {0.0f, 0.0f};
-    Put(file, reserved, sizeof(reserved));
-    Put(file, &cursorKind, 1);
-    Put(file, &forceAspectWidth, 4);
-    Put(file, &forceAspectHeight, 4);
-    Put(file, &matScalex, 4);
-    Put(file, &matScaley, 4);
-    Put(file, &borderSize, 4);
-    Put(file, &textAlign, 1);
-    Put(file, &textAlignx, 4);
-    Put(file, &textAligny, 4);
-    Put(file, &textShadow, 1);
+    file->WriteUnsignedChar(fontNum);
+    file->WriteInt(timelineStart);
+    file->WriteVec2(vxVec2(0.0f, 0.0f));  // reserved
+    file->WriteUnsignedChar(cursorKind);
+    file->WriteFloat(forceAspectWidth);
+    file->WriteFloat(forceAspectHeight);
+    file->WriteFloat(matScalex);
+    file->WriteFloat(matScaley);
+    file->WriteFloat(borderSize);
+    file->WriteChar(static_cast<char>(textAlign));
+    file->WriteFloat(textAlignx);
+    file->WriteFloat(textAligny);
+    file->WriteChar(static_cast<char>(textShadow));
     PutVec2(file, shear);
     WriteSaveGameString(name.c_str(), file);
     WriteSaveGameString(comment.c_str(), file);
@@ -333,8 +329,7 @@ void vxWindow::WriteToSaveGame(vxFile* file) {
 
     const vxWindow* held[] = {focusChild, captureChild, hoverChild};
     for (const vxWindow* w : held) {
-        int index = w ? w->childIndex : -1;
-        Put(file, &index, 4);
+        file->WriteInt(w ? w->childIndex : -1);
     }
     for (int i = 0; i < SCRIPT_COUNT; i++) {
         if (eventScripts[i]) {
@@ -345,13 +340,13 @@ void vxWindow::WriteToSaveGame(vxFile* file) {
         const vxWindowTimeEvent* ev = timeEvents[i];
         unsigned char pending = ev->pending ? 1 : 0;
         Put(file, &pending, 1);
-        Put(file, &ev->time, 4);
+        file->WriteInt(ev->time);
         if (ev->event) {
             ev->event->WriteToSaveGame(file);
         }
     }
     int numTransitions = transitions.Num();
-    Put(file, &numTransitions, 4);
+    file->WriteInt(numTransitions);
     for (int i = 0; i < numTransitions; i++) {
         WriteSaveGameTransition(transitions[i], file);
     }
@@ -383,9 +378,9 @@ bool vxWindow::ReadWindowFields(vxFile* file) {
         return SaveGameError("command text");
     }
     int savedIndex = 0;
-    uint32_t savedFlags = 0;
-    if (!Get(file, &screenX, 4) || !Get(file, &screenY, 4) || !Get(file, &savedIndex, 4) ||
-        !Get(file, &savedFlags, 4) || !Get(file, &lastRunTime, 4)) {
+    unsigned int savedFlags = 0;
+    if (!GetFloat(file, screenX) || !GetFloat(file, screenY) || !GetInt(file, savedIndex) ||
+        file->ReadUnsignedInt(savedFlags) != 4 || !GetInt(file, lastRunTime)) {
         return SaveGameError("position");
     }
     // Where a window stands in its parent is structure, not state.
@@ -393,12 +388,12 @@ bool vxWindow::ReadWindowFields(vxFile* file) {
         return SaveGameError("child index");
     }
     flags = (savedFlags & ~WIN_DESKTOP) | (flags & WIN_DESKTOP);
-    float reserved[2];
+    vxVec2 reserved;
     if (!GetRect(file, drawRect) || !GetRect(file, clientRect) || !GetVec2(file, origin) || !Get(file, &fontNum, 1) ||
-        !Get(file, &timelineStart, 4) || !Get(file, reserved, sizeof(reserved)) || !Get(file, &cursorKind, 1) ||
-        !Get(file, &forceAspectWidth, 4) || !Get(file, &forceAspectHeight, 4) || !Get(file, &matScalex, 4) ||
-        !Get(file, &matScaley, 4) || !Get(file, &borderSize, 4) || !Get(file, &textAlign, 1) ||
-        !Get(file, &textAlignx, 4) || !Get(file, &textAligny, 4) || !Get(file, &textShadow, 1) ||
+        !GetInt(file, timelineStart) || !GetVec2(file, reserved) || !Get(file, &cursorKind, 1) ||
+        !GetFloat(file, forceAspectWidth) || !GetFloat(file, forceAspectHeight) || !GetFloat(file, matScalex) ||
+        !GetFloat(file, matScaley) || !GetFloat(file, borderSize) || !Get(file, &textAlign, 1) ||
+        !GetFloat(file, textAlignx) || !GetFloat(file, textAligny) || !Get(file, &textShadow, 1) ||
         !GetVec2(file, shear)) {
         return SaveGameError("layout");
     }
@@ -438,7 +433,7 @@ bool vxWindow::ReadWindowVariables(vxFile* file) {
     vxWindow** held[] = {&focusChild, &captureChild, &hoverChild};
     for (vxWindow** slot : held) {
         int index = 0;
-        if (!Get(file, &index, 4)) {
+        if (!GetInt(file, index)) {
             return SaveGameError("focus");
         }
         for (int i = 0; i < children.Num(); i++) {
@@ -460,7 +455,7 @@ bool vxWindow::ReadWindowScripts(vxFile* file) {
     for (int i = 0; i < timeEvents.Num(); i++) {
         vxWindowTimeEvent* ev = timeEvents[i];
         unsigned char pending = 0;
-        if (!Get(file, &pending, 1) || !Get(file, &ev->time, 4)) {
+        if (!Get(file, &pending, 1) || !GetInt(file, ev->time)) {
             return SaveGameError("timeline event");
         }
         ev->pending = pending != 0;
@@ -469,7 +464,7 @@ bool vxWindow::ReadWindowScripts(vxFile* file) {
         }
     }
     int count = 0;
-    if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / MIN_TRANSITION_BYTES) {
+    if (!GetInt(file, count) || count < 0 || count > BytesLeft(file) / MIN_TRANSITION_BYTES) {
         return SaveGameError("transition count");
     }
     restoringTransitions = true;

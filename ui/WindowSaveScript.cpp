@@ -13,7 +13,7 @@ void vxGuiScript::WriteToSaveGame(vxFile* file) const {
     if (elseList) {
         elseList->WriteToSaveGame(file);
     }
-    file->Write(&conditionReg, sizeof(conditionReg));
+    file->WriteInt(conditionReg);
     for (int i = 0; i < parms.Num(); i++) {
         if (parms[i].owned) {
             parms[i].var->WriteToSaveGame(file);
@@ -29,7 +29,7 @@ bool vxGuiScript::ReadFromSaveGame(vxFile* file) {
         return false;
     }
     int reg = 0;
-    if (file->Read(&reg, sizeof(reg)) != sizeof(reg)) {
+    if (file->ReadInt(reg) != 4) {
         return false;
     }
     // A plain command stays plain and a condition stays inside the register file.

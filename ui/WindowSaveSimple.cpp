@@ -1,5 +1,5 @@
 // The save record of a simple window: layout, the variables and the background material's
-// name, raw in the host's byte order.
+// name, little-endian on every host.
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
 #include "renderer/Material.h"
@@ -8,21 +8,20 @@
 
 namespace {
 
-void PutRect(vxFile* file, const vxRectangle& r) {
-    const float v[4] = {r.x, r.y, r.w, r.h};
-    file->Write(v, sizeof(v));
-}
+void PutRect(vxFile* file, const vxRectangle& r) { file->WriteVec4(vxVec4(r.x, r.y, r.w, r.h)); }
 
 bool GetRect(vxFile* file, vxRectangle& r) {
-    float v[4];
-    if (file->Read(v, sizeof(v)) != sizeof(v)) {
+    vxVec4 v;
+    if (file->ReadVec4(v) != 16) {
         return false;
     }
-    r.Set(v[0], v[1], v[2], v[3]);
+    r.Set(v.x, v.y, v.z, v.w);
     return true;
 }
 
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
+bool GetInt(vxFile* file, int& value) { return file->ReadInt(value) == 4; }
+
+bool GetFloat(vxFile* file, float& value) { return file->ReadFloat(value) == 4; }
 
 }  // namespace
 
@@ -40,20 +39,19 @@ vxWinVar* vxSimpleWindow::VariableForCode(int code) {
 }
 
 void vxSimpleWindow::WriteToSaveGame(vxFile* file) {
-    file->Write(&flags, 4);
+    file->WriteUnsignedInt(flags);
     PutRect(file, drawRect);
     PutRect(file, clientRect);
     PutRect(file, textRect);
-    const float originXY[2] = {origin.x, origin.y};
-    file->Write(originXY, sizeof(originXY));
-    file->Write(&fontNum, 4);
-    file->Write(&matScalex, 4);
-    file->Write(&matScaley, 4);
-    file->Write(&borderSize, 4);
-    file->Write(&textAlign, 4);
-    file->Write(&textAlignx, 4);
-    file->Write(&textAligny, 4);
-    file->Write(&textShadow, 4);
+    file->WriteVec2(vxVec2(origin.x, origin.y));
+    file->WriteInt(fontNum);
+    file->WriteFloat(matScalex);
+    file->WriteFloat(matScaley);
+    file->WriteFloat(borderSize);
+    file->WriteInt(textAlign);
+    file->WriteFloat(textAlignx);
+    file->WriteFloat(textAligny);
+    file->WriteInt(textShadow);
     const vxWinVar* vars[] = {&text,        &visible,   &rect,   &backColor, &matColor,      &foreColor,
                               &borderColor, &textScale, &rotate, &shear,     &backGroundName};
     for (const vxWinVar* var : vars) {
@@ -63,14 +61,17 @@ void vxSimpleWindow::WriteToSaveGame(vxFile* file) {
 }
 
 bool vxSimpleWindow::ReadFromSaveGame(vxFile* file) {
-    float originXY[2];
-    if (!Get(file, &flags, 4) || !GetRect(file, drawRect) || !GetRect(file, clientRect) || !GetRect(file, textRect) ||
-        !Get(file, originXY, sizeof(originXY)) || !Get(file, &fontNum, 4) || !Get(file, &matScalex, 4) ||
-        !Get(file, &matScaley, 4) || !Get(file, &borderSize, 4) || !Get(file, &textAlign, 4) ||
-        !Get(file, &textAlignx, 4) || !Get(file, &textAligny, 4) || !Get(file, &textShadow, 4)) {
+    unsigned int savedFlags = 0;
+    vxVec2 originXY;
+    if (file->ReadUnsignedInt(savedFlags) != 4 || !GetRect(file, drawRect) || !GetRect(file, clientRect) ||
+        !GetRect(file, textRect) || file->ReadVec2(originXY) != 8 || !GetInt(file, fontNum) ||
+        !GetFloat(file, matScalex) || !GetFloat(file, matScaley) || !GetFloat(file, borderSize) ||
+        !GetInt(file, textAlign) || !GetFloat(file, textAlignx) || !GetFloat(file, textAligny) ||
+        !GetInt(file, textShadow)) {
         return false;
     }
-    origin.Set(originXY[0], originXY[1]);
+    flags = savedFlags;
+    origin.Set(originXY.x, originXY.y);
     vxWinVar* vars[] = {&text,        &visible,   &rect,   &backColor, &matColor,      &foreColor,
                         &borderColor, &textScale, &rotate, &shear,     &backGroundName};
     for (vxWinVar* var : vars) {

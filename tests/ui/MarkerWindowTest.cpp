@@ -92,11 +92,14 @@ public:
 };
 
 std::string StatFile(int count, const std::vector<std::vector<int16_t>>& samples) {
-    std::string bytes(reinterpret_cast<const char*>(&count), 4);
+    std::vector<char> bytes;
+    AppendLittleEndian(bytes, count);
     for (const std::vector<int16_t>& s : samples) {
-        bytes.append(reinterpret_cast<const char*>(s.data()), 8);
+        for (int16_t value : s) {
+            AppendLittleEndian(bytes, value);
+        }
     }
-    return bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class MarkerWindowTest : public vxGuiTest {

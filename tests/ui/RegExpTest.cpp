@@ -163,11 +163,10 @@ bool RestoreList(vxRegisterList& list, const std::vector<char>& bytes) {
 
 template <class T>
 void Put(std::vector<char>& out, T value) {
-    const char* p = reinterpret_cast<const char*>(&value);
-    out.insert(out.end(), p, p + sizeof(T));
+    AppendLittleEndian(out, value);
 }
 
-TEST_F(RegExpTest, RecordBytesInHostOrder) {
+TEST_F(RegExpTest, RecordBytesInLittleEndian) {
     vxWindow win(&gui);
     Add(&win, "textscale", RK_FLOAT, "0.5", &win.textScale);
     std::vector<char> expected;
@@ -236,10 +235,9 @@ TEST_F(RegExpTest, DamagedRecordsAreRefusedNamingTheGui) {
     for (const Case& c : cases) {
         std::vector<char> bytes = good;
         if (c.size == 2) {
-            short v = static_cast<short>(c.value);
-            memcpy(&bytes[c.offset], &v, 2);
+            WriteLittleUInt16(&bytes[c.offset], static_cast<uint16_t>(c.value));
         } else {
-            memcpy(&bytes[c.offset], &c.value, 4);
+            WriteLittleUInt32(&bytes[c.offset], static_cast<uint32_t>(c.value));
         }
         testCommon.Reset();
         EXPECT_FALSE(RestoreList(win.GetRegisterList(), bytes)) << c.what;

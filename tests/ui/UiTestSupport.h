@@ -24,6 +24,21 @@
 // and parsing goes on.
 const int GUI_PARSER_FLAGS = 0x180C;
 
+// Appends a byte, short, int or float as a save stores it: little-endian on every host.
+template <class T>
+void AppendLittleEndian(std::vector<char>& out, T value) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4, "a byte, short, int or float");
+    uint32_t bits = 0;
+    if (sizeof(T) == 4) {
+        memcpy(&bits, &value, 4);
+    } else {
+        bits = static_cast<uint32_t>(value) & (sizeof(T) == 1 ? 0xffu : 0xffffu);
+    }
+    for (size_t i = 0; i < sizeof(T); i++) {
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+    }
+}
+
 // Records the calls the window layer makes; draws nothing.
 class vxRecordingDrawContext : public vxGuiDrawContext {
 public:

@@ -1,5 +1,5 @@
 // Window variables: binding through "gui::", the indirect key, the text forms of each kind,
-// and the raw save records.
+// and the little-endian save records.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,13 +16,12 @@ protected:
     std::string StateOf(const char* key) { return State().GetString(key, "<missing>"); }
 };
 
-// The bytes a save record holds: host order, as the stream's raw write stores them.
+// The bytes a save record holds: little-endian on every host.
 struct Bytes {
     std::vector<char> data;
     template <class T>
     Bytes& Add(T value) {
-        const char* p = reinterpret_cast<const char*>(&value);
-        data.insert(data.end(), p, p + sizeof(T));
+        AppendLittleEndian(data, value);
         return *this;
     }
     Bytes& Text(const char* s) {
@@ -214,7 +213,7 @@ TEST_F(WinVarTest, BackgroundResolvesItsMaterialSlot) {
     EXPECT_EQ(slot, nullptr);
 }
 
-TEST_F(WinVarTest, SaveRecordsHoldHostOrderBytes) {
+TEST_F(WinVarTest, SaveRecordsHoldLittleEndianBytes) {
     vxWinBool b;
     b.Set("1");
     vxWinInt i;

@@ -1,6 +1,8 @@
 // Window and GUI save games: a running menu saved at a random frame and restored into a freshly
 // loaded copy runs on identically; transition codes and owners; the stored bytes of a tiny GUI;
 // and damaged or foreign saves refused, with the GUI reloaded from its file.
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -63,12 +65,12 @@ std::vector<char> Bytes(vxFile_Memory& file) {
     return bytes;
 }
 
-// Expected stored bytes, written out field by field in the host's order.
+// Expected stored bytes, written out field by field, little-endian whatever the host.
 struct vxByteBuilder {
     std::vector<char> bytes;
     void Raw(const void* p, size_t n) { bytes.insert(bytes.end(), (const char*)p, (const char*)p + n); }
-    void I32(int v) { Raw(&v, 4); }
-    void F32(float v) { Raw(&v, 4); }
+    void I32(int v) { AppendLittleEndian(bytes, v); }
+    void F32(float v) { AppendLittleEndian(bytes, v); }
     void U8(int v) { bytes.push_back(static_cast<char>(v)); }
     void Str(const char* s) {
         I32(static_cast<int>(strlen(s)));
@@ -208,9 +210,7 @@ TEST_F(WindowSaveTest, TransitionCodesAndOwners) {
         vxFile_Memory out("t");
         c.win->WriteSaveGameTransition(c.win->GetTransition(c.index), &out);
         std::vector<char> bytes = Bytes(out);
-        int code;
-        memcpy(&code, bytes.data(), 4);
-        EXPECT_EQ(code, c.code) << c.owner;
+        EXPECT_EQ(static_cast<int>(ReadLittleUInt32(bytes.data())), c.code) << c.owner;
         size_t expected = c.code == -1 ? 4 : 4 + 4 + strlen(c.owner) + 128;
         ASSERT_EQ(bytes.size(), expected) << c.owner;
         if (c.code != -1) {
@@ -261,7 +261,7 @@ TEST_F(WindowSaveTest, SavedFocusOfNoneKeepsTheLoadedHolder) {
     EXPECT_EQ(b->GetDesktop()->focusChild, Full(b, "B"));
 }
 
-// The whole save of a tiny GUI, byte for byte in the host's order; and the same save as an
+// The whole save of a tiny GUI, byte for byte, little-endian; and the same save as an
 // older version without the hideCursor record.
 TEST_F(WindowSaveTest, GoldenBytesOfATinyGui) {
     vxUserInterfaceLocal* g =
@@ -351,6 +351,52 @@ TEST_F(WindowSaveTest, GoldenBytesOfATinyGui) {
     EXPECT_FALSE(Restore(g, old, old.size()));
 }
 
+// Numbers are stored little-endian on every host: the bytes below are written out by hand, so
+// a host-order writer fails here on a big-endian machine.
+TEST_F(WindowSaveTest, StoredNumbersAreLittleEndian) {
+    vxUserInterfaceLocal* g = LoadText(
+        "windowDef Desktop { rect 0, 0, 640, 480 definefloat speed 1.5 definevec4 tint 0.25, 0.5, 1, 2 "
+        "windowDef Box { rect 1, 2, 3, 4 } }");
+    g->SetTime(0x01020304);
+    g->SetCursor(1.5f, -2.0f);
+    std::vector<char> save = Save(g);
+
+    const unsigned char prefix[] = {
+        0x02, 0x00, 0x00, 0x00,                                                            // two state pairs
+        0x04, 0x00, 0x00, 0x00, 't',  'e',  'x',  't',                                     //
+        0x0a, 0x00, 0x00, 0x00, 'T',  'e',  's',  't',  ' ',  'T',  'e',  'x',  't', '!',  //
+        0x04, 0x00, 0x00, 0x00, 'n',  'a',  'm',  'e',                                     //
+        0x0a, 0x00, 0x00, 0x00, 'g',  'u',  'i',  's',  '/',  't',  '.',  'g',  'u', 'i',  //
+        0x00, 0x00, 0x00,                                                                  // flags
+        0x04, 0x03, 0x02, 0x01,                                                            // time
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,            // three empty texts
+        0x00, 0x00, 0xc0, 0x3f, 0x00, 0x00, 0x00, 0xc0,                                    // cursor 1.5, -2
+        0x00, 0x00, 0x00, 0x00,                                                            // desktop command text
+    };
+    ASSERT_GE(save.size(), sizeof(prefix));
+    EXPECT_EQ(std::vector<char>(save.begin(), save.begin() + sizeof(prefix)),
+              std::vector<char>(prefix, prefix + sizeof(prefix)));
+
+    // Each defined variable and the child's rectangle, found by their value bytes.
+    const std::vector<std::vector<unsigned char>> values = {
+        {0x00, 0x00, 0xc0, 0x3f},                                                 // speed 1.5
+        {0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3f,  // tint
+         0x00, 0x00, 0x00, 0x40},
+        {0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,  // Box rect
+         0x00, 0x00, 0x80, 0x40},
+    };
+    for (const std::vector<unsigned char>& v : values) {
+        const std::vector<char> wanted(v.begin(), v.end());
+        EXPECT_NE(std::search(save.begin() + sizeof(prefix), save.end(), wanted.begin(), wanted.end()), save.end())
+            << "value of " << v.size() << " bytes missing";
+    }
+
+    vxUserInterfaceLocal* again = Load("guis/t.gui");
+    ASSERT_TRUE(Restore(again, save, save.size()));
+    EXPECT_EQ(again->GetTime(), 0x01020304);
+    EXPECT_EQ(again->CursorY(), -2.0f);
+}
+
 // Every cut of a real save, a save of another GUI and a damaged count are refused: the reader
 // returns false, names the GUI and leaves it as loaded from its file.
 TEST_F(WindowSaveTest, DamagedAndForeignSavesFailCleanly) {
@@ -389,7 +435,7 @@ TEST_F(WindowSaveTest, DamagedAndForeignSavesFailCleanly) {
     };
     for (const Damage& d : damages) {
         std::vector<char> bad = save;
-        memcpy(bad.data() + d.at, &d.value, 4);
+        WriteLittleUInt32(bad.data() + d.at, static_cast<uint32_t>(d.value));
         EXPECT_FALSE(Restore(b, bad, bad.size())) << d.what;
         EXPECT_EQ(Save(b), loaded) << d.what;
     }

@@ -15,6 +15,7 @@
 #include "sound/SoundWorld.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/games/GameSaveValues.h"
 
 vxCVar plomTurretAngle("plomTurretAngle", "0", CVF_FLOAT, "");
 vxCVar plomTurretForce("plomTurretForce", "200", CVF_FLOAT, "");
@@ -26,23 +27,6 @@ const float GROUND_Y = 380.0f;
 const float HELICOPTER_X = 550.0f;
 const float HELICOPTER_Y = 100.0f;
 const float GOAL_Y = 164.0f;
-
-void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
-
-void PutBool(vxFile* file, bool b) {
-    const unsigned char v = b ? 1 : 0;
-    Put(file, &v, 1);
-}
-
-bool GetBool(vxFile* file, bool& b) {
-    unsigned char v = 0;
-    if (!Get(file, &v, 1)) {
-        return false;
-    }
-    b = v != 0;
-    return true;
-}
 
 // The clock-seeded generator of the wind.
 struct WindRandom {
@@ -101,17 +85,17 @@ void PSEntity::Draw(vxGuiDrawContext* dc) const {
 
 void PSEntity::WriteToSaveGame(vxFile* file) const {
     vxWindow::WriteSaveGameString(materialName.c_str(), file);
-    Put(file, &width, 4);
-    Put(file, &height, 4);
+    PutValue(file, width);
+    PutValue(file, height);
     PutBool(file, visible);
     const float c[4] = {color.x, color.y, color.z, color.w};
-    Put(file, c, 16);
+    PutFloats(file, c, 4);
     const float p[2] = {position.x, position.y};
-    Put(file, p, 8);
-    Put(file, &rotation, 4);
-    Put(file, &rotationSpeed, 4);
+    PutFloats(file, p, 2);
+    PutValue(file, rotation);
+    PutValue(file, rotationSpeed);
     const float v[2] = {velocity.x, velocity.y};
-    Put(file, v, 8);
+    PutFloats(file, v, 2);
     PutBool(file, fadeIn);
     PutBool(file, fadeOut);
 }
@@ -123,9 +107,9 @@ bool PSEntity::ReadFromSaveGame(vxFile* file) {
     }
     SetMaterial(name.c_str());
     float c[4], p[2], v[2];
-    if (!Get(file, &width, 4) || !Get(file, &height, 4) || !GetBool(file, visible) || !Get(file, c, 16) ||
-        !Get(file, p, 8) || !Get(file, &rotation, 4) || !Get(file, &rotationSpeed, 4) || !Get(file, v, 8) ||
-        !GetBool(file, fadeIn) || !GetBool(file, fadeOut)) {
+    if (!GetValue(file, width) || !GetValue(file, height) || !GetBool(file, visible) || !GetFloats(file, c, 4) ||
+        !GetFloats(file, p, 2) || !GetValue(file, rotation) || !GetValue(file, rotationSpeed) ||
+        !GetFloats(file, v, 2) || !GetBool(file, fadeIn) || !GetBool(file, fadeOut)) {
         return false;
     }
     color.Set(c[0], c[1], c[2], c[3]);
@@ -510,38 +494,38 @@ void vxGamePlomShootWindow::WriteToSaveGame(vxFile* file) {
     onFire.WriteToSaveGame(file);
     onContinue.WriteToSaveGame(file);
     onNewGame.WriteToSaveGame(file);
-    Put(file, &timeSlice, 4);
-    Put(file, &timeRemaining, 4);
+    PutValue(file, timeSlice);
+    PutValue(file, timeRemaining);
     PutBool(file, gameOver);
-    Put(file, &currentLevel, 4);
-    Put(file, &playerScore, 4);
+    PutValue(file, currentLevel);
+    PutValue(file, playerScore);
     PutBool(file, scorePending);
     PutBool(file, plomHit);
-    Put(file, &plomSize, 4);
+    PutValue(file, plomSize);
     PutBool(file, plomShrinking);
-    Put(file, &shrinkStartTime, 4);
-    Put(file, &turretAngle, 4);
-    Put(file, &turretForce, 4);
-    Put(file, &windForce, 4);
-    Put(file, &nextWindTime, 4);
+    PutValue(file, shrinkStartTime);
+    PutValue(file, turretAngle);
+    PutValue(file, turretForce);
+    PutValue(file, windForce);
+    PutValue(file, nextWindTime);
     const int count = entities.Num();
-    Put(file, &count, 4);
+    PutValue(file, count);
     for (int i = 0; i < count; i++) {
         entities[i]->WriteToSaveGame(file);
     }
     const PSEntity* members[6] = {turret, plom, helicopter, goal, wind, gunBlast};
     for (const PSEntity* member : members) {
         const int index = IndexOf(member);
-        Put(file, &index, 4);
+        PutValue(file, index);
     }
 }
 
 bool vxGamePlomShootWindow::ReadState(vxFile* file) {
-    return Get(file, &timeSlice, 4) && Get(file, &timeRemaining, 4) && GetBool(file, gameOver) &&
-           Get(file, &currentLevel, 4) && Get(file, &playerScore, 4) && GetBool(file, scorePending) &&
-           GetBool(file, plomHit) && Get(file, &plomSize, 4) && GetBool(file, plomShrinking) &&
-           Get(file, &shrinkStartTime, 4) && Get(file, &turretAngle, 4) && Get(file, &turretForce, 4) &&
-           Get(file, &windForce, 4) && Get(file, &nextWindTime, 4);
+    return GetValue(file, timeSlice) && GetValue(file, timeRemaining) && GetBool(file, gameOver) &&
+           GetValue(file, currentLevel) && GetValue(file, playerScore) && GetBool(file, scorePending) &&
+           GetBool(file, plomHit) && GetValue(file, plomSize) && GetBool(file, plomShrinking) &&
+           GetValue(file, shrinkStartTime) && GetValue(file, turretAngle) && GetValue(file, turretForce) &&
+           GetValue(file, windForce) && GetValue(file, nextWindTime);
 }
 
 bool vxGamePlomShootWindow::ReadFromSaveGame(vxFile* file) {
@@ -555,7 +539,7 @@ bool vxGamePlomShootWindow::ReadFromSaveGame(vxFile* file) {
     }
     int count = 0;
     // The smallest record is a 4-byte name length and 59 bytes of fields.
-    if (!Get(file, &count, 4) || count < 0 || count > (file->Length() - file->Tell()) / 63) {
+    if (!GetValue(file, count) || count < 0 || count > (file->Length() - file->Tell()) / 63) {
         common->Warning("plom-shoot save of '%s' has a bad sprite count", GetName());
         return false;
     }
@@ -569,7 +553,7 @@ bool vxGamePlomShootWindow::ReadFromSaveGame(vxFile* file) {
     }
     int indices[6] = {-1, -1, -1, -1, -1, -1};
     if (ok) {
-        ok = Get(file, indices, sizeof(indices));
+        ok = GetInts(file, indices, 6);
     }
     for (int i = 0; i < 6 && ok; i++) {
         ok = indices[i] >= 0 && indices[i] < restored.Num();

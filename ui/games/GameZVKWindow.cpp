@@ -15,6 +15,7 @@
 #include "framework/files/File.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/games/GameSaveValues.h"
 
 namespace {
 
@@ -22,9 +23,49 @@ const int SE_KEY_EVENT = 1;
 // Data texts report a bad value as a warning and read on.
 const int DATA_PARSER_FLAGS = 0x4;
 
-void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
+// The tables, field by field in their declared order.
+void PutLevelTables(vxFile* file, const ZVKLevelData& l, const ZVKAsteroidData& a, const ZVKAstronautData& s,
+                    const ZVKPowerupData& p) {
+    PutValue(file, l.spawnMargin);
+    PutValue(file, l.rescuesToWin);
+    const float asteroidFloats[6] = {a.minSpeed, a.maxSpeed, a.minSize, a.maxSize, a.minSpin, a.maxSpin};
+    PutFloats(file, asteroidFloats, 6);
+    for (int v : {a.minSpawnDelay, a.maxSpawnDelay, a.health, a.points, a.damage}) {
+        PutValue(file, v);
+    }
+    const float astronautFloats[4] = {s.minSpeed, s.maxSpeed, s.minSpin, s.maxSpin};
+    PutFloats(file, astronautFloats, 4);
+    for (int v : {s.minSpawnDelay, s.maxSpawnDelay, s.health, s.rescuePoints, s.killPoints}) {
+        PutValue(file, v);
+    }
+    const float powerupFloats[4] = {p.minSpeed, p.maxSpeed, p.minSpin, p.maxSpin};
+    PutFloats(file, powerupFloats, 4);
+    PutValue(file, p.minSpawnDelay);
+    PutValue(file, p.maxSpawnDelay);
+}
 
+bool GetLevelTables(vxFile* file, ZVKLevelData& l, ZVKAsteroidData& a, ZVKAstronautData& s, ZVKPowerupData& p) {
+    return GetValue(file, l.spawnMargin) && GetValue(file, l.rescuesToWin) && GetValue(file, a.minSpeed) &&
+           GetValue(file, a.maxSpeed) && GetValue(file, a.minSize) && GetValue(file, a.maxSize) &&
+           GetValue(file, a.minSpin) && GetValue(file, a.maxSpin) && GetValue(file, a.minSpawnDelay) &&
+           GetValue(file, a.maxSpawnDelay) && GetValue(file, a.health) && GetValue(file, a.points) &&
+           GetValue(file, a.damage) && GetValue(file, s.minSpeed) && GetValue(file, s.maxSpeed) &&
+           GetValue(file, s.minSpin) && GetValue(file, s.maxSpin) && GetValue(file, s.minSpawnDelay) &&
+           GetValue(file, s.maxSpawnDelay) && GetValue(file, s.health) && GetValue(file, s.rescuePoints) &&
+           GetValue(file, s.killPoints) && GetValue(file, p.minSpeed) && GetValue(file, p.maxSpeed) &&
+           GetValue(file, p.minSpin) && GetValue(file, p.maxSpin) && GetValue(file, p.minSpawnDelay) &&
+           GetValue(file, p.maxSpawnDelay);
+}
+
+void PutWeaponTable(vxFile* file, const ZVKWeaponData& w) {
+    PutValue(file, w.projectileSpeed);
+    PutValue(file, w.damage);
+    PutValue(file, w.projectileSize);
+}
+
+bool GetWeaponTable(vxFile* file, ZVKWeaponData& w) {
+    return GetValue(file, w.projectileSpeed) && GetValue(file, w.damage) && GetValue(file, w.projectileSize);
+}
 int BytesLeft(vxFile* file) { return file->Length() - file->Tell(); }
 
 // A weapon's two ints are read as floats and truncated.
@@ -459,17 +500,21 @@ void vxGameZVKWindow::WriteGameState(vxFile* file) const {
                           l.asteroidsDestroyed,   l.nextAsteroidTime,      l.astronautsKilled, l.astronautsRescued,
                           l.nextAstronautTime,    l.nextPowerupTime};
     // Field by field: the padding and the target's slot stay 0 on every host.
-    memcpy(bytes + 4, ints, sizeof(ints));
-    Put(file, bytes, sizeof(bytes));
+    for (int i = 0; i < 14; i++) {
+        WriteLittleUInt32(bytes + 4 + 4 * i, static_cast<uint32_t>(ints[i]));
+    }
+    file->Write(bytes, sizeof(bytes));
 }
 
 bool vxGameZVKWindow::ReadGameState(vxFile* file) {
     unsigned char bytes[ZVKGameState::SAVED_BYTES];
-    if (!Get(file, bytes, sizeof(bytes))) {
+    if (file->Read(bytes, sizeof(bytes)) != static_cast<int>(sizeof(bytes))) {
         return false;
     }
     int ints[14];
-    memcpy(ints, bytes + 4, sizeof(ints));
+    for (int i = 0; i < 14; i++) {
+        ints[i] = static_cast<int>(ReadLittleUInt32(bytes + 4 + 4 * i));
+    }
     gameState.running = bytes[0] != 0;
     gameState.score = ints[0];
     gameState.preBonusScore = ints[1];
@@ -492,7 +537,7 @@ bool vxGameZVKWindow::ReadGameState(vxFile* file) {
 
 void vxGameZVKWindow::WriteToSaveGame(vxFile* file) {
     vxWindow::WriteToSaveGame(file);
-    Put(file, &gameTime, 4);
+    PutValue(file, gameTime);
     beginLevel.WriteToSaveGame(file);
     resetGame.WriteToSaveGame(file);
     continueGame.WriteToSaveGame(file);
@@ -500,39 +545,36 @@ void vxGameZVKWindow::WriteToSaveGame(vxFile* file) {
     crosshair.WriteToSaveGame(file);
     const float bounds[6] = {screenBounds[0].x, screenBounds[0].y, screenBounds[0].z,
                              screenBounds[1].x, screenBounds[1].y, screenBounds[1].z};
-    Put(file, bounds, sizeof(bounds));
+    PutFloats(file, bounds, 6);
     const int levels = levelCount > 0 ? (levelCount < levelData.Num() ? levelCount : levelData.Num()) : 0;
-    Put(file, &levels, 4);
+    PutValue(file, levels);
     for (int i = 0; i < levels; i++) {
-        Put(file, &levelData[i], sizeof(ZVKLevelData));
-        Put(file, &asteroidData[i], sizeof(ZVKAsteroidData));
-        Put(file, &astronautData[i], sizeof(ZVKAstronautData));
-        Put(file, &powerupData[i], sizeof(ZVKPowerupData));
+        PutLevelTables(file, levelData[i], asteroidData[i], astronautData[i], powerupData[i]);
     }
     const int weapons = weaponCount > 0 ? (weaponCount < weaponData.Num() ? weaponCount : weaponData.Num()) : 0;
-    Put(file, &weapons, 4);
+    PutValue(file, weapons);
     for (int i = 0; i < weapons; i++) {
-        Put(file, &weaponData[i], sizeof(ZVKWeaponData));
+        PutWeaponTable(file, weaponData[i]);
     }
-    Put(file, &superBlasterEndTime, 4);
+    PutValue(file, superBlasterEndTime);
     WriteGameState(file);
     for (int kind = ZVK_ASTEROID; kind < ZVK_KIND_COUNT; kind++) {
         ZVKWritePool(kind, file);
     }
     const int count = entities.Num();
-    Put(file, &count, 4);
+    PutValue(file, count);
     for (int i = 0; i < count; i++) {
-        Put(file, &entities[i]->kind, 4);
-        Put(file, &entities[i]->poolIndex, 4);
+        PutValue(file, entities[i]->kind);
+        PutValue(file, entities[i]->poolIndex);
     }
 }
 
 bool vxGameZVKWindow::ReadTables(vxFile* file) {
     float bounds[6];
     int levels = 0;
-    if (!Get(file, &gameTime, 4) || !beginLevel.ReadFromSaveGame(file) || !resetGame.ReadFromSaveGame(file) ||
+    if (!GetValue(file, gameTime) || !beginLevel.ReadFromSaveGame(file) || !resetGame.ReadFromSaveGame(file) ||
         !continueGame.ReadFromSaveGame(file) || !refreshGuiData.ReadFromSaveGame(file) ||
-        !crosshair.ReadFromSaveGame(file) || !Get(file, bounds, sizeof(bounds)) || !Get(file, &levels, 4)) {
+        !crosshair.ReadFromSaveGame(file) || !GetFloats(file, bounds, 6) || !GetValue(file, levels)) {
         return false;
     }
     screenBounds = vxBounds(vxVec3(bounds[0], bounds[1], bounds[2]), vxVec3(bounds[3], bounds[4], bounds[5]));
@@ -548,8 +590,7 @@ bool vxGameZVKWindow::ReadTables(vxFile* file) {
         ZVKAsteroidData a;
         ZVKAstronautData s;
         ZVKPowerupData p;
-        if (!Get(file, &l, sizeof(l)) || !Get(file, &a, sizeof(a)) || !Get(file, &s, sizeof(s)) ||
-            !Get(file, &p, sizeof(p))) {
+        if (!GetLevelTables(file, l, a, s, p)) {
             return false;
         }
         levelData.Append(l);
@@ -558,18 +599,19 @@ bool vxGameZVKWindow::ReadTables(vxFile* file) {
         powerupData.Append(p);
     }
     int weapons = 0;
-    if (!Get(file, &weapons, 4) || weapons < 0 || weapons > BytesLeft(file) / static_cast<int>(sizeof(ZVKWeaponData))) {
+    if (!GetValue(file, weapons) || weapons < 0 ||
+        weapons > BytesLeft(file) / static_cast<int>(sizeof(ZVKWeaponData))) {
         return false;
     }
     weaponCount = weapons;
     for (int i = 0; i < weapons; i++) {
         ZVKWeaponData w;
-        if (!Get(file, &w, sizeof(w))) {
+        if (!GetWeaponTable(file, w)) {
             return false;
         }
         weaponData.Append(w);
     }
-    return Get(file, &superBlasterEndTime, 4) && ReadGameState(file);
+    return GetValue(file, superBlasterEndTime) && ReadGameState(file);
 }
 
 bool vxGameZVKWindow::ReadEntities(vxFile* file) {
@@ -579,13 +621,13 @@ bool vxGameZVKWindow::ReadEntities(vxFile* file) {
         }
     }
     int count = 0;
-    if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / 8) {
+    if (!GetValue(file, count) || count < 0 || count > BytesLeft(file) / 8) {
         common->Warning("ZVK save of '%s': bad entity count", GetName());
         return false;
     }
     for (int i = 0; i < count; i++) {
         int pair[2];
-        if (!Get(file, pair, 8)) {
+        if (!GetInts(file, pair, 2)) {
             return false;
         }
         if (pair[0] < ZVK_ASTEROID || pair[0] >= ZVK_KIND_COUNT) {

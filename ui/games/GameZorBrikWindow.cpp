@@ -15,27 +15,11 @@
 #include "sound/SoundWorld.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/games/GameSaveValues.h"
 
 namespace {
 
 const int SE_KEY_EVENT = 1;
-
-void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
-
-void PutBool(vxFile* file, bool b) {
-    const unsigned char v = b ? 1 : 0;
-    Put(file, &v, 1);
-}
-
-bool GetBool(vxFile* file, bool& b) {
-    unsigned char v = 0;
-    if (!Get(file, &v, 1)) {
-        return false;
-    }
-    b = v != 0;
-    return true;
-}
 
 int BytesLeft(vxFile* file) { return file->Length() - file->Tell(); }
 
@@ -295,38 +279,38 @@ void vxGameZorBrikWindow::WriteToSaveGame(vxFile* file) {
     onContinue.WriteToSaveGame(file);
     onNewGame.WriteToSaveGame(file);
     onNewLevel.WriteToSaveGame(file);
-    Put(file, &timeSlice, 4);
+    PutValue(file, timeSlice);
     PutBool(file, gameOver);
-    Put(file, &numLevels, 4);
-    Put(file, &brickCount, 4);
-    Put(file, &currentLevel, 4);
+    PutValue(file, numLevels);
+    PutValue(file, brickCount);
+    PutValue(file, currentLevel);
     PutBool(file, scoreChanged);
-    Put(file, &score, 4);
-    Put(file, &nextBallScore, 4);
-    Put(file, &bigPaddleUntil, 4);
-    Put(file, &paddleMove, 4);
-    Put(file, &ballSpeed, 4);
-    Put(file, &ballsRemaining, 4);
-    Put(file, &ballsInPlay, 4);
+    PutValue(file, score);
+    PutValue(file, nextBallScore);
+    PutValue(file, bigPaddleUntil);
+    PutValue(file, paddleMove);
+    PutValue(file, ballSpeed);
+    PutValue(file, ballsRemaining);
+    PutValue(file, ballsInPlay);
     PutBool(file, ceilingHit);
     int count = entities.Num();
-    Put(file, &count, 4);
+    PutValue(file, count);
     for (int i = 0; i < count; i++) {
         entities[i]->WriteToSaveGame(file);
     }
     const vxList<ZBEntity*>* lists[2] = {&balls, &powerUps};
     for (const vxList<ZBEntity*>* list : lists) {
         count = list->Num();
-        Put(file, &count, 4);
+        PutValue(file, count);
         for (int i = 0; i < count; i++) {
             const int index = IndexOf((*list)[i]);
-            Put(file, &index, 4);
+            PutValue(file, index);
         }
     }
     paddle->WriteToSaveGame(file);
     for (int r = 0; r < BOARD_ROWS; r++) {
         count = rows[r].Num();
-        Put(file, &count, 4);
+        PutValue(file, count);
         for (int i = 0; i < count; i++) {
             rows[r][i]->WriteToSaveGame(file);
         }
@@ -336,22 +320,22 @@ void vxGameZorBrikWindow::WriteToSaveGame(vxFile* file) {
 bool vxGameZorBrikWindow::ReadFields(vxFile* file) {
     int savedLevels = 0;
     // The saved level count is read and not applied: the images were loaded for our own.
-    return Get(file, &timeSlice, 4) && GetBool(file, gameOver) && Get(file, &savedLevels, 4) &&
-           Get(file, &brickCount, 4) && Get(file, &currentLevel, 4) && GetBool(file, scoreChanged) &&
-           Get(file, &score, 4) && Get(file, &nextBallScore, 4) && Get(file, &bigPaddleUntil, 4) &&
-           Get(file, &paddleMove, 4) && Get(file, &ballSpeed, 4) && Get(file, &ballsRemaining, 4) &&
-           Get(file, &ballsInPlay, 4) && GetBool(file, ceilingHit);
+    return GetValue(file, timeSlice) && GetBool(file, gameOver) && GetValue(file, savedLevels) &&
+           GetValue(file, brickCount) && GetValue(file, currentLevel) && GetBool(file, scoreChanged) &&
+           GetValue(file, score) && GetValue(file, nextBallScore) && GetValue(file, bigPaddleUntil) &&
+           GetValue(file, paddleMove) && GetValue(file, ballSpeed) && GetValue(file, ballsRemaining) &&
+           GetValue(file, ballsInPlay) && GetBool(file, ceilingHit);
 }
 
 bool vxGameZorBrikWindow::ReadIndexList(vxFile* file, vxList<ZBEntity*>& list, const char* what) {
     int count = 0;
-    if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / 4) {
+    if (!GetValue(file, count) || count < 0 || count > BytesLeft(file) / 4) {
         common->Warning("zor-brik save of '%s' has a bad %s count", GetName(), what);
         return false;
     }
     for (int i = 0; i < count; i++) {
         int index = -1;
-        if (!Get(file, &index, 4) || index < 0 || index >= entities.Num()) {
+        if (!GetValue(file, index) || index < 0 || index >= entities.Num()) {
             common->Warning("zor-brik save of '%s' has a bad %s index", GetName(), what);
             return false;
         }
@@ -395,7 +379,7 @@ bool vxGameZorBrikWindow::ReadGame(vxFile* file) {
         return false;
     }
     int count = 0;
-    if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / MIN_SPRITE_RECORD) {
+    if (!GetValue(file, count) || count < 0 || count > BytesLeft(file) / MIN_SPRITE_RECORD) {
         common->Warning("zor-brik save of '%s' has a bad sprite count", GetName());
         return false;
     }
@@ -419,7 +403,7 @@ bool vxGameZorBrikWindow::ReadGame(vxFile* file) {
     }
     paddle = restoredPaddle;
     for (int r = 0; r < BOARD_ROWS; r++) {
-        if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / BRICK_RECORD) {
+        if (!GetValue(file, count) || count < 0 || count > BytesLeft(file) / BRICK_RECORD) {
             common->Warning("zor-brik save of '%s' has a bad brick count", GetName());
             return false;
         }

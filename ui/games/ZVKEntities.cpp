@@ -12,68 +12,17 @@
 #include "renderer/Material.h"
 #include "ui/DeviceContext.h"
 #include "ui/Rectangle.h"
+#include "ui/games/GameSaveValues.h"
 #include "ui/games/GameZVKWindow.h"
 
 namespace {
 
-void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
-
-void PutBool(vxFile* file, bool b) {
-    const unsigned char v = b ? 1 : 0;
-    Put(file, &v, 1);
-}
-
-bool GetBool(vxFile* file, bool& b) {
-    unsigned char v = 0;
-    if (!Get(file, &v, 1)) {
-        return false;
-    }
-    b = v != 0;
-    return true;
-}
-
-void PutVec2(vxFile* file, const vxVec2& v) {
-    const float f[2] = {v.x, v.y};
-    Put(file, f, 8);
-}
-
-bool GetVec2(vxFile* file, vxVec2& v) {
-    float f[2];
-    if (!Get(file, f, 8)) {
-        return false;
-    }
-    v.Set(f[0], f[1]);
-    return true;
-}
-
-void PutVec3(vxFile* file, const vxVec3& v) {
-    const float f[3] = {v.x, v.y, v.z};
-    Put(file, f, 12);
-}
-
-bool GetVec3(vxFile* file, vxVec3& v) {
-    float f[3];
-    if (!Get(file, f, 12)) {
-        return false;
-    }
-    v.Set(f[0], f[1], f[2]);
-    return true;
-}
-
-void PutVec4(vxFile* file, const vxVec4& v) {
-    const float f[4] = {v.x, v.y, v.z, v.w};
-    Put(file, f, 16);
-}
-
-bool GetVec4(vxFile* file, vxVec4& v) {
-    float f[4];
-    if (!Get(file, f, 16)) {
-        return false;
-    }
-    v.Set(f[0], f[1], f[2], f[3]);
-    return true;
-}
+void PutVec2(vxFile* file, const vxVec2& v) { file->WriteVec2(v); }
+bool GetVec2(vxFile* file, vxVec2& v) { return file->ReadVec2(v) == 8; }
+void PutVec3(vxFile* file, const vxVec3& v) { file->WriteVec3(v); }
+bool GetVec3(vxFile* file, vxVec3& v) { return file->ReadVec3(v) == 12; }
+void PutVec4(vxFile* file, const vxVec4& v) { file->WriteVec4(v); }
+bool GetVec4(vxFile* file, vxVec4& v) { return file->ReadVec4(v) == 16; }
 
 const vxMaterial* FindGameMaterial(const char* name) {
     const vxMaterial* m = declManager ? declManager->FindMaterial(name, true) : nullptr;
@@ -145,15 +94,15 @@ void ZVKCrossHair::Draw(vxGuiDrawContext* dc, float x, float y) const {
 }
 
 void ZVKCrossHair::WriteToSaveGame(vxFile* file) const {
-    Put(file, &current, 4);
-    Put(file, &width, 4);
-    Put(file, &height, 4);
+    PutValue(file, current);
+    PutValue(file, width);
+    PutValue(file, height);
 }
 
 bool ZVKCrossHair::ReadFromSaveGame(vxFile* file) {
     LoadMaterials();
     int index = 0;
-    if (!Get(file, &index, 4) || !Get(file, &width, 4) || !Get(file, &height, 4)) {
+    if (!GetValue(file, index) || !GetValue(file, width) || !GetValue(file, height)) {
         return false;
     }
     // It indexes the two materials.
@@ -247,20 +196,20 @@ void ZVKEntity::Draw(vxGuiDrawContext* dc) const {
 }
 
 void ZVKEntity::WriteToSaveGame(vxFile* file) const {
-    Put(file, &kind, 4);
+    PutValue(file, kind);
     vxWindow::WriteSaveGameString(materialName.c_str(), file);
     PutVec3(file, position);
     PutVec2(file, size);
-    Put(file, &radius, 4);
-    Put(file, &hitRadius, 4);
-    Put(file, &rotation, 4);
+    PutValue(file, radius);
+    PutValue(file, hitRadius);
+    PutValue(file, rotation);
     PutVec4(file, materialColor);
     vxWindow::WriteSaveGameString(text.c_str(), file);
-    Put(file, &textScale, 4);
+    PutValue(file, textScale);
     PutVec4(file, textColor);
-    Put(file, &currentTime, 4);
-    Put(file, &lastUpdateTime, 4);
-    Put(file, &elapsed, 4);
+    PutValue(file, currentTime);
+    PutValue(file, lastUpdateTime);
+    PutValue(file, elapsed);
     PutBool(file, destroyed);
     PutBool(file, ignoreShots);
     PutBool(file, ignorePlayer);
@@ -269,15 +218,15 @@ void ZVKEntity::WriteToSaveGame(vxFile* file) const {
 
 bool ZVKEntity::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
     vxStr name;
-    if (!Get(file, &kind, 4) || !vxWindow::ReadSaveGameString(name, file)) {
+    if (!GetValue(file, kind) || !vxWindow::ReadSaveGameString(name, file)) {
         return false;
     }
     SetMaterial(name.c_str());
     game = window;
-    return GetVec3(file, position) && GetVec2(file, size) && Get(file, &radius, 4) && Get(file, &hitRadius, 4) &&
-           Get(file, &rotation, 4) && GetVec4(file, materialColor) && vxWindow::ReadSaveGameString(text, file) &&
-           Get(file, &textScale, 4) && GetVec4(file, textColor) && Get(file, &currentTime, 4) &&
-           Get(file, &lastUpdateTime, 4) && Get(file, &elapsed, 4) && GetBool(file, destroyed) &&
+    return GetVec3(file, position) && GetVec2(file, size) && GetValue(file, radius) && GetValue(file, hitRadius) &&
+           GetValue(file, rotation) && GetVec4(file, materialColor) && vxWindow::ReadSaveGameString(text, file) &&
+           GetValue(file, textScale) && GetVec4(file, textColor) && GetValue(file, currentTime) &&
+           GetValue(file, lastUpdateTime) && GetValue(file, elapsed) && GetBool(file, destroyed) &&
            GetBool(file, ignoreShots) && GetBool(file, ignorePlayer) && GetBool(file, inUse);
 }
 
@@ -300,11 +249,11 @@ void ZVKMover::Update() {
 void ZVKMover::WriteToSaveGame(vxFile* file) const {
     ZVKEntity::WriteToSaveGame(file);
     PutVec3(file, velocity);
-    Put(file, &spin, 4);
+    PutValue(file, spin);
 }
 
 bool ZVKMover::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
-    return ZVKEntity::ReadFromSaveGame(file, window) && GetVec3(file, velocity) && Get(file, &spin, 4);
+    return ZVKEntity::ReadFromSaveGame(file, window) && GetVec3(file, velocity) && GetValue(file, spin);
 }
 
 void ZVKAsteroid::Init(vxGameZVKWindow* window, const vxVec3& pos, const vxVec2& newSize, float speed, float newSpin,
@@ -336,11 +285,11 @@ ZVKAsteroid* ZVKAsteroid::FromIndex(int index) { return &asteroidPool[index]; }
 
 void ZVKAsteroid::WriteToSaveGame(vxFile* file) const {
     ZVKMover::WriteToSaveGame(file);
-    Put(file, &health, 4);
+    PutValue(file, health);
 }
 
 bool ZVKAsteroid::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
-    return ZVKMover::ReadFromSaveGame(file, window) && Get(file, &health, 4);
+    return ZVKMover::ReadFromSaveGame(file, window) && GetValue(file, health);
 }
 
 void ZVKAstronaut::Init(vxGameZVKWindow* window, const vxVec3& pos, float speed, float newSpin, int newHealth) {
@@ -371,11 +320,11 @@ ZVKAstronaut* ZVKAstronaut::FromIndex(int index) { return &astronautPool[index];
 
 void ZVKAstronaut::WriteToSaveGame(vxFile* file) const {
     ZVKMover::WriteToSaveGame(file);
-    Put(file, &health, 4);
+    PutValue(file, health);
 }
 
 bool ZVKAstronaut::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
-    return ZVKMover::ReadFromSaveGame(file, window) && Get(file, &health, 4);
+    return ZVKMover::ReadFromSaveGame(file, window) && GetValue(file, health);
 }
 
 const char* ZVKPowerup::MaterialFor(int powerKind, bool open) {
@@ -424,12 +373,12 @@ ZVKPowerup* ZVKPowerup::FromIndex(int index) { return &powerupPool[index]; }
 
 void ZVKPowerup::WriteToSaveGame(vxFile* file) const {
     ZVKMover::WriteToSaveGame(file);
-    Put(file, &powerupState, 4);
-    Put(file, &powerKind, 4);
+    PutValue(file, powerupState);
+    PutValue(file, powerKind);
 }
 
 bool ZVKPowerup::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
-    return ZVKMover::ReadFromSaveGame(file, window) && Get(file, &powerupState, 4) && Get(file, &powerKind, 4);
+    return ZVKMover::ReadFromSaveGame(file, window) && GetValue(file, powerupState) && GetValue(file, powerKind);
 }
 
 // ---- explosions ----
@@ -489,14 +438,14 @@ void ZVKExplosion::Update() {
 void ZVKExplosion::WriteToSaveGame(vxFile* file) const {
     ZVKEntity::WriteToSaveGame(file);
     PutVec2(file, finalSize);
-    Put(file, &length, 4);
-    Put(file, &beginTime, 4);
-    Put(file, &endTime, 4);
-    Put(file, &explosionKind, 4);
+    PutValue(file, length);
+    PutValue(file, beginTime);
+    PutValue(file, endTime);
+    PutValue(file, explosionKind);
     const int sourceKind = source ? source->kind : 0;
     const int sourceIndex = source ? source->poolIndex : 0;
-    Put(file, &sourceKind, 4);
-    Put(file, &sourceIndex, 4);
+    PutValue(file, sourceKind);
+    PutValue(file, sourceIndex);
     PutBool(file, destroySource);
     PutBool(file, followSource);
 }
@@ -504,9 +453,9 @@ void ZVKExplosion::WriteToSaveGame(vxFile* file) const {
 bool ZVKExplosion::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
     int sourceKind = 0;
     int sourceIndex = 0;
-    if (!ZVKEntity::ReadFromSaveGame(file, window) || !GetVec2(file, finalSize) || !Get(file, &length, 4) ||
-        !Get(file, &beginTime, 4) || !Get(file, &endTime, 4) || !Get(file, &explosionKind, 4) ||
-        !Get(file, &sourceKind, 4) || !Get(file, &sourceIndex, 4) || !GetBool(file, destroySource) ||
+    if (!ZVKEntity::ReadFromSaveGame(file, window) || !GetVec2(file, finalSize) || !GetValue(file, length) ||
+        !GetValue(file, beginTime) || !GetValue(file, endTime) || !GetValue(file, explosionKind) ||
+        !GetValue(file, sourceKind) || !GetValue(file, sourceIndex) || !GetBool(file, destroySource) ||
         !GetBool(file, followSource)) {
         return false;
     }
@@ -569,10 +518,10 @@ void ZVKPoints::Update() {
 
 void ZVKPoints::WriteToSaveGame(vxFile* file) const {
     ZVKEntity::WriteToSaveGame(file);
-    Put(file, &length, 4);
-    Put(file, &rise, 4);
-    Put(file, &beginTime, 4);
-    Put(file, &endTime, 4);
+    PutValue(file, length);
+    PutValue(file, rise);
+    PutValue(file, beginTime);
+    PutValue(file, endTime);
     PutVec3(file, startPosition);
     PutVec3(file, endPosition);
     PutVec4(file, startColor);
@@ -580,8 +529,8 @@ void ZVKPoints::WriteToSaveGame(vxFile* file) const {
 }
 
 bool ZVKPoints::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
-    return ZVKEntity::ReadFromSaveGame(file, window) && Get(file, &length, 4) && Get(file, &rise, 4) &&
-           Get(file, &beginTime, 4) && Get(file, &endTime, 4) && GetVec3(file, startPosition) &&
+    return ZVKEntity::ReadFromSaveGame(file, window) && GetValue(file, length) && GetValue(file, rise) &&
+           GetValue(file, beginTime) && GetValue(file, endTime) && GetVec3(file, startPosition) &&
            GetVec3(file, endPosition) && GetVec4(file, startColor) && GetVec4(file, endColor);
 }
 
@@ -628,14 +577,14 @@ void ZVKProjectile::WriteToSaveGame(vxFile* file) const {
     ZVKEntity::WriteToSaveGame(file);
     PutVec3(file, direction);
     PutVec3(file, velocity);
-    Put(file, &beginTime, 4);
-    Put(file, &endTime, 4);
+    PutValue(file, beginTime);
+    PutValue(file, endTime);
     PutVec3(file, endPosition);
 }
 
 bool ZVKProjectile::ReadFromSaveGame(vxFile* file, vxGameZVKWindow* window) {
     return ZVKEntity::ReadFromSaveGame(file, window) && GetVec3(file, direction) && GetVec3(file, velocity) &&
-           Get(file, &beginTime, 4) && Get(file, &endTime, 4) && GetVec3(file, endPosition);
+           GetValue(file, beginTime) && GetValue(file, endTime) && GetVec3(file, endPosition);
 }
 
 // ---- the pools ----
@@ -672,11 +621,11 @@ void ZVKWritePool(int kind, vxFile* file) {
     for (int i = 0; i < capacity; i++) {
         count += ZVKPoolEntry(kind, i)->inUse ? 1 : 0;
     }
-    Put(file, &count, 4);
+    PutValue(file, count);
     for (int i = 0; i < capacity; i++) {
         const ZVKEntity* e = ZVKPoolEntry(kind, i);
         if (e->inUse) {
-            Put(file, &i, 4);
+            PutValue(file, i);
             e->WriteToSaveGame(file);
         }
     }
@@ -684,13 +633,13 @@ void ZVKWritePool(int kind, vxFile* file) {
 
 bool ZVKReadPool(int kind, vxFile* file, vxGameZVKWindow* window) {
     int count = 0;
-    if (!Get(file, &count, 4) || count < 0 || count > ZVKPoolSize(kind)) {
+    if (!GetValue(file, count) || count < 0 || count > ZVKPoolSize(kind)) {
         common->Warning("ZVK save: pool %d holds a bad count", kind);
         return false;
     }
     for (int n = 0; n < count; n++) {
         int index = -1;
-        if (!Get(file, &index, 4)) {
+        if (!GetValue(file, index)) {
             common->Warning("ZVK save: pool %d is cut short", kind);
             return false;
         }

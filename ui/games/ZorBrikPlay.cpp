@@ -13,6 +13,7 @@
 #include "sound/SoundWorld.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/games/GameSaveValues.h"
 #include "ui/games/GameZorBrikWindow.h"
 
 namespace {
@@ -25,23 +26,6 @@ const float SCREEN_BOTTOM = 480.0f;
 const int MAX_LEVELS = 100;
 
 int bounceChannel = 1;
-
-void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
-bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
-
-void PutBool(vxFile* file, bool b) {
-    const unsigned char v = b ? 1 : 0;
-    Put(file, &v, 1);
-}
-
-bool GetBool(vxFile* file, bool& b) {
-    unsigned char v = 0;
-    if (!Get(file, &v, 1)) {
-        return false;
-    }
-    b = v != 0;
-    return true;
-}
 
 float Fabs(float f) { return f < 0.0f ? -f : f; }
 
@@ -120,11 +104,11 @@ void ZBEntity::Draw(vxGuiDrawContext* dc) const {
 void ZBEntity::WriteToSaveGame(vxFile* file) const {
     PutBool(file, visible);
     vxWindow::WriteSaveGameString(materialName.c_str(), file);
-    Put(file, &width, 4);
-    Put(file, &height, 4);
+    PutValue(file, width);
+    PutValue(file, height);
     const float f[8] = {color.x, color.y, color.z, color.w, position.x, position.y, velocity.x, velocity.y};
-    Put(file, f, sizeof(f));
-    Put(file, &powerUp, 4);
+    PutFloats(file, f, 8);
+    PutValue(file, powerUp);
     PutBool(file, removed);
     PutBool(file, fadeOut);
 }
@@ -137,7 +121,7 @@ bool ZBEntity::ReadFromSaveGame(vxFile* file, vxGameZorBrikWindow* owner) {
     }
     SetMaterial(name.c_str());
     float f[8];
-    if (!Get(file, &width, 4) || !Get(file, &height, 4) || !Get(file, f, sizeof(f)) || !Get(file, &powerUp, 4) ||
+    if (!GetValue(file, width) || !GetValue(file, height) || !GetFloats(file, f, 8) || !GetValue(file, powerUp) ||
         !GetBool(file, removed) || !GetBool(file, fadeOut)) {
         return false;
     }
@@ -229,17 +213,17 @@ int ZBBrick::HitTest(const vxVec2& p, const vxVec2& v) const {
 
 void ZBBrick::WriteToSaveGame(vxFile* file) const {
     const float f[4] = {x, y, width, height};
-    Put(file, f, sizeof(f));
-    Put(file, &powerUp, 4);
+    PutFloats(file, f, 4);
+    PutValue(file, powerUp);
     PutBool(file, broken);
     const int index = entity && entity->window ? entity->window->IndexOf(entity) : -1;
-    Put(file, &index, 4);
+    PutValue(file, index);
 }
 
 bool ZBBrick::ReadFromSaveGame(vxFile* file, vxGameZorBrikWindow* owner) {
     float f[4];
     int index = -1;
-    if (!Get(file, f, sizeof(f)) || !Get(file, &powerUp, 4) || !GetBool(file, broken) || !Get(file, &index, 4)) {
+    if (!GetFloats(file, f, 4) || !GetValue(file, powerUp) || !GetBool(file, broken) || !GetValue(file, index)) {
         return false;
     }
     if (index < 0 || index >= owner->NumEntities()) {

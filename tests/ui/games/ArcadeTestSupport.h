@@ -60,6 +60,20 @@ inline std::string ReadTestData(const std::string& relative) {
 }
 
 // The written bytes of a memory file.
+// Saves store numbers little-endian on every host.
+inline int StoredInt(const std::string& bytes, size_t at) {
+    return static_cast<int>(ReadLittleUInt32(bytes.data() + at));
+}
+inline float StoredFloat(const std::string& bytes, size_t at) {
+    const uint32_t bits = ReadLittleUInt32(bytes.data() + at);
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+inline void StoreInt(std::string& bytes, size_t at, int value) {
+    WriteLittleUInt32(&bytes[at], static_cast<uint32_t>(value));
+}
+
 inline std::string FileBytes(vxFile_Memory& file) {
     file.MakeReadOnly();
     std::string bytes(static_cast<size_t>(file.Length()), '\0');

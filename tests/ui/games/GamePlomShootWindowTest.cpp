@@ -257,32 +257,24 @@ TEST_F(PlomShootTest, SaveLayoutAfterTheBaseWindow) {
     const size_t at = GameDataStart(game);
     // Four variables of two bytes, then the fields from timeSlice to nextWindTime.
     const int fieldBytes = 8 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 4 + 1 + 4 + 4 + 4 + 4 + 4;
-    int count = 0;
-    memcpy(&count, bytes.data() + at + fieldBytes, 4);
-    EXPECT_EQ(count, 7);
-    float slice = 0.0f;
-    memcpy(&slice, bytes.data() + at + 8, 4);
-    EXPECT_EQ(slice, 0.016f);
+    EXPECT_EQ(StoredInt(bytes, at + fieldBytes), 7);
+    EXPECT_EQ(StoredFloat(bytes, at + 8), 0.016f);
     // The turret's record: its name, then 8 floats and 5 flag bytes in the record's order.
-    int nameLength = 0;
-    memcpy(&nameLength, bytes.data() + at + fieldBytes + 4, 4);
-    EXPECT_EQ(nameLength, 21);
+    EXPECT_EQ(StoredInt(bytes, at + fieldBytes + 4), 21);
     EXPECT_EQ(bytes.compare(at + fieldBytes + 8, 21, "game/plomshoot/turret"), 0);
     // The six member indices close the record.
-    int indices[6];
-    memcpy(indices, bytes.data() + bytes.size() - 24, 24);
     const int expected[6] = {0, 2, 3, 4, 5, 6};
-    EXPECT_EQ(memcmp(indices, expected, 24), 0);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(StoredInt(bytes, bytes.size() - 24 + 4 * i), expected[i]) << i;
+    }
 }
 
 TEST_F(PlomShootTest, DamagedSavesAreRefusedWithTheSpritesKept) {
     const std::string good = Save(game);
     std::string badIndex = good;
-    const int outside = 7;
-    memcpy(&badIndex[badIndex.size() - 4], &outside, 4);
+    StoreInt(badIndex, badIndex.size() - 4, 7);
     std::string negative = good;
-    const int minusOne = -1;
-    memcpy(&negative[negative.size() - 24], &minusOne, 4);
+    StoreInt(negative, negative.size() - 24, -1);
     const std::string cut = good.substr(0, good.size() - 10);
     const std::string* damaged[] = {&badIndex, &negative, &cut};
     for (const std::string* bytes : damaged) {

@@ -425,7 +425,9 @@ TEST_F(ZVKTest, SaveRestoreSaveAndTheGameStateBytes) {
                           g.level.astronautsRescued,
                           g.level.nextAstronautTime,
                           g.level.nextPowerupTime};
-    memcpy(expected + 4, ints, sizeof(ints));
+    for (int i = 0; i < 14; i++) {
+        WriteLittleUInt32(expected + 4 + 4 * i, static_cast<uint32_t>(ints[i]));
+    }
     EXPECT_EQ(first.compare(at, 64, std::string(reinterpret_cast<const char*>(expected), 64)), 0);
     EXPECT_EQ(g.level.shotCount, 1);
 
@@ -457,10 +459,9 @@ TEST_F(ZVKTest, DamagedSavesAreRefused) {
 
     const size_t pools = GameDataStart(game) + 4 + 8 + 12 + 24 + 4 + 2 * 112 + 4 + 2 * 12 + 4 + 64;
     std::string badCount = good;
-    const int big = 65;
-    memcpy(&badCount[pools], &big, 4);
+    StoreInt(badCount, pools, 65);
     std::string badIndex = good;
-    memcpy(&badIndex[pools + 4], &big, 4);
+    StoreInt(badIndex, pools + 4, 65);
     const std::string cut = good.substr(0, good.size() - 6);
     const std::string* damaged[] = {&badCount, &badIndex, &cut};
     for (const std::string* bytes : damaged) {

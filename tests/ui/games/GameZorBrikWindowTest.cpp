@@ -353,22 +353,17 @@ TEST_F(ZorBrikTest, SaveLayoutAfterTheBaseWindow) {
     // Five variables, the fields to ceilingHit, one sprite (the paddle) and two empty lists.
     const int fieldBytes = 10 + 4 + 1 + 4 * 3 + 1 + 4 * 7 + 1;
     const std::string paddleRecord = std::string("\x01\x13\x00\x00\x00", 5) + "game/zorbrik/paddle";
-    int count = 0;
-    memcpy(&count, bytes.data() + at + fieldBytes, 4);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(StoredInt(bytes, at + fieldBytes), 1);
     EXPECT_EQ(bytes.compare(at + fieldBytes + 4, paddleRecord.size(), paddleRecord), 0);
-    int levels = 0;
-    memcpy(&levels, bytes.data() + at + 10 + 4 + 1, 4);
-    EXPECT_EQ(levels, 2);
+    EXPECT_EQ(StoredInt(bytes, at + 10 + 4 + 1), 2);
     // The paddle's brick record, then twelve empty rows.
     const size_t tail = 25 + 12 * 4;
     ASSERT_GT(bytes.size(), tail);
-    float paddle[4];
-    memcpy(paddle, bytes.data() + bytes.size() - tail, 16);
-    EXPECT_EQ(vxVec4(paddle[0], paddle[1], paddle[2], paddle[3]), vxVec4(260, 440, 96, 24));
-    int index = -1;
-    memcpy(&index, bytes.data() + bytes.size() - tail + 21, 4);
-    EXPECT_EQ(index, 0);
+    const size_t paddle = bytes.size() - tail;
+    EXPECT_EQ(vxVec4(StoredFloat(bytes, paddle), StoredFloat(bytes, paddle + 4), StoredFloat(bytes, paddle + 8),
+                     StoredFloat(bytes, paddle + 12)),
+              vxVec4(260, 440, 96, 24));
+    EXPECT_EQ(StoredInt(bytes, paddle + 21), 0);
     EXPECT_EQ(bytes.compare(bytes.size() - 48, 48, std::string(48, '\0')), 0);
 }
 
@@ -381,18 +376,13 @@ TEST_F(ZorBrikTest, DamagedSavesAreRefused) {
     // bricks lie after it.
     const int bricks = 6;
     const size_t ballIndexAt = good.size() - (12 * 4 + bricks * 25) - 25 - 4 - 4;
-    int savedIndex = 0;
-    memcpy(&savedIndex, good.data() + ballIndexAt, 4);
-    ASSERT_EQ(savedIndex, game->IndexOf(game->GetBall(0)));
+    ASSERT_EQ(StoredInt(good, ballIndexAt), game->IndexOf(game->GetBall(0)));
     std::string badBall = good;
-    const int outside = 1000;
-    memcpy(&badBall[ballIndexAt], &outside, 4);
+    StoreInt(badBall, ballIndexAt, 1000);
     std::string badBrick = good;
-    const int minusOne = -1;
-    memcpy(&badBrick[good.size() - 10 * 4 - 4], &minusOne, 4);  // row 1's brick, before 10 empty rows
+    StoreInt(badBrick, good.size() - 10 * 4 - 4, -1);  // row 1's brick, before 10 empty rows
     std::string hugeCount = good;
-    const int huge = 0x7fffffff;
-    memcpy(&hugeCount[GameDataStart(game) + 10 + 4 + 1 + 12 + 1 + 28 + 1], &huge, 4);
+    StoreInt(hugeCount, GameDataStart(game) + 10 + 4 + 1 + 12 + 1 + 28 + 1, 0x7fffffff);
     const std::string cut = good.substr(0, good.size() - 3);
     const std::string* damaged[] = {&badBall, &badBrick, &hugeCount, &cut};
     for (const std::string* bytes : damaged) {
