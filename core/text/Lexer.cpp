@@ -9,6 +9,7 @@
 #include "core/lib/Heap.h"
 #include "core/lib/LibServices.h"
 #include "core/text/TextScanning.h"
+#include "core/text/TokenReading.h"
 
 namespace {
 
@@ -132,6 +133,22 @@ void BuildPunctuationTables(const vxPunctuation* table, int* first, int* next, i
         next[i] = *link;
         *link = i;
     }
+}
+
+// The row of the table matching at p, the longest first; -1 for none.
+int MatchPunctuation(const vxPunctuation* rows, const int* first, const int* next, const char* p, const char* end) {
+    const int c = p < end ? static_cast<unsigned char>(*p) : 0;
+    for (int i = first[c]; i >= 0; i = next[i]) {
+        const char* text = rows[i].text;
+        int n = 0;
+        while (text[n] && p + n < end && p[n] == text[n]) {
+            n++;
+        }
+        if (!text[n]) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 int* AllocInts(int count) {
@@ -435,6 +452,33 @@ bool vxLexer::ReadPlainBracket(int bracket) {
     }
     TakePlainToken(start, start + 1, newLine);
     return true;
+}
+
+// Punctuation, what definitions check for between their words, is compared in place after
+// plain white space; where ReadToken could read anything but a punctuation the token path
+// answers. A mismatch leaves the positions a token read and given back would.
+bool vxLexer::CheckTokenString(const char* string) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS) || punctuations != defaultPunctuations) {
+        return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
+    }
+    int newLine;
+    const char* start = PlainWhiteSpaceEnd(newLine);
+    const int c = ByteAt(start);
+    // A comment, a number, a string or a name, in ReadToken's order of tests.
+    const bool other = c == 0 || c == '/' || IsDigit(c) || (c == '.' && IsDigit(ByteAt(start + 1))) || c == '"' ||
+                       c == '\'' || IsLetter(c) || c == '_' ||
+                       ((flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.'));
+    const int row = other ? -1 : MatchPunctuation(punctuations, punctuationTable, nextPunctuation, start, end);
+    if (row < 0) {
+        return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
+    }
+    const char* text = punctuations[row].text;
+    TakePlainToken(start, start + strlen(text), newLine);
+    if (strcmp(text, string) == 0) {
+        return true;
+    }
+    MoveBack();
+    return false;
 }
 
 void vxLexer::unreadToken(const vxToken* pushed) {
@@ -796,22 +840,15 @@ void vxLexer::ReadFloatSuffix(vxToken* result) {
 }
 
 bool vxLexer::ReadPunctuation(vxToken* result) {
-    const int c = ByteAt(scriptPos);
-    for (int i = punctuationTable[c]; i >= 0; i = nextPunctuation[i]) {
-        const char* text = punctuations[i].text;
-        int n = 0;
-        while (text[n] && ByteAt(scriptPos + n) == static_cast<unsigned char>(text[n])) {
-            n++;
-        }
-        if (!text[n]) {
-            result->Assign(text);
-            scriptPos += n;
-            result->type = TOKEN_PUNCTUATION;
-            result->subtype = punctuations[i].id;
-            return true;
-        }
+    const int i = MatchPunctuation(punctuations, punctuationTable, nextPunctuation, scriptPos, end);
+    if (i < 0) {
+        return false;
     }
-    return false;
+    result->Assign(punctuations[i].text);
+    scriptPos += result->Length();
+    result->type = TOKEN_PUNCTUATION;
+    result->subtype = punctuations[i].id;
+    return true;
 }
 
 // ---- reporting ----
