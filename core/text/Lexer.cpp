@@ -76,6 +76,23 @@ bool defaultPunctuationTablesBuilt = false;
 
 char baseFolder[256];
 
+// What a byte may be inside a name: a word byte always, a dash and path bytes by the flags.
+// A table, because names are most of what a definition holds; built at compile time, so a
+// lexer run while the program's globals are constructed reads it whole.
+enum { NAME_WORD = 1, NAME_DASH = 2, NAME_PATH = 4 };
+struct vxNameBytes {
+    unsigned char kinds[256];
+    constexpr vxNameBytes() : kinds{} {
+        for (int c = 0; c < 256; c++) {
+            const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            kinds[c] = word ? NAME_WORD : 0;
+        }
+        kinds['-'] = NAME_DASH;
+        kinds[':'] = kinds['.'] = kinds['/'] = kinds['\\'] = NAME_PATH;
+    }
+};
+constexpr vxNameBytes nameBytes;
+
 using vxTextScan::IsDigit;
 using vxTextScan::IsHexDigit;
 using vxTextScan::IsLetter;
@@ -645,18 +662,11 @@ void vxLexer::ReadUnicodeEscape(vxStr& text) {
 }
 
 bool vxLexer::ReadName(vxToken* result) {
-    const bool dash = (flags & LEXER_ONLY_STRINGS) != 0;
-    const bool path = (flags & LEXER_ALLOW_PATH_NAMES) != 0;
+    const int allowed = NAME_WORD | ((flags & LEXER_ONLY_STRINGS) ? NAME_DASH : 0) |
+                        ((flags & LEXER_ALLOW_PATH_NAMES) ? NAME_PATH : 0);
     const char* p = scriptPos + 1;  // the first byte is always taken
-    for (;; p++) {
-        const int c = ByteAt(p);
-        if (IsLetter(c) || IsDigit(c) || c == '_') {
-            continue;
-        }
-        if ((dash && c == '-') || (path && (c == ':' || c == '.' || c == '/' || c == '\\'))) {
-            continue;
-        }
-        break;
+    while (nameBytes.kinds[ByteAt(p)] & allowed) {
+        p++;
     }
     const char* start = scriptPos;
     scriptPos = p;

@@ -3,6 +3,8 @@
 // conversion whose destination is up to date is skipped without it.
 #include "game/anim/ModelExport.h"
 
+#include <cstring>
+
 #include "core/lib/CmdArgs.h"
 #include "core/text/Lexer.h"
 #include "core/text/Parser.h"
@@ -50,13 +52,17 @@ void MoveIntoFolder(vxStr& path, vxStr folder) {
 // rather than formatted: every line of an export section builds one, and a formatted text
 // would be cut at the format buffer's size.
 void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxStr& dest, const vxStr& options) {
+    const char* game = GameFolder();
+    const int length = static_cast<int>(strlen(kind) + strlen(game)) + src.Length() + dest.Length() + options.Length();
+    line.MakeEmpty();
+    line.Reserve(length + 32, false);  // one block for the whole line: the fixed words fit in 32
     line = kind;
     line += " ";
     line.AppendStr(src);
     line += " -dest ";
     line.AppendStr(dest);
     line += " -game ";
-    line += GameFolder();
+    line += game;
     line.AppendStr(options);
 }
 
@@ -280,19 +286,19 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
         return false;
     }
     int version = 0;
-    vxStr writtenLine;
+    bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
     {
         vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
         vxToken token;
         if (header.ReadToken(&token) && token == "MD5Version") {
             version = header.ParseInt();
             if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
-                writtenLine = token;
+                sameLine = token == commandLine;
             }
         }
     }
     fileSystem->FreeFile(buffer);
-    return destTime >= sourceTime && version == MD5_VERSION && writtenLine == commandLine;
+    return destTime >= sourceTime && version == MD5_VERSION && sameLine;
 }
 
 bool vxModelExportJob::RunConverter() {
