@@ -662,8 +662,8 @@ void vxLexer::ReadUnicodeEscape(vxStr& text) {
 }
 
 bool vxLexer::ReadName(vxToken* result) {
-    const int allowed = NAME_WORD | ((flags & LEXER_ONLY_STRINGS) ? NAME_DASH : 0) |
-                        ((flags & LEXER_ALLOW_PATH_NAMES) ? NAME_PATH : 0);
+    const int allowed =
+        NAME_WORD | ((flags & LEXER_ONLY_STRINGS) ? NAME_DASH : 0) | ((flags & LEXER_ALLOW_PATH_NAMES) ? NAME_PATH : 0);
     const char* p = scriptPos + 1;  // the first byte is always taken
     while (nameBytes.kinds[ByteAt(p)] & allowed) {
         p++;
