@@ -31,6 +31,10 @@ struct vxEngineOptions {
     int timeoutMilliseconds = 180000;  // in the release tree, scaled as above
 };
 
+// The limit of a long run (the whole journal walk, a map compile, a network game): a 20 s
+// replay of the walk passed 180 s with the machine loaded to six times its cores.
+const int vxLongRunMilliseconds = 420000;
+
 // How many times the release tree's limits this tree and this machine take.
 double vxTestTimeScale();
 // A time limit given for the release tree, scaled for this tree and machine.
