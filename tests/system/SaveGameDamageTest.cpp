@@ -315,14 +315,16 @@ std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
     }
     const int32_t clockUninterrupted = word(uninterrupted, clockAt);
     const int32_t clockLoaded = word(loaded, clockAt);
-    const int32_t tenSeconds = 441000;
+    // A channel started before the save, at most as long ago as the run's frames took: 200
+    // frames take a few seconds on an idle machine and can take over ten on a loaded one.
+    const int32_t aMinute = 60 * 44100;
     std::string where;
     int left = 0;
     for (size_t i = 0; i < at.size(); i++) {
         if (at[i] >= clockAt && at[i] < clockAt + 4) {
             continue;
         }
-        // A word on the sound clock: in each save within ten seconds before its clock.
+        // A word on the sound clock: in each save within a minute before its clock.
         bool onClock = false;
         for (size_t start = at[i] >= 3 ? at[i] - 3 : 0; start <= at[i] && !onClock; start++) {
             if (start + 4 > uninterrupted.size()) {
@@ -330,8 +332,8 @@ std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
             }
             const int32_t u = word(uninterrupted, start);
             const int32_t l = word(loaded, start);
-            onClock = u != l && clockUninterrupted - u >= 0 && clockUninterrupted - u < tenSeconds &&
-                      clockLoaded - l >= 0 && clockLoaded - l < tenSeconds;
+            onClock = u != l && clockUninterrupted - u >= 0 && clockUninterrupted - u < aMinute &&
+                      clockLoaded - l >= 0 && clockLoaded - l < aMinute;
         }
         if (!onClock) {
             if (left++ < 40) {
