@@ -114,12 +114,16 @@ void vxEntityIndex::Place(int number, vxEntity* ent) {
     const vxPhysics* phys = ent->PhysicsObject();
     int range[4];
     bool grid = false;
+    const vxBounds* tracked = nullptr;
     if (phys) {
         // A union of many clip models costs a pass over them: asked only of a tracked physics.
-        const vxBounds* tracked = phys->TrackedAbsBounds(ent);
+        tracked = phys->TrackedAbsBounds(ent);
         // A physics that answers from elsewhere (an override) is walked.
         grid = tracked && tracked == &phys->GetAbsBounds(-1) && CellRange(*tracked, range) &&
                (range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_ENTITY_CELLS;
+    }
+    if (grid) {
+        entry.bounds = *tracked;
     }
     if (grid && entry.place == PLACE_GRID && range[0] == entry.cells[0] && range[1] == entry.cells[1] &&
         range[2] == entry.cells[2] && range[3] == entry.cells[3]) {

@@ -38,14 +38,22 @@ public:
     // table-sized array; -1 when the box spans too many cells and the list walk is cheaper.
     int Candidates(const vxBounds& box, int* numbers);
     int Order(int entityNumber) const { return entries[entityNumber].order; }
+    // A gridded entity's whole bounds as last reported, which are its physics' answer: the
+    // question tests them here instead of reading the entity and its physics. Null for the
+    // entities on the walk list.
+    const vxBounds* FiledBounds(int entityNumber) const {
+        const vxEntry& entry = entries[entityNumber];
+        return entry.place == PLACE_GRID ? &entry.bounds : nullptr;
+    }
 
 private:
     enum vxPlace { PLACE_NONE, PLACE_GRID, PLACE_WALK };
     struct vxEntry {
         int order;
         int place;
-        int cells[4];  // x0, y0, x1, y1 of the grid cells it occupies
-        int walkSlot;  // where it stands on the walk list
+        int cells[4];     // x0, y0, x1, y1 of the grid cells it occupies
+        int walkSlot;     // where it stands on the walk list
+        vxBounds bounds;  // the tracked bounds, while gridded
     };
     struct vxCell {
         int x;

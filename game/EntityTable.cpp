@@ -46,15 +46,6 @@ bool PhysicsTouch(const vxEntity* ent, const vxBounds& box) {
 
 }  // namespace
 
-vxEntity* vxGameLocal::EntityFromHandle(int handle) const {
-    const int number = handle & (MAX_GENTITIES - 1);
-    const int spawnId = static_cast<int>(static_cast<unsigned int>(handle) >> GENTITYNUM_BITS);
-    if (handle == 0 || spawnIds[number] != spawnId) {
-        return nullptr;
-    }
-    return entities[number];
-}
-
 void vxGameLocal::RegisterEntity(vxEntity* ent) {
     if (spawnCount >= MAX_SPAWN_COUNT) {
         RaiseError("vxGameLocal::RegisterEntity: spawn count overflow");
@@ -212,7 +203,8 @@ int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity**
     int count = 0;
     for (int i = 0; i < numCandidates; i++) {
         const int number = radiusNumbers[i];
-        if (PhysicsTouch(entities[number], box)) {
+        const vxBounds* filed = entityIndex.FiledBounds(number);
+        if (filed ? BoundsTouch(*filed, box) : PhysicsTouch(entities[number], box)) {
             radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
         }
     }

@@ -378,8 +378,16 @@ public:
     vxGameState GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
     int EntityHandle(const vxEntity* ent) const;
-    // The entity a handle names while it is registered; null once it is gone.
-    vxEntity* EntityFromHandle(int handle) const;
+    // The entity a handle names while it is registered; null once it is gone. Inline: every
+    // entity pointer the game follows comes through here.
+    vxEntity* EntityFromHandle(int handle) const {
+        const int number = handle & (MAX_GENTITIES - 1);
+        const int spawnId = static_cast<int>(static_cast<unsigned int>(handle) >> GENTITYNUM_BITS);
+        if (handle == 0 || spawnIds[number] != spawnId) {
+            return nullptr;
+        }
+        return entities[number];
+    }
 
     // Gives a new entity its slot and spawn identifier and moves spawnArgs into it.
     void RegisterEntity(vxEntity* ent);

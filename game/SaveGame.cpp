@@ -21,6 +21,7 @@
 #include "framework/decls/DeclSkin.h"
 #include "framework/files/File.h"
 #include "game/GameServices.h"
+#include "game/SaveRun.h"
 #include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -181,31 +182,37 @@ void vxSaveGame::WriteRenderHandle(int handle) { WriteInt(handle >= 0 ? 0 : -1);
 
 void vxSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
     WriteModel(renderEntity.hModel);
-    WriteInt(renderEntity.entityNum);
-    WriteInt(renderEntity.bodyId);
-    WriteBounds(renderEntity.bounds);
-    WriteInt(renderEntity.suppressSurfaceInViewId);
-    WriteInt(renderEntity.suppressShadowInViewId);
-    WriteInt(renderEntity.suppressShadowInLightId);
-    WriteInt(renderEntity.allowSurfaceInViewId);
-    WriteVec3(renderEntity.origin);
-    WriteMat3(renderEntity.axis);
+    {
+        vxSaveRun run(this);
+        run.WriteInt(renderEntity.entityNum);
+        run.WriteInt(renderEntity.bodyId);
+        run.WriteVec3(renderEntity.bounds[0]);
+        run.WriteVec3(renderEntity.bounds[1]);
+        run.WriteInt(renderEntity.suppressSurfaceInViewId);
+        run.WriteInt(renderEntity.suppressShadowInViewId);
+        run.WriteInt(renderEntity.suppressShadowInLightId);
+        run.WriteInt(renderEntity.allowSurfaceInViewId);
+        run.WriteVec3(renderEntity.origin);
+        run.WriteMat3(renderEntity.axis);
+    }
     WriteMaterial(renderEntity.customShader);
     WriteMaterial(renderEntity.referenceShader);
     WriteSkin(renderEntity.customSkin);
     WriteSoundEmitter(renderEntity.referenceSound);
-    for (float parm : renderEntity.shaderParms) {
-        WriteFloat(parm);
+    {
+        vxSaveRun run(this);
+        run.WriteFloats(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
     }
     for (const vxUserInterface* gui : renderEntity.gui) {
         WriteUserInterface(gui, gui ? gui->IsUniqued() : false);
     }
-    WriteFloat(renderEntity.modelDepthHack);
-    WriteBool(renderEntity.noSelfShadow);
-    WriteBool(renderEntity.noShadow);
-    WriteBool(renderEntity.noDynamicInteractions);
-    WriteBool(renderEntity.weaponDepthHack);
-    WriteInt(renderEntity.forceUpdate);
+    vxSaveRun run(this);
+    run.WriteFloat(renderEntity.modelDepthHack);
+    run.WriteBool(renderEntity.noSelfShadow);
+    run.WriteBool(renderEntity.noShadow);
+    run.WriteBool(renderEntity.noDynamicInteractions);
+    run.WriteBool(renderEntity.weaponDepthHack);
+    run.WriteInt(renderEntity.forceUpdate);
 }
 
 void vxSaveGame::WriteRenderLight(const renderLight_t& renderLight) {
@@ -234,17 +241,21 @@ void vxSaveGame::WriteRenderLight(const renderLight_t& renderLight) {
 
 void vxSaveGame::WriteSoundReference(const soundReference_t& soundRef) {
     WriteSoundEmitter(soundRef.referenceSound);
-    WriteVec3(soundRef.origin);
-    WriteInt(soundRef.listenerId);
+    {
+        vxSaveRun run(this);
+        run.WriteVec3(soundRef.origin);
+        run.WriteInt(soundRef.listenerId);
+    }
     WriteSoundShader(soundRef.shader);
-    WriteFloat(soundRef.diversity);
-    WriteBool(soundRef.waitfortrigger);
-    WriteFloat(soundRef.parms.minDistance);
-    WriteFloat(soundRef.parms.maxDistance);
-    WriteFloat(soundRef.parms.volume);
-    WriteFloat(soundRef.parms.shakes);
-    WriteInt(soundRef.parms.soundShaderFlags);
-    WriteInt(soundRef.parms.soundClass);
+    vxSaveRun run(this);
+    run.WriteFloat(soundRef.diversity);
+    run.WriteBool(soundRef.waitfortrigger);
+    run.WriteFloat(soundRef.parms.minDistance);
+    run.WriteFloat(soundRef.parms.maxDistance);
+    run.WriteFloat(soundRef.parms.volume);
+    run.WriteFloat(soundRef.parms.shakes);
+    run.WriteInt(soundRef.parms.soundShaderFlags);
+    run.WriteInt(soundRef.parms.soundClass);
 }
 
 void vxSaveGame::WriteRenderView(const renderView_t& view) {
@@ -496,22 +507,32 @@ struct vxReadBuffer {
 void vxRestoreGame::ReadString(vxStr& string) {
     vxReadBuffer read;
     read.text = ReadText(read.small, sizeof(read.small));
+    // Most names in a save are empty.
+    if (read.text[0] == '\0') {
+        string.MakeEmpty();
+        return;
+    }
     string = read.text;
 }
 
+// A length past the end of the file is damage. A short text shows it by coming up short, so
+// only a long one asks the file what is left, before its block is allocated.
 char* vxRestoreGame::ReadText(char* small, int smallSize) {
     int len;
     ReadInt(len);
-    if (len < 0 || len > Remaining()) {
+    if (len < 0 || (len >= smallSize && len > Remaining())) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
     char* text = len < smallSize ? small : static_cast<char*>(Mem_Alloc(len + 1));
     const int got = len > 0 ? file->ReadValueBytes(text, len) : 0;
     text[got > 0 ? got : 0] = '\0';
-    if (got != len && text != small) {
-        Mem_Free(text);
+    if (got != len) {
+        if (text != small) {
+            Mem_Free(text);
+            EndsEarly();
+        }
+        Error("vxRestoreGame::ReadString: invalid length");
     }
-    CheckRead(got, len);
     return text;
 }
 
@@ -653,23 +674,29 @@ void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
 
 void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
     ReadModel(renderEntity.hModel);
-    ReadInt(renderEntity.entityNum);
-    ReadInt(renderEntity.bodyId);
-    ReadBounds(renderEntity.bounds);
+    {
+        // Two numbers, the bounds, four view ids, the origin and the axis.
+        vxRestoreRun run(this, (2 + 6 + 4 + 3 + 9) * 4);
+        run.ReadInt(renderEntity.entityNum);
+        run.ReadInt(renderEntity.bodyId);
+        run.ReadVec3(renderEntity.bounds[0]);
+        run.ReadVec3(renderEntity.bounds[1]);
+        run.ReadInt(renderEntity.suppressSurfaceInViewId);
+        run.ReadInt(renderEntity.suppressShadowInViewId);
+        run.ReadInt(renderEntity.suppressShadowInLightId);
+        run.ReadInt(renderEntity.allowSurfaceInViewId);
+        run.ReadVec3(renderEntity.origin);
+        run.ReadMat3(renderEntity.axis);
+    }
     renderEntity.callback = nullptr;
     renderEntity.callbackData = nullptr;
-    ReadInt(renderEntity.suppressSurfaceInViewId);
-    ReadInt(renderEntity.suppressShadowInViewId);
-    ReadInt(renderEntity.suppressShadowInLightId);
-    ReadInt(renderEntity.allowSurfaceInViewId);
-    ReadVec3(renderEntity.origin);
-    ReadMat3(renderEntity.axis);
     ReadMaterial(renderEntity.customShader);
     ReadMaterial(renderEntity.referenceShader);
     ReadSkin(renderEntity.customSkin);
     ReadSoundEmitter(renderEntity.referenceSound);
-    for (float& parm : renderEntity.shaderParms) {
-        ReadFloat(parm);
+    {
+        vxRestoreRun run(this, MAX_ENTITY_SHADER_PARMS * 4);
+        run.ReadFloats(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
     }
     for (vxUserInterface*& gui : renderEntity.gui) {
         ReadUserInterface(gui);
@@ -677,12 +704,14 @@ void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
     renderEntity.remoteRenderView = nullptr;
     renderEntity.numJoints = 0;
     renderEntity.joints = nullptr;
-    ReadFloat(renderEntity.modelDepthHack);
-    ReadBool(renderEntity.noSelfShadow);
-    ReadBool(renderEntity.noShadow);
-    ReadBool(renderEntity.noDynamicInteractions);
-    ReadBool(renderEntity.weaponDepthHack);
-    ReadInt(renderEntity.forceUpdate);
+    // The depth hack, four flags and the update count.
+    vxRestoreRun run(this, 4 + 4 + 4);
+    run.ReadFloat(renderEntity.modelDepthHack);
+    run.ReadBool(renderEntity.noSelfShadow);
+    run.ReadBool(renderEntity.noShadow);
+    run.ReadBool(renderEntity.noDynamicInteractions);
+    run.ReadBool(renderEntity.weaponDepthHack);
+    run.ReadInt(renderEntity.forceUpdate);
 }
 
 void vxRestoreGame::ReadRenderLight(renderLight_t& renderLight) {
@@ -712,17 +741,22 @@ void vxRestoreGame::ReadRenderLight(renderLight_t& renderLight) {
 
 void vxRestoreGame::ReadSoundReference(soundReference_t& soundRef) {
     ReadSoundEmitter(soundRef.referenceSound);
-    ReadVec3(soundRef.origin);
-    ReadInt(soundRef.listenerId);
+    {
+        vxRestoreRun run(this, 3 * 4 + 4);
+        run.ReadVec3(soundRef.origin);
+        run.ReadInt(soundRef.listenerId);
+    }
     ReadSoundShader(soundRef.shader);
-    ReadFloat(soundRef.diversity);
-    ReadBool(soundRef.waitfortrigger);
-    ReadFloat(soundRef.parms.minDistance);
-    ReadFloat(soundRef.parms.maxDistance);
-    ReadFloat(soundRef.parms.volume);
-    ReadFloat(soundRef.parms.shakes);
-    ReadInt(soundRef.parms.soundShaderFlags);
-    ReadInt(soundRef.parms.soundClass);
+    // The diversity, a flag, four floats and two numbers.
+    vxRestoreRun run(this, 4 + 1 + 4 * 4 + 2 * 4);
+    run.ReadFloat(soundRef.diversity);
+    run.ReadBool(soundRef.waitfortrigger);
+    run.ReadFloat(soundRef.parms.minDistance);
+    run.ReadFloat(soundRef.parms.maxDistance);
+    run.ReadFloat(soundRef.parms.volume);
+    run.ReadFloat(soundRef.parms.shakes);
+    run.ReadInt(soundRef.parms.soundShaderFlags);
+    run.ReadInt(soundRef.parms.soundClass);
 }
 
 void vxRestoreGame::ReadRenderView(renderView_t& view) {

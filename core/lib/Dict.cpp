@@ -27,6 +27,22 @@ static const int KEY_INDEX_SIZE = 16;
 // Keys are filed under the pools' index hash, folded (see vxTextIndexHash).
 static int KeyHash(const char* key) { return vxTextIndexHash(key, true); }
 
+// The index of the pair whose key is the text, looked up under the text's key hash; -1 for none.
+static int FindPairIndex(const vxList<vxKeyValue>& pairs, const vxHashIndex& keyHash, const char* key, int hash) {
+    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
+        if (vxStr::CompareNoCase(pairs[i].GetKey().c_str(), key) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Appends the pair under its key's hash; true when the pairs now outnumber the buckets.
+static bool FilePair(vxList<vxKeyValue>& pairs, vxHashIndex& keyHash, const vxKeyValue& kv, int hash) {
+    keyHash.Add(hash, pairs.Append(kv));
+    return pairs.Num() > keyHash.GetHashSize();
+}
+
 vxDict::vxDict() : pairs(16) {
     keyHash.SetGranularity(16);
     keyHash.ClearFree(KEY_HASH_SIZE, KEY_INDEX_SIZE);
@@ -43,9 +59,7 @@ void vxDict::AppendPair(const vxPoolStr* key, const vxPoolStr* value) {
     vxKeyValue kv;
     kv.key = key;
     kv.value = value;
-    const int index = pairs.Append(kv);
-    keyHash.Add(KeyHash(key->c_str()), index);
-    if (pairs.Num() > keyHash.GetHashSize()) {
+    if (FilePair(pairs, keyHash, kv, KeyHash(key->c_str()))) {
         GrowKeyHash();
     }
 }
@@ -138,8 +152,15 @@ void vxDict::Clear() {
         keyPool.FreeString(pairs[i].key);
         valuePool.FreeString(pairs[i].value);
     }
+    // A dictionary of the usual size keeps its storage: it is cleared to be filled again (a
+    // restore, a respawn), and freeing and allocating its three blocks was most of the cost.
+    // A grown table is freed and falls back to the usual bucket count.
+    if (keyHash.GetHashSize() == KEY_HASH_SIZE) {
+        pairs.SetNum(0);
+        keyHash.Clear();
+        return;
+    }
     pairs.Clear();
-    // Frees the tables; a grown table falls back to the usual bucket count.
     keyHash.ClearFree(KEY_HASH_SIZE, keyHash.GetIndexSize());
 }
 
@@ -192,11 +213,18 @@ void vxDict::Set(const char* key, const char* value) {
     if (value == nullptr) {
         value = "";
     }
-    const int index = FindKeyIndex(key);
+    // One hash of the key serves the lookup and the filing: the pooled key folds to the same.
+    const int hash = KeyHash(key);
+    const int index = FindPairIndex(pairs, keyHash, key, hash);
     if (index != -1) {
         ReplaceValue(index, valuePool.AllocString(value));
-    } else {
-        AppendPair(keyPool.AllocString(key), valuePool.AllocString(value));
+        return;
+    }
+    vxKeyValue kv;
+    kv.key = keyPool.AllocString(key);
+    kv.value = valuePool.AllocString(value);
+    if (FilePair(pairs, keyHash, kv, hash)) {
+        GrowKeyHash();
     }
 }
 
@@ -205,15 +233,14 @@ void vxDict::Delete(const char* key) {
         return;
     }
     const int hash = KeyHash(key);
-    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
-        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
-            keyPool.FreeString(pairs[i].key);
-            valuePool.FreeString(pairs[i].value);
-            pairs.RemoveIndex(i);
-            keyHash.RemoveIndex(hash, i);
-            return;
-        }
+    const int i = FindPairIndex(pairs, keyHash, key, hash);
+    if (i == -1) {
+        return;
     }
+    keyPool.FreeString(pairs[i].key);
+    valuePool.FreeString(pairs[i].value);
+    pairs.RemoveIndex(i);
+    keyHash.RemoveIndex(hash, i);
 }
 
 const vxKeyValue* vxDict::FindKey(const char* key) const { return FindKey(vxDictKey(key)); }
@@ -224,12 +251,8 @@ const vxKeyValue* vxDict::FindKey(const vxDictKey& key) const {
         vxLib::DeveloperWarning("vxDict::FindKey: empty key");
         return nullptr;
     }
-    for (int i = keyHash.First(key.Hash()); i != -1; i = keyHash.Next(i)) {
-        if (vxStr::CompareNoCase(pairs[i].key->c_str(), text) == 0) {
-            return &pairs[i];
-        }
-    }
-    return nullptr;
+    const int index = FindPairIndex(pairs, keyHash, text, key.Hash());
+    return index != -1 ? &pairs[index] : nullptr;
 }
 
 int vxDict::FindKeyIndex(const char* key) const {
@@ -237,13 +260,7 @@ int vxDict::FindKeyIndex(const char* key) const {
         vxLib::DeveloperWarning("vxDict::FindKeyIndex: empty key");
         return -1;
     }
-    const int hash = KeyHash(key);
-    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
-        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return FindPairIndex(pairs, keyHash, key, KeyHash(key));
 }
 
 // A lastMatch that is not one of our pairs starts the search at the second pair.

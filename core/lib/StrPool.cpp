@@ -2,6 +2,7 @@
 #include "core/lib/StrPool.h"
 
 #include <cstdint>
+#include <cstring>
 
 vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) {}
 
@@ -9,13 +10,66 @@ vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) {}
 // the pool can still let go of it.
 vxStrPool::~vxStrPool() { Clear(); }
 
-int vxTextIndexHash(const char* text, bool foldCase) {
-    uint32_t hash = 2166136261u;
-    for (const byte* c = reinterpret_cast<const byte*>(text); *c; c++) {
-        const byte folded = (foldCase && *c >= 'A' && *c <= 'Z') ? static_cast<byte>(*c + ('a' - 'A')) : *c;
-        hash = (hash ^ folded) * 16777619u;
+namespace {
+
+// Eight bytes of text as one number, the first byte lowest on any host.
+uint64_t TextWord(const byte* text) {
+    uint64_t word;
+    memcpy(&word, text, sizeof(word));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The last one to seven bytes the same way, read without passing the end: two four-byte reads
+// or three single bytes, which may overlap; a byte read twice lands in the same place both times.
+uint64_t TextTail(const byte* text, size_t count) {
+    if (count >= 4) {
+        const uint64_t low = ReadLittleUInt32(text);
+        const uint64_t high = ReadLittleUInt32(text + count - 4);
+        return low | (high << (8 * (count - 4)));
     }
-    return static_cast<int>(hash ^ (hash >> 16));
+    const size_t middle = count / 2;
+    return static_cast<uint64_t>(text[0]) | (static_cast<uint64_t>(text[middle]) << (8 * middle)) |
+           (static_cast<uint64_t>(text[count - 1]) << (8 * (count - 1)));
+}
+
+// 'A' to 'Z' in each byte of the word to 'a' to 'z', all other bytes as they are.
+uint64_t FoldWord(uint64_t word) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highBits = ones * 0x80;
+    const uint64_t low7 = word & ~highBits;
+    // The high bit of each byte: set where the low seven bits are at least 'A', or past 'Z'.
+    const uint64_t atLeastA = low7 + ones * (0x80 - 'A');
+    const uint64_t pastZ = low7 + ones * (0x80 - 'Z' - 1);
+    const uint64_t upper = atLeastA & ~pastZ & ~word & highBits;
+    return word | (upper >> 2);
+}
+
+uint64_t MixWord(uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+// Eight bytes a step: a byte at a time was most of a dictionary restore's cost.
+int vxTextIndexHash(const char* text, bool foldCase) {
+    const byte* c = reinterpret_cast<const byte*>(text);
+    size_t left = strlen(text);
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ left;
+    for (; left >= 8; left -= 8, c += 8) {
+        const uint64_t word = TextWord(c);
+        hash = MixWord(hash, foldCase ? FoldWord(word) : word);
+    }
+    if (left > 0) {
+        const uint64_t word = TextTail(c, left);
+        hash = MixWord(hash, foldCase ? FoldWord(word) : word);
+    }
+    hash = (hash ^ (hash >> 32)) * 0x94d049bb133111ebull;
+    hash ^= hash >> 31;
+    return static_cast<int>(static_cast<uint32_t>(hash ^ (hash >> 32)));
 }
 
 int vxStrPool::HashOf(const char* text) const { return vxTextIndexHash(text, !caseSensitive); }

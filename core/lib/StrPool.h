@@ -11,11 +11,11 @@
 
 class vxStrPool;
 
-// The hash under which the pools and the dictionaries file their texts in their hash indices: a
-// FNV-1a hash, with 'A' to 'Z' folded when foldCase is set, rather than the engine's name hash.
-// That sum of weighted bytes gives texts that differ only in a few characters the same values
-// (10,000 numbered keys share about 1,200 of them), which keeps large indices slow whatever
-// their bucket count. It is private to the indices; nothing stored uses it.
+// The hash under which the pools and the dictionaries file their texts in their hash indices:
+// eight bytes a step through a multiplying mix, 'A' to 'Z' folded when foldCase is set, rather
+// than the engine's name hash. That sum of weighted bytes gives texts that differ only in a few
+// characters the same values (10,000 numbered keys share about 1,200 of them), which keeps large
+// indices slow whatever their bucket count. It is private to the indices; nothing stored uses it.
 int vxTextIndexHash(const char* text, bool foldCase);
 
 // A text owned by a pool. Holders take and release references through the pool; they never

@@ -105,6 +105,9 @@ void vxAnimatedEntity::Restore(vxRestoreGame* savefile) {
     if (animator.GetEntity() == nullptr) {
         animator.SetEntity(this);
     } else if (animator.GetEntity() != this) {
+        // Taken back before the error frees the table's objects: the destructor's animator
+        // clean-up would reach the other entity's freed memory.
+        animator.SetEntity(this);
         savefile->Error("vxAnimatedEntity::Restore: the animator of '%s' drives another entity", name.c_str());
     }
     if (animator.ModelHandle()) {

@@ -1,6 +1,7 @@
 // The entity base's save-game record: its fields in a fixed order, and the render handles a
 // restore adds again at its end.
 #include "game/SaveGame.h"
+#include "game/SaveRun.h"
 #include "game/entities/Entity.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptTypes.h"
@@ -17,22 +18,31 @@ vxEntity* ReadEntity(vxRestoreGame* savefile) {
 }  // namespace
 
 void vxEntity::Save(vxSaveGame* savefile) const {
-    savefile->WriteInt(entityNumber);
-    savefile->WriteInt(entityDefNumber);
-    savefile->WriteInt(snapshotSequence);
-    savefile->WriteInt(snapshotBits);
+    {
+        vxSaveRun run(savefile);
+        run.WriteInt(entityNumber);
+        run.WriteInt(entityDefNumber);
+        run.WriteInt(snapshotSequence);
+        run.WriteInt(snapshotBits);
+    }
     savefile->WriteDict(&spawnArgs);
     savefile->WriteString(name.c_str());
     scriptObject.Save(savefile);
-    savefile->WriteInt(thinkFlags);
-    savefile->WriteInt(dormantStart);
-    savefile->WriteBool(cinematic);
+    {
+        vxSaveRun run(savefile);
+        run.WriteInt(thinkFlags);
+        run.WriteInt(dormantStart);
+        run.WriteBool(cinematic);
+    }
     savefile->WriteObject(cameraTarget.GetEntity());
     savefile->WriteInt(health);
 
-    savefile->WriteInt(targets.Num());
-    for (int i = 0; i < targets.Num(); i++) {
-        savefile->WriteInt(targets[i].GetSpawnId());
+    {
+        vxSaveRun run(savefile);
+        run.WriteInt(targets.Num());
+        for (int i = 0; i < targets.Num(); i++) {
+            run.WriteInt(targets[i].GetSpawnId());
+        }
     }
 
     const uint32_t flags = entityFlags.ToWord();
@@ -53,9 +63,12 @@ void vxEntity::Save(vxSaveGame* savefile) const {
     savefile->WriteObject(teamChain);
     savefile->WriteStaticObject(defaultPhysicsObj);
 
-    savefile->WriteInt(numPVSAreas);
-    for (int area : PVSAreas) {
-        savefile->WriteInt(area);
+    {
+        vxSaveRun run(savefile);
+        run.WriteInt(numPVSAreas);
+        for (int area : PVSAreas) {
+            run.WriteInt(area);
+        }
     }
 
     savefile->WriteBool(signals != nullptr);
@@ -83,24 +96,30 @@ void vxEntity::ForgetRestoredLinks() {
 
 void vxEntity::Restore(vxRestoreGame* savefile) {
     int number;
-    savefile->ReadInt(number);
+    {
+        vxRestoreRun head(savefile, 4 * 4);
+        head.ReadInt(number);
+        head.ReadInt(entityDefNumber);
+        head.ReadInt(snapshotSequence);
+        head.ReadInt(snapshotBits);
+    }
     // The game's table gave a saved entity its slot already; a number that disagrees, or one
     // outside the table, is a damaged record.
     const bool registered = entityNumber != ENTITYNUM_NONE;
     if ((registered && number != entityNumber) || number < 0 || number > ENTITYNUM_NONE) {
         savefile->Error("vxEntity::Restore: entity number %d does not fit slot %d", number, entityNumber);
     }
-    savefile->ReadInt(entityDefNumber);
-    savefile->ReadInt(snapshotSequence);
-    savefile->ReadInt(snapshotBits);
     savefile->ReadDict(spawnArgs);
     vxStr savedName;
     savefile->ReadString(savedName);
     SetName(savedName.c_str());
     scriptObject.Restore(savefile);
-    savefile->ReadInt(thinkFlags);
-    savefile->ReadInt(dormantStart);
-    savefile->ReadBool(cinematic);
+    {
+        vxRestoreRun run(savefile, 4 + 4 + 1);
+        run.ReadInt(thinkFlags);
+        run.ReadInt(dormantStart);
+        run.ReadBool(cinematic);
+    }
     cameraTarget = ReadEntity(savefile);
     savefile->ReadInt(health);
 
@@ -133,8 +152,11 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
         numPVSAreas = -1;
         savefile->Error("vxEntity::Restore: invalid render area count %d", num);
     }
-    for (int& area : PVSAreas) {
-        savefile->ReadInt(area);
+    {
+        vxRestoreRun run(savefile, areaSlots * 4);
+        for (int& area : PVSAreas) {
+            run.ReadInt(area);
+        }
     }
 
     RestoreSignals(savefile);
@@ -160,7 +182,7 @@ void vxEntity::RestoreTargets(vxRestoreGame* savefile) {
     if (num < 0 || num > savefile->Remaining() / 4) {
         savefile->Error("vxEntity::Restore: invalid target count %d", num);
     }
-    targets.Clear();
+    // Every slot is written below, so the list keeps its storage.
     targets.SetNum(num);
     for (int i = 0; i < num; i++) {
         int handle;

@@ -8,6 +8,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
 #include "game/entities/EntityLiveCheck.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
@@ -19,6 +20,7 @@ namespace {
 const int HIGH_SCORE = 25000;
 
 const vxDictKey PLATFORM_KEY("platform");
+const vxDictKey JUMPTHROUGH_KEY("jumpthrough");
 
 void CheckSignalRange(int signalnum) {
     if (signalnum < 0 || signalnum >= MAX_SIGNALS) {
@@ -115,7 +117,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
     const vxLiveCheck activatorCheck(activator);
     // The activations may change or remove this entity: its targets are walked from a copy,
     // kept on the stack unless the list is long, and its own keys are read before any runs.
-    const bool jumpthrough = spawnArgs.GetBool("jumpthrough", "0");
+    const bool jumpthrough = KeyBool(spawnArgs, JUMPTHROUGH_KEY);
     const int LOCAL_TARGETS = 64;
     vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
     vxList<vxEntityPtr<vxEntity>> spilled;

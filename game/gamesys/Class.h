@@ -264,10 +264,20 @@ public:
                             const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6,
                             const vxEventArg& a7, const vxEventArg& a8);
 
-    bool ProcessEventNow(const vxEventDef* ev);
-    bool ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1);
-    bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2);
-    bool ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3);
+    // Immediate calls, inline: most of their cost was the way to the handler.
+    bool ProcessEventNow(const vxEventDef* ev) { return ProcessEventVarArgs(ev, 0, nullptr); }
+    bool ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
+        const vxEventArg* args[] = {&a1};
+        return ProcessEventVarArgs(ev, 1, args);
+    }
+    bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
+        const vxEventArg* args[] = {&a1, &a2};
+        return ProcessEventVarArgs(ev, 2, args);
+    }
+    bool ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
+        const vxEventArg* args[] = {&a1, &a2, &a3};
+        return ProcessEventVarArgs(ev, 3, args);
+    }
     bool ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
                           const vxEventArg& a4);
     bool ProcessEventNow5(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
@@ -281,7 +291,28 @@ public:
                           const vxEventArg& a8);
 
     bool PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxEventArg* const* args);
-    bool ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args);
+    bool ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args) {
+        // The handler is looked up once for both the test and the call.
+        const vxEventThunk handler = EventHandler(*ev);
+        if (!handler) {
+            return false;
+        }
+        // Only the event's own words are filled: its handler takes exactly that many.
+        vxEventWord data[D_EVENT_MAXARGS];
+        if (ev->ArgsMatch(numargs, args)) {
+            for (int i = 0; i < numargs; i++) {
+                data[i] = args[i]->value;
+            }
+        } else {
+            // The full check, which reports the fault.
+            vxEvent::CopyArgs(ev, numargs, args, data);
+        }
+        if (ev == &EV_Activate) {
+            DebugTrigger(data);
+        }
+        CallHandler(handler, ev, data);
+        return true;
+    }
     // Calls the handler with the words as the event's typed arguments; the object is not
     // touched after the handler returns (it may have deleted itself).
     bool ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {

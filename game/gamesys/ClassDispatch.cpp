@@ -33,21 +33,6 @@ bool vxClass::PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxE
     return true;
 }
 
-bool vxClass::ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args) {
-    // The handler is looked up once for both the test and the call.
-    const vxEventThunk handler = EventHandler(*ev);
-    if (!handler) {
-        return false;
-    }
-    vxEventWord data[D_EVENT_MAXARGS] = {};
-    vxEvent::CopyArgs(ev, numargs, args, data);
-    if (ev == &EV_Activate) {
-        DebugTrigger(data);
-    }
-    CallHandler(handler, ev, data);
-    return true;
-}
-
 void vxClass::DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]) {
     if (g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
         const vxEntity* activator = reinterpret_cast<const vxEntity*>(data[0]);
@@ -165,23 +150,6 @@ bool vxClass::PostEventAfterSec8(const vxEventDef* ev, float sec, const vxEventA
                                  const vxEventArg& a7, const vxEventArg& a8) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8};
     return PostEventArgs(ev, SecondsToMs(sec), 8, args);
-}
-
-bool vxClass::ProcessEventNow(const vxEventDef* ev) { return ProcessEventVarArgs(ev, 0, nullptr); }
-
-bool vxClass::ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
-    const vxEventArg* args[] = {&a1};
-    return ProcessEventVarArgs(ev, 1, args);
-}
-
-bool vxClass::ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
-    const vxEventArg* args[] = {&a1, &a2};
-    return ProcessEventVarArgs(ev, 2, args);
-}
-
-bool vxClass::ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
-    const vxEventArg* args[] = {&a1, &a2, &a3};
-    return ProcessEventVarArgs(ev, 3, args);
 }
 
 bool vxClass::ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,

@@ -243,8 +243,11 @@ vxEvent* vxEvent::Alloc(const vxEventDef* evdef, int numargs, const vxEventArg* 
     if (!FreeEvents.Next()) {
         gameLocal->RaiseError("vxEvent::Alloc : No more free events");
     }
-    // Checked before the event is taken, so a bad call loses no pool event.
-    CheckArgs("vxEvent::Alloc", evdef, numargs, args);
+    // Checked before the event is taken, so a bad call loses no pool event; only a call that
+    // does not match the letters goes through the full check, which names the fault.
+    if (!evdef->ArgsMatch(numargs, args)) {
+        CheckArgs("vxEvent::Alloc", evdef, numargs, args);
+    }
     vxEvent* ev = TakeFree("vxEvent::Alloc");
     ev->eventdef = evdef;
     ev->data = nullptr;

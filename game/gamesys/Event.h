@@ -13,6 +13,7 @@
 class vxClass;
 class vxClassRecord;
 class vxEntity;
+class vxEventArg;
 class vxSaveGame;
 class vxRestoreGame;
 class vxVec3;
@@ -59,6 +60,9 @@ public:
     int GetArgSize() const { return argSize; }
     int GetArgOffset(int arg) const { return argOffset[arg]; }
     int GetEventNum() const { return eventnum; }
+    // The arguments are exactly the format's letters: what an immediate call can take without
+    // the full check, which alone reports what is wrong.
+    bool ArgsMatch(int numargs, const vxEventArg* const* args) const;
 
     static int NumEventCommands();
     static const vxEventDef* GetEventCommand(int eventnum);
@@ -80,6 +84,7 @@ private:
     int argSize;
     int argOffset[D_EVENT_MAXARGS];
     int eventnum;
+    bool formatValid;  // every letter has a slot
 };
 
 // One argument handed to a post or an immediate call.
@@ -113,6 +118,18 @@ public:
         return f;
     }
 };
+
+inline bool vxEventDef::ArgsMatch(int numargs, const vxEventArg* const* args) const {
+    if (numargs != numArgs || !formatValid) {
+        return false;
+    }
+    for (int i = 0; i < numargs; i++) {
+        if (args[i]->type != formatspec[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 class vxEvent {
 public:

@@ -41,7 +41,8 @@ vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeL
       numArgs(0),
       argSize(0),
       argOffset(),
-      eventnum(numEventDefs) {
+      eventnum(numEventDefs),
+      formatValid(false) {
     numArgs = static_cast<int>(strlen(formatspec));
     if (numArgs > D_EVENT_MAXARGS) {
         SetDefinitionError("vxEventDef::vxEventDef : Too many args for '%s' event.", name);
@@ -62,6 +63,7 @@ vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeL
         }
     }
     signature = floatBits | (1u << (8 + numArgs));
+    formatValid = true;
 
     for (int i = 0; i < numEventDefs; i++) {
         const vxEventDef* ev = eventDefList[i];

@@ -5,6 +5,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/entities/EntityKey.h"
 #include "game/entities/Light.h"
 #include "game/entities/Speaker.h"
 #include "game/entities/StaticEntity.h"
@@ -30,10 +31,16 @@ const int LIST_GRANULARITY = 16;
 const float WORLD_SOUND_FADE_DB = -40.0f;
 const int WORLD_SOUND_CLASS = 0;
 
-// Asked of every gathered candidate: hashed once.
-const vxDictKey COLOR_ALT_KEY("color_alt");
-const vxDictKey SOUND_ALT_KEY("snd_alt");
-const vxDictKey GUI_ALT_KEY("gui_alt");
+// Asked of every gathered candidate: hashed once, and found where they stood before.
+const vxEntityKey COLOR_ALT_KEY("color_alt");
+const vxEntityKey SOUND_ALT_KEY("snd_alt");
+const vxEntityKey GUI_ALT_KEY("gui_alt");
+const vxDictKey EFFECT_ALL_KEY("effect_all");
+const vxDictKey EFFECT_LIGHTS_KEY("effect_lights");
+const vxDictKey EFFECT_SOUNDS_KEY("effect_sounds");
+const vxDictKey EFFECT_GUIS_KEY("effect_guis");
+const vxDictKey TARGETS_ONLY_KEY("targetsOnly");
+const vxDictKey RADIUS_KEY("radius");
 const float CAMERA_AFTER_FLASH = 0.05f;
 const int OVERLAY_SOUND_CHANNEL = 10;
 const int FLASH_SOUND_CHANNEL = 1;
@@ -82,39 +89,42 @@ void vxTarget_SetInfluence::Spawn() {
 }
 
 void vxTarget_SetInfluence::Event_GatherEntities() {
-    const bool all = spawnArgs.GetInt("effect_all", "0") != 0;
-    const bool lights = all || spawnArgs.GetInt("effect_lights", "0") != 0;
-    const bool sounds = all || spawnArgs.GetInt("effect_sounds", "0") != 0;
-    const bool guis = all || spawnArgs.GetInt("effect_guis", "0") != 0;
+    const bool all = KeyInt(spawnArgs, EFFECT_ALL_KEY) != 0;
+    const bool lights = all || KeyInt(spawnArgs, EFFECT_LIGHTS_KEY) != 0;
+    const bool sounds = all || KeyInt(spawnArgs, EFFECT_SOUNDS_KEY) != 0;
+    const bool guis = all || KeyInt(spawnArgs, EFFECT_GUIS_KEY) != 0;
 
-    lightList.Clear();
-    guiList.Clear();
-    soundList.Clear();
-    // A second gathering would list every model twice.
-    modelList.Clear();
+    // Emptied, their storage kept for the next gathering. A second gathering would otherwise
+    // list every model twice.
+    lightList.SetNum(0);
+    guiList.SetNum(0);
+    soundList.SetNum(0);
+    modelList.SetNum(0);
 
     static vxEntity* candidates[MAX_GENTITIES];
     int numCandidates = 0;
-    if (spawnArgs.GetInt("targetsOnly", "0")) {
+    if (KeyInt(spawnArgs, TARGETS_ONLY_KEY)) {
         for (int i = 0; i < targets.Num() && numCandidates < MAX_GENTITIES; i++) {
             if (vxEntity* ent = LiveTarget(i)) {
                 candidates[numCandidates++] = ent;
             }
         }
     } else {
-        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), spawnArgs.GetFloat("radius", "0"), candidates,
+        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), KeyFloat(spawnArgs, RADIUS_KEY), candidates,
                                                     MAX_GENTITIES);
     }
 
     for (int i = 0; i < numCandidates; i++) {
         vxEntity* ent = candidates[i];
-        if (lights && ent->IsOfClass(vxLight::Type) && ent->spawnArgs.FindKey(COLOR_ALT_KEY)) {
+        // One class record serves the three class tests.
+        const vxClassRecord* type = ent->GetType();
+        if (lights && type->IsType(vxLight::Type) && COLOR_ALT_KEY.Find(ent)) {
             lightList.Append(ent->entityNumber);
-        } else if (sounds && ent->IsOfClass(vxSound::Type) && ent->spawnArgs.FindKey(SOUND_ALT_KEY)) {
+        } else if (sounds && type->IsType(vxSound::Type) && SOUND_ALT_KEY.Find(ent)) {
             soundList.Append(ent->entityNumber);
-        } else if (guis && ent->GetRenderEntity()->gui[0] && ent->spawnArgs.FindKey(GUI_ALT_KEY)) {
+        } else if (guis && ent->GetRenderEntity()->gui[0] && GUI_ALT_KEY.Find(ent)) {
             guiList.Append(ent->entityNumber);
-        } else if (ent->IsOfClass(vxStaticEntity::Type) && ent->spawnArgs.FindKey(COLOR_ALT_KEY)) {
+        } else if (type->IsType(vxStaticEntity::Type) && COLOR_ALT_KEY.Find(ent)) {
             modelList.Append(ent->entityNumber);
         }
     }

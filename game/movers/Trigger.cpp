@@ -3,6 +3,7 @@
 
 #include "core/math/Angles.h"
 #include "game/SaveGame.h"
+#include "game/entities/EntityKey.h"
 #include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
@@ -28,6 +29,11 @@ namespace {
 
 // Degrees per radian as the facing test has always rounded it.
 const float FACING_RAD2DEG = 57.2957763671875f;
+
+// Read at every firing: hashed once.
+const vxDictKey FACING_KEY("facing");
+const vxDictKey ANGLE_LIMIT_KEY("angleLimit");
+const vxDictKey TOGGLE_TRIGGER_FIRST_KEY("toggleTriggerFirst");
 
 const vxVec4 overlayOrange(1.0f, 0.5f, 0.0f, 1.0f);
 const vxVec4 overlayYellow(1.0f, 1.0f, 0.0f, 1.0f);
@@ -250,7 +256,7 @@ void vxTrigger_Multi::Restore(vxRestoreGame* savefile) {
 }
 
 bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
-    if (!spawnArgs.GetBool("facing", "0")) {
+    if (!KeyBool(spawnArgs, FACING_KEY)) {
         return true;
     }
     const vxPlayer* player = AsPlayer(activator);
@@ -266,7 +272,7 @@ bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
     } else {
         angle = vxMath::ACos(dot);
     }
-    return angle * FACING_RAD2DEG <= spawnArgs.GetFloat("angleLimit", "30");
+    return angle * FACING_RAD2DEG <= KeyFloat(spawnArgs, ANGLE_LIMIT_KEY, "30");
 }
 
 void vxTrigger_Multi::FireAction(vxEntity* activator) {
@@ -299,14 +305,15 @@ void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
     if (triggerFirst) {
         return;
     }
+    // The lockout ends most touches; the tests of the toucher change nothing, so it goes first.
+    if (nextFireTime > gameLocal->time) {
+        return;
+    }
     if (const vxPlayer* player = AsPlayer(other)) {
         if (!touchPlayers || player->spectating) {
             return;
         }
     } else if (!touchOthers) {
-        return;
-    }
-    if (nextFireTime > gameLocal->time) {
         return;
     }
     if (!gameLocal->ActivatorMeetsRequirement(other, requires.c_str(), removeItem != 0)) {
@@ -315,7 +322,7 @@ void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
     if (!FacingAllows(other)) {
         return;
     }
-    if (spawnArgs.GetBool("toggleTriggerFirst", "0")) {
+    if (KeyBool(spawnArgs, TOGGLE_TRIGGER_FIRST_KEY)) {
         triggerFirst = true;
     }
     BeginFiring(other);

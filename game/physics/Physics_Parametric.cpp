@@ -15,7 +15,14 @@ CLASS_DECLARATION(vxPhysics_Base, vxPhysics_Parametric)
 END_CLASS
 
 vxPhysics_Parametric::vxPhysics_Parametric()
-    : pushesEntities(false), clipModel(nullptr), pushFlags(0), blocked(false), bound(false), orientedWithMaster(false) {
+    : axisMemoValid(false),
+      anglesMemoValid(false),
+      pushesEntities(false),
+      clipModel(nullptr),
+      pushFlags(0),
+      blocked(false),
+      bound(false),
+      orientedWithMaster(false) {
     current.time = gameLocal->time;
     current.atRest = -1;
     current.origin.Zero();
@@ -47,6 +54,25 @@ void vxPhysics_Parametric::Relink() {
         clipModel->Link(gameLocal->clip, self, 0, current.origin, current.axis);
     }
     ReportEntityBounds(self);
+}
+
+// Keys compare by their bits: a zero's sign can reach the answer.
+const vxMat3& vxPhysics_Parametric::AxisOfAngles(const vxAngles& angles) {
+    if (!axisMemoValid || memcmp(&axisMemoAngles, &angles, sizeof(angles)) != 0) {
+        axisMemoAngles = angles;
+        axisMemo = angles.ToMat3();
+        axisMemoValid = true;
+    }
+    return axisMemo;
+}
+
+const vxAngles& vxPhysics_Parametric::AnglesOfAxis(const vxMat3& axis) {
+    if (!anglesMemoValid || memcmp(&anglesMemoAxis, &axis, sizeof(axis)) != 0) {
+        anglesMemoAxis = axis;
+        anglesMemo = axis.ToAngles();
+        anglesMemoValid = true;
+    }
+    return anglesMemo;
 }
 
 bool vxPhysics_Parametric::MasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const {
@@ -219,7 +245,7 @@ bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {
 
     s.origin = s.localOrigin;
     s.angles = s.localAngles;
-    s.axis = s.angles.ToMat3();
+    s.axis = AxisOfAngles(s.angles);
     if (bound) {
         vxVec3 masterOrigin;
         vxMat3 masterAxis;
@@ -249,7 +275,7 @@ bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {
             blocked = true;
             return false;
         }
-        s.angles = s.axis.ToAngles();
+        s.angles = AnglesOfAxis(s.axis);
     }
 
     Relink();

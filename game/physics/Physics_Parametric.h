@@ -128,11 +128,22 @@ public:
 
 private:
     void Relink();
+    // Angles to axis and back, as ToMat3 and ToAngles answer; the last answer of each is kept,
+    // since a mover's orientation seldom changes from frame to frame and the sines and arc
+    // tangents cost more than the compare.
+    const vxMat3& AxisOfAngles(const vxAngles& angles);
+    const vxAngles& AnglesOfAxis(const vxMat3& axis);
     // The master's origin and axis; false (zero and identity) when unbound.
     bool MasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
 
     vxParametricState current;
     vxParametricState saved;
+    bool axisMemoValid;
+    vxAngles axisMemoAngles;
+    vxMat3 axisMemo;
+    bool anglesMemoValid;
+    vxMat3 anglesMemoAxis;
+    vxAngles anglesMemo;
     bool pushesEntities;
     vxClipModel* clipModel;  // owned; may be null
     int pushFlags;

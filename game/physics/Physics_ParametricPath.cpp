@@ -1,6 +1,7 @@
 // Lengths along a mover's spline path: the length between two times and its inverse, the time at
 // which the path has covered a length. The path's speed is the length of its first derivative.
 #include <cmath>
+#include <cstring>
 
 #include "core/math/Math.h"
 #include "game/physics/Physics_Parametric.h"
@@ -12,13 +13,11 @@ float PathSpeed(const vxCurve<vxVec3>& path, float time) {
     return lengthSqr * vxMath::FastInvSqrt(lengthSqr);
 }
 
-}  // namespace
-
-float vxPhysics_Parametric::ArcLength(const vxCurve<vxVec3>& path, float t0, float t1) {
+// Romberg's rows above the first: r00 is the trapezoid over the whole span.
+float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
     const int ROWS = 5;
     float r[ROWS][ROWS];
-    const float h = t1 - t0;
-    r[0][0] = h * 0.5f * (PathSpeed(path, t0) + PathSpeed(path, t1));
+    r[0][0] = r00;
     float step = h;
     int points = 1;
     for (int n = 1; n < ROWS; n++) {
@@ -36,6 +35,100 @@ float vxPhysics_Parametric::ArcLength(const vxCurve<vxVec3>& path, float t0, flo
         points *= 2;
     }
     return r[ROWS - 1][ROWS - 1];
+}
+
+// With strictly rising knot times the interval lookup answers each time the same whatever it
+// was asked before, so the speed and length at a time are the same each time they are asked.
+// Repeated knots can land a time on either side of the empty interval, by the lookup's cache.
+bool KnotTimesRise(const vxCurve<vxVec3>& path) {
+    for (int i = 1; i < path.NumValues(); i++) {
+        if (!(path.TimeAt(i - 1) < path.TimeAt(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; }
+
+// The length from the pair's start and the speed at the times one search has measured. Late in
+// a long game the knot times are large and a step can only land on a few representable times:
+// the search then goes round between them for all its steps, and each is measured once.
+class vxPathSamples {
+public:
+    vxPathSamples(const vxCurve<vxVec3>& path, float start)
+        : path(path), start(start), startSpeed(PathSpeed(path, start)), count(0), next(0) {}
+
+    void Measure(float time, float& length, float& speed) {
+        for (int i = 0; i < count; i++) {
+            if (SameBits(samples[i].time, time)) {
+                length = samples[i].length;
+                speed = samples[i].speed;
+                return;
+            }
+        }
+        speed = PathSpeed(path, time);
+        const float h = time - start;
+        length = RombergFromTrapezoid(path, start, h, h * 0.5f * (startSpeed + speed));
+        samples[next] = {time, length, speed};
+        next = (next + 1) % MAX_SAMPLES;
+        if (count < MAX_SAMPLES) {
+            count++;
+        }
+    }
+
+private:
+    struct vxSample {
+        float time;
+        float length;
+        float speed;
+    };
+    static const int MAX_SAMPLES = 4;
+
+    const vxCurve<vxVec3>& path;
+    const float start;
+    const float startSpeed;
+    vxSample samples[MAX_SAMPLES];
+    int count;
+    int next;
+};
+
+// Newton's steps from the pair's start toward the time that leaves remaining to cover.
+float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaining, float epsilon) {
+    if (!KnotTimesRise(path)) {
+        for (int step = 0; step < 32; step++) {
+            const float l = vxPhysics_Parametric::ArcLength(path, ta, ta + h);
+            if (std::fabs(l - remaining) <= epsilon) {
+                return ta + h;
+            }
+            const float speed = PathSpeed(path, ta + h);
+            if (speed == 0.0f) {
+                break;  // a standing point of the path: no slope to follow
+            }
+            h -= (l - remaining) / speed;
+        }
+        return ta + h;
+    }
+    vxPathSamples samples(path, ta);
+    for (int step = 0; step < 32; step++) {
+        float l, speed;
+        samples.Measure(ta + h, l, speed);
+        if (std::fabs(l - remaining) <= epsilon) {
+            return ta + h;
+        }
+        if (speed == 0.0f) {
+            break;
+        }
+        h -= (l - remaining) / speed;
+    }
+    return ta + h;
+}
+
+}  // namespace
+
+float vxPhysics_Parametric::ArcLength(const vxCurve<vxVec3>& path, float t0, float t1) {
+    const float h = t1 - t0;
+    return RombergFromTrapezoid(path, t0, h, h * 0.5f * (PathSpeed(path, t0) + PathSpeed(path, t1)));
 }
 
 float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float length, float epsilon,
@@ -68,19 +161,7 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
             continue;
         }
         const float remaining = length - covered;
-        float h = (tb - ta) * remaining / pairLength;
-        for (int step = 0; step < 32; step++) {
-            const float l = ArcLength(path, ta, ta + h);
-            if (std::fabs(l - remaining) <= epsilon) {
-                return ta + h;
-            }
-            const float speed = PathSpeed(path, ta + h);
-            if (speed == 0.0f) {
-                break;  // a standing point of the path: no slope to follow
-            }
-            h -= (l - remaining) / speed;
-        }
-        return ta + h;
+        return NewtonInPair(path, ta, (tb - ta) * remaining / pairLength, remaining, epsilon);
     }
     return path.TimeAt(n - 1);
 }

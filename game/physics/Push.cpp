@@ -479,7 +479,13 @@ float vxPusher::ClipCombinedPush(vxTraceResult& results, vxEntity* pusher, int f
         }
     }
 
-    vxRotation rotation = (oldAxis.Transpose() * newAxis).ToRotation();
+    const vxMat3 turn = oldAxis.Transpose() * newAxis;
+    // Most pushers do not turn: the identity's rotation is no turn, without its square root.
+    if (turn == mat3Identity) {
+        newAxis = oldAxis;
+        return mass;
+    }
+    vxRotation rotation = turn.ToRotation();
     rotation.SetOrigin(newOrigin);
     rotation.SetAngle(rotation.Normalize180());
     if (rotation.GetAngle() == 0.0f) {

@@ -1,7 +1,7 @@
 // The entity index against the list walk it stands in for: on random scenes of boxed and
 // point entities, physics that answer from their own field, unions of two clip models, moves,
-// removals, reused slots and a reordered spawn list, every radius question answers the same
-// entities in the same order as walking the spawn list and testing each one's bounds.
+// small moves within their cells, removals, reused slots and a reordered spawn list, every radius question answers the
+// same entities in the same order as walking the spawn list and testing each one's bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,13 @@ protected:
         }
     }
 
+    // A few units: most boxes and points keep their cells, while their bounds move all the same.
+    void Nudge(vxEntity* ent) {
+        if (kinds[ent] == KIND_BOX || kinds[ent] == KIND_POINT) {
+            ent->PlaceAt(ent->PhysicsObject()->GetOrigin() + vxVec3(Uniform(-6, 6), Uniform(-6, 6), Uniform(-40, 40)));
+        }
+    }
+
     // What the query answered before the index: the spawn list, each entity's bounds tested.
     std::vector<vxEntity*> ListWalk(const vxVec3& origin, float radius, int maxCount) {
         const vxBounds box(origin - vxVec3(radius, radius, radius), origin + vxVec3(radius, radius, radius));
@@ -198,6 +205,11 @@ TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAn
             Move(all[i]);
         }
         nonEmpty += ExpectSameAnswers("moved");
+
+        for (size_t i = 1; i < all.size(); i += 2) {
+            Nudge(all[i]);
+        }
+        nonEmpty += ExpectSameAnswers("nudged");
 
         // Removed entities free slots that new ones take, last on the spawn list.
         for (size_t i = 1; i < all.size(); i += 7) {

@@ -345,6 +345,28 @@ TEST_F(SaveGameTest, DictionaryBytesAreCountThenStringsAndLongValuesComeBack) {
     EXPECT_EQ(ErrorOf([&] { damaged.ReadDict(none); }), "vxRestoreGame::ReadString: invalid length");
 }
 
+// A string cut short is the same damage on either side of the reader's own 256-byte buffer,
+// and whole it comes back as written.
+TEST_F(SaveGameTest, ACutStringOfAnyLengthIsAnInvalidLength) {
+    for (int length : {1, 5, 255, 256, 300}) {
+        SCOPED_TRACE(length);
+        const std::string text(static_cast<size_t>(length), 's');
+        out.Rewind();
+        {
+            vxSaveGame savefile(&out);
+            savefile.WriteString(text.c_str());
+        }
+        vxFile_Memory whole("save", static_cast<const char*>(buffer.data()), out.Tell());
+        vxRestoreGame complete(&whole);
+        vxStr back;
+        complete.ReadString(back);
+        EXPECT_EQ(std::string(back.c_str()), text);
+        vxFile_Memory cut("save", static_cast<const char*>(buffer.data()), out.Tell() - 1);
+        vxRestoreGame damaged(&cut);
+        EXPECT_EQ(ErrorOf([&] { damaged.ReadString(back); }), "vxRestoreGame::ReadString: invalid length");
+    }
+}
+
 TEST_F(SaveGameTest, InflatedCountsAreDamagedSaves) {
     struct Case {
         const char* name;

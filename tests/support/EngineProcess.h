@@ -26,8 +26,14 @@ struct vxEngineOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
     rlim_t fileSizeLimit = 0;         // a file-size limit for the child (0: none); the pipe is not cut by it
     bool closeInputAndError = false;  // start with descriptors 0 and 2 closed instead
-    int timeoutMilliseconds = 60000;  // in the release tree, scaled as above
+    // A guard against a hung run, not a measure: a 15 s run of the shipped map took over 60 s
+    // with the machine loaded to five times its cores.
+    int timeoutMilliseconds = 180000;  // in the release tree, scaled as above
 };
+
+// The limit of a long run (the whole journal walk, a map compile, a network game): a 20 s
+// replay of the walk passed 180 s with the machine loaded to six times its cores.
+const int vxLongRunMilliseconds = 420000;
 
 // How many times the release tree's limits this tree and this machine take.
 double vxTestTimeScale();

@@ -56,7 +56,7 @@ vxEngineRun RunEngine(const vxTempFolder& folder, std::vector<std::string> args)
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
-    options.timeoutMilliseconds = 180000;
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
     return vxRunEngine(all, options);
 }
 

@@ -47,7 +47,7 @@ protected:
         ASSERT_FALSE(error) << error.message();
         vxEngineOptions options;
         options.folder = folder->Path();
-        options.timeoutMilliseconds = 240000;
+        options.timeoutMilliseconds = vxLongRunMilliseconds;
         options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
         run = vxRunEngine({"+set", "fs_basepath", folder->Path(), "+set", "fs_configpath", *folder / "config", "+set",
                            "fs_savepath", *folder / "save", "+dmap", "two_rooms", "+quit"},

@@ -65,7 +65,7 @@ protected:
         vxEngineOptions options;
         options.folder = folder.Path();
         options.environment = GoldenFrame_Environment();
-        options.timeoutMilliseconds = 180000;
+        options.timeoutMilliseconds = vxLongRunMilliseconds;
         return vxRunEngine(all, options);
     }
 

@@ -129,7 +129,7 @@ vxEngineOptions EngineOptions(const vxTempFolder& folder) {
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
                            {"LP_NUM_THREADS", "2"},
                            {"ALSOFT_DRIVERS", "null"}};
-    options.timeoutMilliseconds = 300000;
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
     return options;
 }
 

@@ -106,7 +106,7 @@ vxEngineOptions Options(const vxTempFolder& folder) {
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
                            {"LP_NUM_THREADS", "2"},
                            {"ALSOFT_DRIVERS", "null"}};
-    options.timeoutMilliseconds = 180000;
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
     return options;
 }
 

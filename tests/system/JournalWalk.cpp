@@ -52,7 +52,7 @@ vxJournalWalk vxReplayJournalWalk(const std::string& folder) {
     options.environment = GoldenFrame_Environment();
     // The whole walk is some 1,500 frames: a loaded machine running the tests side by side
     // takes a few times the 15 s it takes alone.
-    options.timeoutMilliseconds = 180000;
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
     walk.run = vxRunEngine(args, options);
     std::ofstream(folder + "/" + WALK_LOG, std::ios::binary) << walk.run.output;
     std::ofstream(folder + "/" + WALK_EXIT, std::ios::binary) << walk.run.exitCode << "\n";

@@ -40,7 +40,7 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
         args.insert(args.end(), {"+wait", "10", "+quit"});
         vxEngineOptions options;
         options.folder = folder.Path();
-        options.timeoutMilliseconds = 180000;
+        options.timeoutMilliseconds = vxLongRunMilliseconds;
         options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
                                {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                {"LP_NUM_THREADS", "2"},

@@ -27,7 +27,7 @@
 
 namespace {
 
-const int RUN_LIMIT_MSEC = 120000;
+const int RUN_LIMIT_MSEC = vxLongRunMilliseconds;
 
 vxEngineOptions Options(const vxTempFolder& folder) {
     vxEngineOptions options = NetworkEngineOptions(folder);

@@ -62,7 +62,7 @@ TEST(RoqEncodeTest, EncodesThePicturesOfAParameterFileAndPlaysTheVideo) {
                                            "+quit"};
     vxEngineOptions options;
     options.folder = folder.Path();
-    options.timeoutMilliseconds = 180000;
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
     options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;

@@ -134,6 +134,37 @@ TEST_F(Dict, PairsKeepInsertionOrderThroughDeletes) {
     EXPECT_EQ(dict.GetNumKeyVals(), static_cast<int>(expected.size()));
 }
 
+// A cleared dictionary is filled again in the storage it kept (and a grown one in fresh
+// storage): none of the old keys is found, and the new ones survive deletes in their order.
+TEST_F(Dict, ClearedDictionariesFillAgainCleanly) {
+    for (int before : {0, 3, 40, 300}) {
+        SCOPED_TRACE(before);
+        vxDict dict;
+        for (int i = 0; i < before; i++) {
+            dict.Set(("old" + std::to_string(i)).c_str(), "x");
+        }
+        dict.Clear();
+        EXPECT_EQ(dict.GetNumKeyVals(), 0);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 12; i++) {
+            expected.push_back("new" + std::to_string(i));
+            dict.Set(expected.back().c_str(), std::to_string(i).c_str());
+        }
+        dict.Delete("new4");
+        expected.erase(expected.begin() + 4);
+        dict.Delete("new0");
+        expected.erase(expected.begin());
+        EXPECT_EQ(Keys(dict), expected);
+        for (size_t i = 0; i < expected.size(); i++) {
+            EXPECT_EQ(dict.FindKeyIndex(expected[i].c_str()), static_cast<int>(i)) << expected[i];
+        }
+        for (int i = 0; i < before; i++) {
+            ASSERT_EQ(dict.FindKey(("old" + std::to_string(i)).c_str()), nullptr) << i;
+        }
+        EXPECT_EQ(dict.FindKey("new4"), nullptr);
+    }
+}
+
 TEST_F(Dict, EmptyKeysAreIgnoredAndLookupsWarn) {
     vxDict dict;
     dict.Set("", "x");

@@ -2,6 +2,7 @@
 // that keeps the hash in step with the list, and clearing while strings are still held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,52 @@ TEST(StrPool, APoolOfManyTextsFindsEachOneAgain) {
         }
     }
     EXPECT_EQ(pool.Num(), 0);
+}
+
+// The index hash folds exactly 'A' to 'Z' at every position of texts of every length, so the
+// neighbours of the letters ('@', '[', '`', '{') and bytes above 127 keep their own values.
+TEST(StrPool, IndexHashFoldsOnlyAsciiLettersAtEveryPosition) {
+    const std::string mixed =
+        "AZaz@[`{\xc1\xda\xe1\xfa"
+        "09_/Mq";
+    for (size_t length = 1; length <= 2 * mixed.size(); length++) {
+        std::string text;
+        for (size_t i = 0; i < length; i++) {
+            text += mixed[(i * 7 + length) % mixed.size()];
+        }
+        std::string lowered = text;
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        SCOPED_TRACE(text);
+        EXPECT_EQ(vxTextIndexHash(text.c_str(), true), vxTextIndexHash(lowered.c_str(), true));
+        for (size_t i = 0; i < length; i++) {
+            // A flipped 0x20 bit folds away only for a letter.
+            std::string flipped = text;
+            flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            EXPECT_EQ(vxTextIndexHash(flipped.c_str(), true) == vxTextIndexHash(text.c_str(), true), letter) << i;
+            EXPECT_NE(vxTextIndexHash(flipped.c_str(), false), vxTextIndexHash(text.c_str(), false)) << i;
+        }
+    }
+    EXPECT_NE(vxTextIndexHash("", true), vxTextIndexHash("a", true));
+}
+
+// Texts that differ in a digit or two, as numbered keys do, get values of their own.
+TEST(StrPool, IndexHashSpreadsNumberedKeys) {
+    std::vector<int> values;
+    for (int i = 0; i < 10000; i++) {
+        values.push_back(vxTextIndexHash(("target" + std::to_string(i)).c_str(), true));
+    }
+    std::sort(values.begin(), values.end());
+    const size_t distinct = static_cast<size_t>(std::unique(values.begin(), values.end()) - values.begin());
+    EXPECT_GE(distinct, 9990u);
+    std::vector<int> buckets(1024);
+    for (int v : values) {
+        buckets[v & 1023]++;
+    }
+    EXPECT_LE(*std::max_element(buckets.begin(), buckets.end()), 30);
 }

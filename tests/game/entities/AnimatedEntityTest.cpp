@@ -459,6 +459,39 @@ TEST_F(AnimatedStepTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
+// A damaged save that hands an animator another entity is refused, and the refused entity's
+// animator drives it again: the error frees the other entity with the load's table, and the
+// animator's clean-up reached it from the refused entity's destructor.
+TEST_F(AnimatedStepTest, ARestoreRefusesAnAnimatorDrivingAnotherEntityAndTakesItBack) {
+    vxAnimatedEntity saved;
+    vxAnimatedEntity other;
+    saved.spawnArgs.Set("model", "figure");
+    saved.SetModel("figure");
+    saved.GetAnimator()->SetEntity(&other);
+    std::vector<char> bytes(1 << 18);
+    vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+    {
+        vxSaveGame savefile(&out);
+        savefile.AddObject(&other);
+        savefile.WriteObjectTable();
+        vxAnimatedEntity::Type.RunSaveChain(&saved, &savefile);
+    }
+    bytes.resize(out.Tell());
+    saved.GetAnimator()->SetEntity(&saved);
+    vxAnimatedEntity back;
+    std::string error;
+    try {
+        vxFile_Memory in("save", static_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        vxAnimatedEntity::Type.RunRestoreChain(&back, &restore);
+    } catch (const vxTestError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("drives another entity"), std::string::npos) << error;
+    EXPECT_EQ(back.GetAnimator()->GetEntity(), &back);
+}
+
 // An entity whose animator plays but does not step (the weapon the player presents) keeps older
 // bounds than the frame's; the restore took the frame's, so the loaded game's record differed.
 TEST_F(AnimatedStepTest, TheRestoreKeepsTheSavedBounds) {

@@ -341,6 +341,20 @@ TEST_F(EventQueueTest, ArgumentsArriveAsValuesAndLiveEntities) {
     // An 'E' argument may not be given as the integer 0.
     EXPECT_EQ(ErrorOf([&] { obj.PostEventAfterMs5(&EV_QueueArgs, 0, none, none, s, none, vec); }),
               "vxEvent::Alloc : Wrong type passed in for arg # 1 on 'queueArgs' event.");
+
+    // An immediate call takes the same: its arguments as given, 0 for none, and the same refusal.
+    argsSeen = ArgsSeen();
+    ASSERT_TRUE(obj.ProcessEventNow5(&EV_QueueArgs, none, E, s, none, vec));
+    EXPECT_EQ(argsSeen.e, nullptr);
+    EXPECT_EQ(argsSeen.E, kept);
+    EXPECT_EQ(argsSeen.s, longText);
+    EXPECT_FALSE(argsSeen.traceGiven);
+    EXPECT_EQ(argsSeen.v[1], 5.0f);
+    ASSERT_TRUE(obj.ProcessEventNow5(&EV_QueueArgs, vxEventArg(static_cast<const vxEntity*>(kept)), E, s, t, vec));
+    EXPECT_EQ(argsSeen.e, kept);
+    EXPECT_EQ(argsSeen.traceAddress, reinterpret_cast<uintptr_t>(&tr));
+    EXPECT_EQ(ErrorOf([&] { obj.ProcessEventNow5(&EV_QueueArgs, none, none, s, none, vec); }),
+              "vxEvent::CopyArgs : Wrong type passed in for arg # 1 on 'queueArgs' event.");
 }
 
 TEST_F(EventQueueTest, RemovedObjectsGoWhenTheQueueReachesTheirRemoval) {

@@ -80,6 +80,14 @@ TEST_F(TargetInfluenceTest, EachCandidateJoinsTheFirstListItFits) {
     EXPECT_EQ(some->ModelList().Num(), 1) << "models need no effect key";
     some->ProcessEventNow(&EV_GatherEntities);
     EXPECT_EQ(some->ModelList().Num(), 1) << "gathered again, listed once";
+    // Keys changed since: a gathering reads what the entities hold now.
+    vxEntity* crate = game.FindEntityByName("crate");
+    crate->spawnArgs.Delete("name");
+    some->ProcessEventNow(&EV_GatherEntities);
+    EXPECT_EQ(some->ModelList().Num(), 1) << "its key moved";
+    crate->spawnArgs.Delete("color_alt");
+    some->ProcessEventNow(&EV_GatherEntities);
+    EXPECT_EQ(some->ModelList().Num(), 0) << "its key gone";
     panel->GetRenderEntity()->gui[0] = nullptr;
 }
 

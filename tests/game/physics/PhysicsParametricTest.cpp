@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/geometry/Curve.h"
 #include "core/math/Angles.h"
@@ -65,6 +68,22 @@ public:
         results.endAxis = mat3Identity;
         return results.fraction < 1.0f;
     }
+};
+
+// A crate of stuck physics owned by ent, its clip model not yet linked.
+struct vxStuckCrate {
+    vxStuckCrate(vxEntity* ent, const vxTraceModel& box) : owner(ent), model(box) {
+        physics.SetSelf(ent);
+        physics.SetClipMask(CONTENTS_SOLID);
+        ent->ReplacePhysicsObject(&physics);
+    }
+    ~vxStuckCrate() {
+        model.Unlink();
+        owner->ReplacePhysicsObject(nullptr);
+    }
+    vxEntity* owner;
+    vxStuckPhysics physics;
+    vxClipModel model;
 };
 
 // The length of a path between two times in double, over many small steps.
@@ -133,12 +152,9 @@ TEST_F(PhysicsParametricTest, ADoorMovesHalfWayAndComesToRest) {
 // A blocked push keeps the mover where it was; the lost frame delays the whole move.
 TEST_F(PhysicsParametricTest, ABlockedPushKeepsThePlaceAndDelaysTheMove) {
     vxTestEntity* crate = SpawnEntity(31, "crate");
-    vxStuckPhysics stuck;
-    stuck.SetSelf(crate);
-    stuck.SetClipMask(CONTENTS_SOLID);
-    crate->ReplacePhysicsObject(&stuck);
-    vxClipModel crateModel(BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
-    crateModel.Link(game.clip, crate, 0, vxVec3(40, 0, 100), mat3Identity);
+    vxStuckCrate held(crate, BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    vxStuckPhysics& stuck = held.physics;
+    held.model.Link(game.clip, crate, 0, vxVec3(40, 0, 100), mat3Identity);
 
     mover->SetClipModel(new vxClipModel(BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8))), 1.0f);
     mover->SetContents(CONTENTS_SOLID);
@@ -166,7 +182,6 @@ TEST_F(PhysicsParametricTest, ABlockedPushKeepsThePlaceAndDelaysTheMove) {
     EXPECT_TRUE(Frame(t + 32));
     EXPECT_EQ(mover->GetBlockingEntity(), nullptr);
     EXPECT_NEAR(mover->GetOrigin().x, heldAt.x + 1.6f, 1e-3f);
-    crate->ReplacePhysicsObject(nullptr);
 }
 
 TEST_F(PhysicsParametricTest, ABaseOnlyMotionRestsAtOnce) {
@@ -431,4 +446,80 @@ TEST_F(PhysicsParametricTest, TravelsAPathAtTheInterpolatedDistance) {
     EXPECT_FALSE(mover->IsAtRest());
     mover->SetSpline(nullptr, 0, 0, false);
     EXPECT_EQ(mover->GetSpline(), nullptr);
+}
+
+// Every frame's place and orientation, bit for bit as recorded before the orientation and turn
+// shortcuts: straight ramped moves, turning ones, a turn that stops, paths that face along
+// themselves (one late in a long game), and a pusher held by a stuck crate for a while.
+TEST_F(PhysicsParametricTest, FramesKeepTheirRecordedBits) {
+    // The pusher reads an exact identity turn as no turn: the rotation of the identity.
+    EXPECT_EQ(mat3Identity.ToRotation().GetAngle(), 0.0f);
+    struct vxMotionCase {
+        const char* name;
+        uint32_t expected;
+    };
+    const vxMotionCase cases[] = {{"ramped", 3894780775u}, {"turning", 2513386576u},  {"turnStops", 1840998470u},
+                                  {"path", 2790212418u},   {"latePath", 2628078973u}, {"held", 499485387u}};
+    vxTestEntity* crate = SpawnEntity(31, "crate");
+    vxStuckCrate held(crate, BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    vxStuckPhysics& stuck = held.physics;
+    vxClipModel& crateModel = held.model;
+    for (const vxMotionCase& c : cases) {
+        const std::string name = c.name;
+        ent->ReplacePhysicsObject(nullptr);
+        mover.reset(new vxPhysics_Parametric);
+        mover->SetSelf(ent);
+        ent->ReplacePhysicsObject(mover.get());
+        mover->SetClipModel(new vxClipModel(BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8))), 1.0f);
+        mover->SetContents(CONTENTS_SOLID);
+        mover->SetPusher(0);
+        int start = 1000;
+        if (name == "latePath") {
+            start = 1100000;
+        }
+        game.time = start;
+        crateModel.Unlink();
+        if (name == "ramped" || name == "held") {
+            mover->SetLinearInterpolation(start, 250, 250, 1000, vxVec3(0, 0, 100), vxVec3(100, 0, 100));
+        } else if (name == "turning") {
+            mover->SetLinearInterpolation(start, 0, 0, 1000, vxVec3(0, 0, 100), vxVec3(0, 60, 100));
+            mover->SetAngularExtrapolation(EXTRAP_LINEAR, start, 1500, vxAngles(0, 10, 0), vxAngles(15, 90, 5),
+                                           vxAngles(0, 0, 0));
+        } else if (name == "turnStops") {
+            mover->SetAngularInterpolation(start, 200, 300, 800, vxAngles(0, 0, 0), vxAngles(0, 135, 0));
+        } else {
+            mover->SetSpline(Square(false, static_cast<float>(start), 700), 300, 300, true);
+        }
+        if (name == "held") {
+            crateModel.Link(game.clip, crate, 0, vxVec3(40, 0, 100), mat3Identity);
+        }
+        uint32_t hash = 2166136261u;
+        int blockedFrames = 0;
+        for (int t = start + 16; t <= start + 2400; t += 16) {
+            if (name == "held" && t == start + 500) {
+                stuck.stuck = false;
+            }
+            game.time = t;
+            if (!mover->Evaluate(16, t) && mover->GetBlockingEntity()) {
+                mover->UpdateTime(t);
+                blockedFrames++;
+            }
+            vxAngles angles;
+            mover->GetAngles(angles);
+            const vxParametricState& s = mover->GetState();
+            const float* parts[] = {s.origin.ToFloatPtr(), s.axis.ToFloatPtr(), &angles.pitch,
+                                    s.localOrigin.ToFloatPtr(), &s.localAngles.pitch};
+            const int sizes[] = {3, 9, 3, 3, 3};
+            for (int p = 0; p < 5; p++) {
+                for (int k = 0; k < sizes[p]; k++) {
+                    uint32_t bits;
+                    memcpy(&bits, parts[p] + k, sizeof(bits));
+                    hash = (hash ^ bits) * 16777619u;
+                }
+            }
+        }
+        stuck.stuck = true;
+        EXPECT_EQ(hash, c.expected) << name;
+        EXPECT_EQ(blockedFrames > 0, name == "held") << name;
+    }
 }

@@ -1,0 +1,94 @@
+// The place a key is remembered at against the dictionary's own lookup, through the changes that
+// move or remove what it remembers, and the parsed values against vxDict's getters.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+class EntityKeyTest : public GameSystemTest {};
+
+TEST_F(EntityKeyTest, TheRememberedPlaceAnswersAsTheDictionaryThroughEveryChange) {
+    const vxEntityKey colorAlt("color_alt");
+    vxEntity changing;
+    vxEntity steady;
+    changing.entityNumber = 7;
+    steady.entityNumber = 8;
+    for (vxEntity* ent : {&changing, &steady}) {
+        ent->spawnArgs.Set("classname", "thing");
+        ent->spawnArgs.Set("name", "a");
+        ent->spawnArgs.Set("color_alt", "1 0 0");
+        ent->spawnArgs.Set("origin", "0 0 0");
+    }
+    const struct {
+        const char* what;
+        std::function<void(vxDict&)> apply;
+    } changes[] = {{"unchanged", [](vxDict&) {}},
+                   {"a key ahead of it deleted", [](vxDict& d) { d.Delete("classname"); }},
+                   {"the key deleted", [](vxDict& d) { d.Delete("color_alt"); }},
+                   {"another key where it stood", [](vxDict& d) { d.Set("snd_alt", "x"); }},
+                   {"set again, last", [](vxDict& d) { d.Set("color_alt", "0 1 0"); }},
+                   {"its value replaced", [](vxDict& d) { d.Set("color_alt", "0 0 1"); }},
+                   {"set again in another case",
+                    [](vxDict& d) {
+                        d.Delete("color_alt");
+                        d.Delete("name");
+                        d.Set("COLOR_ALT", "1 1 1");
+                    }},
+                   {"emptied", [](vxDict& d) { d.Clear(); }},
+                   {"refilled", [](vxDict& d) {
+                        d.Set("name", "b");
+                        d.Set("color_alt", "2 2 2");
+                    }}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(changing.spawnArgs);
+        // The second question takes the place the first one found.
+        for (int ask = 0; ask < 2; ask++) {
+            EXPECT_EQ(colorAlt.Find(&changing), changing.spawnArgs.FindKey("color_alt"));
+            EXPECT_EQ(colorAlt.Find(&steady), steady.spawnArgs.FindKey("color_alt"));
+        }
+    }
+    ASSERT_NE(colorAlt.Find(&changing), nullptr);
+
+    // A later entity in the same slot has a dictionary of its own.
+    vxEntity newcomer;
+    newcomer.entityNumber = 7;
+    newcomer.spawnArgs.Set("color_alt", "3 3 3");
+    EXPECT_EQ(colorAlt.Find(&newcomer), newcomer.spawnArgs.FindKey("color_alt"));
+    vxEntity without;
+    without.entityNumber = 7;
+    without.spawnArgs.Set("name", "c");
+    without.spawnArgs.Set("origin", "1 1 1");
+    EXPECT_EQ(colorAlt.Find(&without), nullptr);
+    vxEntity outside;
+    outside.entityNumber = -1;
+    outside.spawnArgs.Set("color_alt", "4 4 4");
+    EXPECT_EQ(colorAlt.Find(&outside), outside.spawnArgs.FindKey("color_alt"));
+}
+
+TEST_F(EntityKeyTest, ValuesParseAsTheDictionaryGetters) {
+    vxDict args;
+    args.Set("whole", "12");
+    args.Set("fraction", "0.75");
+    args.Set("word", "yes");
+    const char* const keys[] = {"whole", "fraction", "word", "missing"};
+    const char* const defaults[] = {"0", "3.5", nullptr};
+    for (const char* key : keys) {
+        const vxDictKey hashed(key);
+        for (const char* defaultString : defaults) {
+            SCOPED_TRACE(std::string(key) + " " + (defaultString ? defaultString : "null"));
+            EXPECT_EQ(KeyBool(args, hashed, defaultString), args.GetBool(key, defaultString));
+            EXPECT_EQ(KeyInt(args, hashed, defaultString), args.GetInt(key, defaultString));
+            EXPECT_EQ(KeyFloat(args, hashed, defaultString), args.GetFloat(key, defaultString));
+        }
+        EXPECT_STREQ(KeyValueOr(args, hashed, "none"), args.GetString(key, "none"));
+    }
+}
+
+}  // namespace
