@@ -105,6 +105,7 @@ public:
     void ReleaseHeldCommands() override;
     void SetMultiplayerQuery(bool (*query)()) override { isMultiplayer = query; }
     bool ExecLeftTextUnrun(const char* fileName) const override;
+    bool NextCommandIs(const char* name) const override;
 
     // Tokenizes one line and executes it when it has arguments.
     void ExecuteCommandText(const char* text);
@@ -149,7 +150,7 @@ private:
     void MarkIncomplete(const char* fileName, bool incomplete);
     void ExecuteTokenizedString(const vxCmdArgs& args);
     bool RefusedInMultiplayer(const vxCommandDef* cmd) const;
-    int FindLineEnd(int* quotes) const;
+    int FindLineEnd(int* quotes, int offset = 0) const;
     bool IsQueuedMarker(const char* line) const;
     void TokenizeLine(const char* line, int length, int quotes, vxCmdArgs& args) const;
     void ConsumeText(int count);
@@ -421,14 +422,16 @@ bool vxCmdSystemLocal::InsertText(const char* text, const char* fileName) {
     return true;
 }
 
-// Length of the first line: up to a line feed, a carriage return or a ';' outside quotes. A
-// "//" comment outside quotes runs to the line's end: a ';' in it must not start a command.
-int vxCmdSystemLocal::FindLineEnd(int* quotes) const {
-    const char* text = textBuf + textStart;
+// Length of the first line at offset: up to a line feed, a carriage return or a ';' outside
+// quotes. A "//" comment outside quotes runs to the line's end: a ';' in it must not start a
+// command.
+int vxCmdSystemLocal::FindLineEnd(int* quotes, int offset) const {
+    const char* text = textBuf + textStart + offset;
+    const int available = textLength - offset;
     int count = 0;
     int i = 0;
     bool comment = false;
-    for (; i < textLength; i++) {
+    for (; i < available; i++) {
         const char c = text[i];
         if (c == '\n' || c == '\r') {
             break;
@@ -440,7 +443,7 @@ int vxCmdSystemLocal::FindLineEnd(int* quotes) const {
             count++;
         } else if (c == ';' && !(count & 1)) {
             break;
-        } else if (c == '/' && !(count & 1) && i + 1 < textLength && text[i + 1] == '/') {
+        } else if (c == '/' && !(count & 1) && i + 1 < available && text[i + 1] == '/') {
             comment = true;
         }
     }
@@ -453,6 +456,33 @@ int vxCmdSystemLocal::FindLineEnd(int* quotes) const {
 bool vxCmdSystemLocal::IsQueuedMarker(const char* line) const {
     return tokenizedCmds.Num() > 0 && tokenizedCmds[0].markerPosition == textPosition &&
            strcmp(line, EXEC_TOKENIZED) == 0;
+}
+
+// Looks past empty lines to the first command waiting, without consuming anything.
+bool vxCmdSystemLocal::NextCommandIs(const char* name) const {
+    for (int offset = 0; offset < textLength;) {
+        int quotes = 0;
+        const int length = FindLineEnd(&quotes, offset);
+        if (length >= vxCmdArgs::MAX_COMMAND_STRING) {
+            return false;
+        }
+        char line[vxCmdArgs::MAX_COMMAND_STRING];
+        memcpy(line, textBuf + textStart + offset, static_cast<size_t>(length));
+        line[length] = '\0';
+        vxCmdArgs args;
+        // Only the marker BufferCommandArgs put at this place stands for queued arguments.
+        if (tokenizedCmds.Num() > 0 && tokenizedCmds[0].markerPosition == textPosition + offset &&
+            strcmp(line, EXEC_TOKENIZED) == 0) {
+            args = tokenizedCmds[0].args;
+        } else {
+            args.TokenizeString(line, false);
+        }
+        if (args.Argc() > 0) {
+            return vxStr::CompareNoCase(args.Argv(0), name) == 0;
+        }
+        offset += length + 1;
+    }
+    return false;
 }
 
 void vxCmdSystemLocal::ConsumeText(int count) {

@@ -58,6 +58,13 @@ public:
     // it when it starts; a null query answers no, so until then every game is single player.
     virtual void SetMultiplayerQuery(bool (*isMultiplayer)()) = 0;
 
+    // Whether the next buffered command is the one named (case-insensitive): a load followed by
+    // "quit" need not hold its loading screen for a viewer.
+    virtual bool NextCommandIs(const char* name) const {
+        (void)name;
+        return false;
+    }
+
     // Whether some of the file's text was never buffered by its last "exec": a line longer than
     // the buffer, or no room left. The configuration is then not written back over it.
     virtual bool ExecLeftTextUnrun(const char* fileName) const {

@@ -65,13 +65,15 @@ void ReadEntityList(vxRestoreGame* savefile, vxLinkList<vxEntity>& list, vxLinkL
 }
 
 // The sets a saved handle named are not in the file: the map's load built the game PVS afresh,
-// where no set is current, so the handle read is none now (freeing it would be an error).
+// where no set is current, so the handle read is none now (freeing it would be an error). Its
+// hash, which nothing reads without a set, stays as saved.
 void ReadPVSHandle(vxRestoreGame* savefile, vxPVSHandle& handle) {
     int stored;
     savefile->ReadInt(stored);
-    savefile->ReadInt(stored);
+    int hash;
+    savefile->ReadInt(hash);
     handle.i = -1;
-    handle.h = static_cast<unsigned int>(-1);
+    handle.h = static_cast<unsigned int>(hash);
 }
 
 }  // namespace

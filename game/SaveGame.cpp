@@ -412,15 +412,10 @@ void vxRestoreGame::RestoreObjects() {
         objects[i]->GetType()->RunRestoreChain(objects[i], this);
     }
     RefuseLinkCycles();
-    // Render entities and lights are not in the file: presenting brings them back. It is no
-    // part of the game's state, so each entity's think bits stay as saved.
+    // Render entities and lights are not in the file: presenting brings them back.
     for (int i = 1; i < objects.Num(); i++) {
         if (objects[i]->IsOfClass(vxEntity::Type)) {
-            vxEntity* ent = static_cast<vxEntity*>(objects[i]);
-            const int savedFlags = ent->thinkFlags;
-            ent->RefreshVisuals();
-            ent->Present();
-            ent->thinkFlags = savedFlags;
+            static_cast<vxEntity*>(objects[i])->PresentRestored();
         }
     }
 }

@@ -113,7 +113,11 @@ public:
     void StartNewGame(const char* mapName, bool devmap);
     void MoveToNewMap(const char* mapName);
     void LoadLoadingGui(const char* mapName);
-    void ShowLoadingGui();
+    // Whether someone watches the loading screen: not a journal, a demo, a dedicated server or
+    // a run that quits right after the load. Only a watched screen is held for its animation.
+    bool LoadingScreenIsWatched() const;
+    // Runs the loading GUI's first frames: at least ten, and for a watched screen a second.
+    void ShowLoadingGui(bool watched);
 
     // Map load sizes, kept in the map's "mapDef" declaration.
     int GetMapLoadSize(const char* mapName);
@@ -249,6 +253,8 @@ public:
     bool msgIgnoreButtons;
     // The download box's clock; tests put a fake one here.
     unsigned int (*msgClock)() = nullptr;
+    // The loading screen's hold clock; tests put a fake one here.
+    unsigned int (*loadingClock)() = nullptr;
     bool waitingOnBind;
     const vxMaterial* whiteMaterial;
     const vxMaterial* wipeMaterial;

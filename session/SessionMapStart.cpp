@@ -31,7 +31,8 @@ static const int SETTLE_FRAMES = 10;
 static const float LOADING_BAR_STEP = 0.05f;
 // The loading screen's redraws during a load: at most ten a second.
 static const int PACIFIER_INTERVAL_MSEC = 100;
-// ShowLoadingGui lets the loading GUI animate in for at least this long and this many frames.
+// ShowLoadingGui lets the loading GUI animate in for at least this many frames, and for this
+// long when someone watches it.
 static const int LOADING_GUI_SHOW_MSEC = 1000;
 static const int LOADING_GUI_SHOW_FRAMES = 10;
 
@@ -185,6 +186,8 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
     if (s->IsMultiplayer()) {
         s->SetGUI(nullptr, nullptr);
     }
+    // Asked before the unload, which closes a demo.
+    const bool watched = s->LoadingScreenIsWatched();
     soundSystem->SetMute(true);
     if (s->menuSoundWorld) {
         s->menuSoundWorld->ClearAllSoundEmitters();
@@ -219,7 +222,7 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
     s->mapLoadBytes = sameMap ? SAME_MAP_LOAD_BYTES : s->GetMapLoadSize(mapString.c_str());
     s->ClearWipe();
     if (com_ticNumber != 0) {
-        s->ShowLoadingGui();
+        s->ShowLoadingGui(watched);
     }
     common->ClearWarnings(mapString.c_str());
     Sys_GrabMouseCursor(false);
@@ -321,10 +324,24 @@ void vxSessionLocal::LoadLoadingGui(const char* mapName) {
     }
 }
 
-void vxSessionLocal::ShowLoadingGui() {
+bool vxSessionLocal::LoadingScreenIsWatched() const {
+    if (eventLoop && eventLoop->JournalLevel() != 0) {
+        return false;
+    }
+    if (cmdDemoFile || renderDemoIn || renderDemoOut || timeDemoMode != TIMEDEMO_NONE || aviCapture) {
+        return false;
+    }
+    if (cvarSystem->GetCVarInteger("net_serverDedicated") != 0) {
+        return false;
+    }
+    return !cmdSystem->NextCommandIs("quit");
+}
+
+void vxSessionLocal::ShowLoadingGui(bool watched) {
     console->Close();
-    const unsigned int stop = Sys_Milliseconds() + LOADING_GUI_SHOW_MSEC;
-    for (int rounds = 0; rounds < LOADING_GUI_SHOW_FRAMES || Sys_Milliseconds() < stop; rounds++) {
+    unsigned int (*clock)() = loadingClock ? loadingClock : Sys_Milliseconds;
+    const unsigned int stop = clock() + (watched ? LOADING_GUI_SHOW_MSEC : 0);
+    for (int rounds = 0; rounds < LOADING_GUI_SHOW_FRAMES || clock() < stop; rounds++) {
         frameTime = com_ticNumber * USERCMD_MSEC;
         session->Frame();
         session->UpdateScreen(false);

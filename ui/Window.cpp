@@ -92,6 +92,7 @@ void vxWindow::ResetDefaults() {
 }
 
 void vxWindow::ClearContents() {
+    LeaveNameIndex();
     for (int i = 0; i < drawList.Num(); i++) {
         delete drawList[i].simp;
     }
@@ -214,14 +215,14 @@ void vxWindow::MoveTo(float x, float y) {
     rect = vxRectangle(x, y, r.w, r.h);
 }
 
-vxWindowDrawEntry* vxWindow::SearchChildByName(const char* childName) {
+vxWindowDrawEntry* vxWindow::WalkChildByName(const char* childName) {
     for (int i = 0; i < drawList.Num(); i++) {
         vxWindowDrawEntry& entry = drawList[i];
         if (entry.win) {
             if (vxStr::CompareNoCase(entry.win->name.c_str(), childName) == 0) {
                 return &entry;
             }
-            if (vxWindowDrawEntry* found = entry.win->SearchChildByName(childName)) {
+            if (vxWindowDrawEntry* found = entry.win->WalkChildByName(childName)) {
                 return found;
             }
         } else if (entry.simp && vxStr::CompareNoCase(entry.simp->name.c_str(), childName) == 0) {

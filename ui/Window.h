@@ -397,6 +397,14 @@ protected:
     void ParseKindChild(vxParser* src, const char* keyword, bool rebuild);
     // Appends a parsed plain child, or the simple window made from it.
     void AdoptParsedChild(vxWindow* child);
+    // The name index of a tree being read follows the draw lists: an entry placed, this
+    // window's tree as it stands when the reading starts, a recorded window removed or deleted.
+    void IndexDrawEntry(int drawIndex);
+    void IndexDrawTree();
+    void LeaveNameIndex();
+    // The first entry of that name below this window in draw-list order, depth first.
+    vxWindowDrawEntry* WalkChildByName(const char* childName);
+    vxWindowDrawEntry* EntryAt(vxWindow* win, vxSimpleWindow* simp, int drawIndex);
     void DefineVariable(vxParser* src, bool vec4);
     // Input by event kind; null sends the event on to the common exit, any other text is the
     // result as it stands.
@@ -425,6 +433,8 @@ protected:
     vxWindow* parent = nullptr;
     vxList<vxWindow*> children;  // owned
     vxList<vxWindowDrawEntry> drawList;
+    // Recorded in the name index of a parse, as an entry or as the owner of entries.
+    bool inNameIndex = false;
     vxGuiDrawContext* dc = nullptr;
     vxUserInterfaceLocal* gui = nullptr;
     vxGuiScriptList* eventScripts[SCRIPT_COUNT];  // owned

@@ -18,6 +18,7 @@
 #include "ui/SimpleWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
+#include "ui/WindowNameIndex.h"
 
 // 1 outlines every window, 2 writes its text and rectangles.
 vxCVar gui_debug("gui_debug", "0", CVF_INTEGER | CVF_GUI, "", 0.0f, 2.0f);
@@ -88,6 +89,32 @@ int scriptParseDepth = 0;
 
 bool IsToken(const vxToken& token, const char* text) { return strcmp(token.c_str(), text) == 0; }
 
+// The name index of the GUI whose tree is being read; the outermost parse or resolution owns it.
+thread_local vxWindowNameIndex* readNames = nullptr;
+
+// Gives the outermost reading of a GUI's tree (its parse, then the resolution of its scripts'
+// names) a name index; nested readings of the same GUI's windows share it.
+class vxReadNamesScope {
+public:
+    explicit vxReadNamesScope(const vxUserInterfaceLocal* gui) : own(gui), outer(readNames) {
+        owning = !outer || outer->Gui() != gui;
+        if (owning) {
+            readNames = &own;
+        }
+    }
+    ~vxReadNamesScope() {
+        if (owning) {
+            readNames = outer;
+        }
+    }
+    bool Owning() const { return owning; }
+
+private:
+    vxWindowNameIndex own;
+    vxWindowNameIndex* outer;
+    bool owning;
+};
+
 // Drops the braced body that follows (if any) when nesting is too deep to read it.
 void SkipTooDeep(vxParser* src, const char* what) {
     src->Error("%s nested more than %d deep", what, vxWindow::MAX_PARSE_DEPTH);
@@ -121,6 +148,10 @@ void vxWindow::PrepareForParse(const char* newName) {
 bool vxWindow::Parse(vxParser* src, bool rebuild) {
     if (rebuild) {
         ClearContents();
+    }
+    vxReadNamesScope names(gui);
+    if (names.Owning()) {
+        IndexDrawTree();
     }
     for (int i = 0; i < timeEvents.Num(); i++) {
         delete timeEvents[i];
@@ -279,6 +310,59 @@ void vxWindow::ParseChildWindow(vxParser* src, bool animation, bool rebuild) {
     AdoptParsedChild(child);
 }
 
+vxWindowDrawEntry* vxWindow::SearchChildByName(const char* childName) {
+    const vxWindowNameIndex::Place* place = nullptr;
+    if (readNames && readNames->Gui() == gui && readNames->FindBelow(this, childName, &place)) {
+        if (!place) {
+            return nullptr;
+        }
+        if (vxWindowDrawEntry* entry = place->owner->EntryAt(place->win, place->simp, place->drawIndex)) {
+            return entry;
+        }
+    }
+    return WalkChildByName(childName);
+}
+
+vxWindowDrawEntry* vxWindow::EntryAt(vxWindow* win, vxSimpleWindow* simp, int drawIndex) {
+    if (drawIndex < drawList.Num() && drawList[drawIndex].win == win && drawList[drawIndex].simp == simp) {
+        return &drawList[drawIndex];
+    }
+    for (int i = 0; i < drawList.Num(); i++) {
+        if (drawList[i].win == win && drawList[i].simp == simp) {
+            return &drawList[i];
+        }
+    }
+    return nullptr;
+}
+
+void vxWindow::IndexDrawEntry(int drawIndex) {
+    if (!readNames || readNames->Gui() != gui) {
+        return;
+    }
+    const vxWindowDrawEntry& entry = drawList[drawIndex];
+    readNames->Add(this, entry.win, entry.simp, drawIndex);
+    inNameIndex = true;
+    if (entry.win) {
+        entry.win->inNameIndex = true;
+    }
+}
+
+void vxWindow::IndexDrawTree() {
+    for (int i = 0; i < drawList.Num(); i++) {
+        IndexDrawEntry(i);
+        if (drawList[i].win) {
+            drawList[i].win->IndexDrawTree();
+        }
+    }
+}
+
+void vxWindow::LeaveNameIndex() {
+    // Windows are not taken out of a parse normally: when one is, the walk answers again.
+    if (inNameIndex && readNames && readNames->Gui() == gui) {
+        readNames->Invalidate();
+    }
+}
+
 void vxWindow::AdoptParsedChild(vxWindow* child) {
     if (child->QualifiesAsSimple()) {
         AppendSimpleChild(new vxSimpleWindow(child));
@@ -291,7 +375,7 @@ void vxWindow::AdoptParsedChild(vxWindow* child) {
     }
     vxWindowDrawEntry entry;
     entry.win = child;
-    drawList.Append(entry);
+    IndexDrawEntry(drawList.Append(entry));
 }
 
 void vxWindow::ParseKindChild(vxParser* src, const char* keyword, bool rebuild) {
@@ -317,7 +401,7 @@ void vxWindow::ParseKindChild(vxParser* src, const char* keyword, bool rebuild) 
     child->childIndex = children.Append(child);
     vxWindowDrawEntry entry;
     entry.win = child;
-    drawList.Append(entry);
+    IndexDrawEntry(drawList.Append(entry));
 }
 
 bool vxWindow::ParseString(vxParser* src, vxStr& out) {
@@ -532,6 +616,10 @@ bool vxWindow::ParseScriptStatement(vxParser* src, vxGuiScriptList& list, const 
 }
 
 void vxWindow::ResolveScriptParameters() {
+    vxReadNamesScope names(gui);
+    if (names.Owning()) {
+        IndexDrawTree();
+    }
     for (int i = 0; i < children.Num(); i++) {
         children[i]->ResolveScriptParameters();
     }

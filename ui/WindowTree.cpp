@@ -44,17 +44,18 @@ bool vxWindow::InsertChild(vxWindow* child, vxWindow* before) {
     entry.win = child;
     int at = before ? DrawEntryIndex(before) : -1;
     if (at < 0) {
-        drawList.Append(entry);
+        at = drawList.Append(entry);
     } else {
-        drawList.Insert(entry, at);
+        at = drawList.Insert(entry, at);
     }
+    IndexDrawEntry(at);
     return true;
 }
 
 void vxWindow::AppendSimpleChild(vxSimpleWindow* simp) {
     vxWindowDrawEntry entry;
     entry.simp = simp;
-    drawList.Append(entry);
+    IndexDrawEntry(drawList.Append(entry));
 }
 
 void vxWindow::RemoveChild(vxWindow* child) {
@@ -67,6 +68,7 @@ void vxWindow::RemoveChild(vxWindow* child) {
     int at = DrawEntryIndex(child);
     if (at >= 0) {
         drawList.RemoveIndex(at);
+        child->LeaveNameIndex();
     }
 }
 

@@ -276,23 +276,6 @@ void vxBitMsg::ReadNetAddress(vxNetAdr& adr) const {
     adr.port = static_cast<uint16_t>(ReadBits(16));
 }
 
-void vxBitMsg::WriteDelta(int oldValue, int newValue, int numBits) {
-    if (oldValue == newValue) {
-        WriteBits(0, 1);
-        return;
-    }
-    WriteBits(1, 1);
-    WriteBits(newValue, numBits);
-}
-
-int vxBitMsg::ReadDelta(int oldValue, int numBits) const {
-    // Out of data the flag reads as -1, and the value then reads as -1 too.
-    if (ReadBits(1) != 0) {
-        return ReadBits(numBits);
-    }
-    return oldValue;
-}
-
 static uint32_t LowMask(int bits) { return bits >= 32 ? ~0u : (1u << bits) - 1; }
 
 static int HighestBitPlusOne(uint32_t x) {

@@ -114,6 +114,8 @@ public:
     static vxVec3 BitsToDir(int bits, int numBits);
 
 private:
+    friend class vxBitMsgDelta;
+
     byte* writeData;
     const byte* readData;
     int maxSize;
@@ -161,6 +163,20 @@ private:
         b[6] = static_cast<byte>(v >> 48);
         b[7] = static_cast<byte>(v >> 56);
     }
+    // Whether the inline write of a field serves: a buffer, a good count, a value in range, and a
+    // whole word of room from the field's first byte.
+    bool CanWriteInline(int value, int numBits) const {
+        const int at = writeBit != 0 ? curSize - 1 : curSize;
+        return writeData != nullptr && IsGoodCount(numBits) && FitsInBits(value, numBits) && at <= maxSize - 8;
+    }
+    // A field of up to 33 bits, already masked, by one word store.
+    void StoreField(uint64_t bits, int count);
+    // A set bit and then the value in numBits, in one store where the inline write serves;
+    // false where the caller must write the two fields.
+    bool WriteFlagged(int value, int numBits);
+    // A single 0 bit. The bits above the write bit of the last byte are always zero (every write
+    // and SetWriteBit keep them so), so within that byte nothing needs storing.
+    void WriteZeroBit();
     [[noreturn]] void FailRead(int numBits) const;
     void WriteDeltaCounter(int oldValue, int newValue, int width, int lengthBits);
     int ReadDeltaCounter(int oldValue, int width, int lengthBits) const;
@@ -169,15 +185,29 @@ private:
 // The usual field is written and read inline with one word store or load; anything else (no
 // buffer, a bad count, a value out of range, the last bytes of the buffer) goes out of line.
 inline void vxBitMsg::WriteBits(int value, int numBits) {
-    const int at = writeBit != 0 ? curSize - 1 : curSize;
-    if (writeData == nullptr || !IsGoodCount(numBits) || !FitsInBits(value, numBits) || at > maxSize - 8) {
+    if (!CanWriteInline(value, numBits)) {
         WriteBitsChecked(value, numBits);
         return;
     }
-    // The value lands above the used bits of the last byte. The bytes past the field are beyond
-    // the written size and become zero; loading them first would wait on the last store.
     const int count = numBits < 0 ? -numBits : numBits;
-    uint64_t bits = (static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1)) << writeBit;
+    StoreField(static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1), count);
+}
+
+inline bool vxBitMsg::WriteFlagged(int value, int numBits) {
+    if (!CanWriteInline(value, numBits)) {
+        return false;
+    }
+    const int count = numBits < 0 ? -numBits : numBits;
+    const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+    StoreField((field << 1) | 1u, count + 1);
+    return true;
+}
+
+// The value lands above the used bits of the last byte. The bytes past the field are beyond the
+// written size and become zero; loading them first would wait on the last store.
+inline void vxBitMsg::StoreField(uint64_t bits, int count) {
+    const int at = writeBit != 0 ? curSize - 1 : curSize;
+    bits <<= writeBit;
     if (writeBit != 0) {
         bits |= writeData[at];
     }
@@ -185,6 +215,17 @@ inline void vxBitMsg::WriteBits(int value, int numBits) {
     const int total = writeBit + count;
     curSize = at + ((total + 7) >> 3);
     writeBit = total & 7;
+}
+
+inline void vxBitMsg::WriteZeroBit() {
+    if (writeData == nullptr || (writeBit == 0 && curSize >= maxSize)) {
+        WriteBitsChecked(0, 1);
+        return;
+    }
+    if (writeBit == 0) {
+        writeData[curSize++] = 0;
+    }
+    writeBit = (writeBit + 1) & 7;
 }
 
 inline int vxBitMsg::ReadBits(int numBits) const {
@@ -202,6 +243,24 @@ inline int vxBitMsg::ReadBits(int numBits) const {
         value |= ~0u << count;
     }
     return static_cast<int>(value);
+}
+
+// A change is the set bit and the value; no change, a clear bit.
+inline void vxBitMsg::WriteDelta(int oldValue, int newValue, int numBits) {
+    if (oldValue == newValue) {
+        WriteZeroBit();
+    } else if (!WriteFlagged(newValue, numBits)) {
+        WriteBits(1, 1);
+        WriteBits(newValue, numBits);
+    }
+}
+
+inline int vxBitMsg::ReadDelta(int oldValue, int numBits) const {
+    // Out of data the flag reads as -1, and the value then reads as -1 too.
+    if (ReadBits(1) != 0) {
+        return ReadBits(numBits);
+    }
+    return oldValue;
 }
 
 inline void vxBitMsg::WriteFloat(float f) {

@@ -10,7 +10,29 @@
 static const int DELTA_STRING_SIZE = 1024;
 
 vxBitMsgDelta::vxBitMsgDelta()
-    : base(nullptr), newBase(nullptr), writeDelta(nullptr), readDelta(nullptr), changed(false) {}
+    : base(nullptr),
+      newBase(nullptr),
+      writeDelta(nullptr),
+      readDelta(nullptr),
+      changed(false),
+      mirrorBit(0),
+      mirrorEnd(0) {}
+
+// Both untouched: the new base starts as an empty copy of the base. A mirrored field reads and
+// writes a whole word, so it ends 8 bytes short of either buffer, and within what the base holds.
+void vxBitMsgDelta::StartMirror() {
+    mirrorBit = 0;
+    mirrorEnd = 0;
+    if (base == nullptr || newBase == nullptr || base->readData == nullptr || newBase->writeData == nullptr ||
+        base->GetNumBitsRead() != 0 || newBase->GetNumBitsWritten() != 0) {
+        return;
+    }
+    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
+    const int room = base->maxSize < newBase->maxSize ? base->maxSize : newBase->maxSize;
+    // A field starting in byte room - 8 or before may end anywhere in its word.
+    const int64_t wordEnd = (static_cast<int64_t>(room) - 7) * 8;
+    mirrorEnd = held < wordEnd ? held : wordEnd;
+}
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
     base = baseMsg;
@@ -18,6 +40,7 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
     writeDelta = delta;
     readDelta = delta;
     changed = false;
+    StartMirror();
 }
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
@@ -26,6 +49,7 @@ void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, c
     writeDelta = nullptr;
     readDelta = delta;
     changed = false;
+    StartMirror();
 }
 
 bool vxBitMsgDelta::WriteChangedBit(bool differs) {
@@ -33,44 +57,8 @@ bool vxBitMsgDelta::WriteChangedBit(bool differs) {
     return differs;
 }
 
-// The changed bit and the value, as one field where the value fits its width: the bits are
-// the same, flag first, in one write.
-static void WriteFlaggedValue(vxBitMsg* msg, int value, int numBits) {
-    if (numBits > 0 && numBits < 32 && (static_cast<uint32_t>(value) >> numBits) == 0) {
-        msg->WriteBits(static_cast<int>((static_cast<uint32_t>(value) << 1) | 1u), numBits + 1);
-        return;
-    }
-    msg->WriteBits(1, 1);
-    msg->WriteBits(value, numBits);
-}
-
-void vxBitMsgDelta::WriteBits(int value, int numBits) {
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, numBits);
-    }
-    if (base == nullptr) {
-        writeDelta->WriteBits(value, numBits);
-    } else if (base->ReadBits(numBits) == value) {
-        writeDelta->WriteBits(0, 1);
-        return;
-    } else {
-        WriteFlaggedValue(writeDelta, value, numBits);
-    }
-    changed = true;
-}
-
-void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
-    if (newBase != nullptr) {
-        newBase->WriteBits(newValue, numBits);
-    }
-    if (base != nullptr && !WriteChangedBit(base->ReadBits(numBits) != newValue)) {
-        return;
-    }
-    writeDelta->WriteDelta(oldValue, newValue, numBits);
-    changed = true;
-}
-
 void vxBitMsgDelta::WriteString(const char* s, int maxLength) {
+    mirrorEnd = 0;
     if (newBase != nullptr) {
         newBase->WriteString(s);
     }
@@ -104,6 +92,7 @@ static bool BaseDataDiffers(const vxBitMsg* base, const void* data, int length) 
 }
 
 void vxBitMsgDelta::WriteData(const void* data, int length) {
+    mirrorEnd = 0;
     if (newBase != nullptr) {
         newBase->WriteData(data, length);
     }
@@ -115,6 +104,7 @@ void vxBitMsgDelta::WriteData(const void* data, int length) {
 }
 
 void vxBitMsgDelta::WriteDict(const vxDict& dict) {
+    mirrorEnd = 0;
     if (newBase != nullptr) {
         newBase->WriteDeltaDict(dict, nullptr);
     }
@@ -132,10 +122,7 @@ void vxBitMsgDelta::WriteDict(const vxDict& dict) {
 }
 
 void vxBitMsgDelta::WriteDeltaCounter(int oldValue, int newValue, int width) {
-    if (newBase != nullptr) {
-        newBase->WriteBits(newValue, width);
-    }
-    if (base != nullptr && !WriteChangedBit(base->ReadBits(width) != newValue)) {
+    if (PassedUnchanged(newValue, width)) {
         return;
     }
     if (width == 8) {
@@ -152,43 +139,8 @@ void vxBitMsgDelta::WriteDeltaByteCounter(int oldValue, int newValue) { WriteDel
 void vxBitMsgDelta::WriteDeltaShortCounter(int oldValue, int newValue) { WriteDeltaCounter(oldValue, newValue, 16); }
 void vxBitMsgDelta::WriteDeltaLongCounter(int oldValue, int newValue) { WriteDeltaCounter(oldValue, newValue, 32); }
 
-int vxBitMsgDelta::ReadBits(int numBits) {
-    int value;
-    if (base != nullptr) {
-        value = base->ReadBits(numBits);
-        if (readDelta != nullptr && readDelta->ReadBits(1) == 1) {
-            value = readDelta->ReadBits(numBits);
-            changed = true;
-        }
-    } else {
-        value = readDelta->ReadBits(numBits);
-        changed = true;
-    }
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, numBits);
-    }
-    return value;
-}
-
-int vxBitMsgDelta::ReadDelta(int oldValue, int numBits) {
-    int value;
-    if (base != nullptr) {
-        value = base->ReadBits(numBits);
-        if (readDelta != nullptr && readDelta->ReadBits(1) == 1) {
-            value = readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
-            changed = true;
-        }
-    } else {
-        value = readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
-        changed = true;
-    }
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, numBits);
-    }
-    return value;
-}
-
 int vxBitMsgDelta::ReadString(char* buffer, int bufferSize) {
+    mirrorEnd = 0;
     int length;
     if (base != nullptr) {
         length = base->ReadString(buffer, bufferSize);
@@ -207,6 +159,7 @@ int vxBitMsgDelta::ReadString(char* buffer, int bufferSize) {
 }
 
 int vxBitMsgDelta::ReadData(void* data, int length) {
+    mirrorEnd = 0;
     int count;
     if (base != nullptr) {
         count = base->ReadData(data, length);
@@ -231,6 +184,7 @@ int vxBitMsgDelta::ReadData(void* data, int length) {
 }
 
 void vxBitMsgDelta::ReadDict(vxDict& dict) {
+    mirrorEnd = 0;
     if (base != nullptr) {
         vxDict baseDict;
         base->ReadDeltaDict(baseDict, nullptr);
@@ -247,13 +201,11 @@ void vxBitMsgDelta::ReadDict(vxDict& dict) {
 }
 
 int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
-    int value = -1;
-    bool fromDelta = true;
-    if (base != nullptr) {
-        value = base->ReadBits(width);
-        fromDelta = readDelta != nullptr && readDelta->ReadBits(1) == 1;
-    }
-    if (fromDelta) {
+    uint64_t word = 0;
+    bool mirrored;
+    const int baseValue = ReadBaseField(width, word, mirrored);
+    int value = baseValue;
+    if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
         if (width == 8) {
             value = readDelta->ReadDeltaByteCounter(oldValue);
         } else if (width == 16) {
@@ -263,9 +215,7 @@ int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
         }
         changed = true;
     }
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, width);
-    }
+    KeepReadField(width, word, mirrored, value, baseValue);
     return value;
 }
 

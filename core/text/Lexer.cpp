@@ -9,6 +9,7 @@
 #include "core/lib/Heap.h"
 #include "core/lib/LibServices.h"
 #include "core/text/TextScanning.h"
+#include "core/text/TokenReading.h"
 
 namespace {
 
@@ -75,6 +76,23 @@ bool defaultPunctuationTablesBuilt = false;
 
 char baseFolder[256];
 
+// What a byte may be inside a name: a word byte always, a dash and path bytes by the flags.
+// A table, because names are most of what a definition holds; built at compile time, so a
+// lexer run while the program's globals are constructed reads it whole.
+enum { NAME_WORD = 1, NAME_DASH = 2, NAME_PATH = 4 };
+struct vxNameBytes {
+    unsigned char kinds[256];
+    constexpr vxNameBytes() : kinds{} {
+        for (int c = 0; c < 256; c++) {
+            const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            kinds[c] = word ? NAME_WORD : 0;
+        }
+        kinds['-'] = NAME_DASH;
+        kinds[':'] = kinds['.'] = kinds['/'] = kinds['\\'] = NAME_PATH;
+    }
+};
+constexpr vxNameBytes nameBytes;
+
 using vxTextScan::IsDigit;
 using vxTextScan::IsHexDigit;
 using vxTextScan::IsLetter;
@@ -132,6 +150,22 @@ void BuildPunctuationTables(const vxPunctuation* table, int* first, int* next, i
         next[i] = *link;
         *link = i;
     }
+}
+
+// The row of the table matching at p, the longest first; -1 for none.
+int MatchPunctuation(const vxPunctuation* rows, const int* first, const int* next, const char* p, const char* end) {
+    const int c = p < end ? static_cast<unsigned char>(*p) : 0;
+    for (int i = first[c]; i >= 0; i = next[i]) {
+        const char* text = rows[i].text;
+        int n = 0;
+        while (text[n] && p + n < end && p[n] == text[n]) {
+            n++;
+        }
+        if (!text[n]) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 int* AllocInts(int count) {
@@ -437,6 +471,33 @@ bool vxLexer::ReadPlainBracket(int bracket) {
     return true;
 }
 
+// Punctuation, what definitions check for between their words, is compared in place after
+// plain white space; where ReadToken could read anything but a punctuation the token path
+// answers. A mismatch leaves the positions a token read and given back would.
+bool vxLexer::CheckTokenString(const char* string) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS) || punctuations != defaultPunctuations) {
+        return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
+    }
+    int newLine;
+    const char* start = PlainWhiteSpaceEnd(newLine);
+    const int c = ByteAt(start);
+    // A comment, a number, a string or a name, in ReadToken's order of tests.
+    const bool other = c == 0 || c == '/' || IsDigit(c) || (c == '.' && IsDigit(ByteAt(start + 1))) || c == '"' ||
+                       c == '\'' || IsLetter(c) || c == '_' ||
+                       ((flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.'));
+    const int row = other ? -1 : MatchPunctuation(punctuations, punctuationTable, nextPunctuation, start, end);
+    if (row < 0) {
+        return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
+    }
+    const char* text = punctuations[row].text;
+    TakePlainToken(start, start + strlen(text), newLine);
+    if (strcmp(text, string) == 0) {
+        return true;
+    }
+    MoveBack();
+    return false;
+}
+
 void vxLexer::unreadToken(const vxToken* pushed) {
     if (tokenAvailable) {
         vxLib::FatalError("vxLexer::unreadToken, unread token twice\n");
@@ -601,18 +662,11 @@ void vxLexer::ReadUnicodeEscape(vxStr& text) {
 }
 
 bool vxLexer::ReadName(vxToken* result) {
-    const bool dash = (flags & LEXER_ONLY_STRINGS) != 0;
-    const bool path = (flags & LEXER_ALLOW_PATH_NAMES) != 0;
+    const int allowed =
+        NAME_WORD | ((flags & LEXER_ONLY_STRINGS) ? NAME_DASH : 0) | ((flags & LEXER_ALLOW_PATH_NAMES) ? NAME_PATH : 0);
     const char* p = scriptPos + 1;  // the first byte is always taken
-    for (;; p++) {
-        const int c = ByteAt(p);
-        if (IsLetter(c) || IsDigit(c) || c == '_') {
-            continue;
-        }
-        if ((dash && c == '-') || (path && (c == ':' || c == '.' || c == '/' || c == '\\'))) {
-            continue;
-        }
-        break;
+    while (nameBytes.kinds[ByteAt(p)] & allowed) {
+        p++;
     }
     const char* start = scriptPos;
     scriptPos = p;
@@ -796,22 +850,15 @@ void vxLexer::ReadFloatSuffix(vxToken* result) {
 }
 
 bool vxLexer::ReadPunctuation(vxToken* result) {
-    const int c = ByteAt(scriptPos);
-    for (int i = punctuationTable[c]; i >= 0; i = nextPunctuation[i]) {
-        const char* text = punctuations[i].text;
-        int n = 0;
-        while (text[n] && ByteAt(scriptPos + n) == static_cast<unsigned char>(text[n])) {
-            n++;
-        }
-        if (!text[n]) {
-            result->Assign(text);
-            scriptPos += n;
-            result->type = TOKEN_PUNCTUATION;
-            result->subtype = punctuations[i].id;
-            return true;
-        }
+    const int i = MatchPunctuation(punctuations, punctuationTable, nextPunctuation, scriptPos, end);
+    if (i < 0) {
+        return false;
     }
-    return false;
+    result->Assign(punctuations[i].text);
+    scriptPos += result->Length();
+    result->type = TOKEN_PUNCTUATION;
+    result->subtype = punctuations[i].id;
+    return true;
 }
 
 // ---- reporting ----

@@ -82,7 +82,7 @@ bool vxLexer::ExpectTokenType(int type, int subtype, vxToken* token) {
 
 bool vxLexer::ExpectAnyToken(vxToken* token) { return Reading::ExpectAnyToken(*this, token); }
 
-bool vxLexer::CheckTokenString(const char* string) { return Reading::CheckTokenString(*this, string); }
+// CheckTokenString is the lexer's own (Lexer.cpp): it compares punctuation in place.
 
 bool vxLexer::CheckTokenType(int type, int subtype, vxToken* token) {
     return Reading::CheckTokenType(*this, type, subtype, token);

@@ -683,6 +683,7 @@ void vxAF::Restore(vxRestoreGame* savefile) {
     const bool thoughtOfPhysics = self && (self->thinkFlags & THINK_PHYSICS);
     const bool forcedUpdate = animator && animator->ForcesUpdate();
     const int builtAt = animator ? animator->LastBuildTime() : -1;
+    const int posedAt = animator ? animator->AFPoseTime() : 0;
     if (takesFigure) {
         self->ReplacePhysicsObject(&physicsObj);
     }
@@ -712,5 +713,14 @@ void vxAF::Restore(vxRestoreGame* savefile) {
             return;
         }
     }
-    UpdateAnimation();
+    // Posed again from the restored bodies, the figure holds the saved pose: when it was taken
+    // and whether the joints built from it still stand stay as saved, so the load's first frame
+    // builds as the saved game's would.
+    if (UpdateAnimation()) {
+        animator->KeepAFPoseTime(posedAt);
+        animator->KeepBuildTime(builtAt);
+        if (!forcedUpdate) {
+            animator->ClearForceUpdate();
+        }
+    }
 }

@@ -159,7 +159,9 @@ protected:
     // The warnings of the missile events, which name the bot: true when the weapon can fire.
     bool MissileWeaponReady(const char* eventName) const;
     // The cached line-of-fire move from the muzzle to the enemy's eye.
-    void TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle);
+    void TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, vxVec3& muzzle);
+    // The current weapon's muzzle; the axis is left out when not asked for.
+    void WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis);
     int loadedWeapon = -1;  // the weapon a WeaponLoad holds
 
 public:

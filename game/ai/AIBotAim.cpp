@@ -39,8 +39,9 @@ bool WithinMargin(const vxBounds& a, const vxBounds& b, float margin) {
     return true;
 }
 
-// A joint of the weapon's own model in world space now; false without a model or joint.
-bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3& axis) {
+// A joint of the weapon's own model in world space now, its axis only when asked for; false
+// without a model or joint.
+bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3* axis) {
     vxAnimator* weaponAnimator = weapon->GetAnimator();
     if (joint == -1 || !weaponAnimator) {
         return false;
@@ -50,7 +51,9 @@ bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3& axis) {
     weaponAnimator->GetJointTransform(joint, gameLocal->time, offset, jointAxis);
     const renderEntity_t* re = weapon->GetRenderEntity();
     origin = re->origin + offset * re->axis;
-    axis = jointAxis * re->axis;
+    if (axis) {
+        *axis = jointAxis * re->axis;
+    }
     return true;
 }
 
@@ -200,18 +203,24 @@ void vxAI_Bot::GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis) {
         vxAI::GetMuzzle(jointName, muzzle, axis);
         return;
     }
-    vxEntity* ent = w->entity.GetEntity();
-    if (w->fireJoint != -1) {
+    WeaponMuzzle(*w, muzzle, &axis);
+}
+
+void vxAI_Bot::WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis) {
+    vxEntity* ent = w.entity.GetEntity();
+    if (w.fireJoint != -1) {
         ent->UpdateModel();
-        if (WeaponJointNow(ent, w->fireJoint, muzzle, axis)) {
+        if (WeaponJointNow(ent, w.fireJoint, muzzle, axis)) {
             return;
         }
     }
     vxVec3 offset;
     vxMat3 jointAxis;
-    animator.GetJointTransform(w->bindJoint, gameLocal->time, offset, jointAxis);
+    animator.GetJointTransform(w.bindJoint, gameLocal->time, offset, jointAxis);
     muzzle = renderEntity.origin + offset * renderEntity.axis;
-    axis = jointAxis * renderEntity.axis;
+    if (axis) {
+        *axis = jointAxis * renderEntity.axis;
+    }
 }
 
 vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
@@ -286,7 +295,7 @@ void vxAI_Bot::TriggerMuzzleFlash(const vxVec3&) {
     }
     vxVec3 origin;
     vxMat3 axis;
-    if (WeaponJointNow(ent, flashJoint, origin, axis)) {
+    if (WeaponJointNow(ent, flashJoint, origin, &axis)) {
         ShowMuzzleFlashLight(origin, axis, timeOffset);
     }
 }
@@ -305,7 +314,7 @@ void vxAI_Bot::UpdateMuzzleFlash() {
         return;
     }
     vxMat3 axis;
-    if (!WeaponJointNow(w->entity.GetEntity(), flashJoint, muzzleFlashLight.origin, axis)) {
+    if (!WeaponJointNow(w->entity.GetEntity(), flashJoint, muzzleFlashLight.origin, &axis)) {
         return;
     }
     if (gameRenderWorld) {
@@ -327,11 +336,16 @@ bool vxAI_Bot::CurrentWeaponCanFire(const char* prefix) const {
     return true;
 }
 
-void vxAI_Bot::TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle) {
-    vxMat3 axis;
-    GetMuzzle("", muzzle, axis);
+void vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, vxVec3& muzzle) {
+    // The muzzle as GetMuzzle gives it with an empty joint name; the line needs no axis.
+    if (const vxBotWeapon* w = ArmedWeapon()) {
+        WeaponMuzzle(*w, muzzle, nullptr);
+    } else {
+        vxMat3 axis;
+        vxAI::GetMuzzle("", muzzle, axis);
+    }
     CreateWeaponProjectileClipModel(currentWeapon);
-    gameLocal->clip.Translation(tr, muzzle, enemy.GetEntity()->EyePoint(), weapons[currentWeapon].projectileClipModel,
+    gameLocal->clip.Translation(tr, muzzle, target->EyePoint(), weapons[currentWeapon].projectileClipModel,
                                 mat3Identity, CONTENTS_SOLID_AND_BODY, this);
 }
 
@@ -344,7 +358,7 @@ void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
     if (hitCheckTime != gameLocal->time) {
         vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(tr, muzzle);
+        TraceMuzzleToEnemyEye(e, tr, muzzle);
         hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
         hitCheckTime = gameLocal->time;
     }
@@ -361,7 +375,7 @@ void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
     if (noSelfDamageTime != gameLocal->time) {
         vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(tr, muzzle);
+        TraceMuzzleToEnemyEye(e, tr, muzzle);
         if (tr.fraction <= 0.0f) {
             noSelfDamageResult = false;
         } else if (tr.fraction >= 1.0f) {

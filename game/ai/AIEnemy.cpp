@@ -1,6 +1,7 @@
 // The monster's enemy: taking and losing it, what it knows of where the enemy is and can be
 // reached, the side view's plane rule, activation, scripted cinematics and talk.
 #include <cmath>
+#include <cstring>
 
 #include "core/lib/Color.h"
 #include "game/GameServices.h"
@@ -41,26 +42,63 @@ struct vxTalkHookInstaller {
     vxTalkHookInstaller() { vxAI::TalkTo = CharacterTalkTo; }
 } talkHookInstaller;
 
-// The enemy's floor position found by the enemy update in progress, for the position update it
-// calls: nothing moves between the two, so the second trace down would find the same floor.
+// Reachable areas the enemy update looked up, by point and bounds scale. The point is matched
+// bit for bit: the lookup is a pure function of it while nothing moves.
+struct vxKnownAreas {
+    static const int MAX_KNOWN = 2;
+    struct Entry {
+        vxVec3 pos;
+        float boundsScale;
+        int area;
+    };
+    Entry entries[MAX_KNOWN];
+    int num = 0;
+
+    const Entry* Find(const vxVec3& pos, float boundsScale) const {
+        for (int i = 0; i < num; i++) {
+            if (entries[i].boundsScale == boundsScale && memcmp(&entries[i].pos, &pos, sizeof(pos)) == 0) {
+                return &entries[i];
+            }
+        }
+        return nullptr;
+    }
+
+    int Lookup(const vxAI& monster, const vxVec3& pos, float boundsScale) {
+        if (const Entry* known = Find(pos, boundsScale)) {
+            return known->area;
+        }
+        const int area = monster.PointReachableAreaNum(pos, boundsScale);
+        if (num < MAX_KNOWN) {
+            entries[num++] = {pos, boundsScale, area};
+        }
+        return area;
+    }
+};
+
+// The enemy's floor position and the reachable areas found by the enemy update in progress, for
+// the position update it calls: nothing moves between the two, so the second trace down would
+// find the same floor and the same points the same areas.
 struct vxUpdateFloor {
     const vxAI* monster = nullptr;
     const vxActor* enemy = nullptr;
     int moveType = 0;
     vxVec3 pos;
     bool onFloor = false;
+    vxKnownAreas areas;
 };
 vxUpdateFloor updateFloor;
 
 // Set while the enemy update runs a position update.
 class vxUpdateFloorScope {
 public:
-    vxUpdateFloorScope(const vxAI* monster, const vxActor* enemy, int moveType, const vxVec3& pos, bool onFloor) {
+    vxUpdateFloorScope(const vxAI* monster, const vxActor* enemy, int moveType, const vxVec3& pos, bool onFloor,
+                       const vxKnownAreas& areas) {
         updateFloor.monster = monster;
         updateFloor.enemy = enemy;
         updateFloor.moveType = moveType;
         updateFloor.pos = pos;
         updateFloor.onFloor = onFloor;
+        updateFloor.areas = areas;
     }
     ~vxUpdateFloorScope() { updateFloor.monster = nullptr; }
 };
@@ -210,14 +248,15 @@ void vxAI::UpdateEnemy() {
         return;
     }
 
+    vxKnownAreas areas;
     if (onFloor) {
         if (!aas) {
             lastReachableEnemyPos = floorPos;
         } else {
-            const int enemyArea = PointReachableAreaNum(floorPos, 1.0f);
+            const int enemyArea = areas.Lookup(*this, floorPos, 1.0f);
             if (enemyArea) {
                 const vxVec3& origin = monsterPhysics.GetOrigin();
-                const int areaNum = PointReachableAreaNum(origin, 2.0f);
+                const int areaNum = areas.Lookup(*this, origin, 2.0f);
                 if (EnemyPathToGoal(0, areaNum, origin, enemyArea, floorPos)) {
                     lastReachableEnemyPos = floorPos;
                 }
@@ -232,12 +271,12 @@ void vxAI::UpdateEnemy() {
         if (CheckFov(target->PhysicsObject()->GetOrigin())) {
             SetScriptBool(AI_VAR_ENEMY_IN_FOV, true);
         }
-        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor, areas);
         UpdateEnemyPosition();
     } else if (gameLocal->AlertEntity() == target &&
                (target->PhysicsObject()->GetOrigin() - monsterPhysics.GetOrigin()).LengthSqr() < ALERT_RANGE_SQR) {
         // Heard, not seen.
-        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor, areas);
         UpdateEnemyPosition();
     }
 
@@ -258,11 +297,17 @@ void vxAI::UpdateEnemyPosition() {
     lastVisibleEnemyEyeOffset = target->EyeOffset();
     lastVisibleEnemyPos = target->PhysicsObject()->GetOrigin();
 
+    const bool inUpdate =
+        updateFloor.monster == this && updateFloor.enemy == target && updateFloor.moveType == move.moveType;
+    vxKnownAreas areas;
+    if (inUpdate) {
+        areas = updateFloor.areas;
+    }
     vxVec3 floorPos;
     bool onFloor = true;
     if (move.moveType == MOVETYPE_FLY) {
         floorPos = lastVisibleEnemyPos;
-    } else if (updateFloor.monster == this && updateFloor.enemy == target && updateFloor.moveType == move.moveType) {
+    } else if (inUpdate) {
         floorPos = updateFloor.pos;
         onFloor = updateFloor.onFloor;
     } else {
@@ -284,9 +329,9 @@ void vxAI::UpdateEnemyPosition() {
         }
     } else {
         vxVec3 goalPos = floorPos;
-        enemyArea = PointReachableAreaNum(lastVisibleEnemyPos, 1.0f);
+        enemyArea = areas.Lookup(*this, lastVisibleEnemyPos, 1.0f);
         if (!enemyArea) {
-            enemyArea = PointReachableAreaNum(lastReachableEnemyPos, 1.0f);
+            enemyArea = areas.Lookup(*this, lastReachableEnemyPos, 1.0f);
             goalPos = lastReachableEnemyPos;
         }
         if (!enemyArea) {
@@ -295,7 +340,7 @@ void vxAI::UpdateEnemyPosition() {
             }
         } else {
             const vxVec3& origin = monsterPhysics.GetOrigin();
-            const int areaNum = PointReachableAreaNum(origin, 2.0f);
+            const int areaNum = areas.Lookup(*this, origin, 2.0f);
             if (EnemyPathToGoal(1, areaNum, origin, enemyArea, goalPos)) {
                 lastVisibleReachableEnemyPos = goalPos;
                 destArea = enemyArea;

@@ -664,7 +664,7 @@ void vxAI::Event_GetAngles() { vxThread::ReturnVector(vxVec3(0.0f, currentYaw, 0
 
 void vxAI::Event_SetAngles(const vxVec3* ang) {
     currentYaw = ang->y;
-    viewAxis = vxAngles(0.0f, currentYaw, 0.0f).ToMat3();
+    viewAxis = vxAIMath::YawAxis(currentYaw);
 }
 
 void vxAI::Event_RealKill() {

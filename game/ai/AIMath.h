@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "core/geometry/Bounds.h"
+#include "core/math/Math.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
 
 namespace vxAIMath {
 
@@ -55,6 +58,30 @@ inline int MsFromSeconds(float seconds) {
 }
 
 inline float DegToRad(float degrees) { return degrees * 0.017453292f; }
+
+// vxAngles(0, yaw, 0).ToMat3() and ToForward() to the bit, without the two turns of zero: the
+// general formula is kept with the zero angles' exact sines and cosines, so signed zeros and
+// NaNs come out as they do there.
+inline void YawSinCos(float yaw, float& s, float& c) {
+    const float a = yaw * vxMath::DegToRad;
+    s = std::sin(a);
+    c = std::cos(a);
+}
+
+inline vxMat3 YawAxis(float yaw) {
+    float sy, cy;
+    YawSinCos(yaw, sy, cy);
+    const float sp = 0.0f, cp = 1.0f, sr = 0.0f, cr = 1.0f;
+    return vxMat3(cp * cy, cp * sy, -sp, sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, sr * cp,
+                  cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
+}
+
+inline vxVec3 YawForward(float yaw) {
+    float sy, cy;
+    YawSinCos(yaw, sy, cy);
+    const float sp = 0.0f, cp = 1.0f;
+    return vxVec3(cp * cy, cp * sy, -sp);
+}
 
 }  // namespace vxAIMath
 

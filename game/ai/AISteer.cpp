@@ -176,7 +176,7 @@ bool vxAI::ChooseWanderDirection(const vxVec3& dest) {
 
 bool vxAI::TryStepDirection(float yaw) {
     move.wanderYaw = yaw;
-    move.moveDir = vxAngles(0, yaw, 0).ToForward();
+    move.moveDir = vxAIMath::YawForward(yaw);
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;
@@ -366,7 +366,7 @@ void vxAI::UpdateTurn() {
             currentYaw = idealYaw;
         }
     }
-    viewAxis = vxAngles(0, currentYaw, 0).ToMat3();
+    viewAxis = vxAIMath::YawAxis(currentYaw);
 
     if (DebugMove()) {
         const vxVec3& org = monsterPhysics.GetOrigin();

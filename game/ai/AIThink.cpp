@@ -2,6 +2,7 @@
 // particles in step with its state: hide and show, impulses, look and eye focus, the on-screen
 // test of the side view and the articulated-figure push.
 #include <cmath>
+#include <cstdlib>
 
 #include "core/lib/Color.h"
 #include "game/GameServices.h"
@@ -21,8 +22,16 @@ const int MONSTER_BODY_CONTENTS = 0x100;
 const int MONSTER_SOLID_BODY_CONTENTS = 0x101;
 const int MONSTER_CORPSE_CONTENTS = 0x400;
 const int MAX_AF_TOUCHES = 64;
+// Read every tic: the key's hash is folded once.
+const vxDictKey TOUCH_OF_DEATH_KEY("touchofdeath");
 
 bool IsSet(const int* var) { return var && *var; }
+
+// As spawnArgs.GetInt("touchofdeath", "1"), the key found by its folded hash.
+bool TouchOfDeath(const vxDict& args) {
+    const vxKeyValue* kv = args.FindKey(TOUCH_OF_DEATH_KEY);
+    return atoi(kv ? kv->GetValue().c_str() : "1") != 0;
+}
 
 vxAngles ClampAngles(const vxAngles& a, const vxAngles& lo, const vxAngles& hi) {
     vxAngles out;
@@ -48,7 +57,7 @@ void vxAI::Think() {
         idealYaw = vxAIMath::AngleNormalize180(idealYaw + deltaViewAngles.yaw);
         currentYaw += deltaViewAngles.yaw;
         deltaViewAngles = vxAngles(0, 0, 0);
-        viewAxis = vxAngles(0, currentYaw, 0).ToMat3();
+        viewAxis = vxAIMath::YawAxis(currentYaw);
 
         if (numCinematics) {
             if (!IsHidden() && torsoAnim.AnimDone(0)) {
@@ -111,7 +120,7 @@ void vxAI::Think() {
         animator.RunFrameCommands(gameLocal->previousTime, gameLocal->time);
     }
     UpdateOnScreen();
-    if (!IsHidden() && spawnArgs.GetInt("touchofdeath", "1")) {
+    if (!IsHidden() && TouchOfDeath(spawnArgs)) {
         gameLocal->TouchOfDeath(this);
     }
     UpdateMuzzleFlash();
@@ -286,7 +295,7 @@ bool vxAI::UpdatePoseControllers() {
         orientationPos = renderEntity.origin + orientationPos * renderEntity.axis;
         jointAxis = jointAxis * renderEntity.axis;
         orientationYaw = jointAxis[2].ToYaw();
-        orientationAxis = vxAngles(0, orientationYaw, 0).ToMat3();
+        orientationAxis = vxAIMath::YawAxis(orientationYaw);
     }
 
     vxAFAttachment* headEnt = head.GetEntity();

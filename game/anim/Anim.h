@@ -456,6 +456,9 @@ public:
     // saved time back when the saved joints still stand.
     int LastBuildTime() const { return lastBuildTime; }
     void KeepBuildTime(int time) { lastBuildTime = time; }
+    // When the figure's pose was last taken; a restore that poses again keeps the saved time.
+    int AFPoseTime() const { return afPoseTime; }
+    void KeepAFPoseTime(int time) { afPoseTime = time; }
     void GetMoveDelta(int fromTime, int toTime, vxVec3& delta) const;
     bool GetMoveDeltaRotation(int fromTime, int toTime, vxMat3& delta) const;
     void GetAnimOrigin(int currentTime, vxVec3& pos) const;
@@ -508,6 +511,12 @@ private:
     vxList<vxJointQuat> afPoseJointFrame;
     vxBounds afPoseBounds;
     int afPoseTime;
+    // FinishAFPose's work space, kept so that a pose allocates nothing per frame: the joint
+    // matrices and then the anim's joint frame for afPoseWorkJoints joints, 16-byte aligned, and
+    // the marks of the posed joints and their ancestors.
+    unsigned char* afPoseWork = nullptr;
+    int afPoseWorkJoints = 0;
+    vxList<bool> afPoseMarks;
 };
 
 // Poses a render model's joints at one time of an md5 anim, without an animator.

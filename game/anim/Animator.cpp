@@ -58,13 +58,18 @@ vxAnimator::vxAnimator()
     afPoseBounds.Clear();
 }
 
-vxAnimator::~vxAnimator() { FreeData(); }
+vxAnimator::~vxAnimator() {
+    FreeData();
+    Mem_Free16(afPoseWork);
+}
 
 size_t vxAnimator::Allocated() const {
     return jointMods.NumAllocated() * sizeof(vxJointMod*) + jointMods.Num() * sizeof(vxJointMod) +
            numJoints * sizeof(vxJointMat) + afPoseJoints.NumAllocated() * sizeof(int) +
            afPoseJointMods.NumAllocated() * sizeof(vxAFPoseJointMod) +
-           afPoseJointFrame.NumAllocated() * sizeof(vxJointQuat);
+           afPoseJointFrame.NumAllocated() * sizeof(vxJointQuat) +
+           static_cast<size_t>(afPoseWorkJoints) * (sizeof(vxJointMat) + sizeof(vxJointQuat)) +
+           afPoseMarks.NumAllocated() * sizeof(bool);
 }
 
 void vxAnimator::SetAnimateFlag() const {
@@ -385,14 +390,21 @@ void vxAnimator::FinishAFPose(int animNum, const vxBounds& bounds, int time) {
                                 md5anim ? md5anim->Name() : "");
         return;
     }
-    vxScratchJoints frame(num);
-    vxJointQuat* jointFrame = frame.Ptr();
+    if (afPoseWorkJoints < num) {
+        Mem_Free16(afPoseWork);
+        afPoseWork =
+            static_cast<unsigned char*>(Mem_Alloc16(num * static_cast<int>(sizeof(vxJointMat) + sizeof(vxJointQuat))));
+        afPoseWorkJoints = num;
+    }
+    // The matrices come first: their size keeps the frame after them 16-byte aligned.
+    static_assert(sizeof(vxJointMat) % 16 == 0, "a joint matrix keeps 16-byte alignment");
+    vxJointMat* jointMats = reinterpret_cast<vxJointMat*>(afPoseWork);
+    vxJointQuat* jointFrame = reinterpret_cast<vxJointQuat*>(afPoseWork + num * sizeof(vxJointMat));
     md5anim->GetSingleFrame(0, jointFrame, modelDef->GetChannelJoints(ANIMCHANNEL_ALL),
                             modelDef->NumJointsOnChannel(ANIMCHANNEL_ALL));
     if (removeOriginOffset) {
         jointFrame[0].t.Zero();
     }
-    vxJointMat* jointMats = static_cast<vxJointMat*>(Mem_Alloc16(num * static_cast<int>(sizeof(vxJointMat))));
     simdProcessor->ConvertJointQuatsToJointMats(jointMats, jointFrame, num);
     const int* parents = modelDef->JointParents();
 
@@ -433,10 +445,9 @@ void vxAnimator::FinishAFPose(int animNum, const vxBounds& bounds, int time) {
     simdProcessor->TransformJoints(jointMats, parents, first, num - 1);
     simdProcessor->UntransformJoints(jointMats, parents, 1, num - 1);
     simdProcessor->ConvertJointMatsToJointQuats(&afPoseJointFrame[0], jointMats, num);
-    Mem_Free16(jointMats);
 
     // Every posed joint and its ancestors, in joint order.
-    vxList<bool> marks;
+    vxList<bool>& marks = afPoseMarks;
     marks.SetNum(num);
     for (int k = 0; k < num; k++) {
         marks[k] = false;

@@ -564,17 +564,8 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
             if (token == "}") {
                 break;
             }
-            if (token == "prevent_idle_override") {
-                flags.prevent_idle_override = true;
-            } else if (token == "random_cycle_start") {
-                flags.random_cycle_start = true;
-            } else if (token == "ai_no_turn") {
-                flags.ai_no_turn = true;
-            } else if (token == "anim_turn") {
-                flags.anim_turn = true;
-            } else if (token == "exclusive_commands") {
-                flags.exclusive_commands = true;
-            } else if (token == "frame") {
+            // Frame commands are most of a block's words.
+            if (token == "frame") {
                 if (!lex.ReadTokenOnLine(&token)) {
                     lex.Warning("Missing frame # after 'frame'");
                     return Fail();
@@ -592,6 +583,16 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
                     lex.Warning("%s", error);
                     return Fail();
                 }
+            } else if (token == "prevent_idle_override") {
+                flags.prevent_idle_override = true;
+            } else if (token == "random_cycle_start") {
+                flags.random_cycle_start = true;
+            } else if (token == "ai_no_turn") {
+                flags.ai_no_turn = true;
+            } else if (token == "anim_turn") {
+                flags.anim_turn = true;
+            } else if (token == "exclusive_commands") {
+                flags.exclusive_commands = true;
             } else {
                 lex.Warning("Unknown command '%s'", token.c_str());
                 return Fail();

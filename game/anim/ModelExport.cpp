@@ -3,6 +3,8 @@
 // conversion whose destination is up to date is skipped without it.
 #include "game/anim/ModelExport.h"
 
+#include <cstring>
+
 #include "core/lib/CmdArgs.h"
 #include "core/text/Lexer.h"
 #include "core/text/Parser.h"
@@ -41,9 +43,27 @@ bool SafePath(vxLexer& lex, const vxStr& path) {
 void MoveIntoFolder(vxStr& path, vxStr folder) {
     path.StripPath();
     folder.BackSlashesToSlashes();
-    vxStr moved;
-    vxStr::Format(moved, "%s/%s", folder.c_str(), path.c_str());
-    path = moved;
+    folder += "/";
+    folder += path.c_str();
+    path = folder;
+}
+
+// "KIND SRC -dest DEST -game GAME" and the options, which begin with their own blank. Joined
+// rather than formatted: every line of an export section builds one, and a formatted text
+// would be cut at the format buffer's size.
+void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxStr& dest, const vxStr& options) {
+    const char* game = GameFolder();
+    const int length = static_cast<int>(strlen(kind) + strlen(game)) + src.Length() + dest.Length() + options.Length();
+    line.MakeEmpty();
+    line.Reserve(length + 32, false);  // one block for the whole line: the fixed words fit in 32
+    line = kind;
+    line += " ";
+    line.AppendStr(src);
+    line += " -dest ";
+    line.AppendStr(dest);
+    line += " -game ";
+    line += game;
+    line.AppendStr(options);
 }
 
 // A warning about one conversion line: the parser has read past its end by now.
@@ -90,7 +110,7 @@ bool vxModelExportJob::ExportOne(const char* kind, const char* fileName, const c
     src = fileName;
     dest = fileName;
     dest.SetFileExtension(extension);
-    vxStr::Format(commandLine, "%s %s -dest %s -game %s", kind, src.c_str(), dest.c_str(), GameFolder());
+    BuildCommandLine(commandLine, kind, src, dest, vxStr());
     if (!RunConverter()) {
         gameLocal->Print("Failed to export '%s' : %s", src.c_str(), converterError.c_str());
         return false;
@@ -186,8 +206,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
             }
             job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
             const vxStr options = job.commandLine;
-            vxStr::Format(job.commandLine, "%s %s -dest %s -game %s%s", kind.c_str(), job.src.c_str(), job.dest.c_str(),
-                          GameFolder(), options.c_str());
+            BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options);
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
             } else if (job.sourceMissing) {
@@ -267,19 +286,19 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
         return false;
     }
     int version = 0;
-    vxStr writtenLine;
+    bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
     {
         vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
         vxToken token;
         if (header.ReadToken(&token) && token == "MD5Version") {
             version = header.ParseInt();
             if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
-                writtenLine = token;
+                sameLine = token == commandLine;
             }
         }
     }
     fileSystem->FreeFile(buffer);
-    return destTime >= sourceTime && version == MD5_VERSION && writtenLine == commandLine;
+    return destTime >= sourceTime && version == MD5_VERSION && sameLine;
 }
 
 bool vxModelExportJob::RunConverter() {

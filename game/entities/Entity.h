@@ -285,6 +285,9 @@ public:
     void UpdatePVSAreas();
     void UpdatePVSAreasAtPoint(const vxVec3& point);
     void ClearPVSAreas() { numPVSAreas = -1; }
+    // Refreshes and presents an entity a load restored. Presenting is no part of the game's
+    // state: its think bits and the render areas it knew stay as saved.
+    void PresentRestored();
     int NumPVSAreas();
     const int* GetPVSAreas();
     bool PhysicsTeamInPVS(vxPVSHandle pvsHandle);

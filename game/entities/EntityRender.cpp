@@ -97,6 +97,15 @@ void vxEntity::RefreshVisuals() {
     UpdateSound();
 }
 
+void vxEntity::PresentRestored() {
+    const int savedFlags = thinkFlags;
+    const int savedAreas = numPVSAreas;
+    RefreshVisuals();
+    Present();
+    thinkFlags = savedFlags;
+    numPVSAreas = savedAreas;
+}
+
 bool vxEntity::ModelCallback(renderEntity_t* renderEntity, const renderView_t*) {
     vxEntity* ent = gameLocal->entities[renderEntity->entityNum & (MAX_GENTITIES - 1)];
     if (!ent) {

@@ -771,7 +771,7 @@ void vxBrittleFracture::Restore(vxRestoreGame* savefile) {
     savefile->ReadInt(lastRenderUpdateTime);
     savefile->ReadBool(renderChanged);
     rebuildAfterRestore = true;
-    restoredRenderChanged = renderChanged;
+    presentingRestored = true;
     savefile->ReadStaticObject(staticPhysics);
     StorePhysicsObject(&staticPhysics);
     UseSnapshotModel();

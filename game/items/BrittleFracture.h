@@ -128,7 +128,7 @@ private:
     // A restored fracture builds its model once for the loaded world; that build leaves the
     // saved game's bookkeeping as saved, so the game goes on as the saved one would.
     bool rebuildAfterRestore = false;
-    bool restoredRenderChanged = false;
+    bool presentingRestored = false;
     // The callback's model, owned: a restored render entity names it only by its name.
     vxRenderModel* snapshotModel;
 };

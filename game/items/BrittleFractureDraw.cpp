@@ -118,14 +118,13 @@ bool vxBrittleFracture::BuildRenderModel(renderEntity_t* re, const renderView_t*
     if (!view) {
         return false;
     }
-    if (rebuildAfterRestore) {
-        // Presenting the restored entity flagged a change that the saved game did not have.
-        rebuildAfterRestore = false;
-        renderChanged = restoredRenderChanged;
-    } else {
-        if (lastRenderUpdateTime == gameLocal->time || !renderChanged) {
-            return false;
-        }
+    const bool changed = renderChanged && lastRenderUpdateTime != gameLocal->time;
+    // The first build after a load makes the model the file does not hold, changed or not.
+    if (!changed && !rebuildAfterRestore) {
+        return false;
+    }
+    rebuildAfterRestore = false;
+    if (changed) {
         lastRenderUpdateTime = gameLocal->time;
         renderChanged = false;
     }
@@ -182,7 +181,12 @@ void vxBrittleFracture::Present() {
             gameRenderWorld->UpdateEntityDef(modelDefHandle, &renderEntity);
         }
     }
-    renderChanged = true;
+    // The load's own presentation changes nothing the saved game had.
+    if (presentingRestored) {
+        presentingRestored = false;
+    } else {
+        renderChanged = true;
+    }
 }
 
 void vxBrittleFracture::PlayHitSound(const vxDict* damageDef, vxEntity* soundEnt) {

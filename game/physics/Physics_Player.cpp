@@ -1495,8 +1495,14 @@ void vxPhysics_Player::Restore(vxRestoreGame* savefile) {
         gameLocal->PrintWarning("vxPhysics_Player::Restore: non-finite values for '%s'", SelfName());
     }
 
-    // Placed upright for its gravity, as it was linked; the next evaluation links it again.
+    // Placed upright for its gravity. One saved linked is linked again there: until the next
+    // evaluation the others' traces and moves of the load's first frame meet it, as they met
+    // the saved game's.
     if (clipModel) {
+        const bool linked = clipModel->IsLinked();
         clipModel->SetPosition(clipModel->origin, clipModelAxis);
+        if (linked) {
+            clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModel->axis);
+        }
     }
 }

@@ -139,6 +139,11 @@ void vxPlayer::Save(vxSaveGame* savefile) const {
     inventory.Save(savefile);
 
     savefile->WriteInt(weapon.GetSpawnId());
+    // An earlier save's notice is no part of the game: the file never holds its text, so a
+    // load has none to clear and saves again what it read.
+    if (hud && hud->GetStateString("message")[0]) {
+        hud->SetStateString("message", "");
+    }
     savefile->WriteUserInterface(hud, hud && hud->IsUniqued());
     savefile->WriteUserInterface(pdaGui, pdaGui && pdaGui->IsUniqued());
     savefile->WriteBool(pdaOpen);
@@ -362,9 +367,15 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
     savefile->ReadAngles(spawnAngles);
     savefile->ReadAngles(viewAngles);
     savefile->ReadAngles(cmdAngles);
-    // The view looks where it looked when saved, whatever the next command's angles.
-    userCmd.angles[0] = userCmd.angles[1] = userCmd.angles[2] = 0;
-    SetViewAnglesOffset(viewAngles);
+    // The next commands' angles start at zero: the offset takes the saved commands' angles, so
+    // that commands and offset give what they gave when saved. The offset itself is the saved
+    // one (the side camera turns the view angles after the frame set the offset).
+    vxAngles offset = ViewAnglesOffset();
+    for (int i = 0; i < 3; i++) {
+        offset[i] += static_cast<float>(userCmd.angles[i]) * (360.0f / 65536.0f);
+        userCmd.angles[i] = 0;
+    }
+    SetViewAnglesOffset(offset);
     spawnAnglesSet = true;
     savefile->ReadInt(buttonMask);
     savefile->ReadInt(oldButtons);
@@ -526,7 +537,12 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
     float savedStamina;
     savefile->ReadFloat(savedStamina);
     pm_stamina.SetFloat(savedStamina);
+    // Made again, and linked where it was: the saved game's traces met it.
+    const bool hitModelLinked = hitModel && hitModel->IsLinked();
     SetHitModel();
+    if (hitModelLinked) {
+        LinkHitModel();
+    }
 
     weaponToggles.Clear();
     const int numToggles =
@@ -612,7 +628,8 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
 
     pm_thirdPersonRange.ClearModified();
     pm_thirdPersonHeight.ClearModified();
-    if (hud) {
+    // A notice an older file kept is cleared; an absent one stays absent.
+    if (hud && hud->GetStateString("message")[0]) {
         hud->SetStateString("message", "");
     }
     RestoreRenderView();

@@ -576,11 +576,22 @@ struct signature_t {
     }
 };
 
-bool StaticBlock(const vertCache_t* block) { return block && block->tag == VC_STATIC; }
+// A block's header as this frame's front end left it: the header itself while one thread runs
+// both ends, else the surface's copy (tag VC_FREE, which cannot be told, when it has none).
+vertBlockCopy_t BlockState(const drawSurf_t* surf, int which, const vertCache_t* block) {
+    if (!multithreadActive) {
+        return {block, block->tag, block->offset, block->size, block->fill};
+    }
+    if (surf->blockCopies && surf->blockCopies[which].block == block) {
+        return surf->blockCopies[which];
+    }
+    return {block, VC_FREE, 0, 0, 0};
+}
 
 // A chain's casters as each side's pass draws them, added to the signatures of the sides they
 // reach; a side one draws from data that may change under the same handle (a frame's temporary
-// vertexes) cannot be told. Each cube side's casters are listed with their places.
+// vertexes) cannot be told. Each cube side's casters are listed with their places. A caster is
+// known by its geometry's own record and its entity: the render thread sees frame copies of both.
 void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cullSides, int size, int chain,
               const drawSurf_t* first) {
     for (int index = 0; index < 6; index++) {
@@ -590,26 +601,31 @@ void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cu
     for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain, place++) {
         const triSurf_t* tri = surf->geometry;
         signature_t one;
-        one.Add(tri);
+        one.Add(surf->sourceGeometry ? surf->sourceGeometry : tri);
         const bool drawn = tri && tri->numIndexes && tri->shadowCache;
         bool changing = false;
+        vertBlockCopy_t shadow = {};
+        vertBlockCopy_t index = {};
         if (drawn) {
-            changing = !StaticBlock(tri->shadowCache) || (tri->indexCache && !StaticBlock(tri->indexCache));
+            shadow = BlockState(surf, 0, tri->shadowCache);
+            if (tri->indexCache) {
+                index = BlockState(surf, 1, tri->indexCache);
+            }
+            changing = shadow.tag != VC_STATIC || (tri->indexCache && index.tag != VC_STATIC);
         }
         if (drawn && !changing) {
             one.Add(tri->numIndexes);
             one.Add(tri->indexes);
             one.AddIndexes(tri->indexes, tri->numIndexes);
             one.Add(tri->shadowCache);
-            one.Add(tri->shadowCache->bufferName);
-            one.Add(tri->shadowCache->offset);
-            one.Add(tri->shadowCache->size);
-            one.Add(tri->shadowCache->fill);
+            one.Add(shadow.offset);
+            one.Add(shadow.size);
+            one.Add(shadow.fill);
             one.Add(tri->indexCache);
             if (tri->indexCache) {
-                one.Add(tri->indexCache->fill);
+                one.Add(index.fill);
             }
-            one.Add(surf->viewEntity);
+            one.Add(surf->viewEntity ? surf->viewEntity->entity : nullptr);
             if (surf->viewEntity) {
                 one.Add(surf->viewEntity->modelMatrix);
             }
@@ -733,8 +749,8 @@ void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSi
         side.setup = 0;
         side.casters.clear();
     }
-    // A render thread fills static blocks while this frame draws; a dump wants every pass drawn.
-    if (!vLight || !backEnd.currentView || multithreadActive || SaveColorBuffer.GetBool()) {
+    // A dump wants every pass drawn.
+    if (!vLight || !backEnd.currentView || SaveColorBuffer.GetBool()) {
         return;
     }
     const int lod = ClampLod(vLight->shadowLod);

@@ -307,6 +307,7 @@ void R_AddDrawSurface(const triSurf_t* tri, const viewEntity_t* space, const ren
     drawSurf->flags = 0;
     drawSurf->nextInChain = nullptr;
     drawSurf->texgenCoords = nullptr;
+    drawSurf->blockCopies = nullptr;
     drawSurf->sort = shader->GetSort() + tr.sortOffset;
     tr.sortOffset += DRAWSURF_SORT_STEP;
     AppendDrawSurf(view, drawSurf);

@@ -259,6 +259,19 @@ void R_AddLightSurfaces() {
     }
 }
 
+// The shadow and index blocks' headers as this frame leaves them, which the shadow-map cache on
+// the render thread compares while the next frame's front end may refill the blocks.
+static const vertBlockCopy_t* CopyBlocks(const triSurf_t* tri) {
+    vertBlockCopy_t* copies = static_cast<vertBlockCopy_t*>(R_FrameAlloc(2 * sizeof(vertBlockCopy_t)));
+    const vertCache_t* blocks[2] = {tri->shadowCache, tri->indexCache};
+    for (int i = 0; i < 2; i++) {
+        const vertCache_t* block = blocks[i];
+        copies[i] = block ? vertBlockCopy_t{block, block->tag, block->offset, block->size, block->fill}
+                          : vertBlockCopy_t{nullptr, VC_FREE, 0, 0, 0};
+    }
+    return copies;
+}
+
 void R_LinkLightSurface(drawSurf_t** chain, const triSurf_t* tri, const viewEntity_t* space,
                         const vxRenderLightLocal* light, const vxMaterial* shader, const vxScreenRect& scissor,
                         bool viewInsideShadow) {
@@ -268,10 +281,12 @@ void R_LinkLightSurface(drawSurf_t** chain, const triSurf_t* tri, const viewEnti
     }
     drawSurf_t* drawSurf = static_cast<drawSurf_t*>(R_FrameAlloc(sizeof(drawSurf_t)));
     drawSurf->sourceGeometry = tri;
+    drawSurf->blockCopies = nullptr;
     if (multithreadActive) {
         triSurf_t* copy = static_cast<triSurf_t*>(R_FrameAlloc(sizeof(triSurf_t)));
         memcpy(static_cast<void*>(copy), tri, sizeof(triSurf_t));
         drawSurf->geometry = copy;
+        drawSurf->blockCopies = CopyBlocks(tri);
     } else {
         drawSurf->geometry = tri;
     }

@@ -67,6 +67,16 @@ struct viewEntity_t {
 struct triSurf_t;
 struct vertCache_t;
 
+// A vertex block's header as the front end left it, for the render thread, which must not read
+// the header the next frame's front end may be changing. Null block: not copied.
+struct vertBlockCopy_t {
+    const vertCache_t* block;
+    int32_t tag;
+    int32_t offset;
+    int32_t size;
+    uint32_t fill;
+};
+
 // One surface of a view, or of one of a view light's chains.
 struct drawSurf_t {
     const triSurf_t* geometry;        // a frame copy of the record while multi-threaded
@@ -79,6 +89,9 @@ struct drawSurf_t {
     int32_t flags;                    // DSF_*
     vertCache_t* texgenCoords;        // frame-temporary per-vertex texture coordinates
     const triSurf_t* sourceGeometry;  // what geometry was copied from
+    // Of a view light's chain while multi-threaded: geometry's shadow and index blocks, in frame
+    // memory; null otherwise.
+    const vertBlockCopy_t* blockCopies;
 };
 
 enum { DSF_VIEW_INSIDE_SHADOW = 1 };

@@ -586,6 +586,48 @@ TEST_F(CmdSystemTest, TypedMarkerLineNeverReachesQueuedArguments) {
     EXPECT_EQ(ran, Lines({"mine"}));
 }
 
+// A map load asks whether "quit" waits next: typed, queued from the command line or behind
+// empty lines it counts; a later one, a longer word or an argument does not.
+TEST_F(CmdSystemTest, NextCommandIsLooksAtTheFirstWaitingCommandOnly) {
+    struct Case {
+        const char* text;  // appended as text; "@" appends "quit" as queued arguments
+        bool quitNext;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"quit\n", true},
+        {"QUIT", true},
+        {" ;\n\n; quit", true},
+        {"@", true},
+        {"rec a\n@", false},
+        {"rec quit;quit", false},
+        {"quitter", false},
+        {"// quit\nquit", true},
+        {"\"quit\" now", true},
+        {"_execTokenized", false},  // typed, the marker stands for nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (strcmp(c.text, "@") == 0) {
+            cmdSystem->BufferCommandArgs(EXEC_APPEND, Tokenized("quit"));
+        } else if (strcmp(c.text, "rec a\n@") == 0) {
+            Append("rec a\n");
+            cmdSystem->BufferCommandArgs(EXEC_APPEND, Tokenized("quit"));
+        } else {
+            Append(c.text);
+        }
+        EXPECT_EQ(c.quitNext, cmdSystem->NextCommandIs("quit"));
+        // Asking consumed nothing: the waiting "quit" still runs.
+        cmdSystem->AddCommand("quit", Count_f, CMDF_GAME, "counts");
+        counted = 0;
+        Run();
+        cmdSystem->RemoveCommand("quit");
+        if (c.quitNext) {
+            EXPECT_EQ(1, counted);
+        }
+    }
+}
+
 TEST_F(CmdSystemTest, MarkerSwallowedByAnUnendedLineDropsOnlyItsArguments) {
     Append("rec glued");  // no line end: the marker joins this line
     cmdSystem->BufferCommandArgs(EXEC_APPEND, Tokenized("rec lost"));

@@ -117,6 +117,30 @@ TEST_F(GameSaveGameTest, FramesAfterALoadEqualAnUninterruptedRun) {
     }
 }
 
+// What a frame leaves behind that no load rebuilds: the hash of the player's freed PVS and the
+// render areas an entity had looked up. A save made at once after the load holds the loaded bytes.
+TEST_F(GameSaveGameTest, ASaveMadeRightAfterALoadHoldsTheLoadedBytes) {
+    Start();
+    Frame();
+    game.playerPVS.h = 5;
+    game.playerConnectedAreas.h = 6;
+    vxEntity* looked = nullptr;
+    for (int i = 0; i < MAX_GENTITIES && !looked; i++) {
+        vxEntity* ent = game.entities[i];
+        if (ent && i != ENTITYNUM_WORLD && ent->NumPVSAreas() > 0) {
+            looked = ent;
+        }
+    }
+    ASSERT_NE(looked, nullptr) << "an entity in a render area";
+    const std::vector<char> saved = Save();
+    ASSERT_TRUE(Load(saved));
+    const std::vector<char> again = Save();
+    ASSERT_EQ(again.size(), saved.size());
+    EXPECT_EQ(std::mismatch(saved.begin(), saved.end(), again.begin()).first - saved.begin(),
+              static_cast<long>(saved.size()))
+        << "the first byte that differs";
+}
+
 // The objects' restores may draw from the game's generator: the game still goes on from the
 // seed it saved.
 TEST_F(GameSaveGameTest, ARestoreThatDrawsFromTheGeneratorLeavesTheSavedSeed) {

@@ -8,10 +8,12 @@
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
+#include "framework/EventLoop.h"
 #include "framework/files/File.h"
 #include "session/SaveGameHeader.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
+#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
@@ -54,7 +56,22 @@ public:
         open--;
         delete f;
     }
+    // Journal files for a recording event queue.
+    vxFile* OpenFileWrite(const char* path, const char*) override { return new vxFile_Memory(path); }
 };
+
+// Says whether "quit" waits behind the command that runs.
+class vxQuitNextCommands : public vxCmdSystemDouble {
+public:
+    bool quitNext = false;
+    bool NextCommandIs(const char* name) const override { return quitNext && strcmp(name, "quit") == 0; }
+};
+
+// The loading screen's hold clock: every reading is 10 ms on.
+unsigned int loadingNow = 0;
+unsigned int LoadingClock() { return loadingNow += 10; }
+// The loading GUI's frames wait for tics: each wait is one tic.
+void NextTic() { com_ticNumber++; }
 
 class SessionMapStartTest : public testing::Test {
 protected:
@@ -361,6 +378,60 @@ TEST_F(SessionMapStartTest, MapCommandStartsASinglePlayerDevmapGame) {
     EXPECT_FALSE(cvarSystem->GetCVarBool("developer"));
     // No menu is left active after the move to the map.
     EXPECT_EQ(nullptr, sessionLocal.activeGui);
+}
+
+// The loading GUI is held for a second only for someone watching it; a journal, a demo, a
+// dedicated server and a load with "quit" waiting behind it get its ten frames alone.
+TEST_F(SessionMapStartTest, TheLoadingScreenIsHeldOnlyForAViewer) {
+    enum Run { WATCHED, JOURNAL, CMD_DEMO, TIME_DEMO, DEDICATED, QUIT_NEXT };
+    struct Case {
+        Run run;
+        const char* name;
+        bool held;
+    } const cases[] = {
+        {WATCHED, "watched", true},      {JOURNAL, "journal", false},     {CMD_DEMO, "command demo", false},
+        {TIME_DEMO, "time demo", false}, {DEDICATED, "dedicated", false}, {QUIT_NEXT, "quit next", false},
+    };
+    vxQuitNextCommands commands;
+    vxScopedGlobal<vxCmdSystem> installedCommands(cmdSystem, &commands);
+    vxEventQueue queue;
+    vxScopedGlobal<vxEventQueue> installedQueue(eventLoop, &queue);
+    sessionLocal.loadingClock = LoadingClock;
+    sessionLocal.waitForTic = NextTic;
+    // The wipe before the load waits for the tick, which is the loading frames' here.
+    const std::string wipeSeconds = cvarSystem->GetCVarString("com_wipeSeconds");
+    cvarSystem->SetCVarString("com_wipeSeconds", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sessionLocal.currentMapName = "";
+        commands.quitNext = c.run == QUIT_NEXT;
+        cvarSystem->SetCVarInteger("com_journal", c.run == JOURNAL ? 1 : 0);
+        queue.Init();
+        cvarSystem->SetCVarInteger("net_serverDedicated", c.run == DEDICATED ? 1 : 0);
+        if (c.run == CMD_DEMO) {
+            sessionLocal.cmdDemoFile = new vxFile_Memory("demos/d.cdemo");
+        }
+        sessionLocal.timeDemoMode = c.run == TIME_DEMO ? TIMEDEMO_RUN : TIMEDEMO_NONE;
+        com_ticNumber = 1;
+        log.clear();
+        const unsigned int start = loadingNow;
+        StartMap("two_rooms");
+        EXPECT_EQ(c.held, loadingNow - start >= 1000) << loadingNow - start << " ms";
+        EXPECT_TRUE(sessionLocal.mapSpawned);
+        // Ten frames of the loading GUI at least, whoever watches.
+        int redraws = 0;
+        for (const std::string& call : log) {
+            redraws += call == "guis/map/loading.gui Redraw";
+        }
+        EXPECT_LE(10, redraws);
+        queue.Shutdown();
+    }
+    cvarSystem->SetCVarInteger("com_journal", 0);
+    cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+    sessionLocal.timeDemoMode = TIMEDEMO_NONE;
+    sessionLocal.loadingClock = nullptr;
+    sessionLocal.waitForTic = nullptr;
+    cvarSystem->SetCVarString("com_wipeSeconds", wipeSeconds.c_str());
 }
 
 TEST_F(SessionMapStartTest, AMapWithItsOwnLoadingGuiUsesIt) {

@@ -28,6 +28,7 @@ struct damagedCopy_t {
     std::string name;
     Bytes bytes;
     bool mustBeRefused;
+    std::string message;  // the refusal's text, when the row names it
 };
 
 Bytes ReadBytes(const std::string& path) {
@@ -55,6 +56,39 @@ size_t RecordOf(const Bytes& save, const std::string& name) {
     return second == std::string::npos ? first : second;
 }
 
+// The little-endian word at the offset; 0 past the end.
+uint32_t WordAt(const Bytes& bytes, size_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0 && at + 4 <= bytes.size(); i--) {
+        word = word << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return word;
+}
+
+// Where the script program's record starts, or the file's size: after the game's header (build
+// 1305, version 1, three strings, two shorts), which follows the session's, and the object table
+// (a count, then a class name each).
+size_t ProgramRecordAt(const Bytes& save) {
+    const std::string text(save.begin(), save.end());
+    const std::string build("\x19\x05\0\0\x01\0\0\0\x08\0\0\0amigaos4", 20);
+    size_t at = text.find(build);
+    if (at == std::string::npos) {
+        return save.size();
+    }
+    at += 8;
+    auto skipString = [&] { at = std::min(save.size(), at + 4 + WordAt(save, at)); };
+    for (int i = 0; i < 3; i++) {
+        skipString();
+    }
+    at += 4;
+    const uint32_t objects = WordAt(save, at);
+    at += 4;
+    for (uint32_t i = 0; i < objects && at < save.size(); i++) {
+        skipString();
+    }
+    return std::min(at, save.size());
+}
+
 void PutWord(Bytes& bytes, size_t at, uint32_t word) {
     for (int i = 0; i < 4 && at + i < bytes.size(); i++) {
         bytes[at + i] = static_cast<char>(word >> (8 * i) & 0xff);
@@ -67,9 +101,23 @@ std::vector<damagedCopy_t> DamagedCopies(const Bytes& save) {
     std::vector<damagedCopy_t> copies;
     for (int k = 1; k <= 10; k++) {
         const size_t cut = save.size() * k / 11;
-        copies.push_back({"cut" + std::to_string(k), Bytes(save.begin(), save.begin() + cut), true});
+        copies.push_back({"cut" + std::to_string(k), Bytes(save.begin(), save.begin() + cut), true, ""});
     }
-    copies.push_back({"short1", Bytes(save.begin(), save.end() - 1), true});
+    copies.push_back({"short1", Bytes(save.begin(), save.end() - 1), true, ""});
+
+    // A save of the build before the script record's version word: its record opens with the
+    // file count, which the load reads as the version. Its entity references are of another
+    // form, so the load refuses it whole.
+    Bytes older = save;
+    const size_t program = ProgramRecordAt(save);
+    if (program + 8 <= save.size() && WordAt(save, program) == static_cast<uint32_t>(-2)) {
+        older.erase(older.begin() + program, older.begin() + program + 4);
+        copies.push_back({"older_script", older, true,
+                          "vxScriptProgram::Restore: a script record of another version (" +
+                              std::to_string(WordAt(save, program + 4)) + "): its entity references cannot be read"});
+    } else {
+        ADD_FAILURE() << "no script record version at byte " << program;
+    }
 
     // One bit flip, one word flip and one count raised to the largest int in each record, each at
     // its own distance into it.
@@ -88,13 +136,13 @@ std::vector<damagedCopy_t> DamagedCopies(const Bytes& save) {
         }
         Bytes bit = save;
         bit[at + offset] = static_cast<char>(bit[at + offset] ^ (1 << (state >> 16 & 7)));
-        copies.push_back({std::string("bit_") + record, bit, false});
+        copies.push_back({std::string("bit_") + record, bit, false, ""});
         Bytes word = save;
         PutWord(word, at + offset + 300, state ^ 0x5a5a5a5au);
-        copies.push_back({std::string("word_") + record, word, false});
+        copies.push_back({std::string("word_") + record, word, false, ""});
         Bytes count = save;
         PutWord(count, at + offset + 600, 0x7fffffffu);
-        copies.push_back({std::string("max_") + record, count, false});
+        copies.push_back({std::string("max_") + record, count, false, ""});
     }
     return copies;
 }
@@ -158,7 +206,7 @@ TEST(SaveGameDamageTest, EveryDamagedCopyIsRefusedOrLoadsAndTheEngineGoesOn) {
         ASSERT_NE(to, std::string::npos) << next << "\n" << loading.output;
         const std::string part = loading.output.substr(from, to - from);
         if (copies[i].mustBeRefused) {
-            EXPECT_NE(part.find("ERROR: "), std::string::npos) << copies[i].name << "\n" << part;
+            EXPECT_NE(part.find("ERROR: " + copies[i].message), std::string::npos) << copies[i].name << "\n" << part;
         }
         EXPECT_EQ(ReadBytes(saves + "/" + copies[i].name + ".save"), copies[i].bytes) << copies[i].name;
     }
@@ -245,11 +293,12 @@ std::vector<std::string> DumpedPositions(const std::string& output) {
     return lines;
 }
 
-// Where a loaded game's save differs from the uninterrupted one's, beyond what may: the sound
-// world's clock word, and the words that lie on that clock (a playing channel's start). The
-// clock is the sound hardware's, real time (without a device, the process's), so no two runs
-// write the same values there; each restore takes the sound times relative to it. Empty when
-// the saves agree.
+// Where a loaded game's save differs from the one it should equal (the uninterrupted run's, or
+// the file it loaded), beyond what may: the sound world's clock word (the sample time after its
+// listener and its two game times), and the words that lie on that clock (a playing channel's
+// start). The clock is the sound hardware's, real time (without a device, the process's), so no
+// two runs write the same values there; each restore takes the sound times relative to it.
+// Empty when the saves agree.
 std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
     if (uninterrupted.size() != loaded.size()) {
         return "sizes " + std::to_string(uninterrupted.size()) + " and " + std::to_string(loaded.size());
@@ -258,13 +307,7 @@ std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
     if (at.empty()) {
         return "";
     }
-    auto word = [](const Bytes& bytes, size_t i) {
-        uint32_t w = 0;
-        for (int k = 3; k >= 0; k--) {
-            w = w << 8 | static_cast<unsigned char>(bytes[i + k]);
-        }
-        return static_cast<int32_t>(w);
-    };
+    auto word = [](const Bytes& bytes, size_t i) { return static_cast<int32_t>(WordAt(bytes, i)); };
     // The clock: the word at the first byte that differs (its lowest, which moves fastest).
     const size_t clockAt = at.front();
     if (clockAt + 4 > uninterrupted.size()) {
@@ -303,8 +346,9 @@ std::string SaveDifference(const Bytes& uninterrupted, const Bytes& loaded) {
 // start (the ragdoll falling, in flight), mid-walk (the door open, the barrel burnt and blown, the
 // ragdoll at rest on the floor) and in the east room with the monster awake and firing. Each
 // moment is saved by an uninterrupted run that goes on 200 and 500 frames; a second run loads the
-// save, saves at once (so that both HUDs show the "saved" notice) and goes on as far. The saves
-// 200 and 500 frames on hold the same bytes (but for the sound clock's words), the lines printed
+// save, saves at once (so that both HUDs show the "saved" notice) and goes on as far. The save
+// made at once holds the loaded file's bytes, and the saves 200 and 500 frames on the
+// uninterrupted ones' (each but for the sound clock's words, see SaveDifference); the lines printed
 // from the load on are the lines the uninterrupted run printed, and the positions of the player,
 // the monster, the walker, the ragdoll, the chain, the door, the shuttle, the barrel and the crate
 // 500 frames on are the same. Sound is off, so that few channels play. The runs of each kind go
@@ -388,6 +432,9 @@ TEST(SaveGameDamageTest, ALoadedGameGoesOnAsTheUninterruptedOneAtThreeMoments) {
     ASSERT_FALSE(saves.empty());
     for (size_t i = 0; i < std::size(moments); i++) {
         const std::string& name = moments[i].name;
+        EXPECT_EQ(
+            SaveDifference(ReadBytes(saves + "/" + name + ".save"), ReadBytes(saves + "/loaded_" + name + ".save")), "")
+            << "the save made at once after loading " << name << " against the loaded file";
         for (const char* suffix : {"_200", "_500"}) {
             const Bytes saved = ReadBytes(saves + "/" + name + suffix + ".save");
             ASSERT_GT(saved.size(), 100000u) << name << suffix;

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(WindowParseTest, GoldenTrees) {
-    for (const char* name : {"keys", "tree", "scripts"}) {
+    for (const char* name : {"keys", "tree", "scripts", "names"}) {
         SCOPED_TRACE(name);
         vxUserInterfaceLocal fresh;
         fresh.SetSourceFile("guis/golden.gui");

@@ -206,4 +206,149 @@ TEST_F(BitMsgDelta, AnEqualDictionaryKeepsAnEarlierChange) {
     EXPECT_TRUE(writer.HasChanged());
 }
 
+// A state written against a base, field by field, beside the same bits put by plain messages:
+// the new base holds every value, the delta a clear bit for a value the base reads back equal
+// and otherwise a set bit and the value. Reading the delta back gives the values and the same
+// new base.
+struct DeltaField {
+    int base;
+    int value;
+    int bits;
+};
+
+struct DeltaCase {
+    const char* name;
+    int baseFields;     // how many fields the base holds
+    int extraBaseBits;  // set bits the base holds after them
+    int room;           // bytes of each state's buffer
+    std::vector<DeltaField> fields;
+};
+
+struct Expected {
+    Bytes newBase;
+    int newBaseBits;
+    Bytes delta;
+    int deltaBits;
+};
+
+Expected PlainDelta(const DeltaCase& c, const vxBitMsg& base) {
+    byte newBytes[64] = {};
+    byte deltaBytes[64] = {};
+    vxBitMsg newBase;
+    vxBitMsg delta;
+    newBase.Init(newBytes, c.room);
+    delta.Init(deltaBytes, sizeof(deltaBytes));
+    base.BeginReading();
+    for (const DeltaField& f : c.fields) {
+        newBase.WriteBits(f.value, f.bits);
+        const bool same = base.ReadBits(f.bits) == f.value;
+        delta.WriteBits(same ? 0 : 1, 1);
+        if (!same) {
+            delta.WriteBits(f.value, f.bits);
+        }
+    }
+    base.BeginReading();
+    return {Bytes(newBytes, newBytes + newBase.GetSize()), newBase.GetNumBitsWritten(),
+            Bytes(deltaBytes, deltaBytes + delta.GetSize()), delta.GetNumBitsWritten()};
+}
+
+TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
+    const DeltaCase cases[] = {
+        {"all equal",
+         6,
+         0,
+         64,
+         {{5, 5, 8}, {-3, -3, -5}, {0x12345678, 0x12345678, 32}, {1, 1, 1}, {-1, -1, 32}, {77, 77, 7}}},
+        {"the first differs", 4, 0, 64, {{5, 6, 8}, {9, 9, 4}, {-1, -1, -16}, {3, 3, 32}}},
+        {"equal, then one differs, then equal", 5, 0, 64, {{1, 1, 3}, {2, 2, 30}, {-7, 7, -6}, {4, 4, 32}, {9, 9, 9}}},
+        {"a signed and a 32-bit change", 3, 0, 64, {{-1, 1, -31}, {0, -1, 32}, {2, 2, 2}}},
+        {"the base runs out", 2, 0, 64, {{8, 8, 8}, {31, 31, 5}, {-1, -1, 32}, {4, 4, 8}}},
+        {"the new state ends inside the base", 2, 11, 64, {{3, 3, 5}, {6, 6, 5}}},
+        {"near the end of a small buffer", 4, 0, 14, {{1, 1, 32}, {2, 2, 32}, {3, 3, 32}, {4, 4, 8}}},
+        {"out of range", 3, 0, 64, {{1, 1, 4}, {15, 300, 8}, {2, 2, 4}}},
+    };
+    for (const DeltaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        byte baseBytes[64] = {};
+        vxBitMsg base;
+        base.Init(baseBytes, c.room);
+        for (int i = 0; i < c.baseFields; i++) {
+            base.WriteBits(c.fields[i].base, c.fields[i].bits);
+        }
+        if (c.extraBaseBits > 0) {
+            base.WriteBits((1 << c.extraBaseBits) - 1, c.extraBaseBits);
+        }
+        const Expected expected = PlainDelta(c, base);
+
+        byte newBytes[64];
+        byte deltaBytes[64];
+        memset(newBytes, 0xCC, sizeof(newBytes));
+        memset(deltaBytes, 0xCC, sizeof(deltaBytes));
+        vxBitMsg newBase;
+        vxBitMsg delta;
+        newBase.Init(newBytes, c.room);
+        delta.Init(deltaBytes, sizeof(deltaBytes));
+        vxBitMsgDelta out;
+        out.InitWriting(&base, &newBase, &delta);
+        for (const DeltaField& f : c.fields) {
+            out.WriteBits(f.value, f.bits);
+        }
+        EXPECT_EQ(Bytes(newBytes, newBytes + newBase.GetSize()), expected.newBase);
+        EXPECT_EQ(newBase.GetNumBitsWritten(), expected.newBaseBits);
+        EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
+        EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
+
+        byte readBytes[64];
+        memset(readBytes, 0xCC, sizeof(readBytes));
+        vxBitMsg readBase;
+        readBase.Init(readBytes, c.room);
+        base.BeginReading();
+        vxBitMsgDelta in;
+        in.InitReading(&base, &readBase, &delta);
+        for (const DeltaField& f : c.fields) {
+            const int count = f.bits < 0 ? -f.bits : f.bits;
+            const uint32_t fieldMask = count == 32 ? ~0u : (1u << count) - 1;
+            const int value = in.ReadBits(f.bits);
+            EXPECT_EQ(static_cast<uint32_t>(value) & fieldMask, static_cast<uint32_t>(f.value) & fieldMask);
+        }
+        EXPECT_EQ(Bytes(readBytes, readBytes + readBase.GetSize()), expected.newBase);
+        EXPECT_EQ(readBase.GetNumBitsWritten(), expected.newBaseBits);
+        EXPECT_EQ(delta.GetNumBitsRead(), expected.deltaBits);
+    }
+}
+
+// WriteDelta and ReadDelta against a base, beside the same bits put by plain messages.
+TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
+    Base({4, 4, 4, 4});
+    const int olds[] = {3, 4, 3, 3, 8};
+    const int values[] = {4, 4, 3, 9, 8};  // base, base, old, neither, past the base
+    writer.InitWriting(&base.msg, &newBase.msg, &delta.msg);
+    for (int i = 0; i < 5; i++) {
+        writer.WriteDelta(olds[i], values[i], 8);
+    }
+    Msg plainBase;
+    Msg plainDelta;
+    base.msg.BeginReading();
+    for (int i = 0; i < 5; i++) {
+        plainBase.msg.WriteBits(values[i], 8);
+        const bool same = base.msg.ReadBits(8) == values[i];
+        plainDelta.msg.WriteBits(same ? 0 : 1, 1);
+        if (!same) {
+            plainDelta.msg.WriteDelta(olds[i], values[i], 8);
+        }
+    }
+    EXPECT_EQ(newBase.Written(), plainBase.Written());
+    EXPECT_EQ(delta.Written(), plainDelta.Written());
+    EXPECT_EQ(delta.msg.GetNumBitsWritten(), plainDelta.msg.GetNumBitsWritten());
+
+    Msg readBase;
+    vxBitMsgDelta reader;
+    base.msg.BeginReading();
+    reader.InitReading(&base.msg, &readBase.msg, &delta.msg);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(reader.ReadDelta(olds[i], 8), values[i]);
+    }
+    EXPECT_EQ(readBase.Written(), plainBase.Written());
+}
+
 }  // namespace

@@ -278,15 +278,16 @@ TEST_F(LexerHelpersTest, LongTextsGrowWithoutCopyingAgainAndAgain) {
     EXPECT_LE(token.Allocated(), 2 * ((1 << 20) + 2) + 64);
 }
 
-// Numbers and brackets read without a token give exactly what the token path gives: the same
-// value bits, messages, read position, line and white space, on plain and unusual texts alike.
+// Numbers, brackets and checked punctuation read without a token give exactly what the token
+// path gives: the same value bits, answers, messages, read position, line and white space, on
+// plain and unusual texts alike.
 static uint32_t FloatBits(float f) {
     uint32_t bits;
     memcpy(&bits, &f, sizeof(bits));
     return bits;
 }
 
-TEST_F(LexerHelpersTest, PlainNumbersAndBracketsReadAsTokensWould) {
+TEST_F(LexerHelpersTest, PlainNumbersBracketsAndPunctuationReadAsTokensWould) {
     const char* const texts[] = {
         "( 1 2.5 -3 ) ( 0 0.125 1. )",
         "4294967296 99999999999 4294967295 0.1 0.30000001 123456789.123456789",
@@ -295,12 +296,19 @@ TEST_F(LexerHelpersTest, PlainNumbersAndBracketsReadAsTokensWould) {
         "{ 8 } [9] 10}11{ 1.2.3 x",
         "12",
         "-",
+        "a, b ,{ -> - -= :: : ...,. ,",
+        ", /* c */ , // x\n, \"s\" , 'l' , .5 , \\ , _x , @ ,",
     };
+    // Punctuation checked for, long and short, and a word.
+    const char* const checked[] = {",", "{", "-", "->", "::", "...", "x"};
     for (const char* text : texts) {
-        for (int kind = 0; kind < 3; kind++) {
+        // Kinds 3 and 4 check punctuation, 4 where names may hold path characters.
+        for (int kind = 0; kind < 5; kind++) {
             testCommon.Reset();
-            Source fast(text, LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES);
-            Source token(text, LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES);
+            const int flags =
+                LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES | (kind == 4 ? LEXER_ALLOW_PATH_NAMES : 0);
+            Source fast(text, flags);
+            Source token(text, flags);
             for (int step = 0; step < 40 && !token.lexer.EndOfFile(); step++) {
                 const size_t warnings = testCommon.warnings.size();
                 if (kind == 0) {
@@ -313,16 +321,29 @@ TEST_F(LexerHelpersTest, PlainNumbersAndBracketsReadAsTokensWould) {
                 } else if (kind == 1) {
                     EXPECT_EQ(fast.lexer.ParseInt(), vxTokenReading<vxLexer>::ParseInt(token.lexer))
                         << text << " step " << step;
+                } else if (kind >= 3) {
+                    const char* string = checked[step % (sizeof(checked) / sizeof(checked[0]))];
+                    vxToken skipped;
+                    const bool found = fast.lexer.CheckTokenString(string);
+                    if (!found && step % 2) {
+                        fast.lexer.ReadToken(&skipped);
+                    }
+                    EXPECT_EQ(found, vxTokenReading<vxLexer>::CheckTokenString(token.lexer, string))
+                        << text << " step " << step << " " << string;
+                    if (!found && step % 2) {
+                        token.lexer.ReadToken(&skipped);
+                    }
                 } else {
                     const char* bracket = step % 2 ? ")" : "(";
-                    EXPECT_EQ(fast.lexer.ExpectTokenString(bracket),
-                              vxTokenReading<vxLexer>::ExpectTokenString(token.lexer, bracket))
-                        << text << " step " << step;
                     vxToken skipped;
+                    const bool expected = fast.lexer.ExpectTokenString(bracket);
                     fast.lexer.ReadToken(&skipped);
+                    EXPECT_EQ(expected, vxTokenReading<vxLexer>::ExpectTokenString(token.lexer, bracket))
+                        << text << " step " << step;
                     token.lexer.ReadToken(&skipped);
                 }
-                // The fast path's messages, then the token path's: the same ones.
+                // The fast path's messages, then the token path's: the same ones (each step
+                // runs the fast lexer first).
                 const std::vector<std::string> added(testCommon.warnings.begin() + warnings, testCommon.warnings.end());
                 ASSERT_TRUE(added.size() % 2 == 0) << text << " step " << step;
                 const size_t half = added.size() / 2;

@@ -716,6 +716,14 @@ TEST_F(AFTest, AFigureSavedAtRestComesBackAtRest) {
     again->ReplacePhysicsObject(nullptr);
 }
 
+// A record saved again after its restore: the offset of the first byte that differs, if any.
+void ExpectSameBytes(const std::vector<char>& first, const std::vector<char>& second) {
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin(),
+              static_cast<long>(first.size()))
+        << "the first byte that differs";
+}
+
 // The restore poses a resting figure again from its bodies, as the frame that put it to rest had
 // done: as of that frame, with the animator's update flag left as the frames after it left it,
 // and the joints built from that pose standing as built then. Posed as of the load, or with the
@@ -743,11 +751,35 @@ TEST_F(AFTest, ARestoredFigureAtRestIsPosedAsOfItsRest) {
     EXPECT_FALSE(again->Animator().ForcesUpdate());
     EXPECT_FALSE(again->Animator().IsAnimating(game.time));
     EXPECT_EQ(again->Animator().LastBuildTime(), builtAt) << "the saved joints stand";
-    const std::vector<char> second = SaveFigure(again, restored, true);
-    ASSERT_EQ(second.size(), first.size());
-    EXPECT_EQ(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin(),
-              static_cast<long>(first.size()))
-        << "the first byte that differs";
+    ExpectSameBytes(first, SaveFigure(again, restored, true));
+    again->ReplacePhysicsObject(nullptr);
+}
+
+// A figure in flight that its entity has not posed since (a death ragdoll a few frames old): the
+// restore poses it again from the bodies, yet the pose's time and the build of its joints stay as
+// saved. Posed at the load's time, the animator counted as animating in the load's first frame
+// and a save right after the load differed from the file.
+TEST_F(AFTest, ARestoredFigureInFlightKeepsTheSavedPoseTimeAndBuild) {
+    const vxFigureEntityClass figureClass;
+    vxAFTestEntity* ent = NewEntity();
+    ASSERT_TRUE(ent->af.Load(ent, "demo_figure"));
+    ent->af.Start();
+    game.time += 160;
+    ASSERT_TRUE(ent->af.UpdateAnimation());
+    const int posedAt = game.time;
+    ASSERT_TRUE(ent->Animator().BuildFrame(game.time));
+    ent->Animator().ClearForceUpdate();
+    game.time += 48;
+
+    const std::vector<char> first = SaveFigure(ent, ent->af, true);
+    vxAF restored;
+    vxAFTestEntity* again = RestoreFigure(first, ent, restored, true);
+    ASSERT_FALSE(restored.GetPhysics()->IsAtRest()) << "in flight";
+    EXPECT_EQ(again->Animator().AFPoseTime(), posedAt);
+    EXPECT_FALSE(again->Animator().IsAnimating(game.time));
+    EXPECT_FALSE(again->Animator().ForcesUpdate());
+    EXPECT_EQ(again->Animator().LastBuildTime(), posedAt) << "the saved joints stand";
+    ExpectSameBytes(first, SaveFigure(again, restored, true));
     again->ReplacePhysicsObject(nullptr);
 }
 

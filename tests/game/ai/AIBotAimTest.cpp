@@ -3,6 +3,7 @@
 // word.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ public:
     }
 };
 
+// Records where the world's moves start: the line of fire starts at the muzzle.
+class vxRecordingWallWorld : public vxWallWorld {
+public:
+    vxVec3 lastStart;
+    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                     const vxMat3& trmAxis, int mask, vxCollisionModelHandle model, const vxVec3& modelOrigin,
+                     const vxMat3& modelAxis) override {
+        if (model == 0) {
+            lastStart = start;
+        }
+        vxWallWorld::Translation(results, start, end, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+    }
+};
+
 class AIBotAimTest : public AIBotTest {
 protected:
     AIBotAimTest() {
@@ -67,6 +82,14 @@ protected:
         return bot->PhysicsObject()->GetOrigin() + vxVec3(14, 0, 0) +
                vxVec3(0, 0, bot->PhysicsObject()->GetBounds()[1].z * 0.5f);
     }
+    // Each case starts from an empty entity table.
+    void RemoveAllEntities() {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+    }
     int WarningsWith(const std::string& text) const {
         int n = 0;
         for (const std::string& w : game.warnings) {
@@ -77,7 +100,7 @@ protected:
 
     vxSurfaceMaterials surfaces;
     vxScopedGlobal<vxCollisionMaterials> surfacesSwap{collisionMaterials, &surfaces};
-    vxWallWorld wall;
+    vxRecordingWallWorld wall;
     vxScopedGlobal<vxCollisionModelManager> wallSwap{collisionModelManager, &wall};
 };
 
@@ -207,11 +230,7 @@ TEST_F(AIBotAimTest, SelfDamageByWallDistanceSurfaceAndVisibility) {
         bot->ProcessEventNow1(Ev("canFireToEnemyNoSelfDamage"), c.requireVisible);
         EXPECT_EQ(Returned(), c.expected);
         wall.wallX = 1e9f;
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            if (game.entities[i]) {
-                game.RemoveEntity(i);
-            }
-        }
+        RemoveAllEntities();
     }
 }
 
@@ -316,6 +335,66 @@ protected:
                      Keys({{"def_projectile", "projectile_test"}, {"model", "gun"}, {"flashRadius", "120"}}));
     }
 };
+
+// The line-of-fire tests take the muzzle without its axis: the point stays GetMuzzle's to the
+// bit, for each kind of muzzle, after the bot moves, in a new frame and with its pose changed.
+TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
+    const struct {
+        const char* what;
+        const char* weaponKey;
+        const char* weapon;
+        bool dropWeaponEntity;
+    } kinds[] = {
+        {"the weapon's bind joint", "def_weapon_rifle", "weapon_rifle", false},
+        {"the weapon model's fire joint", "def_weapon_gun", "weapon_gun", false},
+        {"no weapon entity", "def_weapon_rifle", "weapon_rifle", true},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        vxAI_Bot* bot = Bot(Keys({{kind.weaponKey, kind.weapon}, {"rifle", "1"}, {"gun", "1"}}));
+        ASSERT_EQ(bot->CurrentWeapon(), 0);
+        if (kind.dropWeaponEntity) {
+            delete WeaponEntity(bot, 0);
+        }
+        vxAI* enemy = EnemyOf(bot, 300);
+        const int hand = bot->GetAnimator()->GetJointHandle("hand_r");
+        ASSERT_NE(hand, -1);
+        const struct {
+            const char* what;
+            vxVec3 botAt;
+            float yaw;
+            vxVec3 handShift;
+        } steps[] = {
+            {"as spawned", vxVec3(0, 0, 0), 0.0f, vxVec3(0, 0, 0)},
+            {"moved and turned", vxVec3(-40, 25, 8), 33.0f, vxVec3(0, 0, 0)},
+            {"pose changed", vxVec3(-40, 25, 8), 33.0f, vxVec3(3, -7, 5)},
+            {"moved again", vxVec3(17.25f, -3.5f, 0), -71.5f, vxVec3(3, -7, 5)},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            bot->PhysicsObject()->SetOrigin(step.botAt);
+            bot->PhysicsObject()->SetAxis(vxAngles(0, step.yaw, 0).ToMat3());
+            bot->UpdateModel();
+            bot->GetAnimator()->SetJointPos(hand, JMOD_LOCAL, step.handShift);
+            game.time += 16;
+            for (const char* ev : {"canHitEnemyFromCurrentWeapon", "canFireToEnemyNoSelfDamage"}) {
+                wall.lastStart = vxVec3(1e9f, 1e9f, 1e9f);
+                if (ev[3] == 'H') {
+                    bot->ProcessEventNow(Ev(ev));
+                } else {
+                    bot->ProcessEventNow1(Ev(ev), 1);
+                }
+                vxVec3 muzzle;
+                vxMat3 axis;
+                bot->GetMuzzle("", muzzle, axis);
+                EXPECT_EQ(memcmp(&wall.lastStart, &muzzle, sizeof(muzzle)), 0)
+                    << ev << ": " << wall.lastStart.ToString(6) << " against " << muzzle.ToString(6);
+            }
+        }
+        (void)enemy;
+        RemoveAllEntities();
+    }
+}
 
 TEST_F(AIBotModelWeaponTest, TheMuzzleIsTheBarrelAndTheFlashFollowsTheFlashJointUntilItsEnd) {
     vxAI_Bot* bot = Bot(Keys({{"def_weapon_gun", "weapon_gun"}, {"gun", "1"}}));

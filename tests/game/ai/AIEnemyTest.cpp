@@ -142,6 +142,50 @@ TEST_F(AIMoveTest, TheEnemyPathIsSharedWithinAFrameAndAskedAgainTheNext) {
     }
 }
 
+// The enemy update shares its reachable-area lookups with the position update it runs, by exact
+// point: every answer stays what the lookups asked on their own give, also when the enemy or the
+// monster moved since the last update, within the frame or across it.
+TEST_F(AIMoveTest, TheEnemyUpdatesAreasAreTheDirectLookupsAnswers) {
+    TwoRooms();
+    vxAI* m = Monster(Keys({{"origin", "0 -150 0"}, {"use_aas", "aas48"}}));
+    vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 150 0"}}));
+    ASSERT_NE(m->GetAAS(), nullptr);
+    m->SetEnemy(e);
+    ASSERT_TRUE(m->MoveToEnemy());
+    const struct {
+        const char* what;
+        vxVec3 enemyAt;
+        vxVec3 monsterAt;
+        int advanceMs;
+    } steps[] = {
+        {"enemy on the west floor", vxVec3(0, 150, 0), vxVec3(0, -150, 0), 0},
+        {"enemy moved within the frame", vxVec3(40, 100, 0), vxVec3(0, -150, 0), 0},
+        {"enemy in the doorway, next frame", vxVec3(0, 0, 0), vxVec3(0, -150, 0), 16},
+        {"enemy above the floor", vxVec3(-60, 120, 30), vxVec3(0, -150, 0), 16},
+        // Over the doorway's edge: the floor below is the doorway's area, the body the room's.
+        {"enemy in the air over the doorway's edge", vxVec3(0, 20, 60), vxVec3(0, -150, 0), 16},
+        {"monster moved, same frame", vxVec3(-60, 120, 30), vxVec3(50, -100, 0), 0},
+        {"both moved, next frame", vxVec3(20, 200, 0), vxVec3(-50, -200, 0), 16},
+    };
+    for (const auto& step : steps) {
+        A::Physics(*e).SetOrigin(step.enemyAt);
+        A::Physics(*m).SetOrigin(step.monsterAt);
+        game.time += step.advanceMs;
+        m->UpdateEnemy();
+        ASSERT_EQ(Var(m, AI_VAR_ENEMY_VISIBLE), 1) << step.what;
+
+        vxVec3 floor;
+        ASSERT_TRUE(e->GetFloorPosition(64.0f, floor)) << step.what;
+        const int enemyArea = m->PointReachableAreaNum(step.enemyAt, 1.0f);
+        ASSERT_NE(enemyArea, 0) << step.what;
+        EXPECT_EQ(m->Move().toAreaNum, enemyArea) << step.what;
+        EXPECT_EQ(A::LastReachableEnemyPos(*m), floor) << step.what;
+        EXPECT_EQ(A::LastVisibleReachableEnemyPos(*m), floor) << step.what;
+        EXPECT_EQ(m->Move().moveDest, floor) << step.what;
+        EXPECT_EQ(Var(m, AI_VAR_DEST_UNREACHABLE), 0) << step.what;
+    }
+}
+
 TEST_F(AIMoveTest, TalkStates) {
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
     vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "0 100 0"}}));

@@ -437,6 +437,38 @@ TEST_F(AnimatorTest, ChannelsBelowAFullBaseBlendOverItAndAFigurePoseTakesItsJoin
     EXPECT_FALSE(animator.IsAnimating(at + 101));
 }
 
+// A figure pose works in space the animator keeps: a pose after another, of other joints, gives
+// the very bits a fresh animator gives it, with no joint of the first pose left marked (a marked
+// joint is taken from the pose instead of the walk blended under it).
+TEST_F(AnimatorTest, AFigurePoseAfterAnotherHasTheBitsOfAFreshAnimatorsPose) {
+    std::mt19937 rng(5);
+    const vxMat3 headAxis = RandomRotation(rng);
+    const vxMat3 axis = RandomRotation(rng);
+    const vxBounds bounds(vxVec3(-1, -1, -1), vxVec3(1, 1, 1));
+    const auto pose = [&](vxAnimator& a, int joint, const vxMat3& jointAxis, int time) {
+        a.InitAFPose();
+        a.SetAFPoseJointMod(joint, AFPOSE_AXIS, jointAxis, vxVec3(0, 0, 0));
+        a.FinishAFPose(POSE, bounds, time);
+        EXPECT_TRUE(a.BuildFrame(time, true));
+    };
+    const auto joints = [](vxAnimator& a) {
+        int count = 0;
+        vxJointMat* list = nullptr;
+        a.GetJointList(count, list);
+        return std::string(reinterpret_cast<const char*>(list), count * sizeof(vxJointMat));
+    };
+    vxAnimator fresh;
+    fresh.SetModel("figure");
+    fresh.CycleAnim(ANIMCHANNEL_ALL, WALK, 900, 0);
+    animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 900, 0);
+    pose(fresh, 1, axis, 2000);
+    pose(animator, 4, headAxis, 1000);
+    const std::string first = joints(animator);
+    pose(animator, 1, axis, 2000);
+    EXPECT_EQ(joints(fresh), joints(animator));
+    EXPECT_NE(first, joints(animator));
+}
+
 TEST_F(AnimatorTest, BuildsOncePerGameTimeAndOnceMoreAfterStopping) {
     vxAnimTestEntity ent;
     animator.SetEntity(&ent);

@@ -127,6 +127,23 @@ TEST_F(ModelExportTest, SectionsBuildTheCommandLineFromDefaultAndLineOptions) {
                   "anim models/b.ma -dest models/b.md5anim -game " + Game() + " -scale 2 -keep hips -game old"}));
 }
 
+// A line's options beyond the engine's format buffer (32,000 bytes) reach the converter whole,
+// and an up-to-date test compares the whole line; ExportMesh builds the same line.
+TEST_F(ModelExportTest, LongCommandLinesAreKeptWhole) {
+    std::string options;
+    while (options.size() < 40000) {
+        options += " -keep joint" + std::to_string(options.size());
+    }
+    EXPECT_EQ(Export("export {\n  mesh models/a.ma" + options + "\n}\n"), 1);
+    const std::string line = "mesh models/a.ma -dest models/a.md5mesh -game " + Game() + options;
+    EXPECT_EQ(converter.lines, (std::vector<std::string>{line}));
+
+    converter.lines.clear();
+    vxModelExportJob job;
+    EXPECT_TRUE(job.ExportMesh("models/a.ma"));
+    EXPECT_EQ(converter.lines, (std::vector<std::string>{"mesh models/a.ma -dest models/a.md5mesh -game " + Game()}));
+}
+
 TEST_F(ModelExportTest, TheMaskPicksSectionsByNameWithoutCase) {
     const char* text =
         "export {\n mesh models/a.ma\n}\n"

@@ -417,8 +417,10 @@ TEST_F(BrittleFractureTest, ASavedShatteredPaneComesBackAsSavedAndBadIndexesAreR
     EXPECT_EQ(SaveBytes([&](vxSaveGame* s) { again->vxBrittleFracture::Save(s); }), saved);
 
     // The loaded world gets the model built once; that build is the load's, not the game's:
-    // the record still holds the saved game's last build and its change flag.
+    // the record still holds the saved game's last build and its change flag. So does a save
+    // made between the load's presentation and that build.
     again->Present();
+    EXPECT_EQ(SaveBytes([&](vxSaveGame* s) { again->vxBrittleFracture::Save(s); }), saved);
     renderEntity_t re = *again->GetRenderEntity();
     const renderView_t view = {};
     ASSERT_TRUE(again->BuildRenderModel(&re, &view));

@@ -1042,11 +1042,14 @@ TEST_F(PhysicsPlayerTest, RestoreWithNonFiniteValuesKeepsTheState) {
     restored->SetSelf(nullptr);
 }
 
-TEST_F(PhysicsPlayerTest, RestoreUnderTurnedGravityKeepsTheUprightBox) {
+// The box comes back upright and linked as saved: left out of the clip world until the player's
+// next evaluation, the others' traces of the load's first frame went through it.
+TEST_F(PhysicsPlayerTest, RestoreUnderTurnedGravityKeepsTheUprightBoxLinked) {
     phys->SetGravity(vxVec3(GRAVITY, 0, 0));
     Place(vxVec3(0, -150, 100));
     const vxMat3 upright = phys->GetGravityAxis();
     ASSERT_NE(upright, mat3Identity);
+    ASSERT_TRUE(phys->GetClipModel()->IsLinked());
 
     std::vector<char> buffer(1 << 16);
     vxFile_Memory out("save", buffer.data(), 1 << 16);
@@ -1068,6 +1071,8 @@ TEST_F(PhysicsPlayerTest, RestoreUnderTurnedGravityKeepsTheUprightBox) {
     restored.vxPhysics_Actor::Restore(&restore);
     restored.Restore(&restore);
     EXPECT_EQ(restored.GetClipModel()->axis, upright);
+    EXPECT_TRUE(restored.GetClipModel()->IsLinked());
+    EXPECT_EQ(restored.GetClipModel()->GetAbsBounds(), phys->GetClipModel()->GetAbsBounds());
     EXPECT_EQ(restored.GetWallJumpState(), 0);
     EXPECT_EQ(restored.GetMoveState().origin, vxVec3(0, -150, 100));
     restored.UnlinkClip();

@@ -13,6 +13,7 @@
 
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
+#include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
@@ -140,11 +141,16 @@ protected:
 
     // Restores the bytes into the table's first object, as a load does; the record's errors
     // reach the caller (and free what the load made).
-    vxPlayer* RestoreIntoTable(vxRestoreGame& restore, int slot) {
+    // The table's player, made and listed, its own record not yet read.
+    vxPlayer* MadeInTable(vxRestoreGame& restore, int slot) {
         restore.CreateObjects();
         vxPlayer* b = static_cast<vxPlayer*>(restore.GetObject(1));
         Register(b, slot);
         EXPECT_TRUE(b->scriptObject.SetType("test_player"));
+        return b;
+    }
+    vxPlayer* RestoreIntoTable(vxRestoreGame& restore, int slot) {
+        vxPlayer* b = MadeInTable(restore, slot);
         b->vxPlayer::Restore(&restore);
         return b;
     }
@@ -264,18 +270,45 @@ TEST_F(PlayerSaveTest, ARestoreKeepsTheViewAnglesAndClearsTheCommandAngles) {
 
     vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
     vxRestoreGame restore(&in);
-    vxPlayer* b = RestoreIntoTable(restore, 1);
+    vxPlayer* b = MadeInTable(restore, 1);
+    // The offset as the actor's record brought it back: the side camera turned the view angles
+    // after the saved frame set it, so the two differ.
+    b->SetViewAnglesOffset(vxAngles(0.0f, -90.0f, 0.0f));
+    b->vxPlayer::Restore(&restore);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(b->userCmd.angles[i], 0);
     }
     EXPECT_EQ(b->userCmd.flags, 0);
     EXPECT_EQ(b->oldFlags, 0);
     EXPECT_EQ(b->viewAngles, vxAngles(10.0f, 30.0f, 0.0f));
-    // The view is the command's angles plus the offset: where it looked when saved.
-    EXPECT_EQ(b->ViewAnglesOffset(), vxAngles(10.0f, 30.0f, 0.0f));
+    // The commands from now on start at zero: with the offset they give what the saved commands
+    // and offset gave, and a save of the loaded game holds the saved offset again.
+    const float unit = 360.0f / 65536.0f;
+    EXPECT_EQ(b->ViewAnglesOffset(), vxAngles(100 * unit, -90.0f + 200 * unit, 300 * unit));
     EXPECT_TRUE(b->spawnAnglesSet);
     EXPECT_FALSE(b->runHeld);
     EXPECT_EQ(b->playerScreenX, 0.0f);
+}
+
+// The hit model is made again, and linked where the figure's restore linked it: left out of the
+// clip world until the player's next think, the load's first frame traced through the player.
+TEST_F(PlayerSaveTest, ARestoredPlayerKeepsItsHitModelLinked) {
+    game.clip.Init();
+    vxPlayer* p = NewPlayer(0);
+    const std::vector<char> record = PlayerRecord(*p, {p});
+
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    vxPlayer* b = MadeInTable(restore, 1);
+    b->SetHitModel();
+    b->GetHitModel()->bounds = vxBounds(vxVec3(-16.0f, -16.0f, 0.0f), vxVec3(16.0f, 16.0f, 72.0f));
+    b->LinkHitModel();
+    ASSERT_TRUE(b->GetHitModel()->IsLinked());
+    b->vxPlayer::Restore(&restore);
+    ASSERT_NE(b->GetHitModel(), nullptr);
+    EXPECT_TRUE(b->GetHitModel()->IsLinked());
+    b->UnlinkHitModel();
+    game.clip.Shutdown();
 }
 
 // The first frame after a load thinks before it draws: the view it reads (the cursor's aim, the
@@ -310,14 +343,26 @@ TEST_F(PlayerSaveTest, ARestoredPlayerRefillsItsChargesWhenTheSavedOneWould) {
     EXPECT_EQ(b->chargeTime, game.time - 16);
 }
 
-TEST_F(PlayerSaveTest, SavingShowsTheNoticeOnTheHud) {
+// The notice goes on the HUD after the HUD is written: the file never holds its text, neither
+// this save's nor an earlier one's (a loaded game would save another HUD than it read).
+TEST_F(PlayerSaveTest, SavingShowsTheNoticeOnTheHudAndWritesNoneOfIt) {
+    struct vxWrittenHud : vxGuiDouble {
+        mutable std::vector<std::string> written;
+        bool WriteToSaveGame(vxFile*) const override {
+            written.push_back(state.GetString("message", "(none)"));
+            return true;
+        }
+    };
     vxPlayer* p = NewPlayer(0);
-    vxGuiDouble hud;
+    vxWrittenHud hud;
     p->hud = &hud;
     PlayerRecord(*p, {p});
     EXPECT_STREQ(hud.state.GetString("message"), "#str_02916");
     ASSERT_EQ(hud.namedEvents.size(), 1u);
     EXPECT_EQ(hud.namedEvents[0], "Message");
+    PlayerRecord(*p, {p});
+    EXPECT_EQ(hud.written, (std::vector<std::string>{"(none)", ""}));
+    EXPECT_STREQ(hud.state.GetString("message"), "#str_02916");
     p->hud = nullptr;
 }
 

@@ -67,4 +67,21 @@ TEST_F(GLSLTwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
     }
 }
 
+// The shadow-map cache works on the render thread as with one thread: frames drawn one after
+// another there, the later ones from maps the first left, match those drawn without it.
+TEST_F(GLSLTwoRoomsGoldenTest, ShadowMapsOnTheRenderThreadMatchThoseWithoutIt) {
+    r_useShadowMapping.SetInteger(1);
+    ASSERT_TRUE(LoadTwoRooms());
+    const renderView_t views[] = {shippedMap.view, DownOnTheBox()};
+    for (const renderView_t& view : views) {
+        const auto threeFrames = [&] {
+            DrawFrom(view);
+            DrawFrom(view);
+            return DrawFrom(view);
+        };
+        EXPECT_TRUE(SameFrameUnderSettings("glsl_two_rooms_shadow_maps", threeFrames, {{"r_multithread", "1"}}));
+    }
+    shippedMap.UnloadMap();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/System.h"
 #include "renderer/Image.h"
 #include "renderer/backend/BackEndDraw.h"
 #include "renderer/backend/FrameBuffer.h"
@@ -249,6 +250,79 @@ TEST_F(ShadowMapPassTest, AStillLightKeepsItsMapUntilWhatItsPassesDrawChanges) {
     RB_ShadowMapSideRemember(&light, -1, refilled);
     RB_ShadowMapPass(&caster, -1, false);
     EXPECT_FALSE(RB_ShadowMapSideHolds(&light, -1, refilled)) << "a pass drawn outside";
+}
+
+// On the render thread each frame hands the pass copies: the geometry's record, its entity's and
+// the vertex blocks' headers as the front end left them. The signature knows a still caster from
+// them frame after frame, while the front end may already refill a block for the next frame.
+TEST_F(ShadowMapPassTest, OnTheRenderThreadAStillCasterKeepsItsSignatureFromTheFramesCopies) {
+    const bool skipped[6] = {};
+    light.shadowsAll = &caster;
+    const auto signature = [&] {
+        uint64_t signatures[6];
+        RB_ShadowMapSignatures(&light, -1, -1, skipped, signatures);
+        return signatures[0];
+    };
+    caster.sourceGeometry = &tri;
+    const uint64_t unthreaded = signature();
+    ASSERT_NE(unthreaded, 0u);
+
+    // Two frames' copies, at other addresses each frame.
+    struct frame_t {
+        triSurf_t tri;
+        viewEntity_t entity;
+        vertBlockCopy_t blocks[2];
+        drawSurf_t surf;
+    };
+    std::vector<frame_t> frames(2);
+    for (frame_t& f : frames) {
+        f.tri = tri;
+        f.entity = entity;
+        const vertCache_t* block = tri.shadowCache;
+        f.blocks[0] = {block, block->tag, block->offset, block->size, block->fill};
+        f.blocks[1] = {nullptr, VC_FREE, 0, 0, 0};
+        f.surf = caster;
+        f.surf.geometry = &f.tri;
+        f.surf.viewEntity = &f.entity;
+        f.surf.blockCopies = f.blocks;
+    }
+    multithreadActive = true;
+    light.shadowsAll = &frames[0].surf;
+    const uint64_t first = signature();
+    light.shadowsAll = &frames[1].surf;
+    EXPECT_EQ(signature(), first) << "the same caster in the next frame's copies";
+    EXPECT_EQ(first, unthreaded);
+
+    // The next frame's front end refills the block: this frame's copy still tells what it drew.
+    const uint32_t fill = tri.shadowCache->fill;
+    tri.shadowCache->fill = fill + 1;
+    EXPECT_EQ(signature(), first);
+    tri.shadowCache->fill = fill;
+
+    struct change_t {
+        const char* what;
+        std::function<void(frame_t&)> apply;
+        bool told;  // false: the caster cannot be told, so the side has no signature
+    };
+    const change_t changes[] = {
+        {"the block was refilled", [](frame_t& f) { f.blocks[0].fill++; }, true},
+        {"the caster moved", [](frame_t& f) { f.entity.modelMatrix[12] = 0.25f; }, true},
+        {"the block is the frame's", [](frame_t& f) { f.blocks[0].tag = VC_TEMP; }, false},
+        {"no copy was made", [](frame_t& f) { f.surf.blockCopies = nullptr; }, false},
+    };
+    for (const change_t& c : changes) {
+        SCOPED_TRACE(c.what);
+        frame_t changed = frames[1];
+        changed.surf.geometry = &changed.tri;
+        changed.surf.viewEntity = &changed.entity;
+        changed.surf.blockCopies = changed.blocks;
+        c.apply(changed);
+        light.shadowsAll = &changed.surf;
+        const uint64_t now = signature();
+        EXPECT_NE(now, first);
+        EXPECT_EQ(c.told, now != 0u);
+    }
+    multithreadActive = false;
 }
 
 TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
