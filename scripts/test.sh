@@ -124,7 +124,8 @@ step "test: tsan" bash -c "cd build/tsan && TSAN_OPTIONS='halt_on_error=1 suppre
 # machine searches no further than a developer's run did and a slow one is not cut short; it stops
 # at three times the seconds whatever the count. A line without a count is bound by its seconds
 # alone. New inputs and any finding go to a temporary folder, never the source tree. The targets
-# run side by side, one a core.
+# run side by side, one a core, the longest first, so that none of them starts last and holds
+# the step alone.
 fuzz_one() {
   local target=$1 seconds=$2 runs=${3:-}
   local bound=("-max_total_time=$seconds")
@@ -167,7 +168,7 @@ if command -v clang++ > /dev/null 2>&1; then
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_BENCH=OFF \
       > build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
   fi
-  mapfile -t fuzz_lines < <(cat fuzz/*.targets | grep -v '^[[:space:]]*\(#\|$\)')
+  mapfile -t fuzz_lines < <(cat fuzz/*.targets | grep -v '^[[:space:]]*\(#\|$\)' | sort -s -k2,2nr)
   fuzz_targets=()
   for line in "${fuzz_lines[@]}"; do
     read -r name _ <<< "$line"
