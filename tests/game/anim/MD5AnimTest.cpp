@@ -140,6 +140,27 @@ TEST_F(MD5AnimTest, TimeToFrameBlendFollowsTheReference) {
         EXPECT_NEAR(blend.backlerp, ref.backlerp, 1e-6);
         EXPECT_NEAR(blend.frontlerp + blend.backlerp, 1.0f, 1e-6f);
     }
+    // At 3000 frames a second the frame count passes 32 bits after 1431655765 ms: the blends on
+    // both sides of that agree with the reference, and the frame commands' first frame with them.
+    vxMD5Anim fast;
+    std::string fastText = AnimFixture("second.md5anim");
+    fastText.replace(fastText.find("frameRate 24"), 12, "frameRate 3000");
+    ASSERT_TRUE(fast.LoadAnimText(fastText.c_str(), static_cast<int>(fastText.size()), "fast.md5anim"));
+    const Case fastCases[] = {
+        {1, 0},          {1000, 0},       {1431655765, 0},         {1431655766, 0}, {1431655767, 0},
+        {2147483647, 0}, {1431655766, 2}, {2147483647, 300000000}, {-7, 0},         {1431655765, 178956971}};
+    for (const Case& c : fastCases) {
+        SCOPED_TRACE(testing::Message() << "fast, time " << c.time << ", cycle limit " << c.limit);
+        const vxAnimFrameBlend blend = fast.TimeToFrameBlend(c.time, c.limit);
+        const RefBlend ref = ReferenceBlend(c.time, 3000, 25, c.limit);
+        EXPECT_EQ(blend.cycleCount, ref.cycleCount);
+        EXPECT_EQ(blend.frame1, ref.frame1);
+        EXPECT_EQ(blend.frame2, ref.frame2);
+        EXPECT_NEAR(blend.backlerp, ref.backlerp, 1e-6);
+        EXPECT_EQ(fast.TimeToFrame(c.time, c.limit), blend.frame1);
+        EXPECT_EQ(second.TimeToFrame(c.time, c.limit), second.TimeToFrameBlend(c.time, c.limit).frame1);
+    }
+
     // The cases the format names: a whole cycle starts again at frame 0; a limit of one holds
     // the last frame in cycle 0.
     EXPECT_EQ(second.TimeToFrameBlend(1000, 0).cycleCount, 1);
