@@ -323,11 +323,31 @@ const char* vxDict::ValueOrDefault(const vxDictKey& key, const char* defaultStri
     return found ? kv->value->c_str() : defaultString;
 }
 
-float vxDict::FloatValue(const char* text) { return static_cast<float>(atof(text)); }
+// Most defaults and many values are a few plain digits ("0", "70"): read without the C library.
+// Seven digits stay below 2^24, so the float is exactly what atof gives too.
+static bool SmallWholeText(const char* text, int& value) {
+    value = 0;
+    int i = 0;
+    for (; text[i] >= '0' && text[i] <= '9'; i++) {
+        if (i == 7) {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return i > 0 && text[i] == '\0';
+}
 
-int vxDict::IntValue(const char* text) { return atoi(text); }
+float vxDict::FloatValue(const char* text) {
+    int value;
+    return SmallWholeText(text, value) ? static_cast<float>(value) : static_cast<float>(atof(text));
+}
 
-bool vxDict::BoolValue(const char* text) { return atoi(text) != 0; }
+int vxDict::IntValue(const char* text) {
+    int value;
+    return SmallWholeText(text, value) ? value : atoi(text);
+}
+
+bool vxDict::BoolValue(const char* text) { return IntValue(text) != 0; }
 
 // The number getters read a null default as "0".
 static const char* NumberDefault(const char* defaultString) { return defaultString ? defaultString : "0"; }
