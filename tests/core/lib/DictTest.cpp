@@ -399,14 +399,19 @@ TEST_F(Dict, NumberGettersByTextAndByHashedKeyReadAlike) {
         bool asBool;
         int asInt;
         float asFloat;
-    } cases[] = {{"", "9", false, 0, 0.0f},        {"   ", "9", false, 0, 0.0f},
-                 {"1.5", "9", true, 1, 1.5f},      {"0x10", "9", false, 0, 16.0f},
-                 {"-0", "9", false, 0, -0.0f},     {" -7 apples", "9", true, -7, -7.0f},
+    } cases[] = {{"", "9", false, 0, 0.0f},
+                 {"   ", "9", false, 0, 0.0f},
+                 {"1.5", "9", true, 1, 1.5f},
+                 {"0x10", "9", false, 0, 16.0f},
+                 {"-0", "9", false, 0, -0.0f},
+                 {" -7 apples", "9", true, -7, -7.0f},
                  {"garbage", "9", false, 0, 0.0f},
                  {"007", "9", true, 7, 7.0f},
                  {"9999999", "9", true, 9999999, 9999999.0f},
-                 {"16777217", "9", true, 16777217, 16777216.0f}, {nullptr, "2.75", true, 2, 2.75f},
-                 {nullptr, "", false, 0, 0.0f},    {nullptr, nullptr, false, 0, 0.0f}};
+                 {"16777217", "9", true, 16777217, 16777216.0f},
+                 {nullptr, "2.75", true, 2, 2.75f},
+                 {nullptr, "", false, 0, 0.0f},
+                 {nullptr, nullptr, false, 0, 0.0f}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
         const auto& c = cases[i];
         const std::string key = "k" + std::to_string(i);
