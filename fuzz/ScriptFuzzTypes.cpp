@@ -14,7 +14,6 @@
 
 extern const vxClassRecord* const vxScriptFuzzTypes[];
 const vxClassRecord* const vxScriptFuzzTypes[] = {
-    &vxAI_Bot::Type, &vxLight::Type,    &vxMover::Type,   &vxMover_Binary::Type, &vxDoor::Type,
-    &vxPlat::Type,   &vxElevator::Type, &vxMoveable::Type, &vxTrigger::Type,     &vxPlayer::Type,
-    &vxWeapon::Type,
+    &vxAI_Bot::Type,   &vxLight::Type,    &vxMover::Type,   &vxMover_Binary::Type, &vxDoor::Type,   &vxPlat::Type,
+    &vxElevator::Type, &vxMoveable::Type, &vxTrigger::Type, &vxPlayer::Type,       &vxWeapon::Type,
 };
