@@ -24,6 +24,9 @@ static const int MAX_RANDOM_CANDIDATES = 2048;
 static const int KEY_HASH_SIZE = 128;
 static const int KEY_INDEX_SIZE = 16;
 
+// Dictionaries change on one thread at a time, as the pools they share require.
+static uint64_t lastChangeCount = 0;
+
 // Keys are filed under the pools' index hash, folded (see vxTextIndexHash).
 static int KeyHash(const char* key) { return vxTextIndexHash(key, true); }
 
@@ -43,9 +46,10 @@ static bool FilePair(vxList<vxKeyValue>& pairs, vxHashIndex& keyHash, const vxKe
     return pairs.Num() > keyHash.GetHashSize();
 }
 
-vxDict::vxDict() : pairs(16) {
+vxDict::vxDict() : pairs(16), changeCount(0) {
     keyHash.SetGranularity(16);
     keyHash.ClearFree(KEY_HASH_SIZE, KEY_INDEX_SIZE);
+    Changed();
 }
 
 vxDict::vxDict(const vxDict& other) : vxDict() { *this = other; }
@@ -54,6 +58,8 @@ vxDict::~vxDict() {
     Clear();
     keyHash.Free();
 }
+
+void vxDict::Changed() { changeCount = ++lastChangeCount; }
 
 void vxDict::AppendPair(const vxPoolStr* key, const vxPoolStr* value) {
     vxKeyValue kv;
@@ -92,6 +98,7 @@ vxDict& vxDict::operator=(const vxDict& other) {
         pairs[i].key = keyPool.CopyString(pairs[i].key);
         pairs[i].value = valuePool.CopyString(pairs[i].value);
     }
+    Changed();
     return *this;
 }
 
@@ -117,6 +124,7 @@ void vxDict::Copy(const vxDict& other) {
             AppendPair(keyPool.CopyString(kv.key), valuePool.CopyString(kv.value));
         }
     }
+    Changed();
 }
 
 void vxDict::TransferKeyValues(vxDict& other) {
@@ -136,6 +144,8 @@ void vxDict::TransferKeyValues(vxDict& other) {
     // The references moved with the pairs: the other lets go of its slots without releasing.
     other.pairs.Clear();
     other.keyHash.Free();
+    other.Changed();
+    Changed();
 }
 
 void vxDict::SetDefaults(const vxDict& other) {
@@ -145,6 +155,7 @@ void vxDict::SetDefaults(const vxDict& other) {
             AppendPair(keyPool.CopyString(kv.key), valuePool.CopyString(kv.value));
         }
     }
+    Changed();
 }
 
 void vxDict::Clear() {
@@ -152,6 +163,7 @@ void vxDict::Clear() {
         keyPool.FreeString(pairs[i].key);
         valuePool.FreeString(pairs[i].value);
     }
+    Changed();
     // A dictionary of the usual size keeps its storage: it is cleared to be filled again (a
     // restore, a respawn), and freeing and allocating its three blocks was most of the cost.
     // A grown table is freed and falls back to the usual bucket count.
@@ -213,6 +225,7 @@ void vxDict::Set(const char* key, const char* value) {
     if (value == nullptr) {
         value = "";
     }
+    Changed();
     // One hash of the key serves the lookup and the filing: the pooled key folds to the same.
     const int hash = KeyHash(key);
     const int index = FindPairIndex(pairs, keyHash, key, hash);
@@ -237,6 +250,7 @@ void vxDict::Delete(const char* key) {
     if (i == -1) {
         return;
     }
+    Changed();
     keyPool.FreeString(pairs[i].key);
     valuePool.FreeString(pairs[i].value);
     pairs.RemoveIndex(i);
@@ -303,61 +317,97 @@ const char* vxDict::RandomPrefix(const char* prefix, int& seed) const {
     return candidates[(next & 0x7FFFu) % static_cast<unsigned int>(count)];
 }
 
-const char* vxDict::ValueOrDefault(const char* key, const char* defaultString, bool& found) const {
+const char* vxDict::ValueOrDefault(const vxDictKey& key, const char* defaultString, bool& found) const {
     const vxKeyValue* kv = FindKey(key);
     found = kv != nullptr;
     return found ? kv->value->c_str() : defaultString;
 }
 
+// Most defaults and many values are a few plain digits ("0", "70"): read without the C library.
+// Seven digits stay below 2^24, so the float is exactly what atof gives too.
+static bool SmallWholeText(const char* text, int& value) {
+    value = 0;
+    int i = 0;
+    for (; text[i] >= '0' && text[i] <= '9'; i++) {
+        if (i == 7) {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return i > 0 && text[i] == '\0';
+}
+
+float vxDict::FloatValue(const char* text) {
+    int value;
+    return SmallWholeText(text, value) ? static_cast<float>(value) : static_cast<float>(atof(text));
+}
+
+int vxDict::IntValue(const char* text) {
+    int value;
+    return SmallWholeText(text, value) ? value : atoi(text);
+}
+
+bool vxDict::BoolValue(const char* text) { return IntValue(text) != 0; }
+
+// The number getters read a null default as "0".
+static const char* NumberDefault(const char* defaultString) { return defaultString ? defaultString : "0"; }
+
 const char* vxDict::GetString(const char* key, const char* defaultString) const {
+    return GetString(vxDictKey(key), defaultString);
+}
+
+const char* vxDict::GetString(const vxDictKey& key, const char* defaultString) const {
     bool found;
     return ValueOrDefault(key, defaultString, found);
 }
 
-// The number getters read a null default as "0".
 bool vxDict::GetFloat(const char* key, const char* defaultString, float& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
-    out = static_cast<float>(atof(text));
+    out = FloatValue(ValueOrDefault(vxDictKey(key), NumberDefault(defaultString), found));
     return found;
 }
 
 bool vxDict::GetInt(const char* key, const char* defaultString, int& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
-    out = atoi(text);
+    out = IntValue(ValueOrDefault(vxDictKey(key), NumberDefault(defaultString), found));
     return found;
 }
 
 bool vxDict::GetBool(const char* key, const char* defaultString, bool& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
-    out = atoi(text) != 0;
+    out = BoolValue(ValueOrDefault(vxDictKey(key), NumberDefault(defaultString), found));
     return found;
 }
 
 float vxDict::GetFloat(const char* key, const char* defaultString) const {
-    float value;
-    GetFloat(key, defaultString, value);
-    return value;
+    return GetFloat(vxDictKey(key), defaultString);
 }
 
-int vxDict::GetInt(const char* key, const char* defaultString) const {
-    int value;
-    GetInt(key, defaultString, value);
-    return value;
-}
+int vxDict::GetInt(const char* key, const char* defaultString) const { return GetInt(vxDictKey(key), defaultString); }
 
 bool vxDict::GetBool(const char* key, const char* defaultString) const {
-    bool value;
-    GetBool(key, defaultString, value);
-    return value;
+    return GetBool(vxDictKey(key), defaultString);
+}
+
+float vxDict::GetFloat(const vxDictKey& key, const char* defaultString) const {
+    bool found;
+    return FloatValue(ValueOrDefault(key, NumberDefault(defaultString), found));
+}
+
+int vxDict::GetInt(const vxDictKey& key, const char* defaultString) const {
+    bool found;
+    return IntValue(ValueOrDefault(key, NumberDefault(defaultString), found));
+}
+
+bool vxDict::GetBool(const vxDictKey& key, const char* defaultString) const {
+    bool found;
+    return BoolValue(ValueOrDefault(key, NumberDefault(defaultString), found));
 }
 
 // Components the text does not supply keep the value set before parsing.
 bool vxDict::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0", found);
+    const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0 0", found);
     out.Zero();
     sscanf(text, "%f %f %f", &out.pitch, &out.yaw, &out.roll);
     return found;
@@ -365,7 +415,7 @@ bool vxDict::GetAngles(const char* key, const char* defaultString, vxAngles& out
 
 bool vxDict::GetVector(const char* key, const char* defaultString, vxVec3& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0", found);
+    const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0 0", found);
     out.Set(0.0f, 0.0f, 0.0f);
     sscanf(text, "%f %f %f", &out.x, &out.y, &out.z);
     return found;
@@ -373,7 +423,7 @@ bool vxDict::GetVector(const char* key, const char* defaultString, vxVec3& out) 
 
 bool vxDict::GetVec2(const char* key, const char* defaultString, vxVec2& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0", found);
+    const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0", found);
     out.Set(0.0f, 0.0f);
     sscanf(text, "%f %f", &out.x, &out.y);
     return found;
@@ -381,7 +431,7 @@ bool vxDict::GetVec2(const char* key, const char* defaultString, vxVec2& out) co
 
 bool vxDict::GetVec4(const char* key, const char* defaultString, vxVec4& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0 0", found);
+    const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0 0 0", found);
     out.Set(0.0f, 0.0f, 0.0f, 0.0f);
     sscanf(text, "%f %f %f %f", &out.x, &out.y, &out.z, &out.w);
     return found;
@@ -389,7 +439,7 @@ bool vxDict::GetVec4(const char* key, const char* defaultString, vxVec4& out) co
 
 bool vxDict::GetMatrix(const char* key, const char* defaultString, vxMat3& out) const {
     bool found;
-    const char* text = ValueOrDefault(key, defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", found);
+    const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", found);
     out.Identity();
     sscanf(text, "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y, &out[0].z, &out[1].x, &out[1].y, &out[1].z,
            &out[2].x, &out[2].y, &out[2].z);

@@ -6,6 +6,7 @@
 #define VX_CORE_LIB_DICT_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
@@ -71,6 +72,10 @@ public:
     void Set(const char* key, const char* value);
     void Delete(const char* key);
 
+    // A new number after every change, never shared by two dictionaries: a lookup remembered
+    // with it, found or not, holds while the number is the same.
+    uint64_t ChangeCount() const { return changeCount; }
+
     int GetNumKeyVals() const { return pairs.Num(); }
     const vxKeyValue* GetKeyVal(int index) const { return index >= 0 && index < pairs.Num() ? &pairs[index] : nullptr; }
     // The pointer stays valid until the dictionary changes.
@@ -96,6 +101,15 @@ public:
     float GetFloat(const char* key, const char* defaultString = "0") const;
     int GetInt(const char* key, const char* defaultString = "0") const;
     bool GetBool(const char* key, const char* defaultString = "0") const;
+    // The same with the key's hash taken once.
+    const char* GetString(const vxDictKey& key, const char* defaultString = "") const;
+    float GetFloat(const vxDictKey& key, const char* defaultString = "0") const;
+    int GetInt(const vxDictKey& key, const char* defaultString = "0") const;
+    bool GetBool(const vxDictKey& key, const char* defaultString = "0") const;
+    // The number getters' reading of a value text, for a pair found another way.
+    static float FloatValue(const char* text);
+    static int IntValue(const char* text);
+    static bool BoolValue(const char* text);
 
     // Reads "{" "key" "value" ... "}" through the preprocessor, so defines and includes work;
     // false when a key occurred twice or the text is broken.
@@ -122,12 +136,15 @@ public:
 private:
     vxList<vxKeyValue> pairs;
     vxHashIndex keyHash;
+    uint64_t changeCount;
+
+    void Changed();
 
     void AppendPair(const vxPoolStr* key, const vxPoolStr* value);
     void ReplaceValue(int index, const vxPoolStr* value);
     void GrowKeyHash();
     // The value text for a getter: the pair's when the key exists, else the default.
-    const char* ValueOrDefault(const char* key, const char* defaultString, bool& found) const;
+    const char* ValueOrDefault(const vxDictKey& key, const char* defaultString, bool& found) const;
 };
 
 #endif

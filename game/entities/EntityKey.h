@@ -1,6 +1,5 @@
 // Keys the game asks of spawn arguments on every touch, activation or gathering: hashed once,
-// their values parsed as vxDict's number getters parse them, and a lookup that first tries
-// where the key stood in the entity's dictionary the last time it was asked.
+// and a lookup that remembers, per entity, its last answer while the dictionary is unchanged.
 #ifndef VX_GAME_ENTITIES_ENTITYKEY_H
 #define VX_GAME_ENTITIES_ENTITYKEY_H
 
@@ -16,9 +15,9 @@ bool KeyBool(const vxDict& args, const vxDictKey& key, const char* defaultString
 int KeyInt(const vxDict& args, const vxDictKey& key, const char* defaultString = "0");
 float KeyFloat(const vxDict& args, const vxDictKey& key, const char* defaultString = "0");
 
-// A key asked of the same entities again and again. The place it held in an entity's spawn
-// arguments is kept per entity slot and taken only while the key there is still that text: keys
-// are unique in a dictionary, so the answer is always FindKey's, and a changed dictionary or a
+// A key asked of the same entities again and again. Its answer in an entity's spawn arguments,
+// the pair or none, is kept per entity slot with the dictionary's change count: no two
+// dictionaries share a count, so the answer is always FindKey's, and a changed dictionary or a
 // reused slot costs one full lookup.
 class vxEntityKey {
 public:
@@ -28,11 +27,13 @@ public:
     const vxDictKey& Key() const { return key; }
 
 private:
-    bool IsKeyText(const vxStr& text) const;
+    struct vxKnownAnswer {
+        uint64_t changeCount;  // 0 for none: dictionaries count from 1
+        int index;             // -1 when the key is absent
+    };
 
     vxDictKey key;
-    int length;
-    mutable int places[MAX_GENTITIES];  // -1 for none known
+    mutable vxKnownAnswer known[MAX_GENTITIES];
 };
 
 #endif

@@ -19,8 +19,14 @@ namespace {
 
 const int HIGH_SCORE = 25000;
 
-const vxDictKey PLATFORM_KEY("platform");
-const vxDictKey JUMPTHROUGH_KEY("jumpthrough");
+// Asked at every activation, mostly of entities that lack them.
+const vxEntityKey PLATFORM_KEY("platform");
+const vxEntityKey JUMPTHROUGH_KEY("jumpthrough");
+
+bool KnownBool(const vxEntityKey& key, const vxEntity* ent) {
+    const vxKeyValue* kv = key.Find(ent);
+    return kv && vxDict::BoolValue(kv->GetValue().c_str());
+}
 
 void CheckSignalRange(int signalnum) {
     if (signalnum < 0 || signalnum >= MAX_SIGNALS) {
@@ -117,7 +123,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
     const vxLiveCheck activatorCheck(activator);
     // The activations may change or remove this entity: its targets are walked from a copy,
     // kept on the stack unless the list is long, and its own keys are read before any runs.
-    const bool jumpthrough = KeyBool(spawnArgs, JUMPTHROUGH_KEY);
+    const bool jumpthrough = KnownBool(JUMPTHROUGH_KEY, this);
     const int LOCAL_TARGETS = 64;
     vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
     vxList<vxEntityPtr<vxEntity>> spilled;
@@ -135,9 +141,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
         if (!ent) {
             continue;
         }
-        // Most targets have no "platform" key: only one that has it is read as a number.
-        const vxKeyValue* platform = ent->spawnArgs.FindKey(PLATFORM_KEY);
-        if (platform && atoi(platform->GetValue().c_str()) != 0) {
+        if (KnownBool(PLATFORM_KEY, ent)) {
             if (jumpthrough) {
                 ent->ShowPassable();
             } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,51 @@ TEST_F(Dict, TypedGettersParseTheValueOrTheDefault) {
     EXPECT_EQ(v4, vxVec4(1, 2, 3, 4));
 }
 
+// Both forms of the number getters read every value text alike, found or not.
+TEST_F(Dict, NumberGettersByTextAndByHashedKeyReadAlike) {
+    vxDict dict;
+    const struct {
+        const char* value;  // null for an absent key
+        const char* defaultString;
+        bool asBool;
+        int asInt;
+        float asFloat;
+    } cases[] = {{"", "9", false, 0, 0.0f},
+                 {"   ", "9", false, 0, 0.0f},
+                 {"1.5", "9", true, 1, 1.5f},
+                 {"0x10", "9", false, 0, 16.0f},
+                 {"-0", "9", false, 0, -0.0f},
+                 {" -7 apples", "9", true, -7, -7.0f},
+                 {"garbage", "9", false, 0, 0.0f},
+                 {"007", "9", true, 7, 7.0f},
+                 {"9999999", "9", true, 9999999, 9999999.0f},
+                 {"16777217", "9", true, 16777217, 16777216.0f},
+                 {nullptr, "2.75", true, 2, 2.75f},
+                 {nullptr, "", false, 0, 0.0f},
+                 {nullptr, nullptr, false, 0, 0.0f}};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+        const auto& c = cases[i];
+        const std::string key = "k" + std::to_string(i);
+        if (c.value) {
+            dict.Set(key.c_str(), c.value);
+        }
+        SCOPED_TRACE(key + " " + (c.value ? c.value : "absent") + " " + (c.defaultString ? c.defaultString : "null"));
+        const vxDictKey hashed(key.c_str());
+        EXPECT_EQ(dict.GetBool(key.c_str(), c.defaultString), c.asBool);
+        EXPECT_EQ(dict.GetBool(hashed, c.defaultString), c.asBool);
+        EXPECT_EQ(dict.GetInt(key.c_str(), c.defaultString), c.asInt);
+        EXPECT_EQ(dict.GetInt(hashed, c.defaultString), c.asInt);
+        // Bit for bit: "-0" keeps its sign.
+        const float byText = dict.GetFloat(key.c_str(), c.defaultString);
+        const float byKey = dict.GetFloat(hashed, c.defaultString);
+        EXPECT_EQ(memcmp(&byText, &c.asFloat, sizeof(float)), 0) << byText;
+        EXPECT_EQ(memcmp(&byKey, &c.asFloat, sizeof(float)), 0) << byKey;
+        EXPECT_EQ(vxDict::BoolValue(c.value ? c.value : "0"), c.value ? c.asBool : false);
+        const char* stringDefault = c.defaultString ? c.defaultString : "none";
+        EXPECT_STREQ(dict.GetString(hashed, stringDefault), c.value ? c.value : stringDefault);
+    }
+}
+
 // The engine stores numbers and vectors through their text forms; the getters read them back.
 TEST_F(Dict, GettersReadTheStoredTextForms) {
     vxDict dict;
@@ -677,4 +723,60 @@ TEST_F(Dict, ParseTakesAnUnquotedKeyAfterReportingIt) {
     EXPECT_EQ(r.keys, (std::vector<std::string>{"name"}));
     EXPECT_TRUE(Contains(testCommon.warnings, "file maps/test.def, line 1: Expected quoted string, but found 'name'"));
     EXPECT_TRUE(Contains(testCommon.warnings, "vxDict::FindKey: empty key"));
+}
+
+// Every change gives the dictionary a count it never had and no other dictionary has, so a
+// lookup remembered with the count is never taken after a change or in another dictionary.
+TEST_F(Dict, EveryChangeGivesANewChangeCount) {
+    vxDict other;
+    other.Set("b", "2");
+    other.Set("c", "3");
+    MemoryFile stored;
+    other.WriteToFileHandle(&stored);
+    const struct {
+        const char* what;
+        std::function<void(vxDict&)> apply;
+    } changes[] = {{"a new key", [](vxDict& d) { d.Set("z", "1"); }},
+                   {"a value replaced", [](vxDict& d) { d.Set("a", "9"); }},
+                   {"a value set to itself", [](vxDict& d) { d.Set("a", "1"); }},
+                   {"a key deleted", [](vxDict& d) { d.Delete("a"); }},
+                   {"cleared", [](vxDict& d) { d.Clear(); }},
+                   {"copied into", [&](vxDict& d) { d.Copy(other); }},
+                   {"assigned", [&](vxDict& d) { d = other; }},
+                   {"defaults added", [&](vxDict& d) { d.SetDefaults(other); }},
+                   {"transferred into",
+                    [](vxDict& d) {
+                        vxDict from;
+                        from.Set("t", "1");
+                        d.TransferKeyValues(from);
+                    }},
+                   {"read from a file",
+                    [&](vxDict& d) {
+                        stored.readPos = 0;
+                        d.ReadFromFileHandle(&stored);
+                    }},
+                   {"parsed", [](vxDict& d) { ParseText(d, "{ \"p\" \"1\" }"); }}};
+    std::vector<uint64_t> seen = {other.ChangeCount()};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        vxDict dict;
+        dict.Set("a", "1");
+        seen.push_back(dict.ChangeCount());
+        change.apply(dict);
+        seen.push_back(dict.ChangeCount());
+        // Nothing else moves it.
+        dict.FindKey("a");
+        dict.GetInt("b");
+        EXPECT_EQ(dict.ChangeCount(), seen.back());
+    }
+    vxDict copied(other);
+    seen.push_back(copied.ChangeCount());
+    vxDict from;
+    const uint64_t before = from.ChangeCount();
+    copied.TransferKeyValues(from);
+    EXPECT_NE(from.ChangeCount(), before);
+    seen.push_back(from.ChangeCount());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_NE(seen.front(), 0u);
 }

@@ -1,5 +1,5 @@
-// The place a key is remembered at against the dictionary's own lookup, through the changes that
-// move or remove what it remembers, and the parsed values against vxDict's getters.
+// The answer a key remembers against the dictionary's own lookup, through the changes that move,
+// remove or add what it remembers, and the parsed values against vxDict's getters.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,9 +41,39 @@ TEST_F(EntityKeyTest, TheRememberedPlaceAnswersAsTheDictionaryThroughEveryChange
                         d.Set("COLOR_ALT", "1 1 1");
                     }},
                    {"emptied", [](vxDict& d) { d.Clear(); }},
-                   {"refilled", [](vxDict& d) {
+                   {"refilled",
+                    [](vxDict& d) {
                         d.Set("name", "b");
                         d.Set("color_alt", "2 2 2");
+                    }},
+                   {"assigned one without it",
+                    [](vxDict& d) {
+                        vxDict other;
+                        other.Set("origin", "1 2 3");
+                        d = other;
+                    }},
+                   {"copied one with it",
+                    [](vxDict& d) {
+                        vxDict other;
+                        other.Set("model", "m");
+                        other.Set("color_alt", "5 5 5");
+                        d.Copy(other);
+                    }},
+                   {"handed its pairs away",
+                    [](vxDict& d) {
+                        vxDict other;
+                        other.TransferKeyValues(d);
+                    }},
+                   {"handed other pairs",
+                    [](vxDict& d) {
+                        vxDict other;
+                        other.Set("name", "c");
+                        d.TransferKeyValues(other);
+                    }},
+                   {"given it as a default", [](vxDict& d) {
+                        vxDict other;
+                        other.Set("color_alt", "6 6 6");
+                        d.SetDefaults(other);
                     }}};
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);

@@ -154,6 +154,51 @@ TEST_F(EntitySignalsTest, ActivateTargetsByClassSignalAndPlatform) {
     inert->Render().gui[1] = nullptr;
 }
 
+// Records how activations make it passable.
+class vxPlatformRecorder : public vxSpawnTestEntity {
+public:
+    std::string passable;
+    void HidePassable() override { passable += "h"; }
+    void ShowPassable() override { passable += "s"; }
+};
+
+// A platform target turns passable (shown with the trigger's "jumpthrough", else hidden) as its
+// keys stand at each activation, though the keys are remembered between activations.
+TEST_F(EntitySignalsTest, PlatformTargetsFollowTheirKeysAtEveryActivation) {
+    auto* button = Add<vxHookedEntity>(2, "button");
+    auto* target = Add<vxPlatformRecorder>(3, "target");
+    Target(button, target);
+    const struct {
+        const char* what;
+        const char* platform;  // null: no key
+        const char* jumpthrough;
+        const char* passable;  // for two activations
+    } steps[] = {{"no platform key", nullptr, nullptr, ""},
+                 {"a platform", "1", nullptr, "hh"},
+                 {"jumped through", "1", "1", "ss"},
+                 {"platform off", "0", "1", ""},
+                 {"platform in words", "yes", "1", ""},
+                 {"platform again, not jumped through", "2", "0", "hh"},
+                 {"key gone", nullptr, "1", ""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        target->passable.clear();
+        if (step.platform) {
+            target->spawnArgs.Set("platform", step.platform);
+        } else {
+            target->spawnArgs.Delete("platform");
+        }
+        if (step.jumpthrough) {
+            button->spawnArgs.Set("jumpthrough", step.jumpthrough);
+        } else {
+            button->spawnArgs.Delete("jumpthrough");
+        }
+        button->ActivateTargets(button);
+        button->ActivateTargets(button);
+        EXPECT_EQ(target->passable, step.passable);
+    }
+}
+
 TEST_F(EntitySignalsTest, AHandlerRemovingALaterTargetSkipsIt) {
     auto* button = Add<vxHookedEntity>(2, "button");
     auto* killer = Add<vxHookedEntity>(6, "killer");
