@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
+#include "core/lib/Heap.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -287,6 +288,8 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
     }
     common->Printf("%6d msec to load %s\n", static_cast<int>(Sys_Milliseconds() - startTime), mapString.c_str());
     s->rw->GenerateAllInteractions();
+    // The load's parse buffers and scratch are freed by now; their pages need not stay.
+    Mem_ReturnFreePages();
     common->PrintWarnings();
 
     FillLoadingBar(s);

@@ -30,6 +30,9 @@ public:
     virtual T GetCurrentFirstDerivative(float time) const;
     virtual T GetCurrentSecondDerivative(float time) const;
     virtual bool IsDone(float time) const;
+    // The first derivative at each of count times, as GetCurrentFirstDerivative answers them one
+    // after the other; a curve may share its lookups between neighbouring times.
+    virtual void GetFirstDerivatives(const float* times, int count, T* derivatives) const;
 
     int NumValues() const { return values.Num(); }
     float TimeAt(int index) const { return times[index]; }
@@ -103,11 +106,18 @@ public:
     T GetCurrentValue(float time) const override;
     T GetCurrentFirstDerivative(float time) const override;
     T GetCurrentSecondDerivative(float time) const override;
+    void GetFirstDerivatives(const float* times, int count, T* derivatives) const override;
 
 private:
     // The segment of time: the four values that shape it, its parameter s in 0..1 and its span.
     // False when the segment has zero length: s is then 1 and the derivatives are zero.
-    bool Segment(float time, T points[4], float& s, float& span) const;
+    bool Segment(float time, T points[4], float& s, float& span) const {
+        int index;
+        return Segment(time, points, s, span, index);
+    }
+    // The same, with the interval the lookup gave.
+    bool Segment(float time, T points[4], float& s, float& span, int& index) const;
+    static T FirstDerivative(const T points[4], float s, float span);
 };
 
 // vxCurve
@@ -155,6 +165,13 @@ T vxCurve<T>::GetCurrentFirstDerivative(float) const {
 template <class T>
 T vxCurve<T>::GetCurrentSecondDerivative(float) const {
     return ZeroValue();
+}
+
+template <class T>
+void vxCurve<T>::GetFirstDerivatives(const float* at, int count, T* derivatives) const {
+    for (int k = 0; k < count; k++) {
+        derivatives[k] = GetCurrentFirstDerivative(at[k]);
+    }
 }
 
 template <class T>
@@ -294,9 +311,10 @@ float vxCurve_Spline<T>::ClampTime(float time) const {
 // vxCurve_CatmullRomSpline
 
 template <class T>
-bool vxCurve_CatmullRomSpline<T>::Segment(float time, T points[4], float& s, float& span) const {
+bool vxCurve_CatmullRomSpline<T>::Segment(float time, T points[4], float& s, float& span, int& index) const {
     const float clamped = this->ClampTime(time);
     const int i = this->IndexForTime(clamped);
+    index = i;
     const float t0 = this->KnotTime(i - 1);
     const float t1 = this->KnotTime(i);
     for (int k = 0; k < 4; k++) {
@@ -330,18 +348,55 @@ T vxCurve_CatmullRomSpline<T>::GetCurrentValue(float time) const {
 }
 
 template <class T>
-T vxCurve_CatmullRomSpline<T>::GetCurrentFirstDerivative(float time) const {
-    T p[4];
-    float s, span;
-    if (this->values.Num() <= 1 || !Segment(time, p, s, span)) {
-        return this->ZeroValue();
-    }
+T vxCurve_CatmullRomSpline<T>::FirstDerivative(const T p[4], float s, float span) {
     const float s2 = s * s;
     const float d0 = -1.5f * s2 + 2.0f * s - 0.5f;
     const float d1 = 4.5f * s2 - 5.0f * s;
     const float d2 = -4.5f * s2 + 4.0f * s + 0.5f;
     const float d3 = 1.5f * s2 - s;
     return (p[0] * d0 + p[1] * d1 + p[2] * d2 + p[3] * d3) / span;
+}
+
+template <class T>
+T vxCurve_CatmullRomSpline<T>::GetCurrentFirstDerivative(float time) const {
+    T p[4];
+    float s, span;
+    if (this->values.Num() <= 1 || !Segment(time, p, s, span)) {
+        return this->ZeroValue();
+    }
+    return FirstDerivative(p, s, span);
+}
+
+// A time strictly inside the stored interval of the last lookup has that interval for its only
+// answer whatever the lookup's cache holds, and the lookup would leave its cache there: the
+// segment is used again without the lookup. Times on a knot or beyond the ends look up anew.
+template <class T>
+void vxCurve_CatmullRomSpline<T>::GetFirstDerivatives(const float* at, int count, T* derivatives) const {
+    const vxList<float>& t = this->times;
+    const int n = t.Num();
+    T p[4];
+    float s, span;
+    int segment = 0;  // the last lookup's interval, 0 while it is not a stored one
+    for (int k = 0; k < count; k++) {
+        if (n <= 1) {
+            derivatives[k] = this->ZeroValue();
+            continue;
+        }
+        const float clamped = this->ClampTime(at[k]);
+        if (segment > 0 && t[segment - 1] < clamped && clamped < t[segment]) {
+            this->cachedIndex = segment;
+            derivatives[k] = FirstDerivative(p, (clamped - t[segment - 1]) / span, span);
+            continue;
+        }
+        int i;
+        if (!Segment(clamped, p, s, span, i)) {
+            segment = 0;
+            derivatives[k] = this->ZeroValue();
+            continue;
+        }
+        segment = i >= 1 && i < n ? i : 0;
+        derivatives[k] = FirstDerivative(p, s, span);
+    }
 }
 
 template <class T>

@@ -9,29 +9,84 @@
 
 static const int DELTA_STRING_SIZE = 1024;
 
-vxBitMsgDelta::vxBitMsgDelta()
+vxBitMsgDelta::vxBitMsgDelta(bool finishes)
     : base(nullptr),
       newBase(nullptr),
       writeDelta(nullptr),
       readDelta(nullptr),
       changed(false),
+      callsFinish(finishes),
+      mirrorData(nullptr),
       mirrorBit(0),
-      mirrorEnd(0) {}
+      mirrorEnd(0),
+      deltaBit(0),
+      deltaEnd(0) {}
 
-// Both untouched: the new base starts as an empty copy of the base. A mirrored field reads and
-// writes a whole word, so it ends 8 bytes short of either buffer, and within what the base holds.
-void vxBitMsgDelta::StartMirror() {
+static const int DELTA_CLEAR_AHEAD = 16;
+
+// Both untouched: the new base starts as an empty copy of the base. A mirrored field reads a
+// whole word, so it ends 8 bytes short of either buffer, and within what the base holds.
+void vxBitMsgDelta::StartMirror(bool writing) {
+    mirrorData = nullptr;
     mirrorBit = 0;
     mirrorEnd = 0;
-    if (base == nullptr || newBase == nullptr || base->readData == nullptr || newBase->writeData == nullptr ||
-        base->GetNumBitsRead() != 0 || newBase->GetNumBitsWritten() != 0) {
+    deltaBit = 0;
+    deltaEnd = 0;
+    const vxBitMsg* delta = writing ? writeDelta : readDelta;
+    if (base == nullptr || newBase == nullptr || delta == nullptr || base->readData == nullptr ||
+        newBase->writeData == nullptr || base->GetNumBitsRead() != 0 || newBase->GetNumBitsWritten() != 0) {
+        return;
+    }
+    if (writing ? delta->writeData == nullptr : delta->readData == nullptr) {
         return;
     }
     const int64_t held = static_cast<int64_t>(base->curSize) * 8;
     const int room = base->maxSize < newBase->maxSize ? base->maxSize : newBase->maxSize;
     // A field starting in byte room - 8 or before may end anywhere in its word.
     const int64_t wordEnd = (static_cast<int64_t>(room) - 7) * 8;
-    mirrorEnd = held < wordEnd ? held : wordEnd;
+    const int64_t end = held < wordEnd ? held : wordEnd;
+    if (end <= 0) {
+        return;
+    }
+    if (writing) {
+        deltaBit = delta->BitsWritten();
+        deltaEnd = deltaBit;
+        if (!ClearDeltaAhead()) {
+            return;
+        }
+    } else {
+        deltaBit = delta->BitsRead();
+        deltaEnd = static_cast<int64_t>(delta->curSize) * 8;
+    }
+    if (callsFinish) {
+        const int copy = base->curSize < newBase->maxSize ? base->curSize : newBase->maxSize;
+        memmove(newBase->writeData, base->readData, static_cast<size_t>(copy));
+    }
+    mirrorData = base->readData;
+    mirrorEnd = end;
+}
+
+// The bits above the write bit of the delta's last byte are clear already; the bytes after it
+// are cleared here, a piece at a time.
+bool vxBitMsgDelta::ClearDeltaAhead() {
+    const int64_t from = (deltaEnd + 7) >> 3;
+    const int64_t room = writeDelta->maxSize - from;
+    if (room <= 0) {
+        return false;
+    }
+    const int64_t length = room < DELTA_CLEAR_AHEAD ? room : DELTA_CLEAR_AHEAD;
+    memset(writeDelta->writeData + from, 0, static_cast<size_t>(length));
+    deltaEnd = (from + length) * 8;
+    return true;
+}
+
+void vxBitMsgDelta::EndMirror() {
+    mirrorEnd = 0;
+    StoreMirrorPositions();
+    const int bit = static_cast<int>(mirrorBit & 7);
+    if (bit != 0) {
+        newBase->writeData[mirrorBit >> 3] &= static_cast<byte>((1 << bit) - 1);
+    }
 }
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
@@ -40,7 +95,7 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
     writeDelta = delta;
     readDelta = delta;
     changed = false;
-    StartMirror();
+    StartMirror(true);
 }
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
@@ -49,7 +104,7 @@ void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, c
     writeDelta = nullptr;
     readDelta = delta;
     changed = false;
-    StartMirror();
+    StartMirror(false);
 }
 
 bool vxBitMsgDelta::WriteChangedBit(bool differs) {
@@ -58,7 +113,7 @@ bool vxBitMsgDelta::WriteChangedBit(bool differs) {
 }
 
 void vxBitMsgDelta::WriteString(const char* s, int maxLength) {
-    mirrorEnd = 0;
+    LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteString(s);
     }
@@ -92,7 +147,7 @@ static bool BaseDataDiffers(const vxBitMsg* base, const void* data, int length) 
 }
 
 void vxBitMsgDelta::WriteData(const void* data, int length) {
-    mirrorEnd = 0;
+    LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteData(data, length);
     }
@@ -104,7 +159,7 @@ void vxBitMsgDelta::WriteData(const void* data, int length) {
 }
 
 void vxBitMsgDelta::WriteDict(const vxDict& dict) {
-    mirrorEnd = 0;
+    LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteDeltaDict(dict, nullptr);
     }
@@ -140,7 +195,7 @@ void vxBitMsgDelta::WriteDeltaShortCounter(int oldValue, int newValue) { WriteDe
 void vxBitMsgDelta::WriteDeltaLongCounter(int oldValue, int newValue) { WriteDeltaCounter(oldValue, newValue, 32); }
 
 int vxBitMsgDelta::ReadString(char* buffer, int bufferSize) {
-    mirrorEnd = 0;
+    LeaveMirror();
     int length;
     if (base != nullptr) {
         length = base->ReadString(buffer, bufferSize);
@@ -159,7 +214,7 @@ int vxBitMsgDelta::ReadString(char* buffer, int bufferSize) {
 }
 
 int vxBitMsgDelta::ReadData(void* data, int length) {
-    mirrorEnd = 0;
+    LeaveMirror();
     int count;
     if (base != nullptr) {
         count = base->ReadData(data, length);
@@ -184,7 +239,7 @@ int vxBitMsgDelta::ReadData(void* data, int length) {
 }
 
 void vxBitMsgDelta::ReadDict(vxDict& dict) {
-    mirrorEnd = 0;
+    LeaveMirror();
     if (base != nullptr) {
         vxDict baseDict;
         base->ReadDeltaDict(baseDict, nullptr);
@@ -201,10 +256,11 @@ void vxBitMsgDelta::ReadDict(vxDict& dict) {
 }
 
 int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
-    uint64_t word = 0;
-    bool mirrored;
-    const int baseValue = ReadBaseField(width, word, mirrored);
-    int value = baseValue;
+    int value;
+    if (ReadMirrored(width, value)) {
+        return value;
+    }
+    value = ReadBaseField(width);
     if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
         if (width == 8) {
             value = readDelta->ReadDeltaByteCounter(oldValue);
@@ -215,7 +271,7 @@ int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
         }
         changed = true;
     }
-    KeepReadField(width, word, mirrored, value, baseValue);
+    KeepReadField(width, value);
     return value;
 }
 

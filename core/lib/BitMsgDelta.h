@@ -12,12 +12,17 @@ class vxDict;
 
 class vxBitMsgDelta {
 public:
-    vxBitMsgDelta();
+    // A caller that calls Finish after the last field of every state lets the unchanged fields
+    // store nothing in the three messages until then.
+    explicit vxBitMsgDelta(bool callsFinish = false);
 
     // Any message but the delta may be null.
     void InitWriting(const vxBitMsg* base, vxBitMsg* newBase, vxBitMsg* delta);
     void InitReading(const vxBitMsg* base, vxBitMsg* newBase, const vxBitMsg* delta);
     bool HasChanged() const { return changed; }
+    // After the last field of a state; with callsFinish the messages' positions and the new
+    // base's last byte are right only then.
+    void Finish() { LeaveMirror(); }
 
     void WriteBits(int value, int numBits);
     void WriteDelta(int oldValue, int newValue, int numBits);
@@ -43,46 +48,69 @@ private:
     vxBitMsg* writeDelta;
     const vxBitMsg* readDelta;
     bool changed;
-    // While mirroring: the bit both the base and the new base are at, and the end no mirrored
-    // field may pass (0 once the new base differs or the plain paths served).
+    bool callsFinish;
+    // The mirror (see StartMirror): the base's bytes, the bit both the base and the new base are
+    // at, and the end no mirrored field may pass (0 once the plain paths serve); the delta's bit
+    // (written or read) and the end of the delta bits the mirror may use.
+    const byte* mirrorData;
     int64_t mirrorBit;
     int64_t mirrorEnd;
+    int64_t deltaBit;
+    int64_t deltaEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
     bool WriteChangedBit(bool differs);
     // The changed bit and the value of a field that differs from its base.
     void WriteFlaggedValue(int value, int numBits);
-    // While the new base is a copy of the base so far (every field equal, both at the same bit)
-    // the two are mirrored: a field's new-base bytes are made from the word just read from the
-    // base, so no field waits on the new base's last store. Between Init and the last field only
-    // the delta moves the base and the new base, so one position serves both.
-    void StartMirror();
-    // The base's field at the mirrored position, not yet passed; false where the plain paths serve.
-    bool MirrorBase(int numBits, uint64_t& word, int& baseValue) const;
-    // Writes the field's value to the new base and moves both past it; a value other than the
-    // base's ends the mirror.
-    void MirrorNewBase(int numBits, uint64_t word, int value, int baseValue);
+    // While every field so far equals the base's, each delta bit is a clear one (its bytes are
+    // cleared ahead), and with callsFinish the new base is the base's bytes (copied whole at
+    // Init): an unchanged field then costs a load of the base and two bit counts of the
+    // delta's own, no store into a message. Without callsFinish each field also stores the new
+    // base's word and the three messages' positions. Between Init and the last field only the
+    // delta moves the three messages.
+    void StartMirror(bool writing);
+    // More cleared delta bytes for the mirror; false at the end of the delta's buffer.
+    bool ClearDeltaAhead();
+    // The plain paths take over: the messages' positions set, the new base's copied bits above
+    // the mirrored ones cleared.
+    void EndMirror();
+    void LeaveMirror() {
+        if (mirrorEnd != 0) {
+            EndMirror();
+        }
+    }
+    // The base's field at the mirrored position, and room for its delta bit; false where the
+    // plain paths serve.
+    bool MirrorBase(int numBits, int& baseValue) const;
+    // The base and the new base past a mirrored field, the delta past its clear bit; with
+    // callsFinish the messages' positions follow when the mirror ends.
+    void PassMirrored(int numBits);
+    void StoreMirrorPositions();
+    // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
+    bool PassedMirrored(int value, int numBits);
+    // A read field whose delta bit is clear at the mirrored position, passed with the base's value.
+    bool ReadMirrored(int numBits, int& value);
     // The new base's copy of a field about to be written, and the base's value of it (0 with no base).
     int PassBaseField(int value, int numBits);
     // The field into the new base and, against the base, its changed bit; true when it is
     // unchanged and nothing more follows.
     bool PassedUnchanged(int value, int numBits);
-    // The base's value of a field about to be read, mirrored or by the plain read.
-    int ReadBaseField(int numBits, uint64_t& word, bool& mirrored);
-    // The read value into the new base, by the mirror or the plain write.
-    void KeepReadField(int numBits, uint64_t word, bool mirrored, int value, int baseValue);
+    // The base's value of a field about to be read by the plain paths (-1 with no base).
+    int ReadBaseField(int numBits);
+    // The read value into the new base by the plain write.
+    void KeepReadField(int numBits, int value);
     void WriteDeltaCounter(int oldValue, int newValue, int width);
     int ReadDeltaCounter(int oldValue, int width);
 };
 
 // The per-field paths, inline: each is the whole of a field's work on the three messages.
 
-inline bool vxBitMsgDelta::MirrorBase(int numBits, uint64_t& word, int& baseValue) const {
+inline bool vxBitMsgDelta::MirrorBase(int numBits, int& baseValue) const {
     const int count = numBits < 0 ? -numBits : numBits;
-    if (mirrorBit + count > mirrorEnd || !vxBitMsg::IsGoodCount(numBits)) {
+    if (mirrorBit + count > mirrorEnd || deltaBit >= deltaEnd || !vxBitMsg::IsGoodCount(numBits)) {
         return false;
     }
-    word = vxBitMsg::LoadWord(base->readData + (mirrorBit >> 3));
+    const uint64_t word = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3));
     uint32_t stored = static_cast<uint32_t>((word >> (mirrorBit & 7)) & ((uint64_t(1) << count) - 1));
     if (numBits < 0 && (stored & (1u << (count - 1))) != 0) {
         stored |= ~0u << count;
@@ -91,32 +119,57 @@ inline bool vxBitMsgDelta::MirrorBase(int numBits, uint64_t& word, int& baseValu
     return true;
 }
 
-inline void vxBitMsgDelta::MirrorNewBase(int numBits, uint64_t word, int value, int baseValue) {
-    const int count = numBits < 0 ? -numBits : numBits;
-    const int bit = static_cast<int>(mirrorBit & 7);
-    const bool same = value == baseValue;
-    const bool fits = same || vxBitMsg::FitsInBits(value, numBits);
-    if (fits) {
-        const uint64_t fieldMask = (uint64_t(1) << count) - 1;
-        const uint64_t below = word & ((uint64_t(1) << bit) - 1);
-        const uint64_t field =
-            same ? word & (fieldMask << bit) : (static_cast<uint64_t>(static_cast<uint32_t>(value)) & fieldMask) << bit;
-        vxBitMsg::StoreWord(newBase->writeData + (mirrorBit >> 3), below | field);
+inline void vxBitMsgDelta::PassMirrored(int numBits) {
+    const int64_t at = mirrorBit >> 3;
+    mirrorBit += numBits < 0 ? -numBits : numBits;
+    deltaBit++;
+    if (!callsFinish) {
+        // The new base's bytes up to the field's end as the base holds them, nothing above.
+        const uint64_t kept = (uint64_t(1) << (mirrorBit - at * 8)) - 1;
+        vxBitMsg::StoreWord(newBase->writeData + at, vxBitMsg::LoadWord(mirrorData + at) & kept);
+        StoreMirrorPositions();
     }
-    mirrorBit += count;
+}
+
+inline void vxBitMsgDelta::StoreMirrorPositions() {
     const int size = static_cast<int>((mirrorBit + 7) >> 3);
-    const int nextBit = static_cast<int>(mirrorBit & 7);
+    const int bit = static_cast<int>(mirrorBit & 7);
     base->readCount = size;
-    base->readBit = nextBit;
-    if (!fits) {
-        newBase->WriteBits(value, numBits);  // warns of the value as the plain path does
+    base->readBit = bit;
+    newBase->curSize = size;
+    newBase->writeBit = bit;
+    const int deltaSize = static_cast<int>((deltaBit + 7) >> 3);
+    const int nextDeltaBit = static_cast<int>(deltaBit & 7);
+    if (writeDelta != nullptr) {
+        writeDelta->curSize = deltaSize;
+        writeDelta->writeBit = nextDeltaBit;
     } else {
-        newBase->curSize = size;
-        newBase->writeBit = nextBit;
+        readDelta->readCount = deltaSize;
+        readDelta->readBit = nextDeltaBit;
     }
-    if (!same) {
-        mirrorEnd = 0;  // the plain paths take over for good
+}
+
+inline bool vxBitMsgDelta::PassedMirrored(int value, int numBits) {
+    int baseValue;
+    if (!MirrorBase(numBits, baseValue)) {
+        const bool moreDelta = mirrorEnd != 0 && deltaBit >= deltaEnd && ClearDeltaAhead();
+        if (!moreDelta || !MirrorBase(numBits, baseValue)) {
+            return false;
+        }
     }
+    if (baseValue != value) {
+        return false;
+    }
+    PassMirrored(numBits);
+    return true;
+}
+
+inline bool vxBitMsgDelta::ReadMirrored(int numBits, int& value) {
+    if (!MirrorBase(numBits, value) || ((readDelta->readData[deltaBit >> 3] >> (deltaBit & 7)) & 1) != 0) {
+        return false;
+    }
+    PassMirrored(numBits);
+    return true;
 }
 
 // Flag and value in one store where the message can take it; the same bits either way.
@@ -129,13 +182,7 @@ inline void vxBitMsgDelta::WriteFlaggedValue(int value, int numBits) {
 }
 
 inline int vxBitMsgDelta::PassBaseField(int value, int numBits) {
-    uint64_t word = 0;
-    int baseValue = 0;
-    if (MirrorBase(numBits, word, baseValue)) {
-        MirrorNewBase(numBits, word, value, baseValue);
-        return baseValue;
-    }
-    mirrorEnd = 0;
+    LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteBits(value, numBits);
     }
@@ -143,6 +190,9 @@ inline int vxBitMsgDelta::PassBaseField(int value, int numBits) {
 }
 
 inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
+    if (PassedMirrored(value, numBits)) {
+        return;
+    }
     const int baseValue = PassBaseField(value, numBits);
     if (base == nullptr) {
         writeDelta->WriteBits(value, numBits);
@@ -164,6 +214,9 @@ inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
 }
 
 inline bool vxBitMsgDelta::PassedUnchanged(int value, int numBits) {
+    if (PassedMirrored(value, numBits)) {
+        return true;
+    }
     const int baseValue = PassBaseField(value, numBits);
     if (base == nullptr) {
         return false;
@@ -176,50 +229,42 @@ inline bool vxBitMsgDelta::PassedUnchanged(int value, int numBits) {
     return false;
 }
 
-// The base's value of a read field: from the mirror, or the plain read.
-inline int vxBitMsgDelta::ReadBaseField(int numBits, uint64_t& word, bool& mirrored) {
-    int baseValue = -1;
-    mirrored = MirrorBase(numBits, word, baseValue);
-    if (!mirrored) {
-        mirrorEnd = 0;
-        if (base != nullptr) {
-            baseValue = base->ReadBits(numBits);
-        }
-    }
-    return baseValue;
+inline int vxBitMsgDelta::ReadBaseField(int numBits) {
+    LeaveMirror();
+    return base != nullptr ? base->ReadBits(numBits) : -1;
 }
 
-inline void vxBitMsgDelta::KeepReadField(int numBits, uint64_t word, bool mirrored, int value, int baseValue) {
-    if (mirrored) {
-        MirrorNewBase(numBits, word, value, baseValue);
-    } else if (newBase != nullptr) {
+inline void vxBitMsgDelta::KeepReadField(int numBits, int value) {
+    if (newBase != nullptr) {
         newBase->WriteBits(value, numBits);
     }
 }
 
 inline int vxBitMsgDelta::ReadBits(int numBits) {
-    uint64_t word = 0;
-    bool mirrored;
-    const int baseValue = ReadBaseField(numBits, word, mirrored);
-    int value = baseValue;
+    int value;
+    if (ReadMirrored(numBits, value)) {
+        return value;
+    }
+    value = ReadBaseField(numBits);
     if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
         value = readDelta->ReadBits(numBits);
         changed = true;
     }
-    KeepReadField(numBits, word, mirrored, value, baseValue);
+    KeepReadField(numBits, value);
     return value;
 }
 
 inline int vxBitMsgDelta::ReadDelta(int oldValue, int numBits) {
-    uint64_t word = 0;
-    bool mirrored;
-    const int baseValue = ReadBaseField(numBits, word, mirrored);
-    int value = baseValue;
+    int value;
+    if (ReadMirrored(numBits, value)) {
+        return value;
+    }
+    value = ReadBaseField(numBits);
     if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
         value = readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
         changed = true;
     }
-    KeepReadField(numBits, word, mirrored, value, baseValue);
+    KeepReadField(numBits, value);
     return value;
 }
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/lib/Lib.h"
 
@@ -187,6 +190,12 @@ void Mem_AllocDefragBlock() {
     if (mem_heapObject && !mem_heapObject->defragBlock) {
         AllocDefragBlock(*mem_heapObject);
     }
+}
+
+void Mem_ReturnFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void Mem_ClearFrameStats() {

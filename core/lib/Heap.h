@@ -50,6 +50,9 @@ char* Mem_CopyString(const char* in);
 
 // Reserves the largest block of 1 GB halved down that the C allocator grants, once.
 void Mem_AllocDefragBlock();
+// Hands the C allocator's free pages back to the system (where it can), so the holes a load's
+// temporary blocks leave do not stay resident.
+void Mem_ReturnFreePages();
 
 void Mem_ClearFrameStats();
 void Mem_GetFrameStats(allocStats_t& allocs, allocStats_t& frees);

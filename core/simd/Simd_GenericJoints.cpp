@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/geometry/DrawVert.h"
+#include "core/math/JointConvert.h"
 #include "core/math/JointTransform.h"
 #include "core/math/Math.h"
 #include "core/math/Quat.h"
@@ -176,39 +177,10 @@ void vxSIMD_Generic::BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJo
     BlendJointList(joints, blendJoints, lerp, index, numJoints);
 }
 
-// The quaternion is used as it stands, not normalised.
 void vxSIMD_Generic::ConvertJointQuatsToJointMats(vxJointMat* jointMats, const vxJointQuat* jointQuats,
                                                   const int numJoints) {
     for (int i = 0; i < numJoints; i++) {
-        const vxQuat& q = jointQuats[i].q;
-        const vxVec3& t = jointQuats[i].t;
-        float* m = jointMats[i].ToFloatPtr();
-
-        const float x2 = q.x + q.x;
-        const float y2 = q.y + q.y;
-        const float z2 = q.z + q.z;
-        const float xx = q.x * x2;
-        const float yy = q.y * y2;
-        const float zz = q.z * z2;
-        const float xy = q.x * y2;
-        const float xz = q.x * z2;
-        const float yz = q.y * z2;
-        const float wx = q.w * x2;
-        const float wy = q.w * y2;
-        const float wz = q.w * z2;
-
-        m[0] = 1.0f - (yy + zz);
-        m[1] = xy + wz;
-        m[2] = xz - wy;
-        m[3] = t.x;
-        m[4] = xy - wz;
-        m[5] = 1.0f - (xx + zz);
-        m[6] = yz + wx;
-        m[7] = t.y;
-        m[8] = xz + wy;
-        m[9] = yz - wx;
-        m[10] = 1.0f - (xx + yy);
-        m[11] = t.z;
+        JointQuatToMat(jointQuats[i], jointMats[i].ToFloatPtr());
     }
 }
 
@@ -251,24 +223,6 @@ void vxSIMD_Generic::ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const
     }
 }
 
-// out = a * b as 3x4 joint matrices (b's translation turned by a and moved by a's). out may
-// be b; a is copied first so a joint that names itself as parent reads a consistent matrix.
-static void ConcatJoint(float* out, const float* parent, const float* child) {
-    float a[12];
-    float b[12];
-    for (int k = 0; k < 12; k++) {
-        a[k] = parent[k];
-        b[k] = child[k];
-    }
-    for (int r = 0; r < 3; r++) {
-        const float* row = a + r * 4;
-        for (int c = 0; c < 4; c++) {
-            out[r * 4 + c] = row[0] * b[c] + row[1] * b[4 + c] + row[2] * b[8 + c];
-        }
-        out[r * 4 + 3] += row[3];
-    }
-}
-
 // out = a^-1 * b for a rigid a: its transposed rotation applied to b's rotation and to b's
 // translation less a's.
 static void UnconcatJoint(float* out, const float* parent, const float* child) {
@@ -290,7 +244,7 @@ static void UnconcatJoint(float* out, const float* parent, const float* child) {
 void vxSIMD_Generic::TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
                                      const int lastJoint) {
     for (int i = firstJoint; i <= lastJoint; i++) {
-        ConcatJoint(jointMats[i].ToFloatPtr(), jointMats[parents[i]].ToFloatPtr(), jointMats[i].ToFloatPtr());
+        JoinJointToParent(jointMats[i].ToFloatPtr(), jointMats[parents[i]].ToFloatPtr(), jointMats[i].ToFloatPtr());
     }
 }
 

@@ -66,7 +66,10 @@ vxParser::vxParser(const char* text, int length, const char* name, int newFlags)
     loadMemory(text, length, name);
 }
 
-vxParser::~vxParser() { FreeSource(false); }
+vxParser::~vxParser() {
+    FreeSource(false);
+    delete spareToken;
+}
 
 bool vxParser::loadFile(const char* name, bool os) {
     if (loaded) {
@@ -306,12 +309,22 @@ bool vxParser::ReadSourceToken(vxToken* token) {
     tokens = front->next;
     *token = *front;
     token->next = nullptr;
-    delete front;
+    if (spareToken) {
+        delete front;
+    } else {
+        spareToken = front;
+    }
     return true;
 }
 
 bool vxParser::UnreadSourceToken(const vxToken* token) {
-    vxToken* copy = new vxToken(*token);
+    vxToken* copy = spareToken;
+    if (copy) {
+        spareToken = nullptr;
+        *copy = *token;
+    } else {
+        copy = new vxToken(*token);
+    }
     copy->next = tokens;
     tokens = copy;
     return true;

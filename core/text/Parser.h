@@ -264,6 +264,9 @@ private:
     int flags = 0;
     vxLexer* scriptStack = nullptr;
     vxToken* tokens = nullptr;  // pending tokens, front first
+    // The last pending token read, kept for the next one given back: a line read gives one back
+    // at every line end.
+    vxToken* spareToken = nullptr;
     parserDefine_t** defineHash = nullptr;
     parserConditional_t* conditionals = nullptr;
     int skip = 0;

@@ -10,6 +10,7 @@
 #include "game/ai/AIMath.h"
 #include "game/ai/AITrajectory.h"
 #include "game/anim/Anim.h"
+#include "game/entities/EntityKey.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 
@@ -21,6 +22,13 @@ const int MASK_SHOT_RENDERMODEL = 0x801;
 int SpreadStep(int i) { return (i & 1) ? -((i + 1) / 2) : i / 2; }
 
 vxVec3 ToLocal(const vxVec3& v, const vxMat3& axis) { return v * axis; }
+
+// The fire keys, read at every shot.
+const vxDictKey ATTACK_ACCURACY_KEY("attack_accuracy");
+const vxDictKey ATTACK_CONE_KEY("attack_cone");
+const vxDictKey PROJECTILE_SPREAD_KEY("projectile_spread");
+const vxDictKey NUM_PROJECTILES_KEY("num_projectiles");
+const vxDictKey NO_AIM_KEY("noaim");
 
 }  // namespace
 
@@ -140,12 +148,12 @@ void vxAI::RemoveProjectile() {
 
 vxAI::FireParams vxAI::MonsterFireParams() const {
     FireParams p;
-    p.accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
-    p.cone = spawnArgs.GetFloat("attack_cone", "70");
-    p.spread = spawnArgs.GetFloat("projectile_spread", "0");
-    p.numProjectiles = spawnArgs.GetInt("num_projectiles", "1");
+    p.accuracy = KeyFloat(spawnArgs, ATTACK_ACCURACY_KEY, "7");
+    p.cone = KeyFloat(spawnArgs, ATTACK_CONE_KEY, "70");
+    p.spread = KeyFloat(spawnArgs, PROJECTILE_SPREAD_KEY);
+    p.numProjectiles = KeyInt(spawnArgs, NUM_PROJECTILES_KEY, "1");
     p.fireMode = fireMode;
-    p.noAim = spawnArgs.GetInt("noaim", "0") >= 1;
+    p.noAim = KeyInt(spawnArgs, NO_AIM_KEY) >= 1;
     return p;
 }
 

@@ -2,7 +2,6 @@
 // particles in step with its state: hide and show, impulses, look and eye focus, the on-screen
 // test of the side view and the articulated-figure push.
 #include <cmath>
-#include <cstdlib>
 
 #include "core/lib/Color.h"
 #include "game/GameServices.h"
@@ -10,6 +9,7 @@
 #include "game/actors/AFAttachment.h"
 #include "game/ai/AI.h"
 #include "game/ai/AIMath.h"
+#include "game/entities/EntityKey.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
@@ -26,12 +26,6 @@ const int MAX_AF_TOUCHES = 64;
 const vxDictKey TOUCH_OF_DEATH_KEY("touchofdeath");
 
 bool IsSet(const int* var) { return var && *var; }
-
-// As spawnArgs.GetInt("touchofdeath", "1"), the key found by its folded hash.
-bool TouchOfDeath(const vxDict& args) {
-    const vxKeyValue* kv = args.FindKey(TOUCH_OF_DEATH_KEY);
-    return atoi(kv ? kv->GetValue().c_str() : "1") != 0;
-}
 
 vxAngles ClampAngles(const vxAngles& a, const vxAngles& lo, const vxAngles& hi) {
     vxAngles out;
@@ -120,7 +114,7 @@ void vxAI::Think() {
         animator.RunFrameCommands(gameLocal->previousTime, gameLocal->time);
     }
     UpdateOnScreen();
-    if (!IsHidden() && TouchOfDeath(spawnArgs)) {
+    if (!IsHidden() && KeyBool(spawnArgs, TOUCH_OF_DEATH_KEY, "1")) {
         gameLocal->TouchOfDeath(this);
     }
     UpdateMuzzleFlash();

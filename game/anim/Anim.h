@@ -225,7 +225,9 @@ public:
     int NumJointsOnChannel(int channel) const;
     const int* GetChannelJoints(int channel) const;
     int NumAnims() const { return anims.Num() + 1; }
-    const vxModelAnim* GetAnim(int index) const;
+    const vxModelAnim* GetAnim(int index) const {
+        return index >= 1 && index <= anims.Num() ? anims[index - 1] : nullptr;
+    }
     int AnimNumByName(const char* animName) const;
     int AnimNumByFullName(const char* fullName) const;
     bool ContainsAnim(const char* animName) const;
@@ -326,6 +328,9 @@ public:
     // The frames whose commands playback passed from one time to the other; false when the
     // slot fires nothing.
     bool FrameCommandRange(const vxEntity* ent, int fromTime, int toTime, vxFrameCommandRange& range) const;
+    // False for a slot that can fire nothing at any time: the animator asks it of every slot
+    // each frame before the full test.
+    bool MayFireFrameCommands() const { return animNum != 0 && allowFrameCommands && !frame; }
     void FireFrameCommands(vxEntity* ent, int fromTime, int toTime) const;
 
     void Save(vxSaveGame* savefile) const;
@@ -338,7 +343,8 @@ private:
     bool StartAnim(const vxDeclModelDef* def, int num, int currentTime, int blendTime);
     void UpdateEndTime();
     // The anim time by elapsed time and cycles, without a held frame.
-    int PlayTime(int currentTime) const;
+    int PlayTime(int currentTime) const { return PlayTime(currentTime, AnimLengthMs()); }
+    int PlayTime(int currentTime, int lengthMs) const;
     // The weighted sum of the synced anims' origins.
     vxVec3 WeightedOrigin(const vxModelAnim& anim, int time) const;
     // Recomputes finishedFrom; every change of the end time, the held frame or the fade calls it.

@@ -293,10 +293,9 @@ int vxAnimBlendChannel::SyncedAnimCount() const {
     return anim ? anim->SyncedCount() : 0;
 }
 
-int vxAnimBlendChannel::PlayTime(int currentTime) const {
+int vxAnimBlendChannel::PlayTime(int currentTime, int length) const {
     const int elapsed = Sub(currentTime, starttime);
     int time = Add(timeOffset, rate == 1.0f ? elapsed : Trunc(static_cast<float>(elapsed) * rate));
-    const int length = AnimLengthMs();
     if (length > 0 && cycle < 0) {
         time %= length;
         if (time < 0) {
@@ -579,16 +578,16 @@ bool vxAnimBlendChannel::FrameCommandRange(const vxEntity* ent, int fromTime, in
     }
     const vxMD5Anim* md5anim = anim->SourceAnim(0);
     // A wrapped interval is converted as it is: the execution walks over the wrap itself, and
-    // adding the length (rounded up to whole milliseconds) would land one frame late.
-    const int time1 = LocalTime(fromTime);
-    const int time2 = LocalTime(toTime);
-    const vxAnimFrameBlend frame1 = md5anim->TimeToFrameBlend(time1, cycle);
-    const vxAnimFrameBlend frame2 = md5anim->TimeToFrameBlend(time2, cycle);
+    // adding the length (rounded up to whole milliseconds) would land one frame late. No frame
+    // is held here, so the local time is the play time.
+    const int length = anim->LengthMs();
+    const int time1 = PlayTime(fromTime, length);
+    const int time2 = PlayTime(toTime, length);
     range.anim = anim;
     // Only an interval that holds the anim's start takes in frame 0: anim time 0 again later
     // (an exact wrap, or a slow rate's first milliseconds) was the end of the last interval.
-    range.from = time1 >= 1 || fromTime > starttime ? frame1.frame1 : -1;
-    range.to = frame2.frame1;
+    range.from = time1 >= 1 || fromTime > starttime ? md5anim->TimeToFrame(time1, cycle) : -1;
+    range.to = md5anim->TimeToFrame(time2, cycle);
     return true;
 }
 

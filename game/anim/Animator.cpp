@@ -4,6 +4,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Heap.h"
+#include "core/math/JointConvert.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "game/GameServices.h"
@@ -36,6 +37,37 @@ vxCVar g_debugBounds("g_debugBounds", "0", CVF_GAME | CVF_BOOL, "checks for mode
 const float BIG_BOUNDS = 2048.0f;
 
 vxMat3 AxisOf(const vxJointMat& joint) { return joint.ToMat3(); }
+
+// The frame without joint mods: each joint made a matrix and joined to its parent in one pass,
+// with the SIMD processor's own conversion and join, so the bits are those of its two passes.
+// A parent that does not come before its joint leaves the rest to the two passes.
+void PoseJointsInOrder(vxJointMat* joints, const vxJointQuat* frame, const int* parents, int num,
+                       const vxVec3& modelOffset) {
+    int i = 0;
+    for (; i < num; i++) {
+        const int p = parents[i];
+        if (i > 0 && (p < 0 || p >= i)) {
+            break;
+        }
+        float b[12];
+        JointQuatToMat(frame[i], b);
+        float* out = joints[i].ToFloatPtr();
+        if (i == 0) {
+            for (int k = 0; k < 12; k++) {
+                out[k] = b[k];
+            }
+            out[3] = b[3] + modelOffset.x;
+            out[7] = b[7] + modelOffset.y;
+            out[11] = b[11] + modelOffset.z;
+            continue;
+        }
+        JoinJointToParent(out, joints[p].ToFloatPtr(), b);
+    }
+    if (i < num) {
+        simdProcessor->ConvertJointQuatsToJointMats(joints + i, frame + i, num - i);
+        simdProcessor->TransformJoints(joints, parents, i, num - 1);
+    }
+}
 
 }  // namespace
 
@@ -498,7 +530,8 @@ void vxAnimator::RunFrameCommands(int fromTime, int toTime) {
         int numRanges = 0;
         for (auto& channel : channels) {
             for (const vxAnimBlendChannel& slot : channel) {
-                if (slot.FrameCommandRange(entity, fromTime, toTime, ranges[numRanges])) {
+                if (slot.MayFireFrameCommands() &&
+                    slot.FrameCommandRange(entity, fromTime, toTime, ranges[numRanges])) {
                     numRanges++;
                 }
             }
@@ -694,6 +727,10 @@ bool vxAnimator::BuildFrame(int currentTime, bool force) {
     }
     if (!hasAnim && !jointMods.Num()) {
         return false;
+    }
+    if (!jointMods.Num() && num > 0) {
+        PoseJointsInOrder(joints, frame, modelDef->JointParents(), num, modelDef->ModelOffset());
+        return true;
     }
     simdProcessor->ConvertJointQuatsToJointMats(joints, frame, num);
     ApplyJointMods(frame);

@@ -434,13 +434,6 @@ const int* vxDeclModelDef::GetChannelJoints(int channel) const {
     return channelJoints[channel].Num() ? &channelJoints[channel][0] : nullptr;
 }
 
-const vxModelAnim* vxDeclModelDef::GetAnim(int index) const {
-    if (index < 1 || index > anims.Num()) {
-        return nullptr;
-    }
-    return anims[index - 1];
-}
-
 int vxDeclModelDef::AnimNumByFullName(const char* fullName) const {
     for (int i = 0; i < anims.Num(); i++) {
         if (vxStr::Compare(anims[i]->FullName(), fullName) == 0) {

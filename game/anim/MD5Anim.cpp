@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "core/simd/Simd.h"
 #include "core/text/Lexer.h"
@@ -311,7 +312,18 @@ vxAnimFrameBlend vxMD5Anim::TimeToFrameBlend(int time, int cycleLimit) const {
     // In 64 bits: 32 would turn negative after a day of play at 24 frames per second.
     const long long frameTime = static_cast<long long>(time) * frameRate;
     const long long frameNum = frameTime / 1000;
-    const long long cycles = frameNum / (numFrames - 1);
+    long long cycles;
+    long long inCycle;
+    if (frameNum >= 0 && frameNum <= UINT32_MAX) {
+        // The same quotient in 32 bits, where a division costs a fraction of a 64-bit one.
+        const uint32_t frames = static_cast<uint32_t>(frameNum);
+        const uint32_t perCycle = static_cast<uint32_t>(numFrames - 1);
+        cycles = frames / perCycle;
+        inCycle = frames % perCycle;
+    } else {
+        cycles = frameNum / (numFrames - 1);
+        inCycle = frameNum % (numFrames - 1);
+    }
     if (cycleLimit > 0 && cycles >= cycleLimit) {
         blend.cycleCount = cycleLimit - 1;
         blend.frame1 = numFrames - 1;
@@ -319,7 +331,7 @@ vxAnimFrameBlend vxMD5Anim::TimeToFrameBlend(int time, int cycleLimit) const {
         return blend;
     }
     blend.cycleCount = cycles > INT_MAX ? INT_MAX : static_cast<int>(cycles);
-    blend.frame1 = static_cast<int>(frameNum % (numFrames - 1));
+    blend.frame1 = static_cast<int>(inCycle);
     blend.frame2 = blend.frame1 + 1;
     if (blend.frame2 >= numFrames) {
         blend.frame2 = 0;
@@ -328,6 +340,8 @@ vxAnimFrameBlend vxMD5Anim::TimeToFrameBlend(int time, int cycleLimit) const {
     blend.frontlerp = 1.0f - blend.backlerp;
     return blend;
 }
+
+int vxMD5Anim::TimeToFrame(int time, int cycleLimit) const { return TimeToFrameBlend(time, cycleLimit).frame1; }
 
 vxAnimFrameBlend vxMD5Anim::FrameBlendForFrame(int frameNum) const {
     int frame = frameNum - 1;

@@ -85,6 +85,8 @@ public:
     // The frames and weights at a time in ms; cycleLimit above 0 holds the last frame after
     // that many cycles, 0 or less loops for ever.
     vxAnimFrameBlend TimeToFrameBlend(int time, int cycleLimit) const;
+    // The blend's first frame alone, for frame commands.
+    int TimeToFrame(int time, int cycleLimit) const;
     // The blend that shows one frame, numbered from 1.
     vxAnimFrameBlend FrameBlendForFrame(int frameNum) const;
 

@@ -165,6 +165,12 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
 
     int count = 0;
     vxStr defaultOptions;
+    // Kept across the lines, so that a long section reuses their storage.
+    vxStr kind;
+    vxStr lineOptions;
+    vxStr conversion;
+    vxStr options;
+    vxModelExportJob job;
     while (true) {
         if (!parser.ReadToken(&token)) {
             parser.Error("Unexpoected end-of-file");
@@ -181,14 +187,13 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
             defaultOptions += " ";
             defaultOptions += added.c_str();
         } else if (token == "mesh" || token == "anim" || token == "camera") {
-            const vxStr kind = token;
+            kind = token;
             const int line = token.line;
             if (!parser.ReadToken(&token)) {
                 parser.Error("Expected filename");
             }
-            vxStr lineOptions;
             parser.ParseRestOfLine(lineOptions);
-            vxStr conversion = token;
+            conversion = token;
             if (defaultOptions.Length()) {
                 conversion += " ";
                 conversion += defaultOptions.c_str();
@@ -199,13 +204,12 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
             }
             vxLexer lex(EXPORT_PARSER_FLAGS);
             lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
-            vxModelExportJob job;
             job.Reset();
             if (!job.ParseOptions(lex)) {
                 continue;
             }
             job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
-            const vxStr options = job.commandLine;
+            options = job.commandLine;
             BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options);
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
@@ -290,6 +294,7 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
     {
         vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
         vxToken token;
+        token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
         if (header.ReadToken(&token) && token == "MD5Version") {
             version = header.ParseInt();
             if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {

@@ -11,16 +11,34 @@ const char* KeyValueOr(const vxDict& args, const vxDictKey& key, const char* def
     return kv ? kv->GetValue().c_str() : defaultString;
 }
 
+// Most defaults and many values are a few plain digits ("0", "70"): read without the C library.
+// Seven digits stay below 2^24, so the float is exactly what atof gives too.
+static bool SmallWholeText(const char* text, int& value) {
+    value = 0;
+    int i = 0;
+    for (; text[i] >= '0' && text[i] <= '9'; i++) {
+        if (i == 7) {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return i > 0 && text[i] == '\0';
+}
+
 bool KeyBool(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return atoi(KeyValueOr(args, key, defaultString ? defaultString : "0")) != 0;
+    return KeyInt(args, key, defaultString) != 0;
 }
 
 int KeyInt(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return atoi(KeyValueOr(args, key, defaultString ? defaultString : "0"));
+    const char* text = KeyValueOr(args, key, defaultString ? defaultString : "0");
+    int value;
+    return SmallWholeText(text, value) ? value : atoi(text);
 }
 
 float KeyFloat(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return static_cast<float>(atof(KeyValueOr(args, key, defaultString ? defaultString : "0")));
+    const char* text = KeyValueOr(args, key, defaultString ? defaultString : "0");
+    int value;
+    return SmallWholeText(text, value) ? static_cast<float>(value) : static_cast<float>(atof(text));
 }
 
 vxEntityKey::vxEntityKey(const char* name) : key(name), length(static_cast<int>(strlen(name))) {

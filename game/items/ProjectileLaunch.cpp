@@ -1,12 +1,14 @@
 // The projectile's record, construction, launch and flight: thrust, the smoke trail, the light,
 // the tracer and the camera fuse.
 #include <cmath>
+#include <cstring>
 
 #include "core/math/Angles.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclParticle.h"
 #include "game/SysCvar.h"
 #include "game/ai/AI.h"
+#include "game/entities/EntityKey.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/items/Projectile.h"
 #include "game/items/Tracer.h"
@@ -17,6 +19,86 @@
 const vxEventDef EV_Explode("<explode>", nullptr);
 const vxEventDef EV_RadiusDamage("<radiusdmg>", "e");
 const vxEventDef EV_GetProjectileState("getProjectileState", nullptr, 'd');
+
+namespace {
+
+// The launch keys, hashed once: a launch reads some thirty of them.
+const vxDictKey THRUST_KEY("thrust");
+const vxDictKey THRUST_END_KEY("thrust_end");
+const vxDictKey LINEAR_FRICTION_KEY("linear_friction");
+const vxDictKey ANGULAR_FRICTION_KEY("angular_friction");
+const vxDictKey CONTACT_FRICTION_KEY("contact_friction");
+const vxDictKey BOUNCE_KEY("bounce");
+const vxDictKey MASS_KEY("mass");
+const vxDictKey GRAVITY_KEY("gravity");
+const vxDictKey FUSE_KEY("fuse");
+const vxDictKey DETONATE_ON_WORLD_KEY("detonate_on_world");
+const vxDictKey DETONATE_ON_ACTOR_KEY("detonate_on_actor");
+const vxDictKey RANDOM_SHADER_SPIN_KEY("random_shader_spin");
+const vxDictKey AUTO_CAMERA_FUSE_KEY("autoCameraFuse");
+const vxDictKey ANGULAR_VELOCITY_KEY("angular_velocity");
+const vxDictKey VELOCITY_KEY("velocity");
+const vxDictKey RAILGUN_KEY("railgun");
+const vxDictKey DETONATE_ON_TRIGGER_KEY("detonate_on_trigger");
+const vxDictKey NO_CONTENTS_KEY("no_contents");
+const vxDictKey FRIENDLY_FIRE_KEY("friendly_fire");
+const vxDictKey DEF_DAMAGE_KEY("def_damage");
+const vxDictKey REMOVE_TIME_KEY("remove_time");
+const vxDictKey DETONATE_ON_FUSE_KEY("detonate_on_fuse");
+const vxDictKey TRACERS_KEY("tracers");
+const vxDictKey SND_TRACER_KEY("snd_tracer");
+const vxDictKey SND_FLY_KEY("snd_fly");
+const vxDictKey LAUNCH_FROM_BARREL_KEY("launchFromBarrel");
+const vxDictKey SMOKE_FLY_KEY("smoke_fly");
+const vxDictKey LIGHT_SHADER_KEY("mtr_light_shader");
+const vxDictKey LIGHT_OFFSET_KEY("light_offset");
+const vxDictKey RESET_TIME_OFFSET_KEY("reset_time_offset");
+const vxDictKey NET_FULL_PHYSICS_KEY("net_fullphysics");
+
+// The last velocity text read and its vector: the projectiles of one definition share the text,
+// and one text always parses to the same bits.
+struct vxParsedVelocity {
+    char text[64];
+    vxVec3 value;
+};
+vxParsedVelocity lastVelocity = {{'\0'}, vxVec3(0.0f, 0.0f, 0.0f)};
+
+vxVec3 VelocityKey(const vxDict& args) {
+    const vxKeyValue* kv = args.FindKey(VELOCITY_KEY);
+    if (!kv) {
+        return vxVec3(0.0f, 0.0f, 0.0f);
+    }
+    const vxStr& text = kv->GetValue();
+    if (text.Length() >= static_cast<int>(sizeof(lastVelocity.text))) {
+        vxVec3 velocity;
+        args.GetVector(kv->GetKey().c_str(), "0 0 0", velocity);
+        return velocity;
+    }
+    if (strcmp(text.c_str(), lastVelocity.text) != 0 || !lastVelocity.text[0]) {
+        args.GetVector(kv->GetKey().c_str(), "0 0 0", lastVelocity.value);
+        memcpy(lastVelocity.text, text.c_str(), static_cast<size_t>(text.Length()) + 1);
+    }
+    return lastVelocity.value;
+}
+
+// Keys whose default is "0 0 0": a missing one is zero without parsing the default.
+void KeyVectorOrZero(const vxDict& args, const vxDictKey& key, vxVec3& out) {
+    if (const vxKeyValue* kv = args.FindKey(key)) {
+        args.GetVector(kv->GetKey().c_str(), "0 0 0", out);
+    } else {
+        out.Set(0.0f, 0.0f, 0.0f);
+    }
+}
+
+void KeyAnglesOrZero(const vxDict& args, const vxDictKey& key, vxAngles& out) {
+    if (const vxKeyValue* kv = args.FindKey(key)) {
+        args.GetAngles(kv->GetKey().c_str(), "0 0 0", out);
+    } else {
+        out.Zero();
+    }
+}
+
+}  // namespace
 
 CLASS_DECLARATION(vxEntity, vxProjectile)
 EVENT(EV_Explode, vxProjectile::Event_Explode)
@@ -81,14 +163,10 @@ vxMat3 vxProjectile::LaunchFrame(const vxVec3& dir) {
     return axis;
 }
 
-vxVec3 vxProjectile::GetVelocityKey(const vxDict& projectile) {
-    vxVec3 velocity;
-    projectile.GetVector("velocity", "0 0 0", velocity);
-    return velocity;
-}
+vxVec3 vxProjectile::GetVelocityKey(const vxDict& projectile) { return VelocityKey(projectile); }
 
 vxVec3 vxProjectile::GetGravityKey(const vxDict& projectile) {
-    return vxVec3(0.0f, 0.0f, -projectile.GetFloat("gravity", "0"));
+    return vxVec3(0.0f, 0.0f, -KeyFloat(projectile, GRAVITY_KEY));
 }
 
 void vxProjectile::SetFlag(int flag, bool on) {
@@ -109,7 +187,7 @@ void vxProjectile::PrepareLaunch(vxEntity* newOwner, const vxVec3& start, const 
     owner = newOwner;
 
     light = renderLight_t{};
-    const char* shader = spawnArgs.GetString("mtr_light_shader", "");
+    const char* shader = KeyValueOr(spawnArgs, LIGHT_SHADER_KEY, "");
     if (*shader) {
         light.shader = declManager ? declManager->FindMaterial(shader, false) : nullptr;
         light.pointLight = true;
@@ -122,18 +200,18 @@ void vxProjectile::PrepareLaunch(vxEntity* newOwner, const vxVec3& start, const 
         light.shaderParms[2] = color.z;
         light.shaderParms[3] = 1.0f;
     }
-    spawnArgs.GetVector("light_offset", "0 0 0", lightOffset);
+    KeyVectorOrZero(spawnArgs, LIGHT_OFFSET_KEY, lightOffset);
     lightStartTime = lightEndTime = 0;
     damageScale = 1.0f;
     flySmokeTime = 0;
     damageDef = nullptr;
     damageDefName.Clear();
-    if (spawnArgs.GetBool("reset_time_offset", "0")) {
+    if (KeyBool(spawnArgs, RESET_TIME_OFFSET_KEY)) {
         renderEntity.shaderParms[SHADERPARM_TIMEOFFSET] = -static_cast<float>(gameLocal->time) * 0.001f;
     }
     RefreshVisuals();
     state = CREATED;
-    if (spawnArgs.GetBool("net_fullphysics", "0")) {
+    if (KeyBool(spawnArgs, NET_FULL_PHYSICS_KEY)) {
         fullPhysicsSync = true;
     }
 }
@@ -143,21 +221,21 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     vxEntity* shooter = owner.GetEntity();
     cinematic = shooter && !shooter->IsOfClass(vxPlayer::Type) ? shooter->cinematic : false;
 
-    const float thrustKey = spawnArgs.GetFloat("thrust", "0");
-    const float thrustTime = spawnArgs.GetFloat("thrust_end", "0");
-    const float linearFriction = spawnArgs.GetFloat("linear_friction", "0");
-    const float angularFriction = spawnArgs.GetFloat("angular_friction", "0");
-    const float contactFriction = spawnArgs.GetFloat("contact_friction", "0");
-    const float bounce = spawnArgs.GetFloat("bounce", "0");
-    const float mass = spawnArgs.GetFloat("mass", "0");
-    const float gravityKey = spawnArgs.GetFloat("gravity", "0");
-    const float fuse = spawnArgs.GetFloat("fuse", "0");
-    SetFlag(FLAG_DETONATE_ON_WORLD, spawnArgs.GetBool("detonate_on_world", "0"));
-    SetFlag(FLAG_DETONATE_ON_ACTOR, spawnArgs.GetBool("detonate_on_actor", "0"));
-    SetFlag(FLAG_RANDOM_SPIN, spawnArgs.GetBool("random_shader_spin", "0"));
-    SetFlag(FLAG_CAMERA_FUSE, spawnArgs.GetBool("autoCameraFuse", "0"));
+    const float thrustKey = KeyFloat(spawnArgs, THRUST_KEY);
+    const float thrustTime = KeyFloat(spawnArgs, THRUST_END_KEY);
+    const float linearFriction = KeyFloat(spawnArgs, LINEAR_FRICTION_KEY);
+    const float angularFriction = KeyFloat(spawnArgs, ANGULAR_FRICTION_KEY);
+    const float contactFriction = KeyFloat(spawnArgs, CONTACT_FRICTION_KEY);
+    const float bounce = KeyFloat(spawnArgs, BOUNCE_KEY);
+    const float mass = KeyFloat(spawnArgs, MASS_KEY);
+    const float gravityKey = KeyFloat(spawnArgs, GRAVITY_KEY);
+    const float fuse = KeyFloat(spawnArgs, FUSE_KEY);
+    SetFlag(FLAG_DETONATE_ON_WORLD, KeyBool(spawnArgs, DETONATE_ON_WORLD_KEY));
+    SetFlag(FLAG_DETONATE_ON_ACTOR, KeyBool(spawnArgs, DETONATE_ON_ACTOR_KEY));
+    SetFlag(FLAG_RANDOM_SPIN, KeyBool(spawnArgs, RANDOM_SHADER_SPIN_KEY));
+    SetFlag(FLAG_CAMERA_FUSE, KeyBool(spawnArgs, AUTO_CAMERA_FUSE_KEY));
     vxAngles angularVelocity;
-    spawnArgs.GetAngles("angular_velocity", "0 0 0", angularVelocity);
+    KeyAnglesOrZero(spawnArgs, ANGULAR_VELOCITY_KEY, angularVelocity);
     damageScale = dmgPower;
     const float speed = GetVelocityKey(spawnArgs).Length() * launchPower;
 
@@ -180,13 +258,13 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 
     int contents;
     int clipMask;
-    if (spawnArgs.GetBool("railgun", "0")) {
+    if (KeyBool(spawnArgs, RAILGUN_KEY)) {
         contents = 0;
         clipMask = 1;
         spawnArgs.Set("origin", start.ToString(2));
     } else {
-        contents = spawnArgs.GetBool("detonate_on_trigger", "0") ? 0x1000 : 0;
-        if (spawnArgs.GetBool("no_contents", "0")) {
+        contents = KeyBool(spawnArgs, DETONATE_ON_TRIGGER_KEY) ? 0x1000 : 0;
+        if (KeyBool(spawnArgs, NO_CONTENTS_KEY)) {
             clipMask = CLIP_NO_CONTENTS;
         } else {
             contents |= CONTENTS_PROJECTILE;
@@ -201,7 +279,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     }
     physicsObj.SetBouncyness(bounce);
     physicsObj.SetGravity(gravity);
-    if (shooter && vxAI::IsMonster(shooter) && shooter->spawnArgs.GetBool("friendly_fire", "0")) {
+    if (shooter && vxAI::IsMonster(shooter) && KeyBool(shooter->spawnArgs, FRIENDLY_FIRE_KEY)) {
         physicsObj.SetClipMask(CLIP_FRIENDLY_FIRE);
         RefreshVisuals();
     } else {
@@ -216,7 +294,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 
     thrustForce.SetPosition(&physicsObj, 0, vxVec3(physicsObj.GetBounds()[0].x, 0.0f, 0.0f));
 
-    damageDefName = spawnArgs.GetString("def_damage", "");
+    damageDefName = KeyValueOr(spawnArgs, DEF_DAMAGE_KEY, "");
     damageDef = nullptr;
     if (damageDefName.Length() != 0) {
         damageDef = gameLocal->LookupEntityDefDict(damageDefName.c_str(), true);
@@ -225,10 +303,10 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     if (!gameLocal->isClient) {
         if (!(fuse > 0.0f)) {
             RunPhysics();
-            PostEventAfterMs(&EV_ImmediateRemove, spawnArgs.GetInt("remove_time", "1500"));
+            PostEventAfterMs(&EV_ImmediateRemove, KeyInt(spawnArgs, REMOVE_TIME_KEY, "1500"));
         } else {
             const float delay = std::max(0.0f, fuse - timeSinceFire);
-            PostEventAfterSec(spawnArgs.GetBool("detonate_on_fuse", "0") ? &EV_Explode : &EV_Fizzle, delay);
+            PostEventAfterSec(KeyBool(spawnArgs, DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, delay);
         }
     }
 
@@ -243,12 +321,13 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 }
 
 void vxProjectile::StartFlightSound(const vxDict& damage) {
-    const char* key = spawnArgs.GetBool("tracers", "0") ? "snd_tracer" : "snd_fly";
-    const char* sound = damage.GetString(key, "");
+    const bool tracers = KeyBool(spawnArgs, TRACERS_KEY);
+    const vxDictKey& key = tracers ? SND_TRACER_KEY : SND_FLY_KEY;
+    const char* sound = KeyValueOr(damage, key, "");
     if (!*sound) {
-        sound = spawnArgs.GetString(key, "");
+        sound = KeyValueOr(spawnArgs, key, "");
     }
-    if (key[4] == 't' && spawnArgs.GetBool("launchFromBarrel", "0")) {
+    if (tracers && KeyBool(spawnArgs, LAUNCH_FROM_BARREL_KEY)) {
         if (spawnArgs.FindKey("beam_skin")) {
             SetTracerEffect(new vxBarrelLaunchedBeamTracer(this));
         } else if (!tracerEffect) {
@@ -262,7 +341,7 @@ void vxProjectile::StartFlightSound(const vxDict& damage) {
 
 void vxProjectile::StartFlySmoke() {
     flySmokeTime = 0;
-    const char* smoke = spawnArgs.GetString("smoke_fly", "");
+    const char* smoke = KeyValueOr(spawnArgs, SMOKE_FLY_KEY, "");
     if (*smoke && declManager) {
         flySmoke = static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, smoke, true));
         flySmokeTime = gameLocal->time;
@@ -375,7 +454,7 @@ void vxProjectile::EndFlight() {
     if (tracerEffect && (tracerEffect->Flags() & TRACER_RAIL)) {
         static_cast<vxRailBeam*>(tracerEffect)->Fire(physicsObj.GetOrigin());
     }
-    if (spawnArgs.GetBool("railgun", "0")) {
+    if (KeyBool(spawnArgs, RAILGUN_KEY)) {
         const vxVec3& velocity = physicsObj.GetLinearVelocity();
         vxVec3 dir = velocity;
         dir *= vxMath::InvSqrt(dir.LengthSqr());
@@ -383,7 +462,7 @@ void vxProjectile::EndFlight() {
     }
     CancelEvents(&EV_Fizzle);
     CancelEvents(&EV_Explode);
-    PostEventAfterMs(spawnArgs.GetBool("detonate_on_fuse", "0") ? &EV_Explode : &EV_Fizzle, 0);
+    PostEventAfterMs(KeyBool(spawnArgs, DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, 0);
 }
 
 void vxProjectile::ClientThink() {

@@ -212,16 +212,19 @@ void vxMover::Killed(vxEntity*, vxEntity*, int, const vxVec3&, int) {
 
 vxCurve_Spline<vxVec3>* vxMover::RetimedCurve(const vxEntity* ent, int start, int total) const {
     vxCurve_Spline<vxVec3>* curve = ent->CurveFromSpawnArgs();
-    if (!curve) {
-        return nullptr;
+    if (curve) {
+        Retime(*curve, start, total);
     }
-    const int n = curve->NumValues();
+    return curve;
+}
+
+void vxMover::Retime(vxCurve_Spline<vxVec3>& curve, int start, int total) {
+    const int n = curve.NumValues();
     const float step = n > 1 ? static_cast<float>(total) / static_cast<float>(n - 1) : 0.0f;
     for (int i = 0; i < n; i++) {
-        curve->SetTimeAt(i, static_cast<float>(i) * step);
+        curve.SetTimeAt(i, static_cast<float>(i) * step);
     }
-    curve->ShiftTime(static_cast<float>(start) - curve->TimeAt(0));
-    return curve;
+    curve.ShiftTime(static_cast<float>(start) - curve.TimeAt(0));
 }
 
 void vxMover::StartSpline(vxEntity* ent) {
@@ -233,7 +236,6 @@ void vxMover::StartSpline(vxEntity* ent) {
     if (!curve) {
         return;
     }
-    delete curve;
     lastCommand = COMMAND_SPLINE;
     moveThread = 0;
     if (RampsDuration() > moveDuration) {
@@ -244,8 +246,8 @@ void vxMover::StartSpline(vxEntity* ent) {
     linearMotion.accelSpan = accelDuration;
     linearMotion.linearSpan = moveDuration;
     linearMotion.decelSpan = decelDuration;
-    physicsObj.SetSpline(RetimedCurve(ent, gameLocal->time, moveDuration), accelDuration, decelDuration,
-                         followSplineAngles);
+    Retime(*curve, gameLocal->time, moveDuration);
+    physicsObj.SetSpline(curve, accelDuration, decelDuration, followSplineAngles);
     physicsObj.SetLinearExtrapolation(EXTRAP_BASE_ONLY, 0, 0, destPosition, zeroVec3, zeroVec3);
 }
 

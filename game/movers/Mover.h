@@ -122,6 +122,8 @@ protected:
     int ReadCount(vxRestoreGame* savefile, int leastBytesEach) const;
     // The curve of an entity's keys, retimed evenly over total ms from start.
     vxCurve_Spline<vxVec3>* RetimedCurve(const vxEntity* ent, int start, int total) const;
+    // Spreads the knots evenly over total ms from start.
+    static void Retime(vxCurve_Spline<vxVec3>& curve, int start, int total);
 
     void Event_FindGuiTargets() { FindGuiTargets(); }
     void Event_SetCallback();

@@ -133,7 +133,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
     vxClientSnapshot* snapshot = NewSnapshot(snapshotAllocator, clientSnapshots[clientNum], sequence);
     const vxPVSHandle handle = SnapshotPVS(pvs, WatchedEntity(clientNum));
 
-    vxBitMsgDelta delta;
+    vxBitMsgDelta delta(true);  // each kept state is finished
     for (vxEntity* ent = spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
         if (ent != own && !SnapshotEntityInPVS(ent, handle)) {
             continue;
@@ -156,6 +156,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         delta.WriteBits(ent->GetType()->typeNum, vxClass::typeNumberBits);
         delta.WriteBits(ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
+        delta.Finish();
         if (state->state.IsOverflowed()) {
             RaiseError("WriteClientSnapshot: the state of entity %d (%s) is over %d bytes", number, ent->Name(),
                        MAX_ENTITY_STATE_SIZE);
@@ -188,6 +189,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         player->WriteStateToSnapshot(delta);
     }
     WriteGlobalStateToSnapshot(delta);
+    delta.Finish();
 
     // The first word goes little-endian so that bit j of byte k is entity 8k + j.
     const int numBytes = (numPVSClients + 7) / 8;
@@ -295,7 +297,7 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     snapshotEntities.Clear();
     vxClientSnapshot* snapshot = NewSnapshot(snapshotAllocator, clientSnapshots[clientNum], sequence);
 
-    vxBitMsgDelta delta;
+    vxBitMsgDelta delta(true);  // each kept state is finished
     while (true) {
         // Past its end a message reads -1: a cut list must not index entity -1.
         if (msg.GetRemainingReadBits() < GENTITYNUM_BITS) {
@@ -329,6 +331,7 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         ent->snapshotNode.AddToEnd(snapshotEntities);
         ent->snapshotSequence = sequence;
         ent->ReadFromSnapshot(delta);
+        delta.Finish();
         ent->snapshotBits = msg.GetNumBitsRead() - startBits;
         if (state->state.IsOverflowed()) {
             RaiseError("ClientReadSnapshot: the state of entity %d is over %d bytes", number, MAX_ENTITY_STATE_SIZE);
@@ -403,6 +406,7 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         player->ReadStateFromSnapshot(delta);
     }
     ReadGlobalStateFromSnapshot(delta);
+    delta.Finish();
     if (state->state.IsOverflowed()) {
         RaiseError("ClientReadSnapshot: the game state is over %d bytes", MAX_ENTITY_STATE_SIZE);
     }

@@ -22,7 +22,8 @@ vxPhysics_Parametric::vxPhysics_Parametric()
       pushFlags(0),
       blocked(false),
       bound(false),
-      orientedWithMaster(false) {
+      orientedWithMaster(false),
+      motionsSaved(true) {
     current.time = gameLocal->time;
     current.atRest = -1;
     current.origin.Zero();
@@ -91,6 +92,7 @@ void vxPhysics_Parametric::SetPusher(int flags) {
 
 void vxPhysics_Parametric::SetLinearExtrapolation(int type, int time, int duration, const vxVec3& base,
                                                   const vxVec3& speed, const vxVec3& baseSpeed) {
+    motionsSaved = false;
     current.time = gameLocal->time;
     current.linearMotion.Init(static_cast<float>(time), static_cast<float>(duration), base, baseSpeed, speed, type);
     current.localOrigin = base;
@@ -99,6 +101,7 @@ void vxPhysics_Parametric::SetLinearExtrapolation(int type, int time, int durati
 
 void vxPhysics_Parametric::SetAngularExtrapolation(int type, int time, int duration, const vxAngles& base,
                                                    const vxAngles& speed, const vxAngles& baseSpeed) {
+    motionsSaved = false;
     current.time = gameLocal->time;
     current.angularMotion.Init(static_cast<float>(time), static_cast<float>(duration), base, baseSpeed, speed, type);
     current.localAngles = base;
@@ -107,6 +110,7 @@ void vxPhysics_Parametric::SetAngularExtrapolation(int type, int time, int durat
 
 void vxPhysics_Parametric::SetLinearInterpolation(int time, int accelTime, int decelTime, int duration,
                                                   const vxVec3& startPos, const vxVec3& endPos) {
+    motionsSaved = false;
     current.time = gameLocal->time;
     current.linearMove.Init(static_cast<float>(time), static_cast<float>(accelTime), static_cast<float>(decelTime),
                             static_cast<float>(duration), startPos, endPos);
@@ -116,6 +120,7 @@ void vxPhysics_Parametric::SetLinearInterpolation(int time, int accelTime, int d
 
 void vxPhysics_Parametric::SetAngularInterpolation(int time, int accelTime, int decelTime, int duration,
                                                    const vxAngles& startAng, const vxAngles& endAng) {
+    motionsSaved = false;
     current.time = gameLocal->time;
     current.angularMove.Init(static_cast<float>(time), static_cast<float>(accelTime), static_cast<float>(decelTime),
                              static_cast<float>(duration), startAng, endAng);
@@ -125,6 +130,7 @@ void vxPhysics_Parametric::SetAngularInterpolation(int time, int accelTime, int 
 
 void vxPhysics_Parametric::SetSpline(vxCurve_Spline<vxVec3>* spline, int accelTime, int decelTime,
                                      bool useSplineAngles) {
+    motionsSaved = false;
     if (current.path != spline) {
         // The saved state names the same path: it must not keep the one deleted here.
         if (saved.path == current.path) {
@@ -291,6 +297,7 @@ bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {
 
 void vxPhysics_Parametric::UpdateTime(int endTimeMSec) {
     // Every motion is delayed by the frames lost to a blocked push.
+    motionsSaved = false;
     const float d = static_cast<float>(static_cast<long long>(endTimeMSec) - current.time);
     vxParametricState& s = current;
     s.linearMotion.SetStartTime(s.linearMotion.startTime + d);
@@ -317,14 +324,31 @@ bool vxPhysics_Parametric::IsAtRest() const { return current.atRest >= 0; }
 int vxPhysics_Parametric::GetRestStartTime() const { return current.atRest; }
 bool vxPhysics_Parametric::IsPushable() const { return false; }
 
-void vxPhysics_Parametric::SaveState() { saved = current; }
+// Every frame saves the state and Evaluate changes only its pose: the motions are copied only
+// after something else changed them.
+void vxPhysics_Parametric::SaveState() {
+    if (!motionsSaved) {
+        saved = current;
+        motionsSaved = true;
+        return;
+    }
+    saved.time = current.time;
+    saved.atRest = current.atRest;
+    saved.origin = current.origin;
+    saved.angles = current.angles;
+    saved.axis = current.axis;
+    saved.localOrigin = current.localOrigin;
+    saved.localAngles = current.localAngles;
+}
 
 void vxPhysics_Parametric::RestoreState() {
     current = saved;
+    motionsSaved = true;
     Relink();
 }
 
 void vxPhysics_Parametric::SetOrigin(const vxVec3& newOrigin, int) {
+    motionsSaved = false;
     current.linearMotion.SetStartValue(newOrigin);
     current.linearMove.SetStartValue(newOrigin);
     current.localOrigin = current.linearMotion.GetCurrentValue(static_cast<float>(current.time));
@@ -340,6 +364,7 @@ void vxPhysics_Parametric::SetOrigin(const vxVec3& newOrigin, int) {
 }
 
 void vxPhysics_Parametric::SetAxis(const vxMat3& newAxis, int) {
+    motionsSaved = false;
     current.localAngles = newAxis.ToAngles();
     current.angularMotion.SetStartValue(current.localAngles);
     current.angularMove.SetStartValue(current.localAngles);
@@ -413,6 +438,7 @@ void vxPhysics_Parametric::UnlinkClip() {
 void vxPhysics_Parametric::LinkClip() { Relink(); }
 
 void vxPhysics_Parametric::SetMaster(vxEntity* master, bool orientated) {
+    motionsSaved = false;
     if (master) {
         if (bound) {
             return;  // the orientation flag stays as it was

@@ -16,7 +16,8 @@
 class vxSaveGame;
 class vxRestoreGame;
 
-// The motion state; the object holds a current and a saved copy.
+// The motion state; the object holds a current and a saved copy. Evaluate writes only the pose,
+// the fields above linearMotion, and SaveState copies the rest only when a writer changed them.
 struct vxParametricState {
     int time;    // end time of the last evaluation, or game time of the last motion set-up
     int atRest;  // game time the object came to rest; -1 while it moves
@@ -152,6 +153,7 @@ private:
     bool bound;
     bool orientedWithMaster;
     vxList<vxPathPairLength> pathLengths;  // memo of the path's pair lengths; sized by SetSpline
+    bool motionsSaved;  // the saved state's motions are the current ones; cleared by every writer of them
 };
 
 // The state record of the save game, shared by the current and the saved state.

@@ -8,22 +8,32 @@
 
 namespace {
 
-float PathSpeed(const vxCurve<vxVec3>& path, float time) {
-    const float lengthSqr = path.GetCurrentFirstDerivative(time).LengthSqr();
+float SpeedOf(const vxVec3& derivative) {
+    const float lengthSqr = derivative.LengthSqr();
     return lengthSqr * vxMath::FastInvSqrt(lengthSqr);
 }
 
-// Romberg's rows above the first: r00 is the trapezoid over the whole span.
+float PathSpeed(const vxCurve<vxVec3>& path, float time) { return SpeedOf(path.GetCurrentFirstDerivative(time)); }
+
+// Romberg's rows above the first: r00 is the trapezoid over the whole span. Each row's
+// midpoints are measured in one call, so the curve can share its segment between them.
 float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
     const int ROWS = 5;
+    const int MAX_POINTS = 1 << (ROWS - 2);
     float r[ROWS][ROWS];
     r[0][0] = r00;
     float step = h;
     int points = 1;
     for (int n = 1; n < ROWS; n++) {
-        float sum = 0.0f;
+        float midpoints[MAX_POINTS];
+        vxVec3 derivatives[MAX_POINTS];
         for (int j = 1; j <= points; j++) {
-            sum += PathSpeed(path, t0 + (static_cast<float>(j) - 0.5f) * step);
+            midpoints[j - 1] = t0 + (static_cast<float>(j) - 0.5f) * step;
+        }
+        path.GetFirstDerivatives(midpoints, points, derivatives);
+        float sum = 0.0f;
+        for (int j = 0; j < points; j++) {
+            sum += SpeedOf(derivatives[j]);
         }
         r[n][0] = 0.5f * (r[n - 1][0] + step * sum);
         float scale = 4.0f;

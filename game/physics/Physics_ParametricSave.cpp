@@ -237,6 +237,7 @@ void vxPhysics_Parametric::Save(vxSaveGame* savefile) const {
 }
 
 void vxPhysics_Parametric::Restore(vxRestoreGame* savefile) {
+    motionsSaved = false;
     // Read over copies, so that the paths stay and a damaged state keeps the one before.
     vxParametricState readCurrent = current;
     vxParametricState readSaved = saved;
@@ -282,6 +283,7 @@ void vxPhysics_Parametric::WriteToSnapshot(vxBitMsgDelta& msg) const {
 }
 
 void vxPhysics_Parametric::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    motionsSaved = false;
     vxParametricState s = current;
     s.time = msg.ReadBits(32);
     s.atRest = msg.ReadBits(32);

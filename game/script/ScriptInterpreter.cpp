@@ -644,8 +644,14 @@ void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
 
 // ---- the statement loop ----
 
-// Inlined into the statement loop: one switch, no call per statement.
-__attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const vxScriptStatement& st) {
+// Inlined into the statement loop: one switch, no call per statement. The loop keeps the
+// statement index and the frame's base in locals; a statement that may move them (a call, a
+// return, an event, a thread start) reads them from the interpreter and returns true.
+__attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const vxScriptStatement& st,
+                                                                           unsigned char* frame, int& ip) {
+    const auto At = [frame](const vxScriptVarDef* def) {
+        return def->state == vxScriptVarDef::DEF_STACK ? frame + def->value.intValue : def->value.bytes;
+    };
     unsigned char* a;
     unsigned char* b;
     float va[3];
@@ -653,81 +659,81 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
     float vc[3];
     char text[MAX_STRING_LEN];
     switch (st.op) {
-        case OP_RETURN: LeaveFunction(st.a); break;
+        case OP_RETURN: LeaveFunction(st.a); return true;
 
         case OP_UINC_F:
-            a = Operand(st.a);
+            a = At(st.a);
             SetFloat(a, GetFloat(a) + 1.0f);
             break;
         case OP_UDEC_F:
-            a = Operand(st.a);
+            a = At(st.a);
             SetFloat(a, GetFloat(a) - 1.0f);
             break;
         case OP_UINCP_F:
         case OP_UDECP_F: {
-            unsigned char* field = ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 4);
+            unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 4);
             if (field) {
                 SetFloat(field, GetFloat(field) + (st.op == OP_UINCP_F ? 1.0f : -1.0f));
             }
             break;
         }
-        case OP_COMP_F: SetFloat(Operand(st.c), static_cast<float>(~ToInt(GetFloat(Operand(st.a))))); break;
+        case OP_COMP_F: SetFloat(At(st.c), static_cast<float>(~ToInt(GetFloat(At(st.a))))); break;
 
         case 6:  // MUL_F
-            SetFloat(Operand(st.c), GetFloat(Operand(st.a)) * GetFloat(Operand(st.b)));
+            SetFloat(At(st.c), GetFloat(At(st.a)) * GetFloat(At(st.b)));
             break;
         case 7:  // MUL_V
-            GetVec(Operand(st.a), va);
-            GetVec(Operand(st.b), vb);
-            SetFloat(Operand(st.c), va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]);
+            GetVec(At(st.a), va);
+            GetVec(At(st.b), vb);
+            SetFloat(At(st.c), va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]);
             break;
         case 8: {  // MUL_FV
-            const float f = GetFloat(Operand(st.a));
-            GetVec(Operand(st.b), vb);
+            const float f = GetFloat(At(st.a));
+            GetVec(At(st.b), vb);
             vc[0] = vb[0] * f;
             vc[1] = vb[1] * f;
             vc[2] = vb[2] * f;
-            SetVec(Operand(st.c), vc);
+            SetVec(At(st.c), vc);
             break;
         }
         case 9: {  // MUL_VF
-            GetVec(Operand(st.a), va);
-            const float f = GetFloat(Operand(st.b));
+            GetVec(At(st.a), va);
+            const float f = GetFloat(At(st.b));
             vc[0] = va[0] * f;
             vc[1] = va[1] * f;
             vc[2] = va[2] * f;
-            SetVec(Operand(st.c), vc);
+            SetVec(At(st.c), vc);
             break;
         }
         case 10: {  // DIV
-            const float fb = GetFloat(Operand(st.b));
+            const float fb = GetFloat(At(st.b));
             if (fb == 0.0f) {
                 Warning("Divide by zero");
-                SetFloat(Operand(st.c), SCRIPT_INFINITY);
+                SetFloat(At(st.c), SCRIPT_INFINITY);
             } else {
-                SetFloat(Operand(st.c), GetFloat(Operand(st.a)) / fb);
+                SetFloat(At(st.c), GetFloat(At(st.a)) / fb);
             }
             break;
         }
         case 11: {  // MOD_F
-            const float fa = GetFloat(Operand(st.a));
-            const int ib = ToInt(GetFloat(Operand(st.b)));
+            const float fa = GetFloat(At(st.a));
+            const int ib = ToInt(GetFloat(At(st.b)));
             if (ib == 0) {
                 // Also a divisor below 1 in magnitude, which truncates to a zero divisor.
                 Warning("Divide by zero");
-                SetFloat(Operand(st.c), fa);
+                SetFloat(At(st.c), fa);
             } else {
-                SetFloat(Operand(st.c), static_cast<float>(Remainder(ToInt(fa), ib)));
+                SetFloat(At(st.c), static_cast<float>(Remainder(ToInt(fa), ib)));
             }
             break;
         }
         case 12:  // ADD_F
-            SetFloat(Operand(st.c), GetFloat(Operand(st.a)) + GetFloat(Operand(st.b)));
+            SetFloat(At(st.c), GetFloat(At(st.a)) + GetFloat(At(st.b)));
             break;
         case 13:  // ADD_V
         case 20:  // SUB_V
-            GetVec(Operand(st.a), va);
-            GetVec(Operand(st.b), vb);
+            GetVec(At(st.a), va);
+            GetVec(At(st.b), vb);
             if (st.op == 13) {
                 vc[0] = va[0] + vb[0];
                 vc[1] = va[1] + vb[1];
@@ -737,77 +743,77 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
                 vc[1] = va[1] - vb[1];
                 vc[2] = va[2] - vb[2];
             }
-            SetVec(Operand(st.c), vc);
+            SetVec(At(st.c), vc);
             break;
         case 14:  // ADD_S
-            JoinText(Operand(st.c), Str(Operand(st.a)), Str(Operand(st.b)));
+            JoinText(At(st.c), Str(At(st.a)), Str(At(st.b)));
             break;
         case 15:  // ADD_FS
-            FloatToText(GetFloat(Operand(st.a)), text);
-            JoinText(Operand(st.c), text, Str(Operand(st.b)));
+            FloatToText(GetFloat(At(st.a)), text);
+            JoinText(At(st.c), text, Str(At(st.b)));
             break;
         case 16:  // ADD_SF
-            FloatToText(GetFloat(Operand(st.b)), text);
-            JoinText(Operand(st.c), Str(Operand(st.a)), text);
+            FloatToText(GetFloat(At(st.b)), text);
+            JoinText(At(st.c), Str(At(st.a)), text);
             break;
         case 17:  // ADD_VS
-            GetVec(Operand(st.a), va);
+            GetVec(At(st.a), va);
             VectorToText(va, text);
-            JoinText(Operand(st.c), text, Str(Operand(st.b)));
+            JoinText(At(st.c), text, Str(At(st.b)));
             break;
         case 18:  // ADD_SV
-            GetVec(Operand(st.b), vb);
+            GetVec(At(st.b), vb);
             VectorToText(vb, text);
-            JoinText(Operand(st.c), Str(Operand(st.a)), text);
+            JoinText(At(st.c), Str(At(st.a)), text);
             break;
         case 19:  // SUB_F
-            SetFloat(Operand(st.c), GetFloat(Operand(st.a)) - GetFloat(Operand(st.b)));
+            SetFloat(At(st.c), GetFloat(At(st.a)) - GetFloat(At(st.b)));
             break;
         case 21:  // EQ_F
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) == GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) == GetFloat(At(st.b))));
             break;
         case 28:  // NE_F
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) != GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != GetFloat(At(st.b))));
             break;
         case 22:  // EQ_V
         case 29:  // NE_V
         {
-            GetVec(Operand(st.a), va);
-            GetVec(Operand(st.b), vb);
+            GetVec(At(st.a), va);
+            GetVec(At(st.b), vb);
             const bool equal = va[0] == vb[0] && va[1] == vb[1] && va[2] == vb[2];
-            SetFloat(Operand(st.c), Truth(st.op == 22 ? equal : !equal));
+            SetFloat(At(st.c), Truth(st.op == 22 ? equal : !equal));
             break;
         }
         case 23:  // EQ_S
         case 30:  // NE_S
         {
-            const bool equal = vxStr::Compare(Str(Operand(st.a)), Str(Operand(st.b))) == 0;
-            SetFloat(Operand(st.c), Truth(st.op == 23 ? equal : !equal));
+            const bool equal = vxStr::Compare(Str(At(st.a)), Str(At(st.b))) == 0;
+            SetFloat(At(st.c), Truth(st.op == 23 ? equal : !equal));
             break;
         }
         case 24:
         case 25:
         case 26:
         case 27:  // EQ_E, EQ_EO, EQ_OE, EQ_OO: a reference to a removed entity equals null
-            SetFloat(Operand(st.c), Truth(SameEntity(Operand(st.a), Operand(st.b))));
+            SetFloat(At(st.c), Truth(SameEntity(At(st.a), At(st.b))));
             break;
         case 31:
         case 32:
         case 33:
         case 34:  // the NE_ forms
-            SetFloat(Operand(st.c), Truth(!SameEntity(Operand(st.a), Operand(st.b))));
+            SetFloat(At(st.c), Truth(!SameEntity(At(st.a), At(st.b))));
             break;
         case 35:  // LE
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) <= GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) <= GetFloat(At(st.b))));
             break;
         case 36:  // GE
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) >= GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) >= GetFloat(At(st.b))));
             break;
         case 37:  // LT
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) < GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) < GetFloat(At(st.b))));
             break;
         case 38:  // GT
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) > GetFloat(Operand(st.b))));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) > GetFloat(At(st.b))));
             break;
 
         case 39:  // INDIRECT_F
@@ -815,57 +821,57 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
         case 43:  // INDIRECT_BOOL
         case 44:  // INDIRECT_OBJ
         {
-            const unsigned char* field = ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 4);
+            const unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 4);
             if (field) {
-                memcpy(Operand(st.c), field, 4);
+                memcpy(At(st.c), field, 4);
             } else {
-                SetInt(Operand(st.c), 0);  // also the float 0.0
+                SetInt(At(st.c), 0);  // also the float 0.0
             }
             break;
         }
         case 40: {  // INDIRECT_V
-            const unsigned char* field = ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 12);
+            const unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 12);
             if (field) {
-                memcpy(Operand(st.c), field, 12);
+                memcpy(At(st.c), field, 12);
             } else {
                 const float zero[3] = {0.0f, 0.0f, 0.0f};
-                SetVec(Operand(st.c), zero);
+                SetVec(At(st.c), zero);
             }
             break;
         }
         case 41: {  // INDIRECT_S
             const unsigned char* field =
-                ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), MAX_STRING_LEN);
+                ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), MAX_STRING_LEN);
             if (field) {
                 memcpy(text, field, MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
-                CopyText(Operand(st.c), text);
+                CopyText(At(st.c), text);
             } else {
-                CopyText(Operand(st.c), "");
+                CopyText(At(st.c), "");
             }
             break;
         }
         case OP_ADDRESS: {
-            const int ref = GetInt(Operand(st.a));
+            const int ref = GetInt(At(st.a));
             const int offset = static_cast<int>(st.b->value.intValue);
-            SetInt(Operand(st.c), ValidObject(ref) ? MakeFieldHandle(ref, offset) : 0);
+            SetInt(At(st.c), ValidObject(ref) ? MakeFieldHandle(ref, offset) : 0);
             break;
         }
-        case OP_EVENTCALL: CallEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); break;
-        case OP_OBJECTCALL: ObjectCall(st); break;
-        case OP_SYSCALL: CallSysEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); break;
+        case OP_EVENTCALL: CallEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); return true;
+        case OP_OBJECTCALL: ObjectCall(st); return true;
+        case OP_SYSCALL: CallSysEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); return true;
 
         case OP_STORE_F:
         case OP_STORE_ENT:
         case OP_STORE_BOOL:
         case OP_STORE_OBJ:
         case 56:  // STORE_OBJENT, entity from object
-            memcpy(Operand(st.b), Operand(st.a), 4);
+            memcpy(At(st.b), At(st.a), 4);
             break;
-        case OP_STORE_V: memcpy(Operand(st.b), Operand(st.a), 12); break;
+        case OP_STORE_V: memcpy(At(st.b), At(st.a), 12); break;
         case OP_STORE_S: {
-            a = Operand(st.a);
-            b = Operand(st.b);
+            a = At(st.a);
+            b = At(st.b);
             if (a != b) {
                 memcpy(text, a, MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
@@ -874,55 +880,55 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_STORE_OBJENT: {
-            const int ref = GetInt(Operand(st.a));
+            const int ref = GetInt(At(st.a));
             const vxScriptObject* obj = ValidObject(ref);
-            SetInt(Operand(st.b), obj && obj->type->Inherits(st.b->type) ? ref : 0);
+            SetInt(At(st.b), obj && obj->type->Inherits(st.b->type) ? ref : 0);
             break;
         }
         case OP_STORE_FTOS:
-            FloatToText(GetFloat(Operand(st.a)), text);
-            CopyText(Operand(st.b), text);
+            FloatToText(GetFloat(At(st.a)), text);
+            CopyText(At(st.b), text);
             break;
-        case OP_STORE_BTOS: CopyText(Operand(st.b), BoolText(GetInt(Operand(st.a)))); break;
+        case OP_STORE_BTOS: CopyText(At(st.b), BoolText(GetInt(At(st.a)))); break;
         case OP_STORE_VTOS:
-            GetVec(Operand(st.a), va);
+            GetVec(At(st.a), va);
             VectorToText(va, text);
-            CopyText(Operand(st.b), text);
+            CopyText(At(st.b), text);
             break;
-        case OP_STORE_FTOBOOL: SetInt(Operand(st.b), GetFloat(Operand(st.a)) != 0.0f ? 1 : 0); break;
-        case OP_STORE_BOOLTOF: SetFloat(Operand(st.b), static_cast<float>(GetInt(Operand(st.a)))); break;
+        case OP_STORE_FTOBOOL: SetInt(At(st.b), GetFloat(At(st.a)) != 0.0f ? 1 : 0); break;
+        case OP_STORE_BOOLTOF: SetFloat(At(st.b), static_cast<float>(GetInt(At(st.a)))); break;
 
         case OP_STOREP_F:
         case OP_STOREP_ENT:
         case 66:  // STOREP_FLD
         case OP_STOREP_BOOL:
         case OP_STOREP_OBJ: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
             if (field) {
-                memcpy(field, Operand(st.a), 4);
+                memcpy(field, At(st.a), 4);
             }
             break;
         }
         case OP_STOREP_V: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), 12);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), 12);
             if (field) {
-                memcpy(field, Operand(st.a), 12);
+                memcpy(field, At(st.a), 12);
             }
             break;
         }
         case 64: {  // STOREP_S
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), MAX_STRING_LEN);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), MAX_STRING_LEN);
             if (field) {
-                memcpy(text, Operand(st.a), MAX_STRING_LEN);
+                memcpy(text, At(st.a), MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
                 CopyText(field, text);
             }
             break;
         }
         case OP_STOREP_OBJENT: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
             if (field) {
-                const int ref = GetInt(Operand(st.a));
+                const int ref = GetInt(At(st.a));
                 const vxScriptObject* obj = ValidObject(ref);
                 const vxTypeDef* target = st.c ? st.c->type : nullptr;
                 SetInt(field, obj && target && obj->type->Inherits(target) ? ref : 0);
@@ -932,14 +938,14 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
         case OP_STOREP_FTOS:
         case OP_STOREP_BTOS:
         case OP_STOREP_VTOS: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), MAX_STRING_LEN);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), MAX_STRING_LEN);
             if (field) {
                 if (st.op == OP_STOREP_FTOS) {
-                    FloatToText(GetFloat(Operand(st.a)), text);
+                    FloatToText(GetFloat(At(st.a)), text);
                 } else if (st.op == OP_STOREP_BTOS) {
-                    vxStr::Copynz(text, BoolText(GetInt(Operand(st.a))), MAX_STRING_LEN);
+                    vxStr::Copynz(text, BoolText(GetInt(At(st.a))), MAX_STRING_LEN);
                 } else {
-                    GetVec(Operand(st.a), va);
+                    GetVec(At(st.a), va);
                     VectorToText(va, text);
                 }
                 CopyText(field, text);
@@ -947,27 +953,27 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_STOREP_FTOBOOL: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
             if (field) {
-                SetInt(field, GetFloat(Operand(st.a)) != 0.0f ? 1 : 0);
+                SetInt(field, GetFloat(At(st.a)) != 0.0f ? 1 : 0);
             }
             break;
         }
         case OP_STOREP_BOOLTOF: {
-            unsigned char* field = FieldAddress(GetInt(Operand(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
             if (field) {
-                SetFloat(field, static_cast<float>(GetInt(Operand(st.a))));
+                SetFloat(field, static_cast<float>(GetInt(At(st.a))));
             }
             break;
         }
 
         case 75:  // UMUL_F
-            b = Operand(st.b);
-            SetFloat(b, GetFloat(b) * GetFloat(Operand(st.a)));
+            b = At(st.b);
+            SetFloat(b, GetFloat(b) * GetFloat(At(st.a)));
             break;
         case 76: {  // UMUL_V
-            b = Operand(st.b);
-            const float f = GetFloat(Operand(st.a));
+            b = At(st.b);
+            const float f = GetFloat(At(st.a));
             GetVec(b, vb);
             vb[0] *= f;
             vb[1] *= f;
@@ -976,8 +982,8 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case 77: {  // UDIV_F
-            const float fa = GetFloat(Operand(st.a));
-            b = Operand(st.b);
+            const float fa = GetFloat(At(st.a));
+            b = At(st.b);
             if (fa == 0.0f) {
                 Warning("Divide by zero");
                 SetFloat(b, SCRIPT_INFINITY);
@@ -987,8 +993,8 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case 78: {  // UDIV_V
-            const float fa = GetFloat(Operand(st.a));
-            b = Operand(st.b);
+            const float fa = GetFloat(At(st.a));
+            b = At(st.b);
             if (fa == 0.0f) {
                 Warning("Divide by zero");
                 const float inf[3] = {SCRIPT_INFINITY, SCRIPT_INFINITY, SCRIPT_INFINITY};
@@ -1004,9 +1010,9 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case 79: {  // UMOD_F
-            const float fa = GetFloat(Operand(st.a));
+            const float fa = GetFloat(At(st.a));
             const int ia = ToInt(fa);
-            b = Operand(st.b);
+            b = At(st.b);
             if (ia == 0) {
                 Warning("Divide by zero");
                 SetFloat(b, fa);
@@ -1016,14 +1022,14 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case 80:  // UADD_F
-            b = Operand(st.b);
-            SetFloat(b, GetFloat(b) + GetFloat(Operand(st.a)));
+            b = At(st.b);
+            SetFloat(b, GetFloat(b) + GetFloat(At(st.a)));
             break;
         case 81:  // UADD_V
         case 83:  // USUB_V
-            b = Operand(st.b);
+            b = At(st.b);
             GetVec(b, vb);
-            GetVec(Operand(st.a), va);
+            GetVec(At(st.a), va);
             if (st.op == 81) {
                 vb[0] += va[0];
                 vb[1] += va[1];
@@ -1036,131 +1042,130 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             SetVec(b, vb);
             break;
         case 82:  // USUB_F
-            b = Operand(st.b);
-            SetFloat(b, GetFloat(b) - GetFloat(Operand(st.a)));
+            b = At(st.b);
+            SetFloat(b, GetFloat(b) - GetFloat(At(st.a)));
             break;
         case 84:  // UAND_F
-            b = Operand(st.b);
-            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) & ToInt(GetFloat(Operand(st.a)))));
+            b = At(st.b);
+            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) & ToInt(GetFloat(At(st.a)))));
             break;
         case 85:  // UOR_F
-            b = Operand(st.b);
-            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) | ToInt(GetFloat(Operand(st.a)))));
+            b = At(st.b);
+            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) | ToInt(GetFloat(At(st.a)))));
             break;
 
-        case OP_NOT_BOOL: SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) == 0)); break;
-        case OP_NOT_F: SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) == 0.0f)); break;
+        case OP_NOT_BOOL: SetFloat(At(st.c), Truth(GetInt(At(st.a)) == 0)); break;
+        case OP_NOT_F: SetFloat(At(st.c), Truth(GetFloat(At(st.a)) == 0.0f)); break;
         case 88:  // NOT_V
-            GetVec(Operand(st.a), va);
-            SetFloat(Operand(st.c), Truth(va[0] == 0.0f && va[1] == 0.0f && va[2] == 0.0f));
+            GetVec(At(st.a), va);
+            SetFloat(At(st.c), Truth(va[0] == 0.0f && va[1] == 0.0f && va[2] == 0.0f));
             break;
         case 89:  // NOT_S
-            SetFloat(Operand(st.c), Truth(Operand(st.a)[0] == '\0'));
+            SetFloat(At(st.c), Truth(At(st.a)[0] == '\0'));
             break;
         case 90:  // NOT_ENT
-            SetFloat(Operand(st.c), Truth(EntityFromReference(GetInt(Operand(st.a))) == nullptr));
+            SetFloat(At(st.c), Truth(EntityFromReference(GetInt(At(st.a))) == nullptr));
             break;
         case 91:  // NEG_F
-            SetFloat(Operand(st.c), -GetFloat(Operand(st.a)));
+            SetFloat(At(st.c), -GetFloat(At(st.a)));
             break;
         case 92:  // NEG_V
-            GetVec(Operand(st.a), va);
+            GetVec(At(st.a), va);
             vc[0] = -va[0];
             vc[1] = -va[1];
             vc[2] = -va[2];
-            SetVec(Operand(st.c), vc);
+            SetVec(At(st.c), vc);
             break;
         case 93:  // INT_F
-            SetFloat(Operand(st.c), static_cast<float>(ToInt(GetFloat(Operand(st.a)))));
+            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a)))));
             break;
         case 94:  // IF: the word, not the float, so -0.0 is true
-            if (GetInt(Operand(st.a)) != 0) {
-                instructionPointer += static_cast<int>(st.b->value.intValue) - 1;
+            if (GetInt(At(st.a)) != 0) {
+                ip += static_cast<int>(st.b->value.intValue) - 1;
             }
             break;
         case 95:  // IFNOT
-            if (GetInt(Operand(st.a)) == 0) {
-                instructionPointer += static_cast<int>(st.b->value.intValue) - 1;
+            if (GetInt(At(st.a)) == 0) {
+                ip += static_cast<int>(st.b->value.intValue) - 1;
             }
             break;
         case 96:  // CALL
             EnterFunction(st.a->value.functionPtr, false);
-            break;
-        case 97: ThreadStart(st, false); break;
-        case 98: ThreadStart(st, true); break;
+            return true;
+        case 97: ThreadStart(st, false); return true;
+        case 98: ThreadStart(st, true); return true;
 
         case 99:   // PUSH_F
         case 102:  // PUSH_ENT
         case 103:  // PUSH_OBJ
         case 104:  // PUSH_OBJENT
-            PushBytes(Operand(st.a), 4);
+            PushBytes(At(st.a), 4);
             break;
-        case 100: PushBytes(Operand(st.a), 12); break;
+        case 100: PushBytes(At(st.a), 12); break;
         case 101:
-            memcpy(text, Operand(st.a), MAX_STRING_LEN);
+            memcpy(text, At(st.a), MAX_STRING_LEN);
             text[MAX_STRING_LEN - 1] = '\0';
             PushString(text);
             break;
         case 105:  // PUSH_FTOS
-            FloatToText(GetFloat(Operand(st.a)), text);
+            FloatToText(GetFloat(At(st.a)), text);
             PushString(text);
             break;
         case 108:  // PUSH_VTOS
-            GetVec(Operand(st.a), va);
+            GetVec(At(st.a), va);
             VectorToText(va, text);
             PushString(text);
             break;
         case 109:  // PUSH_BTOS
-            PushString(BoolText(GetInt(Operand(st.a))));
+            PushString(BoolText(GetInt(At(st.a))));
             break;
         case 106: {  // PUSH_BTOF
-            const float f = static_cast<float>(GetInt(Operand(st.a)));
+            const float f = static_cast<float>(GetInt(At(st.a)));
             PushBytes(&f, 4);
             break;
         }
         case 107: {  // PUSH_FTOB
-            const int i = GetFloat(Operand(st.a)) != 0.0f ? 1 : 0;
+            const int i = GetFloat(At(st.a)) != 0.0f ? 1 : 0;
             PushBytes(&i, 4);
             break;
         }
         case 110:  // GOTO
-            instructionPointer += static_cast<int>(st.a->value.intValue) - 1;
+            ip += static_cast<int>(st.a->value.intValue) - 1;
             break;
 
         case 111:  // AND
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) != 0.0f && GetFloat(Operand(st.b)) != 0.0f));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f && GetFloat(At(st.b)) != 0.0f));
             break;
         case 112:  // AND_BOOLF
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) != 0 && GetFloat(Operand(st.b)) != 0.0f));
+            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 && GetFloat(At(st.b)) != 0.0f));
             break;
         case 113:  // AND_FBOOL
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) != 0.0f && GetInt(Operand(st.b)) != 0));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f && GetInt(At(st.b)) != 0));
             break;
         case 114:  // AND_BOOLBOOL
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) != 0 && GetInt(Operand(st.b)) != 0));
+            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 && GetInt(At(st.b)) != 0));
             break;
         case 115:  // OR
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) != 0.0f || GetFloat(Operand(st.b)) != 0.0f));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f || GetFloat(At(st.b)) != 0.0f));
             break;
         case 116:  // OR_BOOLF
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) != 0 || GetFloat(Operand(st.b)) != 0.0f));
+            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 || GetFloat(At(st.b)) != 0.0f));
             break;
         case 117:  // OR_FBOOL
-            SetFloat(Operand(st.c), Truth(GetFloat(Operand(st.a)) != 0.0f || GetInt(Operand(st.b)) != 0));
+            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f || GetInt(At(st.b)) != 0));
             break;
         case 118:  // OR_BOOLBOOL
-            SetFloat(Operand(st.c), Truth(GetInt(Operand(st.a)) != 0 || GetInt(Operand(st.b)) != 0));
+            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 || GetInt(At(st.b)) != 0));
             break;
         case 119:  // BITAND
-            SetFloat(Operand(st.c),
-                     static_cast<float>(ToInt(GetFloat(Operand(st.a))) & ToInt(GetFloat(Operand(st.b)))));
+            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a))) & ToInt(GetFloat(At(st.b)))));
             break;
         case 120:  // BITOR
-            SetFloat(Operand(st.c),
-                     static_cast<float>(ToInt(GetFloat(Operand(st.a))) | ToInt(GetFloat(Operand(st.b)))));
+            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a))) | ToInt(GetFloat(At(st.b)))));
             break;
         default: Error("Bad opcode %i", st.op);
     }
+    return false;
 }
 
 bool vxInterpreter::Execute() {
@@ -1183,20 +1188,29 @@ bool vxInterpreter::Execute() {
     if (multiFrameEvent) {
         instructionPointer--;
     }
-    const int numStatements = program->NumStatements();
     int budget = MAX_RUN_STATEMENTS;
+    int ip = instructionPointer;
+    unsigned char* frame = localStack + localStackBase;
+    const vxScriptStatement* code = &program->GetStatement(0);
+    unsigned int numStatements = static_cast<unsigned int>(program->NumStatements());
     for (;;) {
-        instructionPointer++;
+        // Kept current for the reports a statement may make.
+        instructionPointer = ++ip;
         if (--budget <= 0) {
             Error("runaway loop error");
         }
         // One unsigned test for both ends; a bad opcode is the switch's default.
-        if (static_cast<unsigned int>(instructionPointer) >= static_cast<unsigned int>(numStatements)) {
-            Error("statement %d outside the program", instructionPointer);
+        if (static_cast<unsigned int>(ip) >= numStatements) {
+            Error("statement %d outside the program", ip);
         }
-        ExecuteStatement(program->GetStatement(instructionPointer));
-        if (doneProcessing || threadDying) {
-            return threadDying;
+        if (ExecuteStatement(code[ip], frame, ip)) {
+            if (doneProcessing || threadDying) {
+                return threadDying;
+            }
+            ip = instructionPointer;
+            frame = localStack + localStackBase;
+            code = &program->GetStatement(0);
+            numStatements = static_cast<unsigned int>(program->NumStatements());
         }
     }
 }

@@ -109,7 +109,7 @@ private:
     static const vxScriptObject* ValidObject(int objectRef);
     void ObjectCall(const vxScriptStatement& st);
     void ThreadStart(const vxScriptStatement& st, bool object);
-    inline void ExecuteStatement(const vxScriptStatement& st);
+    inline bool ExecuteStatement(const vxScriptStatement& st, unsigned char* frame, int& ip);
 
     vxScriptFrame callStack[MAX_STACK_DEPTH];
     int callStackDepth;

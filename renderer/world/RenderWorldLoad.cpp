@@ -178,6 +178,7 @@ void vxRenderWorldLocal::AllocAreas(int count) {
     worldAreas = AllocCleared<worldArea_t>(count);
     areaViewRects = AllocCleared<vxScreenRect>(count);
     connectionStamp = 0;
+    BuildAreaLinks();
     for (int i = 0; i < count; i++) {
         worldArea_t* area = &worldAreas[i];
         area->areaNum = i;
@@ -237,6 +238,19 @@ void vxRenderWorldLocal::ParseInterAreaPortals(vxLexer* src) {
         worldAreas[a2].firstPortal = back;
     }
     src->ExpectTokenString("}");
+    BuildAreaLinks();
+}
+
+void vxRenderWorldLocal::BuildAreaLinks() {
+    areaLinks.SetNum(0);
+    areaLinkStart.SetNum(numPortalAreas + 1);
+    for (int i = 0; i < numPortalAreas; i++) {
+        areaLinkStart[i] = areaLinks.Num();
+        for (const areaPortal_t* p = worldAreas[i].firstPortal; p; p = p->nextInArea) {
+            areaLinks.Append({p->targetArea, static_cast<int32_t>(p->pair - portalPairs)});
+        }
+    }
+    areaLinkStart[numPortalAreas] = areaLinks.Num();
 }
 
 void vxRenderWorldLocal::ParseNodes(vxLexer* src) {
@@ -538,6 +552,8 @@ void vxRenderWorldLocal::FreeAreas() {
     R_StaticFree(areaViewRects);
     areaViewRects = nullptr;
     numPortalAreas = 0;
+    areaLinks.Clear();
+    areaLinkStart.Clear();
 }
 
 void vxRenderWorldLocal::FreeWorld() {

@@ -56,6 +56,13 @@ struct portalPair_t {
     portalPair_t* nextFoggedPair;
 };
 
+// One portal side as the connection flood reads it: packed by area, so the flood walks arrays
+// instead of the sides' scattered allocations.
+struct areaLink_t {
+    int32_t targetArea;
+    int32_t pair;  // index into portalPairs
+};
+
 struct worldArea_t {
     int32_t areaNum;
     int32_t connectionStamps[NUM_PORTAL_ATTRIBUTES];
@@ -283,7 +290,9 @@ public:
     worldArea_t* worldAreas;
     int32_t numPortalAreas;
     int32_t connectionStamp;
-    vxList<int> floodStack;  // the connection flood's scratch, kept between floods
+    vxList<int> floodStack;         // the connection flood's scratch, kept between floods
+    vxList<areaLink_t> areaLinks;   // every area's portal sides in its list's order
+    vxList<int32_t> areaLinkStart;  // area i's links are [start[i], start[i + 1])
     vxScreenRect* areaViewRects;
     portalPair_t* portalPairs;
     int32_t numInterAreaPortals;
@@ -314,6 +323,7 @@ private:
                               float radius, int numPoints, const vxVec3* points);
     void FreeAreas();
     void AllocAreas(int count);
+    void BuildAreaLinks();
     // The demo file with the marker and command written, null when this world writes none.
     vxDemoFile* BeginDemoCommand(int command) const;
     void ReadLoadMap(vxDemoFile* demo);

@@ -164,7 +164,8 @@ void vxRenderWorldLocal::FloodAreaConnections(int areaNum, int firstBit, int num
     stack.SetNum(0);
     stack.Append(areaNum);
     while (stack.Num() > 0) {
-        worldArea_t* area = &worldAreas[stack[stack.Num() - 1]];
+        const int current = stack[stack.Num() - 1];
+        worldArea_t* area = &worldAreas[current];
         stack.SetNum(stack.Num() - 1);
         if (area->connectionStamps[firstBit] >= reached) {
             continue;
@@ -172,9 +173,11 @@ void vxRenderWorldLocal::FloodAreaConnections(int areaNum, int firstBit, int num
         for (int k = 0; k < numBits; k++) {
             area->connectionStamps[firstBit + k] = stamp + k;
         }
-        for (const areaPortal_t* p = area->firstPortal; p; p = p->nextInArea) {
-            if (worldAreas[p->targetArea].connectionStamps[firstBit] < reached && !(p->pair->blockingMask & blocking)) {
-                stack.Append(p->targetArea);
+        for (int l = areaLinkStart[current]; l < areaLinkStart[current + 1]; l++) {
+            const areaLink_t& link = areaLinks[l];
+            if (worldAreas[link.targetArea].connectionStamps[firstBit] < reached &&
+                !(portalPairs[link.pair].blockingMask & blocking)) {
+                stack.Append(link.targetArea);
             }
         }
     }

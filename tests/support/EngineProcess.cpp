@@ -98,7 +98,7 @@ vxEngineProcess::~vxEngineProcess() {
 bool vxEngineProcess::Start(const std::vector<std::string>& arguments) {
     if (pid > 0)
         return false;
-    std::vector<std::string> all = {VX_ENGINE_PATH};
+    std::vector<std::string> all = {options.program.empty() ? std::string(VX_ENGINE_PATH) : options.program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all)

@@ -29,6 +29,7 @@ struct vxEngineOptions {
     // A guard against a hung run, not a measure: a 15 s run of the shipped map took over 60 s
     // with the machine loaded to five times its cores.
     int timeoutMilliseconds = 180000;  // in the release tree, scaled as above
+    std::string program;               // another program of the build to run; empty: the engine
 };
 
 // The limit of a long run (the whole journal walk, a map compile, a network game): a 20 s

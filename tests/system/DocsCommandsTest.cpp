@@ -3,6 +3,7 @@
 // names a command the engine does not know fails here. A runnable block is a fenced block right
 // after a line "<!-- runnable -->"; its lines that start with "scripts/run.sh " or "vorn3 " are
 // the commands ("scripts/run.sh ARGS" builds and runs "vorn3 ARGS" from the repository's root).
+// A line "build/release/bench_NAME ARGS" runs that benchmark program once briefly on the copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ struct docCommand_t {
     std::string page;  // relative to the repository's root
     int line;
     std::vector<std::string> arguments;  // after the program's name
+    std::string benchmark;               // a benchmark program's name; empty: the engine
 };
 
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -67,8 +69,15 @@ void ReadRunnable(const std::string& page, std::vector<docCommand_t>& commands) 
             }
             for (const char* program : {"scripts/run.sh ", "vorn3 "}) {
                 if (text.rfind(program, 0) == 0) {
-                    commands.push_back({page, number, SplitWords(text.substr(strlen(program)))});
+                    commands.push_back({page, number, SplitWords(text.substr(strlen(program))), ""});
                 }
+            }
+            const std::string benchDir = "build/release/";
+            if (text.rfind(benchDir + "bench_", 0) == 0) {
+                std::vector<std::string> words = SplitWords(text.substr(benchDir.size()));
+                const std::string name = words[0];
+                words.erase(words.begin());
+                commands.push_back({page, number, words, name});
             }
             continue;
         }
@@ -162,7 +171,24 @@ class DocsCommandsTest : public DocsEngineTest, public testing::WithParamInterfa
 
 TEST_P(DocsCommandsTest, RunsOnACopyOfBase) {
     const docCommand_t& command = GetParam();
-    const vxEngineRun run = Run(command.arguments);
+    vxEngineRun run;
+    if (command.benchmark.empty()) {
+        run = Run(command.arguments);
+    } else {
+        const std::string program = std::string(VX_PROGRAM_DIR) + "/" + command.benchmark;
+        if (!std::filesystem::exists(program)) {
+            GTEST_SKIP() << program << " is not built (VX_BENCH off)";
+        }
+        // Once and briefly: the command is checked, not timed.
+        std::vector<std::string> args = command.arguments;
+        args.push_back("--benchmark_min_time=0.001");
+        vxEngineOptions options = EngineOptions(folder);
+        options.program = program;
+        run = vxRunEngine(args, options);
+        EXPECT_NE(run.output.find("_ours"), std::string::npos)
+            << command.page << ":" << command.line << " ran no benchmark\n"
+            << run.output;
+    }
     EXPECT_FALSE(run.timedOut) << command.page << ":" << command.line << " did not finish\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << command.page << ":" << command.line << "\n" << run.output;
     EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << command.page << ":" << command.line << "\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/geometry/Curve.h"
@@ -273,6 +274,57 @@ TEST(CatmullRom, FewValuesAndRepeatedKnotsStayFinite) {
             EXPECT_TRUE(IsFinite(curve.GetCurrentValue(t)));
             EXPECT_TRUE(IsFinite(curve.GetCurrentFirstDerivative(t)));
             EXPECT_TRUE(IsFinite(curve.GetCurrentSecondDerivative(t)));
+        }
+    }
+}
+
+bool SameBits(const vxVec3& a, const vxVec3& b) { return memcmp(&a, &b, sizeof(a)) == 0; }
+
+// Derivatives asked together answer as the same times asked one by one, bit for bit, and leave
+// the lookup cache where the single calls leave it (with repeated knots its state decides which
+// of two intervals a knot's own time falls in).
+TEST(CatmullRom, DerivativesTogetherKeepTheSingleCallsBits) {
+    struct Case {
+        const char* name;
+        std::vector<float> knots;
+        int boundary;
+        std::vector<float> times;
+    };
+    const Case cases[] = {
+        {"inside one interval", {0, 100, 200, 300}, BoundaryFree, {110, 120.5f, 150, 199.99f, 101}},
+        {"across intervals and on knots", {0, 100, 200, 300}, BoundaryFree, {50, 100, 150, 200, 250, 100, 99, 201}},
+        {"beyond both ends", {0, 100, 200}, BoundaryFree, {-50, -1, 0, 1, 199, 200, 250, 260}},
+        {"clamped ends", {0, 100, 200}, BoundaryClamped, {-50, -10, 5, 190, 250, 300, 150}},
+        {"closed", {0, 100, 200}, BoundaryClosed, {-50, 20, 150, 210, 290, 310, 20}},
+        {"a knot's own time first", {0, 100, 200, 300}, BoundaryFree, {200, 150, 120}},
+        {"repeated knots", {0, 100, 100, 200, 300}, BoundaryFree, {50, 100, 150, 100, 99.5f, 100, 250, 100}},
+        {"repeated at an interval's end", {0, 100, 200, 200, 300}, BoundaryFree, {200, 200}},
+        {"repeated closed", {0, 100, 100, 200}, BoundaryClosed, {100, 150, 100, 50, 100, 250}},
+        {"one knot", {10}, BoundaryFree, {0, 10, 20}},
+        {"large times",
+         {1.0e6f, 1.0e6f + 64, 1.0e6f + 128},
+         BoundaryFree,
+         {1.0e6f + 1, 1.0e6f + 1.0625f, 1.0e6f + 63.9375f, 1.0e6f + 64, 1.0e6f + 64.0625f}},
+        {"not a number", {0, 100, 200}, BoundaryFree, {50, NAN, 60}},
+    };
+    for (const Case& c : cases) {
+        for (int cacheStart : {-1, 0, 1, 2, 3}) {
+            ProbeCurve together;
+            ProbeCurve single;
+            AddKnots(together, c.knots);
+            AddKnots(single, c.knots);
+            for (ProbeCurve* curve : {&together, &single}) {
+                curve->SetBoundaryType(c.boundary);
+                curve->SetCloseTime(100.0f);
+                curve->cachedIndex = cacheStart;
+            }
+            std::vector<vxVec3> got(c.times.size());
+            together.GetFirstDerivatives(c.times.data(), static_cast<int>(c.times.size()), got.data());
+            for (size_t k = 0; k < c.times.size(); k++) {
+                EXPECT_TRUE(SameBits(got[k], single.GetCurrentFirstDerivative(c.times[k])))
+                    << c.name << ", cache " << cacheStart << ", time " << c.times[k];
+            }
+            EXPECT_EQ(together.cachedIndex, single.cachedIndex) << c.name << ", cache " << cacheStart;
         }
     }
 }

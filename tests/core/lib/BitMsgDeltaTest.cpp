@@ -252,6 +252,16 @@ Expected PlainDelta(const DeltaCase& c, const vxBitMsg& base) {
             Bytes(deltaBytes, deltaBytes + delta.GetSize()), delta.GetNumBitsWritten()};
 }
 
+// More equal fields than the delta clears ahead at a time, then one that differs.
+std::vector<DeltaField> ManyEqualThenOneDiffers() {
+    std::vector<DeltaField> fields;
+    for (int i = 0; i < 300; i++) {
+        fields.push_back({1, 1, 1});
+    }
+    fields.push_back({5, 9, 8});
+    return fields;
+}
+
 TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
     const DeltaCase cases[] = {
         {"all equal",
@@ -266,54 +276,64 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
         {"the new state ends inside the base", 2, 11, 64, {{3, 3, 5}, {6, 6, 5}}},
         {"near the end of a small buffer", 4, 0, 14, {{1, 1, 32}, {2, 2, 32}, {3, 3, 32}, {4, 4, 8}}},
         {"out of range", 3, 0, 64, {{1, 1, 4}, {15, 300, 8}, {2, 2, 4}}},
+        {"many equal, then one differs", 301, 0, 64, ManyEqualThenOneDiffers()},
     };
-    for (const DeltaCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        byte baseBytes[64] = {};
-        vxBitMsg base;
-        base.Init(baseBytes, c.room);
-        for (int i = 0; i < c.baseFields; i++) {
-            base.WriteBits(c.fields[i].base, c.fields[i].bits);
-        }
-        if (c.extraBaseBits > 0) {
-            base.WriteBits((1 << c.extraBaseBits) - 1, c.extraBaseBits);
-        }
-        const Expected expected = PlainDelta(c, base);
+    // A delta whose caller finishes each state may leave the new base incomplete until then.
+    for (const bool callsFinish : {false, true}) {
+        for (const DeltaCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (callsFinish ? ", finished" : ""));
+            byte baseBytes[64] = {};
+            vxBitMsg base;
+            base.Init(baseBytes, c.room);
+            for (int i = 0; i < c.baseFields; i++) {
+                base.WriteBits(c.fields[i].base, c.fields[i].bits);
+            }
+            if (c.extraBaseBits > 0) {
+                base.WriteBits((1 << c.extraBaseBits) - 1, c.extraBaseBits);
+            }
+            const Expected expected = PlainDelta(c, base);
 
-        byte newBytes[64];
-        byte deltaBytes[64];
-        memset(newBytes, 0xCC, sizeof(newBytes));
-        memset(deltaBytes, 0xCC, sizeof(deltaBytes));
-        vxBitMsg newBase;
-        vxBitMsg delta;
-        newBase.Init(newBytes, c.room);
-        delta.Init(deltaBytes, sizeof(deltaBytes));
-        vxBitMsgDelta out;
-        out.InitWriting(&base, &newBase, &delta);
-        for (const DeltaField& f : c.fields) {
-            out.WriteBits(f.value, f.bits);
-        }
-        EXPECT_EQ(Bytes(newBytes, newBytes + newBase.GetSize()), expected.newBase);
-        EXPECT_EQ(newBase.GetNumBitsWritten(), expected.newBaseBits);
-        EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
-        EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
+            byte newBytes[64];
+            byte deltaBytes[64];
+            memset(newBytes, 0xCC, sizeof(newBytes));
+            memset(deltaBytes, 0xCC, sizeof(deltaBytes));
+            vxBitMsg newBase;
+            vxBitMsg delta;
+            newBase.Init(newBytes, c.room);
+            delta.Init(deltaBytes, sizeof(deltaBytes));
+            vxBitMsgDelta out(callsFinish);
+            out.InitWriting(&base, &newBase, &delta);
+            for (const DeltaField& f : c.fields) {
+                out.WriteBits(f.value, f.bits);
+            }
+            if (callsFinish) {
+                out.Finish();
+            }
+            EXPECT_EQ(Bytes(newBytes, newBytes + newBase.GetSize()), expected.newBase);
+            EXPECT_EQ(newBase.GetNumBitsWritten(), expected.newBaseBits);
+            EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
+            EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
 
-        byte readBytes[64];
-        memset(readBytes, 0xCC, sizeof(readBytes));
-        vxBitMsg readBase;
-        readBase.Init(readBytes, c.room);
-        base.BeginReading();
-        vxBitMsgDelta in;
-        in.InitReading(&base, &readBase, &delta);
-        for (const DeltaField& f : c.fields) {
-            const int count = f.bits < 0 ? -f.bits : f.bits;
-            const uint32_t fieldMask = count == 32 ? ~0u : (1u << count) - 1;
-            const int value = in.ReadBits(f.bits);
-            EXPECT_EQ(static_cast<uint32_t>(value) & fieldMask, static_cast<uint32_t>(f.value) & fieldMask);
+            byte readBytes[64];
+            memset(readBytes, 0xCC, sizeof(readBytes));
+            vxBitMsg readBase;
+            readBase.Init(readBytes, c.room);
+            base.BeginReading();
+            vxBitMsgDelta in(callsFinish);
+            in.InitReading(&base, &readBase, &delta);
+            for (const DeltaField& f : c.fields) {
+                const int count = f.bits < 0 ? -f.bits : f.bits;
+                const uint32_t fieldMask = count == 32 ? ~0u : (1u << count) - 1;
+                const int value = in.ReadBits(f.bits);
+                EXPECT_EQ(static_cast<uint32_t>(value) & fieldMask, static_cast<uint32_t>(f.value) & fieldMask);
+            }
+            if (callsFinish) {
+                in.Finish();
+            }
+            EXPECT_EQ(Bytes(readBytes, readBytes + readBase.GetSize()), expected.newBase);
+            EXPECT_EQ(readBase.GetNumBitsWritten(), expected.newBaseBits);
+            EXPECT_EQ(delta.GetNumBitsRead(), expected.deltaBits);
         }
-        EXPECT_EQ(Bytes(readBytes, readBytes + readBase.GetSize()), expected.newBase);
-        EXPECT_EQ(readBase.GetNumBitsWritten(), expected.newBaseBits);
-        EXPECT_EQ(delta.GetNumBitsRead(), expected.deltaBits);
     }
 }
 

@@ -2,10 +2,14 @@
 // cleared and copied blocks, and the reserve block on a failing aligned allocation.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/lib/Heap.h"
 #include "core/lib/Lib.h"
@@ -224,6 +228,45 @@ TEST(HeapDefrag, ReserveIsFreedAndRetakenOnFailure) {
     Mem_Shutdown();
     Mem_Init();
     EXPECT_EQ(mem_heapObject->defragBlock, nullptr);
+}
+
+// Resident bytes of this process, from the kernel's page counts.
+static long ResidentBytes() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    long pages = 0, resident = -1;
+    if (f) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = -1;
+        }
+        fclose(f);
+    }
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+// 64 MB of small blocks freed below one kept block, as a load leaves its scratch under what it
+// keeps: the free pages in the middle of the heap go back to the system.
+TEST(HeapTrim, FreePagesBelowALiveBlockGoBack) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "only the GNU C allocator of a plain build returns free pages";
+#else
+    const int count = 64 * 1024;
+    std::vector<void*> blocks(count);
+    for (void*& block : blocks) {
+        block = Mem_Alloc(1000);
+        ASSERT_NE(block, nullptr);
+        memset(block, 1, 1000);
+    }
+    void* kept = Mem_Alloc(1000);
+    for (void* block : blocks) {
+        Mem_Free(block);
+    }
+    const long before = ResidentBytes();
+    ASSERT_GT(before, 0);
+    Mem_ReturnFreePages();
+    const long after = ResidentBytes();
+    EXPECT_LT(after, before - 32L * 1024 * 1024) << before << " -> " << after;
+    Mem_Free(kept);
+#endif
 }
 
 // The test main has run the library start.

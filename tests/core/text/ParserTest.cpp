@@ -4,6 +4,7 @@
 // the parser's token-reading helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -328,4 +329,55 @@ TEST_F(ParserTest, Helpers) {
         vxStr out;
         EXPECT_STREQ(parser.ParseBracedSection(out, 0), "{\r\nx \"s\" \r\n{ \r\n\ty \r\n} \r\n} ");
     }
+}
+
+// A token given back and read again is the token that was read, field for field, whatever the
+// storage of the pending tokens held before: long and short texts, define bodies and strings.
+TEST_F(ParserTest, TokensGivenBackReadAgainFieldForField) {
+    struct Read {
+        std::string text;
+        int type, subtype, line, linesCrossed, flags;
+        bool operator==(const Read& o) const {
+            return text == o.text && type == o.type && subtype == o.subtype && line == o.line &&
+                   linesCrossed == o.linesCrossed && flags == o.flags;
+        }
+    };
+    auto record = [](const vxToken& t) { return Read{t.c_str(), t.type, t.subtype, t.line, t.linesCrossed, t.flags}; };
+    const char* const texts[] = {
+        "a quite_long_name_that_needs_a_block_of_its_own b\n\"a string\" 12 0x1f\n( ) x",
+        "#define PAIR left right\nPAIR mid PAIR\nend",
+        "mesh models/m1.ma -dest models/m1.md5mesh\nmesh models/m2.ma\n}",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<Read> plain;
+        {
+            vxParser parser(text, static_cast<int>(strlen(text)), "plain", LEXER_ALLOW_PATH_NAMES);
+            vxToken token;
+            while (parser.ReadToken(&token)) {
+                plain.push_back(record(token));
+            }
+        }
+        std::vector<Read> givenBack;
+        vxParser parser(text, static_cast<int>(strlen(text)), "plain", LEXER_ALLOW_PATH_NAMES);
+        vxToken token;
+        vxToken other;
+        for (int i = 0; parser.ReadToken(&token); i++) {
+            // Every token once through the pending list; every third with the next one pending too.
+            const bool pair = i % 3 == 2 && parser.ReadToken(&other);
+            if (pair) {
+                parser.UnreadSourceToken(&other);
+            }
+            parser.UnreadSourceToken(&token);
+            ASSERT_TRUE(parser.ReadToken(&token));
+            givenBack.push_back(record(token));
+            if (pair) {
+                ASSERT_TRUE(parser.ReadToken(&other));
+                givenBack.push_back(record(other));
+            }
+        }
+        EXPECT_TRUE(plain == givenBack);
+        EXPECT_EQ(plain.size(), givenBack.size());
+    }
+    EXPECT_TRUE(testCommon.warnings.empty());
 }

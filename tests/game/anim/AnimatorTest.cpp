@@ -9,14 +9,18 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/simd/Simd.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/anim/Anim.h"
+#include "game/anim/MD5Anim.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/anim/FigureTestSupport.h"
 
@@ -699,6 +703,95 @@ TEST_F(AnimatorTest, SkeletonsBeyondTheStackBoundBuildOnTheHeap) {
     EXPECT_NEAR(origin.z - root.z, static_cast<float>(n - 1), 1e-2f);  // every joint one unit above its parent
     EXPECT_NEAR(origin.x, 0.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(axis[1].z), 2 * 0.5f * std::sqrt(0.75f), 1e-3f);  // the last joint turned about x
+}
+
+// The frame without joint mods has the bits of the processor's two passes (every joint made a
+// matrix, then each joined to its parent) over the same interpolated frame: the figure's chain
+// with its offset, and a branching skeleton whose joints join parents other than the one before.
+TEST_F(AnimatorTest, FramesWithoutJointModsHaveTheBitsOfTheTwoPassJoin) {
+    // Joints a..f: b and c on a, d on c, e on b, f on d; every component animated.
+    const std::vector<std::pair<const char*, int>> branches = {{"a", -1}, {"b", 0}, {"c", 0},
+                                                               {"d", 2},  {"e", 1}, {"f", 3}};
+    std::string text =
+        "MD5Version 10\ncommandline \"\"\nnumFrames 5\nnumJoints 6\nframeRate 24\n"
+        "numAnimatedComponents 36\nhierarchy {\n";
+    std::vector<vxJointQuat> pose;
+    for (int j = 0; j < 6; j++) {
+        text += std::string("\"") + branches[j].first + "\" " + std::to_string(branches[j].second) + " 63 " +
+                std::to_string(j * 6) + "\n";
+        pose.push_back(PoseJoint(0.5f * j, 1, 2, 0.1f, 0, 0));
+    }
+    text += "}\nbounds {\n";
+    for (int f = 0; f < 5; f++) {
+        text += "( -9 -9 -9 ) ( 9 9 9 )\n";
+    }
+    text += "}\nbaseframe {\n";
+    for (int j = 0; j < 6; j++) {
+        text += "( 0 0 1 ) ( 0 0 0 )\n";
+    }
+    text += "}\n";
+    for (int f = 0; f < 5; f++) {
+        text += "frame " + std::to_string(f) + " {\n";
+        for (int j = 0; j < 6; j++) {
+            const float a = 0.37f * static_cast<float>(f + 2 * j + 1);
+            char line[160];
+            snprintf(line, sizeof(line), "%.5f %.5f %.5f %.5f %.5f %.5f\n", 3 * std::sin(a), 2 * std::cos(a), 1 + a,
+                     0.4f * std::sin(a), 0.3f * std::cos(2 * a), 0.2f * std::sin(3 * a));
+            text += line;
+        }
+        text += "}\n";
+    }
+    files.files["anims/branches.md5anim"] = text;
+    models.models["models/branches.md5mesh"] = new vxFigureModel("models/branches.md5mesh", branches, pose);
+    Define("branches", "{ mesh models/branches.md5mesh offset ( -3 0.25 7 ) anim wave anims/branches.md5anim }");
+
+    struct Case {
+        const char* model;
+        int anim;
+        int elapsed;
+        bool removeOrigin;
+    };
+    const Case cases[] = {{"figure", WALK, 0, false}, {"figure", WALK, 29, false}, {"figure", WALK, 517, true},
+                          {"figure", TURN, 70, true}, {"branches", 1, 13, false},  {"branches", 1, 100, true},
+                          {"branches", 1, 149, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.elapsed) + (c.removeOrigin ? " no origin" : ""));
+        const vxDeclModelDef* modelDef =
+            static_cast<const vxDeclModelDef*>(decls.FindType(DECL_MODELDEF, c.model, false));
+        ASSERT_NE(modelDef, nullptr);
+        vxAnimator a;
+        a.SetModel(c.model);
+        a.SetOriginOffsetFlag(c.removeOrigin);
+        const int T0 = 1000;
+        a.CycleAnim(ANIMCHANNEL_ALL, c.anim, T0, 0);
+        ASSERT_TRUE(a.BuildFrame(T0 + c.elapsed, true));
+
+        const int n = modelDef->NumJoints();
+        const vxModelAnim* anim = modelDef->GetAnim(c.anim);
+        const vxMD5Anim* md5 = anim->SourceAnim(0);
+        std::vector<vxJointQuat> frame(modelDef->DefaultPose(), modelDef->DefaultPose() + n);
+        std::vector<int> all(n);
+        for (int j = 0; j < n; j++) {
+            all[j] = j;
+        }
+        md5->GetInterpolatedFrame(md5->TimeToFrameBlend(c.elapsed % md5->Length(), -1), frame.data(), all.data(), n);
+        if (c.removeOrigin) {
+            frame[0].t.Zero();
+            if (anim->Flags().anim_turn) {
+                frame[0].q = vxQuat(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
+            }
+        }
+        std::vector<vxJointMat> expected(n);
+        simdProcessor->ConvertJointQuatsToJointMats(expected.data(), frame.data(), n);
+        expected[0].SetTranslation(expected[0].ToVec3() + modelDef->ModelOffset());
+        simdProcessor->TransformJoints(expected.data(), modelDef->JointParents(), 1, n - 1);
+
+        int count = 0;
+        vxJointMat* joints = nullptr;
+        a.GetJointList(count, joints);
+        ASSERT_EQ(count, n);
+        EXPECT_EQ(memcmp(joints, expected.data(), n * sizeof(vxJointMat)), 0);
+    }
 }
 
 TEST_F(AnimatorTest, EditFrameHoldsTheEndsAndWarnsForAnotherSkeleton) {

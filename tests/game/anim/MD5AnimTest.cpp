@@ -130,16 +130,34 @@ TEST_F(MD5AnimTest, TimeToFrameBlendFollowsTheReference) {
         {1000, 0}, {1000, 1},     {1000, 2},     {2001, 2},       {2500, 3}, {123456, 0},
         {1041, 1}, {90000000, 0}, {90000000, 5}, {2147483647, 0}, {-1, 4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "time " << c.time << ", cycle limit " << c.limit);
-        const vxAnimFrameBlend blend = second.TimeToFrameBlend(c.time, c.limit);
-        const RefBlend ref = ReferenceBlend(c.time, 24, 25, c.limit);
+    // Each case against the reference; the frame commands' first frame is the blend's.
+    auto expectReference = [](const vxMD5Anim& anim, int rate, const Case& c) {
+        SCOPED_TRACE(testing::Message() << anim.Name() << ", time " << c.time << ", cycle limit " << c.limit);
+        const vxAnimFrameBlend blend = anim.TimeToFrameBlend(c.time, c.limit);
+        const RefBlend ref = ReferenceBlend(c.time, rate, 25, c.limit);
         EXPECT_EQ(blend.cycleCount, ref.cycleCount);
         EXPECT_EQ(blend.frame1, ref.frame1);
         EXPECT_EQ(blend.frame2, ref.frame2);
         EXPECT_NEAR(blend.backlerp, ref.backlerp, 1e-6);
         EXPECT_NEAR(blend.frontlerp + blend.backlerp, 1.0f, 1e-6f);
+        EXPECT_EQ(anim.TimeToFrame(c.time, c.limit), blend.frame1);
+    };
+    for (const Case& c : cases) {
+        expectReference(second, 24, c);
     }
+    // At 3000 frames a second the frame count passes 32 bits after 1431655765 ms: the blends on
+    // both sides of that agree with the reference.
+    vxMD5Anim fast;
+    std::string fastText = AnimFixture("second.md5anim");
+    fastText.replace(fastText.find("frameRate 24"), 12, "frameRate 3000");
+    ASSERT_TRUE(fast.LoadAnimText(fastText.c_str(), static_cast<int>(fastText.size()), "fast.md5anim"));
+    const Case fastCases[] = {
+        {1, 0},          {1000, 0},       {1431655765, 0},         {1431655766, 0}, {1431655767, 0},
+        {2147483647, 0}, {1431655766, 2}, {2147483647, 300000000}, {-7, 0},         {1431655765, 178956971}};
+    for (const Case& c : fastCases) {
+        expectReference(fast, 3000, c);
+    }
+
     // The cases the format names: a whole cycle starts again at frame 0; a limit of one holds
     // the last frame in cycle 0.
     EXPECT_EQ(second.TimeToFrameBlend(1000, 0).cycleCount, 1);

@@ -77,8 +77,14 @@ TEST_F(EntityKeyTest, ValuesParseAsTheDictionaryGetters) {
     args.Set("whole", "12");
     args.Set("fraction", "0.75");
     args.Set("word", "yes");
-    const char* const keys[] = {"whole", "fraction", "word", "missing"};
-    const char* const defaults[] = {"0", "3.5", nullptr};
+    // Plain digits take a short path; the rest (signs, spaces, suffixes, eight digits) the C library.
+    const char* const texts[] = {"7", "70", "007", "9999999", "16777217", "-3", " 7", "5x", "", "1.5e3"};
+    for (const char* text : texts) {
+        args.Set((std::string("t") + text).c_str(), text);
+    }
+    const char* const keys[] = {"whole",    "fraction",  "word", "missing", "t7",  "t70", "t007",
+                                "t9999999", "t16777217", "t-3",  "t 7",     "t5x", "t",   "t1.5e3"};
+    const char* const defaults[] = {"0", "3.5", nullptr, "70", "12345678"};
     for (const char* key : keys) {
         const vxDictKey hashed(key);
         for (const char* defaultString : defaults) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,60 @@ TEST_F(ProjectileTest, LaunchKeysTable) {
         if (c.clipMask == 1) {
             EXPECT_STREQ("1.23 4.57 0", p->spawnArgs.GetString("origin")) << c.what;
         }
+        game.RemoveEntity(p->entityNumber);
+    }
+}
+
+// The velocity key is remembered by its text: a text asked again, a different one between, one
+// too long to remember and a missing key each read as vxDict's own getter reads them.
+TEST_F(ProjectileTest, TheVelocityKeyReadsAsTheDictionaryInAnyOrder) {
+    const std::string longText = "0.5" + std::string(80, '0') + "1 2 3";
+    const char* const texts[] = {"100 0 0", "0 250 0",        "100 0 0", "3 4",      "",
+                                 nullptr,   longText.c_str(), "  7 0 0", "1e2 -0 5", "100 0 0"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text ? text : "missing");
+        vxDict def;
+        if (text) {
+            def.Set("velocity", text);
+        }
+        vxVec3 expected;
+        def.GetVector("velocity", "0 0 0", expected);
+        const vxVec3 read = vxProjectile::GetVelocityKey(def);
+        EXPECT_EQ(0, memcmp(&expected, &read, sizeof(read)));
+
+        vxProjectile* p = Fire({{"velocity", text ? text : "0 0 0"}, {"fuse", "5"}});
+        def.GetVector("velocity", "0 0 0", expected);
+        EXPECT_EQ(expected.Length(), p->Body().GetLinearVelocity().x);
+        game.RemoveEntity(p->entityNumber);
+    }
+}
+
+// The flight sound: the tracer's when tracers fly, the damage's before the projectile's own.
+TEST_F(ProjectileTest, TheFlightSoundComesFromTheDamageBeforeTheProjectile) {
+    game.defs["damage_flight"] = Keys({{"snd_fly", "damage_fly"}, {"snd_tracer", "damage_tracer"}});
+    game.defs["damage_silent"] = Keys({{"damage", "1"}});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> keys;
+        std::vector<std::string> sounds;
+    };
+    const Case cases[] = {
+        {"own fly", {{"snd_fly", "own_fly"}, {"snd_tracer", "own_tracer"}}, {"3 own_fly"}},
+        {"own tracer", {{"tracers", "1"}, {"snd_fly", "own_fly"}, {"snd_tracer", "own_tracer"}}, {"3 own_tracer"}},
+        {"damage fly", {{"def_damage", "damage_flight"}, {"snd_fly", "own_fly"}}, {"3 damage_fly"}},
+        {"damage tracer", {{"def_damage", "damage_flight"}, {"tracers", "1"}}, {"3 damage_tracer"}},
+        {"silent damage", {{"def_damage", "damage_silent"}, {"snd_fly", "own_fly"}}, {"3 own_fly"}},
+        {"none", {{"tracers", "1"}, {"snd_fly", "own_fly"}}, {}},
+    };
+    for (const Case& c : cases) {
+        vxProjectile* p = Make({{"fuse", "5"}});
+        for (const auto& kv : c.keys) {
+            p->spawnArgs.Set(kv.first, kv.second);
+        }
+        p->PrepareLaunch(nullptr, vxVec3(0, 0, 0), vxVec3(1, 0, 0));
+        Sounds();
+        p->Launch(vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 0), 0.0f, 1.0f, 1.0f);
+        EXPECT_EQ(c.sounds, Sounds()) << c.what;
         game.RemoveEntity(p->entityNumber);
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/math/Extrapolate.h"
 #include "game/entities/MoverEvents.h"
@@ -313,6 +314,55 @@ TEST_F(MoverTest, ArgumentErrorsLeaveTheFieldsAlone) {
               "vxMover::Event_MoveAccelerateTo: not moving.");
     mover->ProcessEventNow1(&EV_Mover_MoveTo, vxEventArg(static_cast<const vxEntity*>(nullptr)));
     EXPECT_EQ(game.warnings, (std::vector<std::string>{"Entity not found"}));
+}
+
+// A mover along a rising spiral, early and late in a game (late, a millisecond is a few floats),
+// with and without the path's angles and ramps: each frame's origin and axis keep the bits
+// they had when every measurement of the path was made one by one.
+TEST_F(MoverTest, SplineFramesKeepTheirRecordedBits) {
+    std::string curve = "32 (";
+    for (int i = 0; i < 32; i++) {
+        curve += " " + std::to_string(200.0 * std::cos(i * 0.4)) + " " + std::to_string(200.0 * std::sin(i * 0.4)) +
+                 " " + std::to_string(i * 8.0);
+    }
+    curve += " )";
+    vxSpawnTestEntity* path = SpawnTest(Keys({{"name", "spiral"}, {"curve_CatmullRomSpline", curve.c_str()}}));
+    struct {
+        int start;
+        const char* ramp;
+        bool angles;
+        uint32_t expected;
+    } rows[] = {{1000, "0", true, 865292147u},
+                {1000, "0.5", false, 2997388531u},
+                {1100000, "0", true, 2962917936u},
+                {30000000, "0.3", true, 481533217u}};
+    for (const auto& r : rows) {
+        game.time = r.start;
+        vxMover* mover =
+            SpawnMover(Keys({{"name", "shuttle"}, {"move_time", "2"}, {"accel_time", r.ramp}, {"decel_time", r.ramp}}));
+        if (!r.angles) {
+            mover->ProcessEventNow(&EV_Mover_DisableSplineAngles);
+        }
+        mover->StartSpline(path);
+        uint32_t hash = 2166136261u;
+        for (int frame = 0; frame < 130; frame++) {
+            RunMoverFrames(1);
+            const vxVec3& origin = mover->GetPhysics()->GetOrigin();
+            const vxMat3& axis = mover->GetPhysics()->GetAxis();
+            const float* parts[] = {origin.ToFloatPtr(), axis.ToFloatPtr()};
+            const int sizes[] = {3, 9};
+            for (int p = 0; p < 2; p++) {
+                for (int k = 0; k < sizes[p]; k++) {
+                    uint32_t bits;
+                    memcpy(&bits, parts[p] + k, sizeof(bits));
+                    hash = (hash ^ bits) * 16777619u;
+                }
+            }
+        }
+        EXPECT_EQ(mover->LastCommand(), COMMAND_NONE) << r.start;
+        EXPECT_EQ(hash, r.expected) << r.start << " ramp " << r.ramp;
+        game.RemoveEntity(mover->entityNumber);
+    }
 }
 
 // Ramps of a saturated time are halved as any longer than the move: their sum once overflowed.

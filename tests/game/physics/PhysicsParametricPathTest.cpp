@@ -98,10 +98,21 @@ public:
         asked++;
         return vxCurve_CatmullRomSpline<vxVec3>::GetCurrentFirstDerivative(time);
     }
+    void GetFirstDerivatives(const float* times, int count, vxVec3* derivatives) const override {
+        asked += count;
+        vxCurve_CatmullRomSpline<vxVec3>::GetFirstDerivatives(times, count, derivatives);
+    }
     mutable int asked = 0;
 };
 
-enum vxCurveKind { KIND_CATMULL_ROM, KIND_BSPLINE, KIND_NUBS, KIND_NURBS, KIND_CLOSED_CATMULL_ROM };
+enum vxCurveKind {
+    KIND_CATMULL_ROM,
+    KIND_BSPLINE,
+    KIND_NUBS,
+    KIND_NURBS,
+    KIND_CLOSED_CATMULL_ROM,
+    KIND_CLAMPED_CATMULL_ROM
+};
 
 vxCurve_Spline<vxVec3>* MakeCurve(vxCurveKind kind) {
     switch (kind) {
@@ -112,6 +123,11 @@ vxCurve_Spline<vxVec3>* MakeCurve(vxCurveKind kind) {
             vxCurve_Spline<vxVec3>* curve = new vxCurve_CatmullRomSpline<vxVec3>;
             curve->SetBoundaryType(BoundaryClosed);
             curve->SetCloseTime(100.0f);
+            return curve;
+        }
+        case KIND_CLAMPED_CATMULL_ROM: {
+            vxCurve_Spline<vxVec3>* curve = new vxCurve_CatmullRomSpline<vxVec3>;
+            curve->SetBoundaryType(BoundaryClamped);
             return curve;
         }
         default: return new vxCurve_CatmullRomSpline<vxVec3>;
@@ -169,6 +185,9 @@ TEST(PhysicsParametricPathTest, TimeAtLengthKeepsThePlainSearchsBits) {
         {KIND_CATMULL_ROM, 32, 3.0e7f, 8000.0f, -1},
         {KIND_CATMULL_ROM, 6, 2.0e6f, 300.0f, -1},
         {KIND_CLOSED_CATMULL_ROM, 12, 1.5e6f, 1200.0f, -1},
+        {KIND_CLAMPED_CATMULL_ROM, 12, 0.0f, 1200.0f, -1},
+        {KIND_CLAMPED_CATMULL_ROM, 12, 2.5e6f, 1200.0f, -1},
+        {KIND_CLOSED_CATMULL_ROM, 12, 0.0f, 1200.0f, 5},
         {KIND_BSPLINE, 12, 0.0f, 1000.0f, -1},
         {KIND_BSPLINE, 12, 2.0e6f, 1000.0f, -1},
         {KIND_NUBS, 12, 3.0e6f, 1500.0f, -1},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -76,6 +77,22 @@ protected:
             m.Save(&savefile);
         }
         return std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell());
+    }
+
+    // The two state records the save game begins with: the current state, then the saved one.
+    void SplitStateRecords(const vxPhysics_Parametric& m, std::vector<unsigned char>& current,
+                           std::vector<unsigned char>& saved) {
+        std::vector<char> buffer(4096);
+        vxFile_Memory out("save", buffer.data(), 4096);
+        {
+            vxSaveGame savefile(&out);
+            WriteParametricState(&savefile, m.GetState());
+        }
+        const size_t size = static_cast<size_t>(out.Tell());
+        const std::vector<unsigned char> bytes = SaveBytes(m);
+        ASSERT_GE(bytes.size(), 2 * size);
+        current.assign(bytes.begin(), bytes.begin() + size);
+        saved.assign(bytes.begin() + size, bytes.begin() + 2 * size);
     }
 
     void Restore(vxPhysics_Parametric& m, const std::vector<unsigned char>& bytes) {
@@ -224,6 +241,104 @@ TEST_F(PhysicsParametricSaveTest, StateRecordBytes) {
     b.Float(2000).Float(100).Float(1000).Float(300).Float(0).Float(s.pathDistance.endValue);
     EXPECT_EQ(std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell()), b.bytes);
     EXPECT_NEAR(s.pathDistance.endValue, 100, 1e-3f);
+}
+
+// Each frame saves the state before it moves. Whatever changed the motions since the frame
+// before, the saved record is then the current one byte for byte, and so after a restore.
+TEST_F(PhysicsParametricSaveTest, TheFramesSavedStateIsTheWholeCurrentState) {
+    vxPhysics_Parametric* donor = NewMover();
+    donor->SetLinearExtrapolation(EXTRAP_LINEAR, 1500, 900, vxVec3(9, 8, 7), vxVec3(1, 1, 1), vxVec3(0, 0, 2));
+    donor->SetAngularInterpolation(1500, 100, 100, 700, vxAngles(0, 0, 0), vxAngles(20, 30, 40));
+    donor->Evaluate(16, 1616);
+    const std::vector<unsigned char> donorSave = SaveBytes(*donor);
+    vxMsg base, delta;
+    vxBitMsgDelta writer;
+    writer.InitWriting(nullptr, &base.msg, &delta.msg);
+    donor->WriteToSnapshot(writer);
+
+    struct vxWriterCase {
+        const char* name;
+        std::function<void(vxPhysics_Parametric&)> change;
+    };
+    const vxWriterCase cases[] = {
+        {"nothing", [](vxPhysics_Parametric&) {}},
+        {"linear extrapolation",
+         [](vxPhysics_Parametric& m) {
+             m.SetLinearExtrapolation(EXTRAP_LINEAR, 1640, 100, vxVec3(1, 1, 1), vxVec3(3, 0, 0), vxVec3(0, 0, 0));
+         }},
+        {"angular extrapolation",
+         [](vxPhysics_Parametric& m) {
+             m.SetAngularExtrapolation(EXTRAP_LINEAR, 1640, 100, vxAngles(0, 5, 0), vxAngles(0, 9, 0),
+                                       vxAngles(0, 0, 0));
+         }},
+        {"linear interpolation",
+         [](vxPhysics_Parametric& m) {
+             m.SetLinearInterpolation(1640, 50, 50, 300, vxVec3(0, 0, 0), vxVec3(0, 50, 0));
+         }},
+        {"angular interpolation",
+         [](vxPhysics_Parametric& m) {
+             m.SetAngularInterpolation(1640, 50, 50, 300, vxAngles(0, 0, 0), vxAngles(0, 90, 0));
+         }},
+        {"spline",
+         [](vxPhysics_Parametric& m) {
+             vxCurve_CatmullRomSpline<vxVec3>* path = new vxCurve_CatmullRomSpline<vxVec3>;
+             path->AddValue(1640, vxVec3(0, 0, 0));
+             path->AddValue(2640, vxVec3(100, 0, 0));
+             m.SetSpline(path, 100, 100, true);
+         }},
+        {"update time", [](vxPhysics_Parametric& m) { m.UpdateTime(1700); }},
+        {"origin", [](vxPhysics_Parametric& m) { m.SetOrigin(vxVec3(5, 6, 7)); }},
+        {"axis", [](vxPhysics_Parametric& m) { m.SetAxis(vxAngles(0, 30, 0).ToMat3()); }},
+        {"linear velocity", [](vxPhysics_Parametric& m) { m.SetLinearVelocity(vxVec3(0, 0, 40)); }},
+        {"angular velocity", [](vxPhysics_Parametric& m) { m.SetAngularVelocity(vxVec3(0, 0, 1)); }},
+        {"bind and unbind",
+         [this](vxPhysics_Parametric& m) {
+             ent->bound = true;
+             ent->masterOrigin = vxVec3(100, 0, 0);
+             m.SetMaster(ent, true);
+             ent->bound = false;
+             m.SetMaster(nullptr);
+         }},
+        {"bind",
+         [this](vxPhysics_Parametric& m) {
+             ent->bound = true;
+             ent->masterOrigin = vxVec3(50, 0, 0);
+             m.SetMaster(ent, true);
+             ent->bound = false;
+         }},
+        {"restore", [this, &donorSave](vxPhysics_Parametric& m) { Restore(m, donorSave); }},
+        {"snapshot",
+         [&delta](vxPhysics_Parametric& m) {
+             delta.msg.BeginReading();
+             vxBitMsgDelta reader;
+             reader.InitReading(nullptr, nullptr, &delta.msg);
+             m.ReadFromSnapshot(reader);
+         }},
+        {"restored state", [](vxPhysics_Parametric& m) { m.RestoreState(); }},
+    };
+    for (const vxWriterCase& c : cases) {
+        vxPhysics_Parametric* m = NewMover();
+        SetUpMotions(m);
+        m->SaveState();
+        m->Evaluate(16, 1616);
+        m->SaveState();
+        m->Evaluate(16, 1632);
+        c.change(*m);
+        std::vector<unsigned char> current, saved;
+        for (int t = 1648; t <= 1680; t += 16) {
+            m->SaveState();
+            SplitStateRecords(*m, current, saved);
+            EXPECT_EQ(saved, current) << c.name << " at " << t;
+            m->Evaluate(16, t);
+        }
+        // A blocked frame takes the saved state back whole.
+        SplitStateRecords(*m, current, saved);
+        const std::vector<unsigned char> before = saved;
+        m->RestoreState();
+        SplitStateRecords(*m, current, saved);
+        EXPECT_EQ(current, before) << c.name;
+        EXPECT_EQ(saved, before) << c.name;
+    }
 }
 
 TEST_F(PhysicsParametricSaveTest, ThePathDistanceReadsBackInItsOrder) {

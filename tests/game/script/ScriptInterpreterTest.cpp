@@ -161,6 +161,20 @@ TEST_F(ScriptInterpreterTest, ALoopThatWaitsEveryPassRunsOn) {
     EXPECT_EQ(*program->GetDef(nullptr, "n", &defNamespace)->value.floatPtr, 6.0f);
 }
 
+// Each call level keeps its own locals across returns and across waits deep in the stack.
+TEST_F(ScriptInterpreterTest, NestedCallsKeepTheirFramesAcrossReturnsAndWaits) {
+    game.printed.clear();
+    ASSERT_EQ(Run("float fib(float n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+                  "float down(float n) { float mine = n * 10; if (n > 0) { sys.waitFrame(); down(n - 1); }\n"
+                  "  sys.print(\" \" + mine); return mine + n; }\n"
+                  "void main() { float before = 7; sys.print(\"\" + fib(15)); sys.print(\" \" + down(3));\n"
+                  "  sys.print(\" \" + before); }\n"),
+              "");
+    EXPECT_EQ(game.printed, "610");
+    ASSERT_EQ(Frames(4), "");
+    EXPECT_EQ(game.printed, "610 0 10 20 30 33 7");
+}
+
 // main and 63 nested calls fit in 64 frames; one call more does not.
 TEST_F(ScriptInterpreterTest, TheCallStackHolds64Frames) {
     const std::string recurse = "void r(float n) { if (n > 0) { r(n - 1); } }\n";

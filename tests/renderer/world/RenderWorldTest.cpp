@@ -127,6 +127,78 @@ TEST_F(RenderWorldTest, PortalSidesAreListedFromTheLastPortalOfTheFile) {
     EXPECT_EQ(1.0f, shadow->Surface(0)->geometry->bounds[1].x);
 }
 
+namespace {
+
+// Which areas a plain breadth-first walk over the open portals of one bit reaches from each area,
+// as a group label per area.
+std::vector<int> GroupsByWalk(const vxRenderWorldLocal& world, int bit) {
+    const int n = world.numPortalAreas;
+    std::vector<int> group(n, -1);
+    for (int start = 0; start < n; start++) {
+        if (group[start] >= 0) {
+            continue;
+        }
+        std::vector<int> queue = {start};
+        group[start] = start;
+        for (size_t head = 0; head < queue.size(); head++) {
+            for (int p = 0; p < world.numInterAreaPortals; p++) {
+                const portalPair_t& pair = world.portalPairs[p];
+                if (pair.blockingMask & (1 << bit)) {
+                    continue;
+                }
+                for (int s = 0; s < 2; s++) {
+                    const int from = pair.sides[s ^ 1]->targetArea, to = pair.sides[s]->targetArea;
+                    if (from == queue[head] && group[to] < 0) {
+                        group[to] = start;
+                        queue.push_back(to);
+                    }
+                }
+            }
+        }
+    }
+    return group;
+}
+
+// Every pair of areas and every bit: connected exactly when the walk puts them in one group.
+void ExpectConnectivityMatchesWalk(vxRenderWorldLocal& world, const char* when) {
+    const portalConnection_t bits[] = {PS_BLOCK_VIEW, PS_BLOCK_LOCATION, PS_BLOCK_AIR};
+    for (int bit = 0; bit < 3; bit++) {
+        const std::vector<int> group = GroupsByWalk(world, bit);
+        int wrong = 0;
+        for (int a = 0; a < world.numPortalAreas; a++) {
+            for (int b = 0; b < world.numPortalAreas; b++) {
+                wrong += world.AreasAreConnected(a, b, bits[bit]) != (group[a] == group[b]);
+            }
+        }
+        EXPECT_EQ(0, wrong) << when << ", bit " << bit;
+    }
+}
+
+}  // namespace
+
+// Connectivity after random closings and a reset, on a grid and then on a smaller map loaded into
+// the same world (whose portal links must not be the grid's).
+TEST_F(RenderWorldTest, ConnectivityMatchesAWalkOverOpenPortals) {
+    ASSERT_EQ("", Load("grid", GridProc(6)));
+    ASSERT_EQ(36, world->NumAreas());
+    unsigned seed = 7;
+    for (int round = 0; round < 3; round++) {
+        for (int p = 1; p <= world->NumPortals(); p++) {
+            seed = seed * 1103515245u + 12345u;
+            world->SetPortalState(p, static_cast<int>((seed >> 16) % 8));
+        }
+        ExpectConnectivityMatchesWalk(*world, "after closings");
+    }
+    world->ResetPortalStates();
+    ExpectConnectivityMatchesWalk(*world, "after the reset");
+    EXPECT_TRUE(world->AreasAreConnected(0, 35, PS_BLOCK_VIEW));
+
+    ASSERT_EQ("", Load("three_chain", ProcFixture("three_chain.proc")));
+    world->SetPortalState(2, PS_BLOCK_AIR);
+    ExpectConnectivityMatchesWalk(*world, "on the second map");
+    EXPECT_FALSE(world->AreasAreConnected(1, 2, PS_BLOCK_AIR));
+}
+
 TEST_F(RenderWorldTest, ClosingAPortalSplitsConnectivityForItsBitsOnly) {
     ASSERT_EQ("", Load("three_chain", ProcFixture("three_chain.proc")));
     const portalConnection_t bits[] = {PS_BLOCK_VIEW, PS_BLOCK_LOCATION, PS_BLOCK_AIR};
