@@ -2,6 +2,8 @@
 // coordinates; a cell once made stays until Clear, so moving entities allocate nothing.
 #include "game/EntityIndex.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "game/GameServices.h"
@@ -33,6 +35,9 @@ vxEntityIndex::vxEntityIndex() : current(true), usable(true), nextOrder(0), stam
     }
     for (int& s : seen) {
         s = 0;
+    }
+    for (unsigned long long& bits : orderBits) {
+        bits = 0;
     }
 }
 
@@ -227,6 +232,46 @@ int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
         }
     }
     return count;
+}
+
+// A question's matches come cell by cell, far from spawn order, and a comparison sort of them
+// mispredicts about every other branch. Orders are unique, so close ones are sorted by marking
+// each in a bitmap and reading the marks back in rising order.
+void vxEntityIndex::SortByOrder(long long* keys, int count) {
+    // Below this the comparisons cost less than the bitmap's words.
+    const int MIN_MARKED_COUNT = 32;
+    if (count < MIN_MARKED_COUNT) {
+        std::sort(keys, keys + count);
+        return;
+    }
+    long long lowest = keys[0] >> GENTITYNUM_BITS;
+    long long highest = lowest;
+    for (int i = 1; i < count; i++) {
+        const long long order = keys[i] >> GENTITYNUM_BITS;
+        lowest = std::min(lowest, order);
+        highest = std::max(highest, order);
+    }
+    if (highest - lowest >= SORT_SPAN) {
+        std::sort(keys, keys + count);
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        const int at = static_cast<int>((keys[i] >> GENTITYNUM_BITS) - lowest);
+        orderBits[at >> 6] |= 1ull << (at & 63);
+        orderNumbers[at] = static_cast<unsigned short>(keys[i] & (MAX_GENTITIES - 1));
+    }
+    int out = 0;
+    const int lastWord = static_cast<int>(highest - lowest) >> 6;
+    for (int w = 0; w <= lastWord; w++) {
+        unsigned long long bits = orderBits[w];
+        orderBits[w] = 0;
+        while (bits) {
+            const int at = w * 64 + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            keys[out++] = (lowest + at) << GENTITYNUM_BITS | orderNumbers[at];
+        }
+    }
+    assert(out == count);
 }
 
 void ReportEntityBounds(vxEntity* ent) {

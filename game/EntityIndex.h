@@ -38,6 +38,9 @@ public:
     // table-sized array; -1 when the box spans too many cells and the list walk is cheaper.
     int Candidates(const vxBounds& box, int* numbers);
     int Order(int entityNumber) const { return entries[entityNumber].order; }
+    // Sorts keys made as (Order << GENTITYNUM_BITS | entity number), each entity once, into
+    // rising order: std::sort's answer.
+    void SortByOrder(long long* keys, int count);
     // A gridded entity's whole bounds as last reported, which are its physics' answer: the
     // question tests them here instead of reading the entity and its physics. Null for the
     // entities on the walk list.
@@ -48,12 +51,13 @@ public:
 
 private:
     enum vxPlace { PLACE_NONE, PLACE_GRID, PLACE_WALK };
-    struct vxEntry {
+    // What a question reads of each candidate leads, on one cache line.
+    struct alignas(64) vxEntry {
+        vxBounds bounds;  // the tracked bounds, while gridded
         int order;
         int place;
-        int cells[4];     // x0, y0, x1, y1 of the grid cells it occupies
-        int walkSlot;     // where it stands on the walk list
-        vxBounds bounds;  // the tracked bounds, while gridded
+        int cells[4];  // x0, y0, x1, y1 of the grid cells it occupies
+        int walkSlot;  // where it stands on the walk list
     };
     struct vxCell {
         int x;
@@ -67,6 +71,9 @@ private:
     vxCell* FindCell(int x, int y);
     static bool CellRange(const vxBounds& b, int range[4]);
 
+    // Orders within this span of each other are sorted by marking them in a bitmap.
+    static const int SORT_SPAN = 4 * MAX_GENTITIES;
+
     bool current;
     bool usable;
     int nextOrder;
@@ -76,6 +83,9 @@ private:
     vxList<int> walk;
     vxList<vxCell> cells;
     vxHashIndex cellHash;
+    // Clear between sorts.
+    unsigned long long orderBits[SORT_SPAN / 64];
+    unsigned short orderNumbers[SORT_SPAN];
 };
 
 // Tells the game that the entity's whole bounds may have changed; nothing without a game.

@@ -208,7 +208,7 @@ int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity**
             radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
         }
     }
-    std::sort(radiusKeys, radiusKeys + count);
+    entityIndex.SortByOrder(radiusKeys, count);
     count = std::min(count, maxCount);
     for (int i = 0; i < count; i++) {
         entityList[i] = entities[radiusKeys[i] & (MAX_GENTITIES - 1)];

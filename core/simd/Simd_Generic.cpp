@@ -979,7 +979,65 @@ VX_SIMD_CLONES static int ProductPanelsDouble(float* d, const float* a, const fl
                 panel[l * PANEL_COLUMNS + c] = b[l * numColumns + j0 + c];
             }
         }
-        for (int i = 0; i < numRows; i++) {
+        int i = 0;
+        // Two rows at a time: each panel load serves both, and eight running sums instead of
+        // four keep the adds from waiting on one another. Every sum keeps its own order.
+        for (; i + 2 <= numRows; i += 2) {
+            const float* arow0 = a + i * k;
+            const float* arow1 = arow0 + k;
+            vxDouble4 even00 = {0.0, 0.0, 0.0, 0.0};
+            vxDouble4 even01 = even00;
+            vxDouble4 odd00 = even00;
+            vxDouble4 odd01 = even00;
+            vxDouble4 even10 = even00;
+            vxDouble4 even11 = even00;
+            vxDouble4 odd10 = even00;
+            vxDouble4 odd11 = even00;
+            int l = 0;
+            for (; l + 1 < k; l += 2) {
+                const vxDouble4* p = rows + l * 2;
+                const double x00 = arow0[l];
+                const double x01 = arow0[l + 1];
+                const double x10 = arow1[l];
+                const double x11 = arow1[l + 1];
+                const vxDouble4 x00s = {x00, x00, x00, x00};
+                const vxDouble4 x01s = {x01, x01, x01, x01};
+                const vxDouble4 x10s = {x10, x10, x10, x10};
+                const vxDouble4 x11s = {x11, x11, x11, x11};
+                even00 += x00s * p[0];
+                even01 += x00s * p[1];
+                odd00 += x01s * p[2];
+                odd01 += x01s * p[3];
+                even10 += x10s * p[0];
+                even11 += x10s * p[1];
+                odd10 += x11s * p[2];
+                odd11 += x11s * p[3];
+            }
+            if (l < k) {
+                const vxDouble4* p = rows + l * 2;
+                const double x00 = arow0[l];
+                const double x10 = arow1[l];
+                const vxDouble4 x00s = {x00, x00, x00, x00};
+                const vxDouble4 x10s = {x10, x10, x10, x10};
+                even00 += x00s * p[0];
+                even01 += x00s * p[1];
+                even10 += x10s * p[0];
+                even11 += x10s * p[1];
+            }
+            const vxDouble4 sum00 = even00 + odd00;
+            const vxDouble4 sum01 = even01 + odd01;
+            const vxDouble4 sum10 = even10 + odd10;
+            const vxDouble4 sum11 = even11 + odd11;
+            float* drow0 = d + i * numColumns + j0;
+            float* drow1 = drow0 + numColumns;
+            for (int c = 0; c < 4; c++) {
+                drow0[c] = static_cast<float>(sum00[c]);
+                drow0[c + 4] = static_cast<float>(sum01[c]);
+                drow1[c] = static_cast<float>(sum10[c]);
+                drow1[c + 4] = static_cast<float>(sum11[c]);
+            }
+        }
+        for (; i < numRows; i++) {
             const float* arow = a + i * k;
             vxDouble4 even0 = {0.0, 0.0, 0.0, 0.0};
             vxDouble4 even1 = even0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +255,67 @@ TEST_F(EntityIndexTest, AnEntityOnTheListOutsideItsSlotIsStillFound) {
     EXPECT_EQ(std::vector<vxEntity*>(list, list + count), ListWalk(origin, 10.0f, MAX_GENTITIES));
     EXPECT_NE(std::find(list, list + count, &loose), list + count);
     loose.spawnNode.Remove();
+}
+
+// Every registration hands out a new order: after enough of them the live orders lie wider
+// apart than the matches' sort marks in its bitmap, and it compares them instead.
+TEST_F(EntityIndexTest, AnswersStayTheListWalksOnceOrdersSpreadWide) {
+    for (int i = 0; i < 300; i++) {
+        ASSERT_NE(SpawnOne(static_cast<int>(random() % NUM_KINDS)), nullptr);
+    }
+    EXPECT_GT(ExpectSameAnswers("before"), 10);
+    for (int i = 0; i < 20000; i++) {
+        vxFieldEntity* passing = new vxFieldEntity;
+        game.RegisterEntity(passing);
+        delete passing;
+    }
+    for (int i = 0; i < 300; i++) {
+        ASSERT_NE(SpawnOne(static_cast<int>(random() % NUM_KINDS)), nullptr);
+    }
+    EXPECT_GT(ExpectSameAnswers("spread"), 10);
+    std::vector<vxEntity*> all = Registered();
+    for (size_t i = 0; i < all.size(); i += 2) {
+        Move(all[i]);
+    }
+    EXPECT_GT(ExpectSameAnswers("spread and moved"), 10);
+}
+
+// The matches' order: sorted by marks in a bitmap where their orders lie close, by comparisons
+// elsewhere; std::sort's answer either way, and nothing left behind for the next sort.
+TEST(EntityIndexSort, SortsAsStdSortOnEveryCountAndSpan) {
+    const struct {
+        int count;
+        long long span;  // orders drawn from [base, base + span)
+    } cases[] = {{0, 10},      {1, 10},       {31, 40},           {32, 32},        {33, 5000},
+                 {300, 300},   {300, 16383},  {300, 16384},       {300, 16385},    {1000, 1 << 20},
+                 {4096, 4096}, {4096, 16384}, {4096, 0x7fffffff}, {64, 0x7fffffff}};
+    std::unique_ptr<vxEntityIndex> index(new vxEntityIndex);
+    std::mt19937 random(77);
+    std::vector<long long> keys;
+    for (int round = 0; round < 3; round++) {
+        for (const auto& c : cases) {
+            // Unique orders: a random pick of count values from the span.
+            const long long base = std::min<long long>(random() % 100000, 0x7fffffff - c.span);
+            std::vector<long long> orders;
+            for (long long o = 0; o < c.span && static_cast<int>(orders.size()) < c.count; o++) {
+                // Dense spans take every value; wide ones step over gaps.
+                orders.push_back(base + o);
+                o += c.span > 4 * c.count ? random() % (c.span / c.count) : 0;
+            }
+            if (!orders.empty()) {
+                orders.back() = base + c.span - 1;
+            }
+            std::shuffle(orders.begin(), orders.end(), random);
+            keys.clear();
+            for (size_t i = 0; i < orders.size(); i++) {
+                keys.push_back(orders[i] << GENTITYNUM_BITS | static_cast<long long>(random() % MAX_GENTITIES));
+            }
+            std::vector<long long> expected = keys;
+            std::sort(expected.begin(), expected.end());
+            index->SortByOrder(keys.data(), static_cast<int>(keys.size()));
+            EXPECT_EQ(expected, keys) << c.count << " keys over " << c.span;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -552,6 +553,41 @@ TEST(MatX, ProductsAndHeldTemporaries) {
     vxMatX t2 = small.Transpose();
     EXPECT_EQ(start, t2.ToFloatPtr());
     EXPECT_EQ(2.0f, t2[0][1]);
+}
+
+// The products' bits on a table of shapes: the order of every element's sum is part of the
+// result, so a faster layout that reorders one shows here. The shapes take the short
+// single-precision sums, the panels of eight columns with odd and even row and term counts,
+// the columns after the last panel, and terms beyond what a panel holds.
+TEST(MatX, ProductsKeepTheirBits) {
+    const struct {
+        int rows;
+        int terms;
+        int columns;
+        uint32_t hash;
+    } shapes[] = {
+        {3, 4, 6, 373031899u},     {6, 6, 5, 2422925768u},   {6, 6, 6, 787153612u},     {7, 7, 7, 229555033u},
+        {8, 8, 8, 267034273u},     {1, 9, 8, 2476294895u},   {2, 1, 16, 3469358879u},   {5, 3, 13, 3005056550u},
+        {16, 16, 16, 2712586172u}, {17, 31, 33, 364887057u}, {32, 32, 32, 13151434u},   {33, 17, 40, 1028569666u},
+        {64, 64, 64, 1750192865u}, {4, 129, 8, 1728239419u}, {3, 200, 11, 1452769111u},
+    };
+    for (const auto& shape : shapes) {
+        uint32_t hash = 2166136261u;
+        for (int seed = 1; seed <= 3; seed++) {
+            vxMatX a, b, c;
+            a.Random(shape.rows, shape.terms, seed, -1.0f, 1.0f);
+            b.Random(shape.terms, shape.columns, seed + 100, -1.0f, 1.0f);
+            a.Multiply(c, b);
+            ASSERT_EQ(shape.rows, c.GetNumRows());
+            ASSERT_EQ(shape.columns, c.GetNumColumns());
+            for (int i = 0; i < shape.rows * shape.columns; i++) {
+                uint32_t bits;
+                memcpy(&bits, c.ToFloatPtr() + i, sizeof(bits));
+                hash = (hash ^ bits) * 16777619u;
+            }
+        }
+        EXPECT_EQ(shape.hash, hash) << shape.rows << "x" << shape.terms << " * " << shape.terms << "x" << shape.columns;
+    }
 }
 
 TEST(MatX, VectorProductsAndText) {
