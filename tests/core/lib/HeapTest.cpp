@@ -230,6 +230,9 @@ TEST(HeapDefrag, ReserveIsFreedAndRetakenOnFailure) {
     EXPECT_EQ(mem_heapObject->defragBlock, nullptr);
 }
 
+// Only the GNU C allocator of a plain build gives free pages back to measure.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VX_HEAP_TRIM_MEASURED 1
 // Resident bytes of this process, from the kernel's page counts.
 static long ResidentBytes() {
     FILE* f = fopen("/proc/self/statm", "r");
@@ -242,11 +245,12 @@ static long ResidentBytes() {
     }
     return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 // 64 MB of small blocks freed below one kept block, as a load leaves its scratch under what it
 // keeps: the free pages in the middle of the heap go back to the system.
 TEST(HeapTrim, FreePagesBelowALiveBlockGoBack) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(VX_HEAP_TRIM_MEASURED)
     GTEST_SKIP() << "only the GNU C allocator of a plain build returns free pages";
 #else
     const int count = 64 * 1024;
