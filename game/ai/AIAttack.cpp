@@ -148,12 +148,12 @@ void vxAI::RemoveProjectile() {
 
 vxAI::FireParams vxAI::MonsterFireParams() const {
     FireParams p;
-    p.accuracy = KeyFloat(spawnArgs, ATTACK_ACCURACY_KEY, "7");
-    p.cone = KeyFloat(spawnArgs, ATTACK_CONE_KEY, "70");
-    p.spread = KeyFloat(spawnArgs, PROJECTILE_SPREAD_KEY);
-    p.numProjectiles = KeyInt(spawnArgs, NUM_PROJECTILES_KEY, "1");
+    p.accuracy = spawnArgs.GetFloat(ATTACK_ACCURACY_KEY, "7");
+    p.cone = spawnArgs.GetFloat(ATTACK_CONE_KEY, "70");
+    p.spread = spawnArgs.GetFloat(PROJECTILE_SPREAD_KEY);
+    p.numProjectiles = spawnArgs.GetInt(NUM_PROJECTILES_KEY, "1");
     p.fireMode = fireMode;
-    p.noAim = KeyInt(spawnArgs, NO_AIM_KEY) >= 1;
+    p.noAim = spawnArgs.GetInt(NO_AIM_KEY) >= 1;
     return p;
 }
 

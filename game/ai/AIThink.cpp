@@ -114,7 +114,7 @@ void vxAI::Think() {
         animator.RunFrameCommands(gameLocal->previousTime, gameLocal->time);
     }
     UpdateOnScreen();
-    if (!IsHidden() && KeyBool(spawnArgs, TOUCH_OF_DEATH_KEY, "1")) {
+    if (!IsHidden() && spawnArgs.GetBool(TOUCH_OF_DEATH_KEY, "1")) {
         gameLocal->TouchOfDeath(this);
     }
     UpdateMuzzleFlash();

@@ -3,22 +3,6 @@
 
 #include "game/entities/Entity.h"
 
-const char* KeyValueOr(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return args.GetString(key, defaultString);
-}
-
-bool KeyBool(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return args.GetBool(key, defaultString);
-}
-
-int KeyInt(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return args.GetInt(key, defaultString);
-}
-
-float KeyFloat(const vxDict& args, const vxDictKey& key, const char* defaultString) {
-    return args.GetFloat(key, defaultString);
-}
-
 vxEntityKey::vxEntityKey(const char* name) : key(name) {
     for (vxKnownAnswer& answer : known) {
         answer.changeCount = 0;

@@ -8,13 +8,6 @@
 
 class vxEntity;
 
-// The key's value, or the default when the dictionary lacks it.
-const char* KeyValueOr(const vxDict& args, const vxDictKey& key, const char* defaultString);
-// As vxDict's GetBool, GetInt and GetFloat: a null default reads as "0".
-bool KeyBool(const vxDict& args, const vxDictKey& key, const char* defaultString = "0");
-int KeyInt(const vxDict& args, const vxDictKey& key, const char* defaultString = "0");
-float KeyFloat(const vxDict& args, const vxDictKey& key, const char* defaultString = "0");
-
 // A key asked of the same entities again and again. Its answer in an entity's spawn arguments,
 // the pair or none, is kept per entity slot with the dictionary's change count: no two
 // dictionaries share a count, so the answer is always FindKey's, and a changed dictionary or a

@@ -166,7 +166,7 @@ vxMat3 vxProjectile::LaunchFrame(const vxVec3& dir) {
 vxVec3 vxProjectile::GetVelocityKey(const vxDict& projectile) { return VelocityKey(projectile); }
 
 vxVec3 vxProjectile::GetGravityKey(const vxDict& projectile) {
-    return vxVec3(0.0f, 0.0f, -KeyFloat(projectile, GRAVITY_KEY));
+    return vxVec3(0.0f, 0.0f, -projectile.GetFloat(GRAVITY_KEY));
 }
 
 void vxProjectile::SetFlag(int flag, bool on) {
@@ -187,7 +187,7 @@ void vxProjectile::PrepareLaunch(vxEntity* newOwner, const vxVec3& start, const 
     owner = newOwner;
 
     light = renderLight_t{};
-    const char* shader = KeyValueOr(spawnArgs, LIGHT_SHADER_KEY, "");
+    const char* shader = spawnArgs.GetString(LIGHT_SHADER_KEY, "");
     if (*shader) {
         light.shader = declManager ? declManager->FindMaterial(shader, false) : nullptr;
         light.pointLight = true;
@@ -206,12 +206,12 @@ void vxProjectile::PrepareLaunch(vxEntity* newOwner, const vxVec3& start, const 
     flySmokeTime = 0;
     damageDef = nullptr;
     damageDefName.Clear();
-    if (KeyBool(spawnArgs, RESET_TIME_OFFSET_KEY)) {
+    if (spawnArgs.GetBool(RESET_TIME_OFFSET_KEY)) {
         renderEntity.shaderParms[SHADERPARM_TIMEOFFSET] = -static_cast<float>(gameLocal->time) * 0.001f;
     }
     RefreshVisuals();
     state = CREATED;
-    if (KeyBool(spawnArgs, NET_FULL_PHYSICS_KEY)) {
+    if (spawnArgs.GetBool(NET_FULL_PHYSICS_KEY)) {
         fullPhysicsSync = true;
     }
 }
@@ -221,19 +221,19 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     vxEntity* shooter = owner.GetEntity();
     cinematic = shooter && !shooter->IsOfClass(vxPlayer::Type) ? shooter->cinematic : false;
 
-    const float thrustKey = KeyFloat(spawnArgs, THRUST_KEY);
-    const float thrustTime = KeyFloat(spawnArgs, THRUST_END_KEY);
-    const float linearFriction = KeyFloat(spawnArgs, LINEAR_FRICTION_KEY);
-    const float angularFriction = KeyFloat(spawnArgs, ANGULAR_FRICTION_KEY);
-    const float contactFriction = KeyFloat(spawnArgs, CONTACT_FRICTION_KEY);
-    const float bounce = KeyFloat(spawnArgs, BOUNCE_KEY);
-    const float mass = KeyFloat(spawnArgs, MASS_KEY);
-    const float gravityKey = KeyFloat(spawnArgs, GRAVITY_KEY);
-    const float fuse = KeyFloat(spawnArgs, FUSE_KEY);
-    SetFlag(FLAG_DETONATE_ON_WORLD, KeyBool(spawnArgs, DETONATE_ON_WORLD_KEY));
-    SetFlag(FLAG_DETONATE_ON_ACTOR, KeyBool(spawnArgs, DETONATE_ON_ACTOR_KEY));
-    SetFlag(FLAG_RANDOM_SPIN, KeyBool(spawnArgs, RANDOM_SHADER_SPIN_KEY));
-    SetFlag(FLAG_CAMERA_FUSE, KeyBool(spawnArgs, AUTO_CAMERA_FUSE_KEY));
+    const float thrustKey = spawnArgs.GetFloat(THRUST_KEY);
+    const float thrustTime = spawnArgs.GetFloat(THRUST_END_KEY);
+    const float linearFriction = spawnArgs.GetFloat(LINEAR_FRICTION_KEY);
+    const float angularFriction = spawnArgs.GetFloat(ANGULAR_FRICTION_KEY);
+    const float contactFriction = spawnArgs.GetFloat(CONTACT_FRICTION_KEY);
+    const float bounce = spawnArgs.GetFloat(BOUNCE_KEY);
+    const float mass = spawnArgs.GetFloat(MASS_KEY);
+    const float gravityKey = spawnArgs.GetFloat(GRAVITY_KEY);
+    const float fuse = spawnArgs.GetFloat(FUSE_KEY);
+    SetFlag(FLAG_DETONATE_ON_WORLD, spawnArgs.GetBool(DETONATE_ON_WORLD_KEY));
+    SetFlag(FLAG_DETONATE_ON_ACTOR, spawnArgs.GetBool(DETONATE_ON_ACTOR_KEY));
+    SetFlag(FLAG_RANDOM_SPIN, spawnArgs.GetBool(RANDOM_SHADER_SPIN_KEY));
+    SetFlag(FLAG_CAMERA_FUSE, spawnArgs.GetBool(AUTO_CAMERA_FUSE_KEY));
     vxAngles angularVelocity;
     KeyAnglesOrZero(spawnArgs, ANGULAR_VELOCITY_KEY, angularVelocity);
     damageScale = dmgPower;
@@ -258,13 +258,13 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 
     int contents;
     int clipMask;
-    if (KeyBool(spawnArgs, RAILGUN_KEY)) {
+    if (spawnArgs.GetBool(RAILGUN_KEY)) {
         contents = 0;
         clipMask = 1;
         spawnArgs.Set("origin", start.ToString(2));
     } else {
-        contents = KeyBool(spawnArgs, DETONATE_ON_TRIGGER_KEY) ? 0x1000 : 0;
-        if (KeyBool(spawnArgs, NO_CONTENTS_KEY)) {
+        contents = spawnArgs.GetBool(DETONATE_ON_TRIGGER_KEY) ? 0x1000 : 0;
+        if (spawnArgs.GetBool(NO_CONTENTS_KEY)) {
             clipMask = CLIP_NO_CONTENTS;
         } else {
             contents |= CONTENTS_PROJECTILE;
@@ -279,7 +279,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     }
     physicsObj.SetBouncyness(bounce);
     physicsObj.SetGravity(gravity);
-    if (shooter && vxAI::IsMonster(shooter) && KeyBool(shooter->spawnArgs, FRIENDLY_FIRE_KEY)) {
+    if (shooter && vxAI::IsMonster(shooter) && shooter->spawnArgs.GetBool(FRIENDLY_FIRE_KEY)) {
         physicsObj.SetClipMask(CLIP_FRIENDLY_FIRE);
         RefreshVisuals();
     } else {
@@ -294,7 +294,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 
     thrustForce.SetPosition(&physicsObj, 0, vxVec3(physicsObj.GetBounds()[0].x, 0.0f, 0.0f));
 
-    damageDefName = KeyValueOr(spawnArgs, DEF_DAMAGE_KEY, "");
+    damageDefName = spawnArgs.GetString(DEF_DAMAGE_KEY, "");
     damageDef = nullptr;
     if (damageDefName.Length() != 0) {
         damageDef = gameLocal->LookupEntityDefDict(damageDefName.c_str(), true);
@@ -303,10 +303,10 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     if (!gameLocal->isClient) {
         if (!(fuse > 0.0f)) {
             RunPhysics();
-            PostEventAfterMs(&EV_ImmediateRemove, KeyInt(spawnArgs, REMOVE_TIME_KEY, "1500"));
+            PostEventAfterMs(&EV_ImmediateRemove, spawnArgs.GetInt(REMOVE_TIME_KEY, "1500"));
         } else {
             const float delay = std::max(0.0f, fuse - timeSinceFire);
-            PostEventAfterSec(KeyBool(spawnArgs, DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, delay);
+            PostEventAfterSec(spawnArgs.GetBool(DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, delay);
         }
     }
 
@@ -321,13 +321,13 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 }
 
 void vxProjectile::StartFlightSound(const vxDict& damage) {
-    const bool tracers = KeyBool(spawnArgs, TRACERS_KEY);
+    const bool tracers = spawnArgs.GetBool(TRACERS_KEY);
     const vxDictKey& key = tracers ? SND_TRACER_KEY : SND_FLY_KEY;
-    const char* sound = KeyValueOr(damage, key, "");
+    const char* sound = damage.GetString(key, "");
     if (!*sound) {
-        sound = KeyValueOr(spawnArgs, key, "");
+        sound = spawnArgs.GetString(key, "");
     }
-    if (tracers && KeyBool(spawnArgs, LAUNCH_FROM_BARREL_KEY)) {
+    if (tracers && spawnArgs.GetBool(LAUNCH_FROM_BARREL_KEY)) {
         if (spawnArgs.FindKey("beam_skin")) {
             SetTracerEffect(new vxBarrelLaunchedBeamTracer(this));
         } else if (!tracerEffect) {
@@ -341,7 +341,7 @@ void vxProjectile::StartFlightSound(const vxDict& damage) {
 
 void vxProjectile::StartFlySmoke() {
     flySmokeTime = 0;
-    const char* smoke = KeyValueOr(spawnArgs, SMOKE_FLY_KEY, "");
+    const char* smoke = spawnArgs.GetString(SMOKE_FLY_KEY, "");
     if (*smoke && declManager) {
         flySmoke = static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, smoke, true));
         flySmokeTime = gameLocal->time;
@@ -454,7 +454,7 @@ void vxProjectile::EndFlight() {
     if (tracerEffect && (tracerEffect->Flags() & TRACER_RAIL)) {
         static_cast<vxRailBeam*>(tracerEffect)->Fire(physicsObj.GetOrigin());
     }
-    if (KeyBool(spawnArgs, RAILGUN_KEY)) {
+    if (spawnArgs.GetBool(RAILGUN_KEY)) {
         const vxVec3& velocity = physicsObj.GetLinearVelocity();
         vxVec3 dir = velocity;
         dir *= vxMath::InvSqrt(dir.LengthSqr());
@@ -462,7 +462,7 @@ void vxProjectile::EndFlight() {
     }
     CancelEvents(&EV_Fizzle);
     CancelEvents(&EV_Explode);
-    PostEventAfterMs(KeyBool(spawnArgs, DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, 0);
+    PostEventAfterMs(spawnArgs.GetBool(DETONATE_ON_FUSE_KEY) ? &EV_Explode : &EV_Fizzle, 0);
 }
 
 void vxProjectile::ClientThink() {

@@ -89,10 +89,10 @@ void vxTarget_SetInfluence::Spawn() {
 }
 
 void vxTarget_SetInfluence::Event_GatherEntities() {
-    const bool all = KeyInt(spawnArgs, EFFECT_ALL_KEY) != 0;
-    const bool lights = all || KeyInt(spawnArgs, EFFECT_LIGHTS_KEY) != 0;
-    const bool sounds = all || KeyInt(spawnArgs, EFFECT_SOUNDS_KEY) != 0;
-    const bool guis = all || KeyInt(spawnArgs, EFFECT_GUIS_KEY) != 0;
+    const bool all = spawnArgs.GetInt(EFFECT_ALL_KEY) != 0;
+    const bool lights = all || spawnArgs.GetInt(EFFECT_LIGHTS_KEY) != 0;
+    const bool sounds = all || spawnArgs.GetInt(EFFECT_SOUNDS_KEY) != 0;
+    const bool guis = all || spawnArgs.GetInt(EFFECT_GUIS_KEY) != 0;
 
     // Emptied, their storage kept for the next gathering. A second gathering would otherwise
     // list every model twice.
@@ -103,14 +103,14 @@ void vxTarget_SetInfluence::Event_GatherEntities() {
 
     static vxEntity* candidates[MAX_GENTITIES];
     int numCandidates = 0;
-    if (KeyInt(spawnArgs, TARGETS_ONLY_KEY)) {
+    if (spawnArgs.GetInt(TARGETS_ONLY_KEY)) {
         for (int i = 0; i < targets.Num() && numCandidates < MAX_GENTITIES; i++) {
             if (vxEntity* ent = LiveTarget(i)) {
                 candidates[numCandidates++] = ent;
             }
         }
     } else {
-        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), KeyFloat(spawnArgs, RADIUS_KEY), candidates,
+        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), spawnArgs.GetFloat(RADIUS_KEY), candidates,
                                                     MAX_GENTITIES);
     }
 

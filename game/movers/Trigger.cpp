@@ -256,7 +256,7 @@ void vxTrigger_Multi::Restore(vxRestoreGame* savefile) {
 }
 
 bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
-    if (!KeyBool(spawnArgs, FACING_KEY)) {
+    if (!spawnArgs.GetBool(FACING_KEY)) {
         return true;
     }
     const vxPlayer* player = AsPlayer(activator);
@@ -272,7 +272,7 @@ bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
     } else {
         angle = vxMath::ACos(dot);
     }
-    return angle * FACING_RAD2DEG <= KeyFloat(spawnArgs, ANGLE_LIMIT_KEY, "30");
+    return angle * FACING_RAD2DEG <= spawnArgs.GetFloat(ANGLE_LIMIT_KEY, "30");
 }
 
 void vxTrigger_Multi::FireAction(vxEntity* activator) {
@@ -322,7 +322,7 @@ void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
     if (!FacingAllows(other)) {
         return;
     }
-    if (KeyBool(spawnArgs, TOGGLE_TRIGGER_FIRST_KEY)) {
+    if (spawnArgs.GetBool(TOGGLE_TRIGGER_FIRST_KEY)) {
         triggerFirst = true;
     }
     BeginFiring(other);

@@ -119,11 +119,11 @@ TEST_F(EntityKeyTest, ValuesParseAsTheDictionaryGetters) {
         const vxDictKey hashed(key);
         for (const char* defaultString : defaults) {
             SCOPED_TRACE(std::string(key) + " " + (defaultString ? defaultString : "null"));
-            EXPECT_EQ(KeyBool(args, hashed, defaultString), args.GetBool(key, defaultString));
-            EXPECT_EQ(KeyInt(args, hashed, defaultString), args.GetInt(key, defaultString));
-            EXPECT_EQ(KeyFloat(args, hashed, defaultString), args.GetFloat(key, defaultString));
+            EXPECT_EQ(args.GetBool(hashed, defaultString), args.GetBool(key, defaultString));
+            EXPECT_EQ(args.GetInt(hashed, defaultString), args.GetInt(key, defaultString));
+            EXPECT_EQ(args.GetFloat(hashed, defaultString), args.GetFloat(key, defaultString));
         }
-        EXPECT_STREQ(KeyValueOr(args, hashed, "none"), args.GetString(key, "none"));
+        EXPECT_STREQ(args.GetString(hashed, "none"), args.GetString(key, "none"));
     }
 }
 
