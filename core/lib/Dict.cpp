@@ -404,20 +404,31 @@ bool vxDict::GetBool(const vxDictKey& key, const char* defaultString) const {
     return BoolValue(ValueOrDefault(key, NumberDefault(defaultString), found));
 }
 
+vxVec3 vxDict::VectorValue(const char* text) {
+    vxVec3 value(0.0f, 0.0f, 0.0f);
+    sscanf(text, "%f %f %f", &value.x, &value.y, &value.z);
+    return value;
+}
+
+vxAngles vxDict::AnglesValue(const char* text) {
+    vxAngles value;
+    value.Zero();
+    sscanf(text, "%f %f %f", &value.pitch, &value.yaw, &value.roll);
+    return value;
+}
+
 // Components the text does not supply keep the value set before parsing.
 bool vxDict::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
     bool found;
     const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0 0", found);
-    out.Zero();
-    sscanf(text, "%f %f %f", &out.pitch, &out.yaw, &out.roll);
+    out = AnglesValue(text);
     return found;
 }
 
 bool vxDict::GetVector(const char* key, const char* defaultString, vxVec3& out) const {
     bool found;
     const char* text = ValueOrDefault(vxDictKey(key), defaultString ? defaultString : "0 0 0", found);
-    out.Set(0.0f, 0.0f, 0.0f);
-    sscanf(text, "%f %f %f", &out.x, &out.y, &out.z);
+    out = VectorValue(text);
     return found;
 }
 

@@ -110,6 +110,9 @@ public:
     static float FloatValue(const char* text);
     static int IntValue(const char* text);
     static bool BoolValue(const char* text);
+    // Components the text does not supply are zero.
+    static vxVec3 VectorValue(const char* text);
+    static vxAngles AnglesValue(const char* text);
 
     // Reads "{" "key" "value" ... "}" through the preprocessor, so defines and includes work;
     // false when a key occurred twice or the text is broken.

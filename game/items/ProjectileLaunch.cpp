@@ -70,12 +70,10 @@ vxVec3 VelocityKey(const vxDict& args) {
     }
     const vxStr& text = kv->GetValue();
     if (text.Length() >= static_cast<int>(sizeof(lastVelocity.text))) {
-        vxVec3 velocity;
-        args.GetVector(kv->GetKey().c_str(), "0 0 0", velocity);
-        return velocity;
+        return vxDict::VectorValue(text.c_str());
     }
     if (strcmp(text.c_str(), lastVelocity.text) != 0 || !lastVelocity.text[0]) {
-        args.GetVector(kv->GetKey().c_str(), "0 0 0", lastVelocity.value);
+        lastVelocity.value = vxDict::VectorValue(text.c_str());
         memcpy(lastVelocity.text, text.c_str(), static_cast<size_t>(text.Length()) + 1);
     }
     return lastVelocity.value;
@@ -84,7 +82,7 @@ vxVec3 VelocityKey(const vxDict& args) {
 // Keys whose default is "0 0 0": a missing one is zero without parsing the default.
 void KeyVectorOrZero(const vxDict& args, const vxDictKey& key, vxVec3& out) {
     if (const vxKeyValue* kv = args.FindKey(key)) {
-        args.GetVector(kv->GetKey().c_str(), "0 0 0", out);
+        out = vxDict::VectorValue(kv->GetValue().c_str());
     } else {
         out.Set(0.0f, 0.0f, 0.0f);
     }
@@ -92,7 +90,7 @@ void KeyVectorOrZero(const vxDict& args, const vxDictKey& key, vxVec3& out) {
 
 void KeyAnglesOrZero(const vxDict& args, const vxDictKey& key, vxAngles& out) {
     if (const vxKeyValue* kv = args.FindKey(key)) {
-        args.GetAngles(kv->GetKey().c_str(), "0 0 0", out);
+        out = vxDict::AnglesValue(kv->GetValue().c_str());
     } else {
         out.Zero();
     }

@@ -65,7 +65,7 @@ void vxElevator::Spawn() {
         char doorKey[32];
         vxStr::snPrintf(doorKey, sizeof(doorKey), "floorDoor_%i", floor.number);
         floor.door = spawnArgs.GetString(doorKey, "");
-        spawnArgs.GetVector(kv->GetKey().c_str(), "0 0 0", floor.position);
+        floor.position = vxDict::VectorValue(kv->GetValue().c_str());
         floors.Append(floor);
     }
 
