@@ -203,21 +203,23 @@ void BM_PlayerSnapshot_ours(benchmark::State& state) {
             vxBitMsg delta;
             delta.Init(deltaBytes, sizeof(deltaBytes));
             b.msgs[0][next].BeginWriting();
-            vxBitMsgDelta out;
+            vxBitMsgDelta out(true);
             out.InitWriting(&b.msgs[0][b.current], &b.msgs[0][next], &delta);
             p->WriteToSnapshot(out);
             p->WriteStateToSnapshot(out);
+            out.Finish();
             bits += delta.GetNumBitsWritten();
 
             delta.BeginReading();
             b.msgs[0][next].BeginReading();
             b.msgs[1][next].BeginWriting();
             b.msgs[1][b.current].BeginReading();
-            vxBitMsgDelta in;
+            vxBitMsgDelta in(true);
             in.InitReading(&b.msgs[1][b.current], &b.msgs[1][next], &delta);
             p->snapshotSequence = tic + 1;
             p->ReadFromSnapshot(in);
             p->ReadStateFromSnapshot(in);
+            in.Finish();
             b.msgs[0][b.current].BeginReading();
             b.current = next;
         }

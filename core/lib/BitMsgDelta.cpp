@@ -20,9 +20,18 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       mirrorBit(0),
       mirrorEnd(0),
       deltaBit(0),
-      deltaEnd(0) {}
+      deltaEnd(0),
+      deltaCleared(0),
+      baseCopied(false),
+      mirrorNewData(nullptr),
+      mirrorDeltaOut(nullptr),
+      mirrorDeltaIn(nullptr),
+      deltaWordEnd(0) {}
 
-static const int DELTA_CLEAR_AHEAD = 16;
+static const int DELTA_CLEAR_AHEAD = 32;
+
+// The delta of a base read alone: every field unchanged, for a state of up to 4096 fields.
+static const byte NO_DELTA_BITS[512] = {};
 
 // Both untouched: the new base starts as an empty copy of the base. A mirrored field reads a
 // whole word, so it ends 8 bytes short of either buffer, and within what the base holds.
@@ -33,6 +42,10 @@ void vxBitMsgDelta::StartMirror(bool writing) {
     deltaBit = 0;
     deltaEnd = 0;
     const vxBitMsg* delta = writing ? writeDelta : readDelta;
+    if (!writing && newBase == nullptr && delta == nullptr) {
+        StartBaseMirror();
+        return;
+    }
     if (base == nullptr || newBase == nullptr || delta == nullptr || base->readData == nullptr ||
         newBase->writeData == nullptr || base->GetNumBitsRead() != 0 || newBase->GetNumBitsWritten() != 0) {
         return;
@@ -49,42 +62,81 @@ void vxBitMsgDelta::StartMirror(bool writing) {
         return;
     }
     if (writing) {
+        // Unchanged fields leave their clear bits uncleared until a change or the end.
         deltaBit = delta->BitsWritten();
-        deltaEnd = deltaBit;
-        if (!ClearDeltaAhead()) {
-            return;
-        }
+        deltaEnd = static_cast<int64_t>(delta->maxSize) * 8;
+        deltaCleared = (deltaBit + 7) >> 3;
     } else {
         deltaBit = delta->BitsRead();
         deltaEnd = static_cast<int64_t>(delta->curSize) * 8;
     }
-    if (callsFinish) {
-        const int copy = base->curSize < newBase->maxSize ? base->curSize : newBase->maxSize;
-        memmove(newBase->writeData, base->readData, static_cast<size_t>(copy));
+    baseCopied = false;
+    mirrorNewData = newBase->writeData;
+    mirrorDeltaOut = writing ? writeDelta->writeData : nullptr;
+    mirrorDeltaIn = writing ? nullptr : delta->readData;
+    // A word from byte maxSize - 8 at the latest.
+    deltaWordEnd = (static_cast<int64_t>(delta->maxSize) - 7) * 8;
+    mirrorData = base->readData;
+    mirrorEnd = end;
+}
+
+// A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
+void vxBitMsgDelta::StartBaseMirror() {
+    if (!callsFinish || base == nullptr || base->readData == nullptr || base->GetNumBitsRead() != 0) {
+        return;
     }
+    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
+    const int64_t wordEnd = (static_cast<int64_t>(base->maxSize) - 7) * 8;
+    const int64_t end = held < wordEnd ? held : wordEnd;
+    if (end <= 0) {
+        return;
+    }
+    deltaEnd = static_cast<int64_t>(sizeof(NO_DELTA_BITS)) * 8;
+    baseCopied = true;
+    mirrorNewData = nullptr;
+    mirrorDeltaOut = nullptr;
+    mirrorDeltaIn = NO_DELTA_BITS;
+    deltaWordEnd = 0;
     mirrorData = base->readData;
     mirrorEnd = end;
 }
 
 // The bits above the write bit of the delta's last byte are clear already; the bytes after it
 // are cleared here, a piece at a time.
-bool vxBitMsgDelta::ClearDeltaAhead() {
-    const int64_t from = (deltaEnd + 7) >> 3;
-    const int64_t room = writeDelta->maxSize - from;
-    if (room <= 0) {
+bool vxBitMsgDelta::ClearDeltaTo(int64_t end) {
+    const int64_t room = writeDelta->maxSize;
+    if (end > room) {
         return false;
     }
-    const int64_t length = room < DELTA_CLEAR_AHEAD ? room : DELTA_CLEAR_AHEAD;
-    memset(writeDelta->writeData + from, 0, static_cast<size_t>(length));
-    deltaEnd = (from + length) * 8;
+    if (end <= deltaCleared) {
+        return true;
+    }
+    int64_t upTo = deltaCleared + DELTA_CLEAR_AHEAD;
+    upTo = upTo < end ? end : upTo;
+    upTo = upTo > room ? room : upTo;
+    memset(writeDelta->writeData + deltaCleared, 0, static_cast<size_t>(upTo - deltaCleared));
+    deltaCleared = upTo;
     return true;
 }
 
+// A state that stays equal to its base until dropped never pays for the copy.
+void vxBitMsgDelta::CopyBase() {
+    const int copy = base->curSize < newBase->maxSize ? base->curSize : newBase->maxSize;
+    memmove(newBase->writeData, base->readData, static_cast<size_t>(copy));
+    baseCopied = true;
+}
+
 void vxBitMsgDelta::EndMirror() {
+    if (callsFinish && !baseCopied) {
+        CopyBase();
+    }
+    if (writeDelta != nullptr) {
+        ClearDeltaTo((deltaBit + 7) >> 3);
+    }
     mirrorEnd = 0;
     StoreMirrorPositions();
     const int bit = static_cast<int>(mirrorBit & 7);
-    if (bit != 0) {
+    if (bit != 0 && newBase != nullptr) {
         newBase->writeData[mirrorBit >> 3] &= static_cast<byte>((1 << bit) - 1);
     }
 }
@@ -105,6 +157,205 @@ void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, c
     readDelta = delta;
     changed = false;
     StartMirror(false);
+}
+
+inline void vxBitMsgDelta::StoreMirrorPositions() {
+    const int size = static_cast<int>((mirrorBit + 7) >> 3);
+    const int bit = static_cast<int>(mirrorBit & 7);
+    base->readCount = size;
+    base->readBit = bit;
+    if (newBase != nullptr) {
+        newBase->curSize = size;
+        newBase->writeBit = bit;
+    }
+    const int deltaSize = static_cast<int>((deltaBit + 7) >> 3);
+    const int nextDeltaBit = static_cast<int>(deltaBit & 7);
+    if (writeDelta != nullptr) {
+        writeDelta->curSize = deltaSize;
+        writeDelta->writeBit = nextDeltaBit;
+    } else if (readDelta != nullptr) {
+        readDelta->readCount = deltaSize;
+        readDelta->readBit = nextDeltaBit;
+    }
+}
+
+inline bool vxBitMsgDelta::PassedMirrored(int value, int numBits) {
+    int baseValue;
+    if (!MirrorBase(numBits, baseValue) || baseValue != value) {
+        return false;
+    }
+    PassMirrored(numBits);
+    return true;
+}
+
+inline bool vxBitMsgDelta::MirroredDeltaField(int64_t at, int numBits, int& value) const {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (at + count > deltaEnd || at >= deltaWordEnd) {
+        return false;
+    }
+    value = FieldAt(mirrorDeltaIn, at, numBits);
+    return true;
+}
+
+// The value after a set delta bit at the mirrored position.
+inline bool vxBitMsgDelta::ReadMirroredChange(int numBits, int& value) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (!callsFinish || !MirroredDeltaField(deltaBit + 1, numBits, value)) {
+        return false;
+    }
+    KeepMirroredChange(value, numBits, 1 + count);
+    return true;
+}
+
+// After a set delta bit, a set bit and the value, or a clear bit for the old value.
+inline bool vxBitMsgDelta::ReadMirroredDeltaChange(int oldValue, int numBits, int& value) {
+    if (!callsFinish || deltaBit + 2 > deltaEnd) {
+        return false;
+    }
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (MirroredDeltaBit(deltaBit + 1) == 0) {
+        if (!vxBitMsg::FitsInBits(oldValue, numBits)) {
+            return false;
+        }
+        value = oldValue;
+        KeepMirroredChange(value, numBits, 2);
+        return true;
+    }
+    if (!MirroredDeltaField(deltaBit + 2, numBits, value)) {
+        return false;
+    }
+    KeepMirroredChange(value, numBits, 2 + count);
+    return true;
+}
+
+inline bool vxBitMsgDelta::ReadPassedMirrored(int numBits, int& value) {
+    if (!MirrorBase(numBits, value) || MirroredDeltaBit(deltaBit) != 0) {
+        return false;
+    }
+    PassMirrored(numBits);
+    return true;
+}
+
+// Flag and value in one store where the message can take it; the same bits either way.
+inline void vxBitMsgDelta::WriteFlaggedValue(int value, int numBits) {
+    if (writeDelta->WriteFlagged(value, numBits)) {
+        return;
+    }
+    writeDelta->WriteBits(1, 1);
+    writeDelta->WriteBits(value, numBits);
+}
+
+inline int vxBitMsgDelta::PassBaseField(int value, int numBits) {
+    LeaveMirror();
+    if (newBase != nullptr) {
+        newBase->WriteBits(value, numBits);
+    }
+    return base != nullptr ? base->ReadBits(numBits) : 0;
+}
+
+// After the changed bit, a clear bit for the old value or a set one and the value.
+inline bool vxBitMsgDelta::WroteMirroredDelta(int oldValue, int newValue, int numBits) {
+    if (oldValue == newValue) {
+        return WroteMirroredChange(newValue, numBits, 1, 2);
+    }
+    const int count = numBits < 0 ? -numBits : numBits;
+    const uint64_t field = static_cast<uint32_t>(newValue) & ((uint64_t(1) << count) - 1);
+    return WroteMirroredChange(newValue, numBits, (field << 2) | 3, 2 + count);
+}
+
+inline bool vxBitMsgDelta::PassedUnchanged(int value, int numBits) {
+    if (PassedMirrored(value, numBits)) {
+        return true;
+    }
+    const int baseValue = PassBaseField(value, numBits);
+    if (base == nullptr) {
+        return false;
+    }
+    if (baseValue == value) {
+        writeDelta->WriteZeroBit();
+        return true;
+    }
+    writeDelta->WriteBits(1, 1);
+    return false;
+}
+
+inline int vxBitMsgDelta::ReadBaseField(int numBits) {
+    LeaveMirror();
+    return base != nullptr ? base->ReadBits(numBits) : -1;
+}
+
+inline void vxBitMsgDelta::KeepReadField(int numBits, int value) {
+    if (newBase != nullptr) {
+        newBase->WriteBits(value, numBits);
+    }
+}
+
+// Without callsFinish: the new base's bytes up to the passed field's end as the base holds them,
+// nothing above, and every position set.
+void vxBitMsgDelta::KeepMirroredCopy(int64_t at) {
+    const uint64_t kept = (uint64_t(1) << (mirrorBit - at * 8)) - 1;
+    vxBitMsg::StoreWord(mirrorNewData + at, vxBitMsg::LoadWord(mirrorData + at) & kept);
+    if (writeDelta != nullptr) {
+        ClearDeltaTo((deltaBit + 7) >> 3);
+    }
+    StoreMirrorPositions();
+}
+
+void vxBitMsgDelta::WriteBitsOutOfLine(int value, int numBits) {
+    const int baseValue = PassBaseField(value, numBits);
+    if (base == nullptr) {
+        writeDelta->WriteBits(value, numBits);
+    } else if (baseValue == value) {
+        writeDelta->WriteZeroBit();
+        return;
+    } else {
+        WriteFlaggedValue(value, numBits);
+    }
+    changed = true;
+}
+
+void vxBitMsgDelta::WriteDeltaOutOfLine(int oldValue, int newValue, int numBits, bool differsMirrored) {
+    if (differsMirrored && WroteMirroredDelta(oldValue, newValue, numBits)) {
+        return;
+    }
+    const int baseValue = PassBaseField(newValue, numBits);
+    if (base != nullptr) {
+        if (baseValue == newValue) {
+            writeDelta->WriteZeroBit();
+            return;
+        }
+        writeDelta->WriteBits(1, 1);
+    }
+    writeDelta->WriteDelta(oldValue, newValue, numBits);
+    changed = true;
+}
+
+int vxBitMsgDelta::ReadBitsOutOfLine(int numBits, bool changedMirrored) {
+    int value;
+    if (changedMirrored && ReadMirroredChange(numBits, value)) {
+        return value;
+    }
+    value = ReadBaseField(numBits);
+    if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
+        value = readDelta->ReadBits(numBits);
+        changed = true;
+    }
+    KeepReadField(numBits, value);
+    return value;
+}
+
+int vxBitMsgDelta::ReadDeltaOutOfLine(int oldValue, int numBits, bool changedMirrored) {
+    int value;
+    if (changedMirrored && ReadMirroredDeltaChange(oldValue, numBits, value)) {
+        return value;
+    }
+    value = ReadBaseField(numBits);
+    if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
+        value = readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
+        changed = true;
+    }
+    KeepReadField(numBits, value);
+    return value;
 }
 
 bool vxBitMsgDelta::WriteChangedBit(bool differs) {
@@ -257,7 +508,7 @@ void vxBitMsgDelta::ReadDict(vxDict& dict) {
 
 int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
     int value;
-    if (ReadMirrored(width, value)) {
+    if (ReadPassedMirrored(width, value)) {
         return value;
     }
     value = ReadBaseField(width);

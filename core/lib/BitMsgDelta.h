@@ -1,8 +1,9 @@
 // vxBitMsgDelta writes a state as differences against a base state and reads it back. The
 // base is read in step with writing; the new base receives every value in full for the next
 // round; the delta message carries a changed bit per value plus the values that differ.
-// The bit fields, which make up nearly all of a state, compare and write inline in one pass
-// over the three messages' buffers; strings, data, dictionaries and counters go out of line.
+// The bit fields, which make up nearly all of a state, compare and write in one pass over the
+// three messages' buffers: a field equal to its base inline, a changed one written inline or
+// read out of line; strings, data, dictionaries and counters take the plain paths.
 #ifndef VX_CORE_LIB_BITMSGDELTA_H
 #define VX_CORE_LIB_BITMSGDELTA_H
 
@@ -12,8 +13,8 @@ class vxDict;
 
 class vxBitMsgDelta {
 public:
-    // A caller that calls Finish after the last field of every state lets the unchanged fields
-    // store nothing in the three messages until then.
+    // A caller that calls Finish after the last field of every state lets the fields store only
+    // what differs from the base until then. A state dropped unchanged needs no Finish.
     explicit vxBitMsgDelta(bool callsFinish = false);
 
     // Any message but the delta may be null.
@@ -51,26 +52,38 @@ private:
     bool callsFinish;
     // The mirror (see StartMirror): the base's bytes, the bit both the base and the new base are
     // at, and the end no mirrored field may pass (0 once the plain paths serve); the delta's bit
-    // (written or read) and the end of the delta bits the mirror may use.
+    // (written or read) and the end of the delta bits the mirror may use; with callsFinish,
+    // whether the new base holds the base's bytes yet.
     const byte* mirrorData;
     int64_t mirrorBit;
     int64_t mirrorEnd;
     int64_t deltaBit;
     int64_t deltaEnd;
+    int64_t deltaCleared;
+    bool baseCopied;
+    // The new base's and the delta's bytes while the mirror holds (the delta's as written or
+    // read), and for reading the bit from which a word would pass the delta's buffer.
+    byte* mirrorNewData;
+    byte* mirrorDeltaOut;
+    const byte* mirrorDeltaIn;
+    int64_t deltaWordEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
     bool WriteChangedBit(bool differs);
     // The changed bit and the value of a field that differs from its base.
     void WriteFlaggedValue(int value, int numBits);
-    // While every field so far equals the base's, each delta bit is a clear one (its bytes are
-    // cleared ahead), and with callsFinish the new base is the base's bytes (copied whole at
-    // Init): an unchanged field then costs a load of the base and two bit counts of the
-    // delta's own, no store into a message. Without callsFinish each field also stores the new
-    // base's word and the three messages' positions. Between Init and the last field only the
-    // delta moves the three messages.
+    // The mirror: while the base and the new base share their layout, a field at the shared
+    // position. An unchanged field's delta bit is a clear one: the written delta's bytes are
+    // cleared only as a change or the end needs them. Without callsFinish each field also
+    // stores the new base's word and the three messages' positions, and the first differing
+    // field ends the mirror. With callsFinish the new base receives the base's bytes whole (at
+    // the first difference or the end), an unchanged field costs a load of the base and two
+    // bit counts of the delta's own, and a differing field patches the new base in place and
+    // stores its bits in the delta; the messages' positions are set only when the mirror ends.
     void StartMirror(bool writing);
-    // More cleared delta bytes for the mirror; false at the end of the delta's buffer.
-    bool ClearDeltaAhead();
+    void StartBaseMirror();
+    // The written delta's bytes up to byte end cleared (and a piece more); false past its buffer.
+    bool ClearDeltaTo(int64_t end);
     // The plain paths take over: the messages' positions set, the new base's copied bits above
     // the mirrored ones cleared.
     void EndMirror();
@@ -79,6 +92,9 @@ private:
             EndMirror();
         }
     }
+    void CopyBase();
+    // The field of numBits (signed below 0) at bit of data, read by one word load.
+    static int FieldAt(const byte* data, int64_t bit, int numBits);
     // The base's field at the mirrored position, and room for its delta bit; false where the
     // plain paths serve.
     bool MirrorBase(int numBits, int& baseValue) const;
@@ -88,8 +104,35 @@ private:
     void StoreMirrorPositions();
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
-    // A read field whose delta bit is clear at the mirrored position, passed with the base's value.
-    bool ReadMirrored(int numBits, int& value);
+    // A field that differs from the base at the mirrored position (with callsFinish): its bits,
+    // deltaCount of them, stored in the delta and the value patched into the new base; false
+    // where the plain paths serve.
+    bool WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount);
+    // A WriteDelta field at the mirrored position that differs from the base; false where the
+    // plain paths serve.
+    bool WroteMirroredDelta(int oldValue, int newValue, int numBits);
+    // A value read into the new base at the mirrored position, the delta past deltaCount bits.
+    void KeepMirroredChange(int value, int numBits, int deltaCount);
+    // The numBits field the read delta holds at bit at; false where it is short or near the
+    // buffer's end.
+    bool MirroredDeltaField(int64_t at, int numBits, int& value) const;
+    int MirroredDeltaBit(int64_t at) const { return (mirrorDeltaIn[at >> 3] >> (at & 7)) & 1; }
+    // A read counter at the mirrored position with its delta bit clear, passed; a counter's
+    // changed value is for the plain paths.
+    bool ReadPassedMirrored(int numBits, int& value);
+    // With callsFinish, a read field at the mirrored position whose delta bit is set: the value
+    // taken from the delta and patched into the new base.
+    bool ReadMirroredChange(int numBits, int& value);
+    bool ReadMirroredDeltaChange(int oldValue, int numBits, int& value);
+    // The field paths past the inline ones; the flag tells a field at the mirrored position that
+    // differs from the base (its delta bit set, when read). A written field's mirrored change is
+    // inline, so WriteBits has only the plain paths here.
+    void WriteBitsOutOfLine(int value, int numBits);
+    void WriteDeltaOutOfLine(int oldValue, int newValue, int numBits, bool differsMirrored);
+    int ReadBitsOutOfLine(int numBits, bool changedMirrored);
+    int ReadDeltaOutOfLine(int oldValue, int numBits, bool changedMirrored);
+    // Without callsFinish, after each mirrored field: the new base's word from byte at.
+    void KeepMirroredCopy(int64_t at);
     // The new base's copy of a field about to be written, and the base's value of it (0 with no base).
     int PassBaseField(int value, int numBits);
     // The field into the new base and, against the base, its changed bit; true when it is
@@ -103,19 +146,25 @@ private:
     int ReadDeltaCounter(int oldValue, int width);
 };
 
-// The per-field paths, inline: each is the whole of a field's work on the three messages.
+// The fast paths, inline: a field equal to its base at the mirrored position. Everything else
+// goes out of line, so that the callers' loops stay small.
+
+inline int vxBitMsgDelta::FieldAt(const byte* data, int64_t bit, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const uint64_t word = vxBitMsg::LoadWord(data + (bit >> 3));
+    uint32_t stored = static_cast<uint32_t>((word >> (bit & 7)) & ((uint64_t(1) << count) - 1));
+    if (numBits < 0 && (stored & (1u << (count - 1))) != 0) {
+        stored |= ~0u << count;
+    }
+    return static_cast<int>(stored);
+}
 
 inline bool vxBitMsgDelta::MirrorBase(int numBits, int& baseValue) const {
     const int count = numBits < 0 ? -numBits : numBits;
     if (mirrorBit + count > mirrorEnd || deltaBit >= deltaEnd || !vxBitMsg::IsGoodCount(numBits)) {
         return false;
     }
-    const uint64_t word = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3));
-    uint32_t stored = static_cast<uint32_t>((word >> (mirrorBit & 7)) & ((uint64_t(1) << count) - 1));
-    if (numBits < 0 && (stored & (1u << (count - 1))) != 0) {
-        stored |= ~0u << count;
-    }
-    baseValue = static_cast<int>(stored);
+    baseValue = FieldAt(mirrorData, mirrorBit, numBits);
     return true;
 }
 
@@ -124,148 +173,90 @@ inline void vxBitMsgDelta::PassMirrored(int numBits) {
     mirrorBit += numBits < 0 ? -numBits : numBits;
     deltaBit++;
     if (!callsFinish) {
-        // The new base's bytes up to the field's end as the base holds them, nothing above.
-        const uint64_t kept = (uint64_t(1) << (mirrorBit - at * 8)) - 1;
-        vxBitMsg::StoreWord(newBase->writeData + at, vxBitMsg::LoadWord(mirrorData + at) & kept);
-        StoreMirrorPositions();
+        KeepMirroredCopy(at);
     }
 }
 
-inline void vxBitMsgDelta::StoreMirrorPositions() {
-    const int size = static_cast<int>((mirrorBit + 7) >> 3);
-    const int bit = static_cast<int>(mirrorBit & 7);
-    base->readCount = size;
-    base->readBit = bit;
-    newBase->curSize = size;
-    newBase->writeBit = bit;
-    const int deltaSize = static_cast<int>((deltaBit + 7) >> 3);
-    const int nextDeltaBit = static_cast<int>(deltaBit & 7);
-    if (writeDelta != nullptr) {
-        writeDelta->curSize = deltaSize;
-        writeDelta->writeBit = nextDeltaBit;
-    } else {
-        readDelta->readCount = deltaSize;
-        readDelta->readBit = nextDeltaBit;
+// The new base's word: its own bits below the field (one byte, so the load is fed by the last
+// store; a whole word overlapping two stores would wait for both), the field, and above it the
+// base's bits, which the new base's bytes there still copy.
+inline void vxBitMsgDelta::KeepMirroredChange(int value, int numBits, int deltaCount) {
+    if (!baseCopied) {
+        CopyBase();
     }
+    const int count = numBits < 0 ? -numBits : numBits;
+    const int64_t at = mirrorBit >> 3;
+    const int shift = static_cast<int>(mirrorBit & 7);
+    byte* out = mirrorNewData + at;
+    const uint64_t below = (uint64_t(1) << shift) - 1;
+    const uint64_t field = (static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1)) << shift;
+    const uint64_t above = vxBitMsg::LoadWord(mirrorData + at) & ~((uint64_t(1) << (shift + count)) - 1);
+    vxBitMsg::StoreWord(out, (out[0] & below) | field | above);
+    mirrorBit += count;
+    deltaBit += deltaCount;
+    changed = true;
 }
 
-inline bool vxBitMsgDelta::PassedMirrored(int value, int numBits) {
-    int baseValue;
-    if (!MirrorBase(numBits, baseValue)) {
-        const bool moreDelta = mirrorEnd != 0 && deltaBit >= deltaEnd && ClearDeltaAhead();
-        if (!moreDelta || !MirrorBase(numBits, baseValue)) {
-            return false;
-        }
-    }
-    if (baseValue != value) {
+inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount) {
+    if (!callsFinish || !vxBitMsg::FitsInBits(value, numBits)) {
         return false;
     }
-    PassMirrored(numBits);
-    return true;
-}
-
-inline bool vxBitMsgDelta::ReadMirrored(int numBits, int& value) {
-    if (!MirrorBase(numBits, value) || ((readDelta->readData[deltaBit >> 3] >> (deltaBit & 7)) & 1) != 0) {
+    // A field starting in the delta's byte at needs the 8 bytes from there cleared.
+    const int64_t at = deltaBit >> 3;
+    if (at + 8 > deltaCleared && !ClearDeltaTo(at + 8)) {
         return false;
     }
-    PassMirrored(numBits);
+    byte* out = mirrorDeltaOut + at;
+    vxBitMsg::StoreWord(out, out[0] | (deltaBits << (deltaBit & 7)));
+    KeepMirroredChange(value, numBits, deltaCount);
     return true;
-}
-
-// Flag and value in one store where the message can take it; the same bits either way.
-inline void vxBitMsgDelta::WriteFlaggedValue(int value, int numBits) {
-    if (writeDelta->WriteFlagged(value, numBits)) {
-        return;
-    }
-    writeDelta->WriteBits(1, 1);
-    writeDelta->WriteBits(value, numBits);
-}
-
-inline int vxBitMsgDelta::PassBaseField(int value, int numBits) {
-    LeaveMirror();
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, numBits);
-    }
-    return base != nullptr ? base->ReadBits(numBits) : 0;
 }
 
 inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
-    if (PassedMirrored(value, numBits)) {
-        return;
+    int baseValue;
+    if (MirrorBase(numBits, baseValue)) {
+        if (baseValue == value) {
+            PassMirrored(numBits);
+            return;
+        }
+        // The changed bit, then the value.
+        const int count = numBits < 0 ? -numBits : numBits;
+        const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+        if (WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
+            return;
+        }
     }
-    const int baseValue = PassBaseField(value, numBits);
-    if (base == nullptr) {
-        writeDelta->WriteBits(value, numBits);
-    } else if (baseValue == value) {
-        writeDelta->WriteZeroBit();
-        return;
-    } else {
-        WriteFlaggedValue(value, numBits);
-    }
-    changed = true;
+    WriteBitsOutOfLine(value, numBits);
 }
 
 inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
-    if (PassedUnchanged(newValue, numBits)) {
+    int baseValue;
+    const bool mirrored = MirrorBase(numBits, baseValue);
+    if (mirrored && baseValue == newValue) {
+        PassMirrored(numBits);
         return;
     }
-    writeDelta->WriteDelta(oldValue, newValue, numBits);
-    changed = true;
-}
-
-inline bool vxBitMsgDelta::PassedUnchanged(int value, int numBits) {
-    if (PassedMirrored(value, numBits)) {
-        return true;
-    }
-    const int baseValue = PassBaseField(value, numBits);
-    if (base == nullptr) {
-        return false;
-    }
-    if (baseValue == value) {
-        writeDelta->WriteZeroBit();
-        return true;
-    }
-    writeDelta->WriteBits(1, 1);
-    return false;
-}
-
-inline int vxBitMsgDelta::ReadBaseField(int numBits) {
-    LeaveMirror();
-    return base != nullptr ? base->ReadBits(numBits) : -1;
-}
-
-inline void vxBitMsgDelta::KeepReadField(int numBits, int value) {
-    if (newBase != nullptr) {
-        newBase->WriteBits(value, numBits);
-    }
+    WriteDeltaOutOfLine(oldValue, newValue, numBits, mirrored);
 }
 
 inline int vxBitMsgDelta::ReadBits(int numBits) {
     int value;
-    if (ReadMirrored(numBits, value)) {
+    const bool mirrored = MirrorBase(numBits, value);
+    if (mirrored && MirroredDeltaBit(deltaBit) == 0) {
+        PassMirrored(numBits);
         return value;
     }
-    value = ReadBaseField(numBits);
-    if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
-        value = readDelta->ReadBits(numBits);
-        changed = true;
-    }
-    KeepReadField(numBits, value);
-    return value;
+    return ReadBitsOutOfLine(numBits, mirrored);
 }
 
 inline int vxBitMsgDelta::ReadDelta(int oldValue, int numBits) {
     int value;
-    if (ReadMirrored(numBits, value)) {
+    const bool mirrored = MirrorBase(numBits, value);
+    if (mirrored && MirroredDeltaBit(deltaBit) == 0) {
+        PassMirrored(numBits);
         return value;
     }
-    value = ReadBaseField(numBits);
-    if (base == nullptr || (readDelta != nullptr && readDelta->ReadBits(1) == 1)) {
-        value = readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
-        changed = true;
-    }
-    KeepReadField(numBits, value);
-    return value;
+    return ReadDeltaOutOfLine(oldValue, numBits, mirrored);
 }
 
 #endif

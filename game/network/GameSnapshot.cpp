@@ -156,7 +156,6 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         delta.WriteBits(ent->GetType()->typeNum, vxClass::typeNumberBits);
         delta.WriteBits(ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
-        delta.Finish();
         if (state->state.IsOverflowed()) {
             RaiseError("WriteClientSnapshot: the state of entity %d (%s) is over %d bytes", number, ent->Name(),
                        MAX_ENTITY_STATE_SIZE);
@@ -167,6 +166,8 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
             msg.SetWriteBit(bit);
             entityStateAllocator.Free(state);
         } else {
+            // Only a kept state needs finishing.
+            delta.Finish();
             state->next = snapshot->firstEntityState;
             snapshot->firstEntityState = state;
         }
@@ -391,6 +392,7 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         }
         (void)spawnId;
         ent->ReadFromSnapshot(delta);
+        delta.Finish();
     }
     pvs.FreeCurrentPVS(handle);
 

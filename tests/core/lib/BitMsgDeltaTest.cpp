@@ -110,6 +110,30 @@ TEST_F(BitMsgDelta, BaseValuesCompareAsReadBack) {
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), 2 + 9 + 9);
 }
 
+// Read alone (no delta, no new base), a base gives its own fields, and -1 past its end.
+TEST_F(BitMsgDelta, ABaseReadAloneGivesItsFields) {
+    const int values[] = {5, -3, 0x12345678, 1, 77};
+    const int bits[] = {8, -5, 32, 1, 7};
+    for (int i = 0; i < 5; i++) {
+        base.msg.WriteBits(values[i], bits[i]);
+    }
+    for (const bool callsFinish : {false, true}) {
+        SCOPED_TRACE(callsFinish ? "finished" : "not finished");
+        base.msg.BeginReading();
+        vxBitMsgDelta reader(callsFinish);
+        reader.InitReading(&base.msg, nullptr, nullptr);
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(reader.ReadBits(bits[i]), values[i]);
+        }
+        EXPECT_EQ(reader.ReadDelta(9, 8), -1);
+        if (callsFinish) {
+            reader.Finish();
+        }
+        EXPECT_FALSE(reader.HasChanged());
+        EXPECT_EQ(base.msg.GetNumBitsRead(), 8 + 5 + 32 + 1 + 7);
+    }
+}
+
 TEST_F(BitMsgDelta, DeltaAgainstBaseAndOld) {
     Base({4, 4, 4});
     writer.InitWriting(&base.msg, &newBase.msg, &delta.msg);
@@ -262,6 +286,17 @@ std::vector<DeltaField> ManyEqualThenOneDiffers() {
     return fields;
 }
 
+// Word fields, changed where every is: the delta passes its cleared bytes, or with every field
+// changed also the end of its buffer before the states' end.
+std::vector<DeltaField> WordFields(int count, int every) {
+    std::vector<DeltaField> fields;
+    for (int i = 0; i < count; i++) {
+        const int base = 0x01010101 * (i + 1);
+        fields.push_back({base, i % every == 0 ? ~base : base, 32});
+    }
+    return fields;
+}
+
 TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
     const DeltaCase cases[] = {
         {"all equal",
@@ -277,6 +312,9 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
         {"near the end of a small buffer", 4, 0, 14, {{1, 1, 32}, {2, 2, 32}, {3, 3, 32}, {4, 4, 8}}},
         {"out of range", 3, 0, 64, {{1, 1, 4}, {15, 300, 8}, {2, 2, 4}}},
         {"many equal, then one differs", 301, 0, 64, ManyEqualThenOneDiffers()},
+        {"every field differs", 5, 0, 64, {{1, 2, 8}, {3, -4, 32}, {-5, 6, -7}, {0, 1, 1}, {9, 0, 4}}},
+        {"changes past the cleared delta bytes", 12, 0, 64, WordFields(12, 2)},
+        {"changes to the end of the delta's buffer", 15, 0, 64, WordFields(15, 1)},
     };
     // A delta whose caller finishes each state may leave the new base incomplete until then.
     for (const bool callsFinish : {false, true}) {
@@ -338,13 +376,22 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
 }
 
 // WriteDelta and ReadDelta against a base, beside the same bits put by plain messages.
-TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
-    Base({4, 4, 4, 4});
+void ExpectDeltaFieldsMatchThePlainMessages(bool callsFinish) {
+    Msg base;
+    Msg newBase;
+    Msg delta;
+    for (int v : {4, 4, 4, 4}) {
+        base.msg.WriteBits(v, 8);
+    }
     const int olds[] = {3, 4, 3, 3, 8};
     const int values[] = {4, 4, 3, 9, 8};  // base, base, old, neither, past the base
+    vxBitMsgDelta writer(callsFinish);
     writer.InitWriting(&base.msg, &newBase.msg, &delta.msg);
     for (int i = 0; i < 5; i++) {
         writer.WriteDelta(olds[i], values[i], 8);
+    }
+    if (callsFinish) {
+        writer.Finish();
     }
     Msg plainBase;
     Msg plainDelta;
@@ -362,13 +409,24 @@ TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), plainDelta.msg.GetNumBitsWritten());
 
     Msg readBase;
-    vxBitMsgDelta reader;
+    vxBitMsgDelta reader(callsFinish);
     base.msg.BeginReading();
     reader.InitReading(&base.msg, &readBase.msg, &delta.msg);
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(reader.ReadDelta(olds[i], 8), values[i]);
     }
+    if (callsFinish) {
+        reader.Finish();
+    }
     EXPECT_EQ(readBase.Written(), plainBase.Written());
+    EXPECT_EQ(delta.msg.GetNumBitsRead(), plainDelta.msg.GetNumBitsWritten());
+}
+
+TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
+    for (const bool callsFinish : {false, true}) {
+        SCOPED_TRACE(callsFinish ? "finished" : "not finished");
+        ExpectDeltaFieldsMatchThePlainMessages(callsFinish);
+    }
 }
 
 }  // namespace
