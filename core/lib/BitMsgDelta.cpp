@@ -301,6 +301,15 @@ void vxBitMsgDelta::KeepMirroredCopy(int64_t at) {
     StoreMirrorPositions();
 }
 
+// The changed bit, then the value.
+void vxBitMsgDelta::WriteChangedMirrored(int value, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+    if (!WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
+        WriteBitsOutOfLine(value, numBits);
+    }
+}
+
 void vxBitMsgDelta::WriteBitsOutOfLine(int value, int numBits) {
     const int baseValue = PassBaseField(value, numBits);
     if (base == nullptr) {

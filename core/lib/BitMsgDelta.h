@@ -93,6 +93,8 @@ private:
         }
     }
     void CopyBase();
+    // No base and no new base: the delta is a plain message, written and read inline.
+    bool IsPlain() const { return base == nullptr && newBase == nullptr; }
     // The field of numBits (signed below 0) at bit of data, read by one word load.
     static int FieldAt(const byte* data, int64_t bit, int numBits);
     // The base's field at the mirrored position, and room for its delta bit; false where the
@@ -128,6 +130,8 @@ private:
     // differs from the base (its delta bit set, when read). A written field's mirrored change is
     // inline, so WriteBits has only the plain paths here.
     void WriteBitsOutOfLine(int value, int numBits);
+    // A written field at the mirrored position that differs from the base.
+    void WriteChangedMirrored(int value, int numBits);
     void WriteDeltaOutOfLine(int oldValue, int newValue, int numBits, bool differsMirrored);
     int ReadBitsOutOfLine(int numBits, bool changedMirrored);
     int ReadDeltaOutOfLine(int oldValue, int numBits, bool changedMirrored);
@@ -219,12 +223,13 @@ inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
             PassMirrored(numBits);
             return;
         }
-        // The changed bit, then the value.
-        const int count = numBits < 0 ? -numBits : numBits;
-        const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
-        if (WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
-            return;
-        }
+        WriteChangedMirrored(value, numBits);
+        return;
+    }
+    if (IsPlain()) {
+        writeDelta->WriteBits(value, numBits);
+        changed = true;
+        return;
     }
     WriteBitsOutOfLine(value, numBits);
 }
@@ -234,6 +239,11 @@ inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
     const bool mirrored = MirrorBase(numBits, baseValue);
     if (mirrored && baseValue == newValue) {
         PassMirrored(numBits);
+        return;
+    }
+    if (IsPlain()) {
+        writeDelta->WriteDelta(oldValue, newValue, numBits);
+        changed = true;
         return;
     }
     WriteDeltaOutOfLine(oldValue, newValue, numBits, mirrored);
@@ -246,6 +256,10 @@ inline int vxBitMsgDelta::ReadBits(int numBits) {
         PassMirrored(numBits);
         return value;
     }
+    if (IsPlain()) {
+        changed = true;
+        return readDelta->ReadBits(numBits);
+    }
     return ReadBitsOutOfLine(numBits, mirrored);
 }
 
@@ -255,6 +269,11 @@ inline int vxBitMsgDelta::ReadDelta(int oldValue, int numBits) {
     if (mirrored && MirroredDeltaBit(deltaBit) == 0) {
         PassMirrored(numBits);
         return value;
+    }
+    if (IsPlain()) {
+        // Past the end of the data the flag reads -1, which keeps the old value.
+        changed = true;
+        return readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
     }
     return ReadDeltaOutOfLine(oldValue, numBits, mirrored);
 }
