@@ -684,6 +684,9 @@ void RB_DrawViewPasses() {
     if (!r_noLight.GetBool() || simpleLightingMode) {
         // "glsl" chosen with its programs linked draws through its own loop (and the shadow
         // maps); otherwise the GLSL choice shares the ARB2 loop.
+        if (tr.backEndRenderer == BE_GLSL) {
+            R_LinkPendingGLSLPrograms();
+        }
         if (tr.backEndRenderer == BE_ARB) {
             RB_ARB_DrawInteractions();
         } else if (RB_GLSL_PathActive()) {

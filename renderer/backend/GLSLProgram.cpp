@@ -75,6 +75,19 @@ void BindAttributes(GLuint program) {
     qgl.BindAttribLocation(program, GLSL_ATTR_COLOR, "attr_Color");
 }
 
+// A linked program keeps its own copy of the code: the compiled shader objects, which the driver
+// holds with their sources and intermediate code, go once the program links.
+void ReleaseShaders(shaderProgram_t* shader) {
+    uint32_t* objects[2] = {&shader->vertexShader, &shader->fragmentShader};
+    for (uint32_t* object : objects) {
+        if (*object) {
+            qgl.DetachShader(shader->program, *object);
+            qgl.DeleteShader(*object);
+            *object = 0;
+        }
+    }
+}
+
 // Links the record's two file shaders; true when GL reports it linked. A program that fails to
 // link is not usable however it validates.
 bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
@@ -95,6 +108,7 @@ bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
         common->Printf("FS:\n%.*s\n", static_cast<int>(fs.size()), fs.c_str());
     }
     if (linked) {
+        ReleaseShaders(shader);
         return true;
     }
     const std::string log = ProgramLog(shader->program);
@@ -122,6 +136,7 @@ void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     if (!status) {
         common->Error("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram", ProgramLog(shader->program).c_str());
     }
+    ReleaseShaders(shader);
     // Validation needs the samplers on their own units: two types sharing unit 0 is invalid.
     R_GetGLSLLocations(shader);
     qgl.ValidateProgram(shader->program);
@@ -239,8 +254,29 @@ void R_GLSL_Init() {
     common->Printf("---------------------------------\n");
 }
 
+namespace {
+
+bool programsPending = false;  // deferred at start-up and not linked since
+
+}  // namespace
+
+void R_DeferGLSLPrograms() {
+    // The records may name programs of a context that is gone.
+    for (const glslProgDef_t& def : glslProgs) {
+        memset(def.program, 0, sizeof(*def.program));
+    }
+    programsPending = glConfig.allowGLSLPath;
+}
+
+void R_LinkPendingGLSLPrograms() {
+    if (programsPending && glConfig.allowGLSLPath) {
+        R_ReloadGLSLPrograms();
+    }
+}
+
 void R_ReloadGLSLPrograms() {
     common->Printf("----- R_ReloadGLSLPrograms -----\n");
+    programsPending = false;
     RB_ForgetShadowMaps();
     // Cleared first: a load abandoned through the error path leaves the path off.
     glConfig.allowGLSLPath = false;

@@ -96,6 +96,12 @@ extern vxCVar bren_r_shadowMapLightType;
 void R_GLSL_Init();
 // The "reloadGLSLprograms" handler: the GLSL path is allowed only when every program linked.
 void R_ReloadGLSLPrograms();
+// Start-up leaves the programs unlinked (the path allowed while GLSL is available): only the
+// GLSL back end draws with them, and linking them costs the driver about 16 MB. They link when
+// that back end is chosen, or on its first frame when the render thread holds the context.
+void R_DeferGLSLPrograms();
+// Links the programs if they were deferred and GLSL is still allowed; needs the GL context.
+void R_LinkPendingGLSLPrograms();
 void R_GLSL_Shutdown();
 // Recomputes the settings whose variables changed since the last call.
 void R_ApplyLightModelSettings();

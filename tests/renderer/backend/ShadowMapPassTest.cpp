@@ -55,6 +55,7 @@ protected:
             return;
         }
         ASSERT_TRUE(glConfig.allowGLSLPath);
+        R_LinkPendingGLSLPrograms();
         ASSERT_NE(shadowMapFrameBuffers[LOD], nullptr);
         memset(static_cast<void*>(&view), 0, sizeof(view));
         memset(static_cast<void*>(&entity), 0, sizeof(entity));
