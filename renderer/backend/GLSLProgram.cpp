@@ -170,6 +170,9 @@ shaderProgram_t interactionShadowMappingShaderParallel;
 shaderProgram_t interactionShadowMappingBlinnPhongShaderPointLight;
 shaderProgram_t interactionShadowMappingBlinnPhongShader;
 shaderProgram_t interactionShadowMappingBlinnPhongShaderParallel;
+shaderProgram_t depthShaderCaps;
+shaderProgram_t depthShaderParallelCaps;
+shaderProgram_t depthShaderPointLightCaps;
 
 #define VX_GLSL_ENTRY(name, record, file) \
     { name, &record, builtin_##file##_vert, builtin_##file##_frag, #file ".vert", #file ".frag" }
@@ -202,6 +205,9 @@ glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS] = {
                   interaction_blinnphong_shadow_mapping),
     VX_GLSL_ENTRY("interaction_blinnphong_parallel_shadow_mapping", interactionShadowMappingBlinnPhongShaderParallel,
                   interaction_blinnphong_shadow_mapping),
+    VX_GLSL_ENTRY("depth_caps", depthShaderCaps, depth_caps),
+    VX_GLSL_ENTRY("depth_parallel_caps", depthShaderParallelCaps, depth_caps),
+    VX_GLSL_ENTRY("depth_point_light_caps", depthShaderPointLightCaps, depth_point_light_caps),
 };
 
 #undef VX_GLSL_ENTRY
