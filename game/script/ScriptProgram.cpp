@@ -23,6 +23,8 @@ vxScriptProgram::vxScriptProgram()
       numFunctions(0),
       statements(new vxScriptStatement[MAX_STATEMENTS]),
       numStatements(0),
+      linked(new vxScriptLinkedStatement[MAX_STATEMENTS]),
+      numLinked(0),
       typeNameHash(1024, 1024),
       defNameHash(1024, 1024),
       startFunctions(0),
@@ -42,6 +44,7 @@ vxScriptProgram::vxScriptProgram()
 
 vxScriptProgram::~vxScriptProgram() {
     FreeData();
+    delete[] linked;
     delete[] statements;
     delete[] functions;
     delete[] globalDefaults;
@@ -79,6 +82,7 @@ void vxScriptProgram::FreeData() {
     fileNames.Clear();
     numFunctions = 0;
     numStatements = 0;
+    numLinked = 0;
     startFunctions = startStatements = startTypes = startDefs = startFiles = 0;
     started = false;
 }
@@ -144,6 +148,9 @@ void vxScriptProgram::Restart() {
     }
     numFunctions = startFunctions;
     numStatements = startStatements;
+    if (numLinked > numStatements) {
+        numLinked = numStatements;
+    }
     fileNames.SetNum(startFiles);
     currentFileName.Clear();
     globalsUsed = numGlobalDefaults;
@@ -519,6 +526,34 @@ vxScriptStatement* vxScriptProgram::AllocStatement() {
     vxScriptStatement* statement = &statements[numStatements++];
     statement->flags = 0;
     return statement;
+}
+
+// An operand's word as the interpreter uses it: a frame offset, an address in the globals, or
+// the value itself (a jump, an argument size, a function); the definitions keep these from
+// the moment they are made.
+static vxVarValue OperandWord(const vxScriptVarDef* def, int frameBit, unsigned short& frameOperands) {
+    vxVarValue word;
+    word.intValue = 0;
+    if (def) {
+        word = def->value;
+        if (def->state == vxScriptVarDef::DEF_STACK) {
+            frameOperands |= frameBit;
+        }
+    }
+    return word;
+}
+
+void vxScriptProgram::LinkStatements() {
+    for (int i = numLinked; i < numStatements; i++) {
+        const vxScriptStatement& st = statements[i];
+        vxScriptLinkedStatement& out = linked[i];
+        out.op = st.op;
+        out.frameOperands = 0;
+        out.a = OperandWord(st.a, vxScriptLinkedStatement::FRAME_A, out.frameOperands);
+        out.b = OperandWord(st.b, vxScriptLinkedStatement::FRAME_B, out.frameOperands);
+        out.c = OperandWord(st.c, vxScriptLinkedStatement::FRAME_C, out.frameOperands);
+    }
+    numLinked = numStatements;
 }
 
 unsigned char* vxScriptProgram::ReserveMem(int size) {

@@ -186,6 +186,17 @@ struct vxScriptStatement {
     vxScriptVarDef* c;
 };
 
+// A statement as the interpreter runs it: each operand's value word is copied from its
+// definition when the statement is linked, so a running statement reads no definition.
+struct vxScriptLinkedStatement {
+    enum { FRAME_A = 1, FRAME_B = 2, FRAME_C = 4 };
+    unsigned short op;
+    unsigned short frameOperands;  // the FRAME_ bits of the operands that are frame offsets
+    vxVarValue a;
+    vxVarValue b;
+    vxVarValue c;
+};
+
 class vxScriptObject {
 public:
     vxScriptObject();
