@@ -329,11 +329,9 @@ inline void vxInterpreter::PushFrame() {
     }
 }
 
-// Makes func the running function over its arguments, with its other locals zeroed; the
-// caller has checked that they fit.
-inline void vxInterpreter::OpenFrame(const vxScriptFunction* func, int locals) {
-    currentFunction = func;
-    instructionPointer = func->firstStatement - 1;
+// Gives the entered function its locals above its arguments, zeroed; the caller has checked
+// that they fit.
+inline void vxInterpreter::OpenLocals(const vxScriptFunction* func, int locals) {
     ClaimStack(localStackUsed + locals);
     memset(localStack + localStackUsed, 0, locals);
     localStackUsed += locals;
@@ -368,11 +366,12 @@ void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack)
         }
     }
     currentFunction = func;
+    instructionPointer = func->firstStatement - 1;
     const int locals = func->stackUsed - func->paramTotal;
     if (locals < 0 || localStackUsed + locals > LOCALSTACK_SIZE) {
         Error("EnterFuncton: locals stack overflow\n");
     }
-    OpenFrame(func, locals);
+    OpenLocals(func, locals);
 }
 
 // The statement loop's call: EnterFunction's work when none of its errors, traces or pending
@@ -386,7 +385,9 @@ __attribute__((always_inline)) inline bool vxInterpreter::EnterFunctionFast(cons
         return false;
     }
     PushFrame();
-    OpenFrame(func, locals);
+    currentFunction = func;
+    instructionPointer = func->firstStatement - 1;
+    OpenLocals(func, locals);
     return true;
 }
 
@@ -699,8 +700,12 @@ void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
 // statement index and the frame's base in locals; a statement that may move them (a call, a
 // return, an event, a thread start) reads them from the interpreter and returns true.
 __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const vxScriptLinkedStatement& ls,
-                                                                           const vxScriptStatement& st,
                                                                            unsigned char*& frame, int& ip) {
+    // The few operations that need a definition's type find the statement itself.
+    const auto Statement = [&ip]() -> const vxScriptStatement& {
+        const vxScriptProgram& program = *gameLocal->program;
+        return program.GetStatement(ip);
+    };
     // The operands' addresses from the linked words alone: a frame offset or a global address.
     const auto A = [frame, &ls]() {
         return ls.frameOperands & vxScriptLinkedStatement::FRAME_A ? frame + ls.a.intValue : ls.a.bytes;
@@ -721,12 +726,12 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
         case OP_RETURN:
             // Within one thread the loop goes on without reloading what only a return to
             // the game can change.
-            if (LeaveFunctionFast(st.a)) {
+            if (LeaveFunctionFast(Statement().a)) {
                 ip = instructionPointer;
                 frame = localStack + localStackBase;
                 break;
             }
-            LeaveFunction(st.a);
+            LeaveFunction(Statement().a);
             return true;
 
         case OP_UINC_F:
@@ -925,7 +930,7 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_EVENTCALL: CallEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
-        case OP_OBJECTCALL: ObjectCall(st); return true;
+        case OP_OBJECTCALL: ObjectCall(Statement()); return true;
         case OP_SYSCALL: CallSysEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
 
         case OP_STORE_F:
@@ -949,7 +954,7 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
         case OP_STORE_OBJENT: {
             const int ref = GetInt(A());
             const vxScriptObject* obj = ValidObject(ref);
-            SetInt(B(), obj && obj->type->Inherits(st.b->type) ? ref : 0);
+            SetInt(B(), obj && obj->type->Inherits(Statement().b->type) ? ref : 0);
             break;
         }
         case OP_STORE_FTOS:
@@ -997,6 +1002,7 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             if (field) {
                 const int ref = GetInt(A());
                 const vxScriptObject* obj = ValidObject(ref);
+                const vxScriptStatement& st = Statement();
                 const vxTypeDef* target = st.c ? st.c->type : nullptr;
                 SetInt(field, obj && target && obj->type->Inherits(target) ? ref : 0);
             }
@@ -1164,8 +1170,8 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             }
             EnterFunction(ls.a.functionPtr, false);
             return true;
-        case 97: ThreadStart(st, false); return true;
-        case 98: ThreadStart(st, true); return true;
+        case 97: ThreadStart(Statement(), false); return true;
+        case 98: ThreadStart(Statement(), true); return true;
 
         case 99:   // PUSH_F
         case 102:  // PUSH_ENT
@@ -1248,7 +1254,6 @@ bool vxInterpreter::Execute() {
     if (!program) {
         return true;
     }
-    const vxScriptProgram& view = *program;
     if (nestedRuns >= MAX_NESTED_RUNS) {
         Error("thread starts nested too deep");
     }
@@ -1265,7 +1270,6 @@ bool vxInterpreter::Execute() {
     int ip = instructionPointer;
     unsigned char* frame = localStack + localStackBase;
     const vxScriptLinkedStatement* linked = program->LinkedStatements();
-    const vxScriptStatement* code = &view.GetStatement(0);
     unsigned int numStatements = static_cast<unsigned int>(program->NumStatements());
     for (;;) {
         // Kept current for the reports a statement may make.
@@ -1277,7 +1281,7 @@ bool vxInterpreter::Execute() {
         if (static_cast<unsigned int>(ip) >= numStatements) {
             Error("statement %d outside the program", ip);
         }
-        if (ExecuteStatement(linked[ip], code[ip], frame, ip)) {
+        if (ExecuteStatement(linked[ip], frame, ip)) {
             if (doneProcessing || threadDying) {
                 return threadDying;
             }
@@ -1285,7 +1289,6 @@ bool vxInterpreter::Execute() {
             ip = instructionPointer;
             frame = localStack + localStackBase;
             linked = program->LinkedStatements();
-            code = &view.GetStatement(0);
             numStatements = static_cast<unsigned int>(program->NumStatements());
         }
     }

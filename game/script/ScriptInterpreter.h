@@ -110,13 +110,12 @@ private:
     void ObjectCall(const vxScriptStatement& st);
     void ThreadStart(const vxScriptStatement& st, bool object);
     inline void PushFrame();
-    inline void OpenFrame(const vxScriptFunction* func, int locals);
+    inline void OpenLocals(const vxScriptFunction* func, int locals);
     inline void PopFrame();
     inline void StoreReturnValue(const vxScriptVarDef* returnDef);
     inline bool EnterFunctionFast(const vxScriptFunction* func);
     inline bool LeaveFunctionFast(const vxScriptVarDef* returnDef);
-    inline bool ExecuteStatement(const vxScriptLinkedStatement& ls, const vxScriptStatement& st, unsigned char*& frame,
-                                 int& ip);
+    inline bool ExecuteStatement(const vxScriptLinkedStatement& ls, unsigned char*& frame, int& ip);
 
     vxScriptFrame callStack[MAX_STACK_DEPTH];
     int callStackDepth;
