@@ -700,7 +700,8 @@ void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
 // statement index and the frame's base in locals; a statement that may move them (a call, a
 // return, an event, a thread start) reads them from the interpreter and returns true.
 __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const vxScriptLinkedStatement& ls,
-                                                                           unsigned char*& frame, int& ip) {
+                                                                           unsigned char*& frame, int& ip,
+                                                                           int& budget) {
     // The few operations that need a definition's type find the statement itself.
     const auto Statement = [&ip]() -> const vxScriptStatement& {
         const vxScriptProgram& program = *gameLocal->program;
@@ -715,6 +716,17 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
     };
     const auto C = [frame, &ls]() {
         return ls.frameOperands & vxScriptLinkedStatement::FRAME_C ? frame + ls.c.intValue : ls.c.bytes;
+    };
+    // A comparison's result stored, then the IFNOT after it run as the loop would run it.
+    const auto CompareThenBranch = [&](bool truth) {
+        SetFloat(C(), Truth(truth));
+        instructionPointer = ++ip;
+        if (--budget <= 0) {
+            Error("runaway loop error");
+        }
+        if (!truth) {
+            ip += static_cast<int>((&ls)[1].b.intValue) - 1;
+        }
     };
     unsigned char* a;
     unsigned char* b;
@@ -1241,7 +1253,13 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
         case 120:  // BITOR
             SetFloat(C(), static_cast<float>(ToInt(GetFloat(A())) | ToInt(GetFloat(B()))));
             break;
-        default: Error("Bad opcode %i", ls.op);
+        case vxScriptLinkedStatement::EQ_F_IFNOT: CompareThenBranch(GetFloat(A()) == GetFloat(B())); break;
+        case vxScriptLinkedStatement::NE_F_IFNOT: CompareThenBranch(GetFloat(A()) != GetFloat(B())); break;
+        case vxScriptLinkedStatement::LE_IFNOT: CompareThenBranch(GetFloat(A()) <= GetFloat(B())); break;
+        case vxScriptLinkedStatement::GE_IFNOT: CompareThenBranch(GetFloat(A()) >= GetFloat(B())); break;
+        case vxScriptLinkedStatement::LT_IFNOT: CompareThenBranch(GetFloat(A()) < GetFloat(B())); break;
+        case vxScriptLinkedStatement::GT_IFNOT: CompareThenBranch(GetFloat(A()) > GetFloat(B())); break;
+        default: Error("Bad opcode %i", Statement().op);
     }
     return false;
 }
@@ -1281,7 +1299,7 @@ bool vxInterpreter::Execute() {
         if (static_cast<unsigned int>(ip) >= numStatements) {
             Error("statement %d outside the program", ip);
         }
-        if (ExecuteStatement(linked[ip], frame, ip)) {
+        if (ExecuteStatement(linked[ip], frame, ip, budget)) {
             if (doneProcessing || threadDying) {
                 return threadDying;
             }

@@ -115,7 +115,7 @@ private:
     inline void StoreReturnValue(const vxScriptVarDef* returnDef);
     inline bool EnterFunctionFast(const vxScriptFunction* func);
     inline bool LeaveFunctionFast(const vxScriptVarDef* returnDef);
-    inline bool ExecuteStatement(const vxScriptLinkedStatement& ls, unsigned char*& frame, int& ip);
+    inline bool ExecuteStatement(const vxScriptLinkedStatement& ls, unsigned char*& frame, int& ip, int& budget);
 
     vxScriptFrame callStack[MAX_STACK_DEPTH];
     int callStackDepth;

@@ -148,8 +148,9 @@ void vxScriptProgram::Restart() {
     }
     numFunctions = startFunctions;
     numStatements = startStatements;
-    if (numLinked > numStatements) {
-        numLinked = numStatements;
+    // The last kept statement may have been linked together with the first freed one.
+    if (numLinked >= numStatements) {
+        numLinked = numStatements > 0 ? numStatements - 1 : 0;
     }
     fileNames.SetNum(startFiles);
     currentFileName.Clear();
@@ -543,11 +544,33 @@ static vxVarValue OperandWord(const vxScriptVarDef* def, int frameBit, unsigned 
     return word;
 }
 
+static_assert(vxScriptLinkedStatement::EQ_F_IFNOT == NUM_OPCODES, "linked operations follow the opcode table");
+
+// The linked operation of a statement: its own, or a comparison and the IFNOT after it that
+// tests its result as one.
+static unsigned short LinkedOp(const vxScriptStatement& st, const vxScriptStatement* next) {
+    if (st.op >= NUM_OPCODES) {
+        return vxScriptLinkedStatement::BAD_OP;
+    }
+    if (!next || next->op != OP_IFNOT || !st.c || next->a != st.c) {
+        return st.op;
+    }
+    switch (st.op) {
+        case 21: return vxScriptLinkedStatement::EQ_F_IFNOT;
+        case 28: return vxScriptLinkedStatement::NE_F_IFNOT;
+        case 35: return vxScriptLinkedStatement::LE_IFNOT;
+        case 36: return vxScriptLinkedStatement::GE_IFNOT;
+        case 37: return vxScriptLinkedStatement::LT_IFNOT;
+        case 38: return vxScriptLinkedStatement::GT_IFNOT;
+        default: return st.op;
+    }
+}
+
 void vxScriptProgram::LinkStatements() {
     for (int i = numLinked; i < numStatements; i++) {
         const vxScriptStatement& st = statements[i];
         vxScriptLinkedStatement& out = linked[i];
-        out.op = st.op;
+        out.op = LinkedOp(st, i + 1 < numStatements ? &statements[i + 1] : nullptr);
         out.frameOperands = 0;
         out.a = OperandWord(st.a, vxScriptLinkedStatement::FRAME_A, out.frameOperands);
         out.b = OperandWord(st.b, vxScriptLinkedStatement::FRAME_B, out.frameOperands);

@@ -63,10 +63,11 @@ public:
     void ReturnString(const char* text) { vxStr::Copynz(returnStringDef->value.stringPtr, text, MAX_STRING_LEN); }
     void ReturnEntity(const vxEntity* ent);
 
-    // The writable form may be patched, so it is linked again before it next runs.
+    // The writable form may be patched, so it and the statement before it, which may run
+    // with it, are linked again before they next run.
     vxScriptStatement& GetStatement(int index) {
-        if (index < numLinked) {
-            numLinked = index;
+        if (index <= numLinked) {
+            numLinked = index > 0 ? index - 1 : 0;
         }
         return statements[index];
     }

@@ -155,6 +155,14 @@ TEST_F(ScriptInterpreterTest, ALoopThatNeverWaitsIsStoppedByTheBudget) {
     EXPECT_NE(error.find("Thread 'main'"), std::string::npos) << error;
 }
 
+// The budget counts every statement, a comparison and the branch on it as two: four a pass
+// here, so the 5,000,000th statement is the jump back after 1,250,000 increments.
+TEST_F(ScriptInterpreterTest, TheBudgetEndsARunAtTheSameStatementEveryTime) {
+    const std::string error = Run("float i; void main() { while (i < 10000000) { i++; } }");
+    EXPECT_NE(error.find("runaway loop error"), std::string::npos) << error;
+    EXPECT_EQ(*program->GetDef(nullptr, "i", &defNamespace)->value.floatPtr, 1250000.0f);
+}
+
 TEST_F(ScriptInterpreterTest, ALoopThatWaitsEveryPassRunsOn) {
     ASSERT_EQ(Run("float n; void main() { while (1) { n++; sys.waitFrame(); } }"), "");
     ASSERT_EQ(Frames(5), "");
@@ -208,6 +216,14 @@ TEST_F(ScriptInterpreterTest, SmallProgramsPrintTheirResults) {
          "float mix(float a, vector v, string t, float b) { float local = a * 10; return local + v_y + b; }\n"
          "void main() { float x = 3; sys.print(\"\" + mix(x, '5 6 7', \"ignored\", 0.5) + \" \" + x); }",
          0, "36.500000 3"},
+        {"comparisons that branch",
+         "void main() { float a = 2; float b = 3; float z = 0; float big = 1e30; float inf = big * big;\n"
+         "  float nan = inf - inf; string s;\n"
+         "  if (a == b) { s = s + \"e\"; } if (a != b) { s = s + \"n\"; } if (a <= b) { s = s + \"l\"; }\n"
+         "  if (a >= b) { s = s + \"g\"; } if (a < b) { s = s + \"L\"; } if (a > b) { s = s + \"G\"; }\n"
+         "  if (z == -z) { s = s + \"0\"; } if (nan == nan) { s = s + \"x\"; } if (nan != nan) { s = s + \"N\"; }\n"
+         "  if (nan < a) { s = s + \"x\"; } if (nan >= a) { s = s + \"x\"; } sys.print(s); }",
+         0, "nlL0N"},
         {"an early return from a loop",
          "float firstOver(float limit) { float i; for (i = 0; i < 100; i++) { if (i * i > limit) { return i; } }\n"
          "  return -1; }\n"
