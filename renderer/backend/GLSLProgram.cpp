@@ -372,7 +372,9 @@ bool R_LoadGLSLShader(const char* name, shaderProgram_t* shader, uint32_t type) 
 bool R_LoadGLSLProgram(int index) {
     const glslProgDef_t& def = glslProgs[index];
     shaderProgram_t* shader = def.program;
-    memset(shader, 0, sizeof(*shader));
+    // A reload replaces the program of this context: the old one goes with its record. The
+    // records of a context that is gone were cleared when the new one deferred its programs.
+    R_FreeGLSLProgram(shader);
     common->Printf("%sLoad GLSL shader program: %s\n", PREFIX, def.name);
     common->Printf("%s1. Load external shader source: Vertex(%s), Fragment(%s)\n", PREFIX, def.vertexFile,
                    def.fragmentFile);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "framework/files/FileSystem.h"
 #include "renderer/backend/GLSLProgram.h"
@@ -131,6 +132,20 @@ TEST_F(GLSLProgramTest, EveryProgramLinksFromTheShippedFiles) {
     // Two entries with the same files still get records of their own.
     EXPECT_NE(depthShader.program, depthShaderParallel.program);
     EXPECT_NE(interactionShadowMappingShader.program, interactionShadowMappingShaderParallel.program);
+}
+
+TEST_F(GLSLProgramTest, AReloadDeletesTheProgramsItReplaces) {
+    Reload();
+    std::vector<GLuint> old;
+    for (const glslProgDef_t& def : glslProgs) {
+        old.push_back(def.program->program);
+    }
+    Reload();
+    ExpectEveryProgramLinked();
+    for (size_t i = 0; i < old.size(); i++) {
+        const GLuint now = glslProgs[i].program->program;
+        EXPECT_TRUE(old[i] == now || !qgl.IsProgram(old[i])) << glslProgs[i].name << " left program " << old[i];
+    }
 }
 
 TEST_F(GLSLProgramTest, WithoutFilesEveryProgramComesFromItsBuiltInSources) {
