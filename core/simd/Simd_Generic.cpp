@@ -20,6 +20,12 @@ typedef float vxFloat8 __attribute__((vector_size(32)));
 // Vectors are only loaded through references: passing them by value is not a stable ABI.
 static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
 
+// Four floats widened to double (exact). Written element by element: the compiler turns this
+// into one wide conversion, where a vector conversion becomes two halves and an insert.
+static inline __attribute__((always_inline)) void Widen(vxDouble4& out, const vxFloat4& v) {
+    out = vxDouble4{v[0], v[1], v[2], v[3]};
+}
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -175,16 +181,19 @@ static inline __attribute__((always_inline)) void StartRunningSums(vxDouble4& la
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
-    lanes = __builtin_convertvector(a * b, vxDouble4);
+    Widen(lanes, a * b);
 }
 
 static inline __attribute__((always_inline)) void AddRunningSums(vxDouble4& lanes, const float* src1,
                                                                  const vxFloat4& b0, const vxFloat4& b1) {
     vxFloat4 a;
     LoadFloat4(a, src1);
-    lanes += __builtin_convertvector(a * b0, vxDouble4);
+    vxDouble4 wide;
+    Widen(wide, a * b0);
+    lanes += wide;
     LoadFloat4(a, src1 + 4);
-    lanes += __builtin_convertvector(a * b1, vxDouble4);
+    Widen(wide, a * b1);
+    lanes += wide;
 }
 
 // The tail from term i on and the four lanes added left to right.
@@ -1182,7 +1191,9 @@ struct vxForwardRows {
         vxDouble4 v;
         LoadFloat4(r, row + f.term);
         memcpy(&v, xd + f.term, sizeof(v));
-        f.sums += __builtin_convertvector(r, vxDouble4) * v;
+        vxDouble4 wide;
+        Widen(wide, r);
+        f.sums += wide * v;
         f.term += 4;
     }
     // The scalar terms from term on, the four sums joined, and the row's x.
@@ -1289,7 +1300,9 @@ static inline __attribute__((always_inline)) void SubtractSolved(vxDouble4& s, c
     vxFloat4 r;
     LoadFloat4(r, row);
     const vxDouble4 xs = {xj, xj, xj, xj};
-    s -= __builtin_convertvector(r, vxDouble4) * xs;
+    vxDouble4 wide;
+    Widen(wide, r);
+    s -= wide * xs;
 }
 
 // The transposed solve for more than seven rows: blocks of four rows from the bottom, first
