@@ -226,8 +226,6 @@ void vxSIMD_Generic::ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const
 // out = a^-1 * b for a rigid a: its transposed rotation applied to b's rotation and to b's
 // translation less a's. Each output row is one four-wide sum over b's rows with the translation
 // difference in their last lane: every element is the same left-to-right sum as written out.
-typedef float vxJointRow __attribute__((vector_size(16)));
-
 static void UnconcatJoint(float* out, const float* parent, const float* child) {
     vxJointRow a[3];
     vxJointRow b[3];
