@@ -4,6 +4,8 @@
 #ifndef VX_CORE_MATH_JOINTCONVERT_H
 #define VX_CORE_MATH_JOINTCONVERT_H
 
+#include <cstring>
+
 #include "core/math/JointTransform.h"
 
 // The quaternion is used as it stands, not normalised.
@@ -37,23 +39,23 @@ inline void JointQuatToMat(const vxJointQuat& joint, float* m) {
     m[11] = t.z;
 }
 
+// A row of a joint matrix: three rotation elements and the translation element.
+typedef float vxJointRow __attribute__((vector_size(16)));
+
 // out = parent * child as 3x4 joint matrices (the child's translation turned by the parent and
 // moved by the parent's). out may be either input: both are copied first, which also tells the
-// compiler that the stores leave them alone.
+// compiler that the stores leave them alone. Each output row is one four-wide sum over the
+// child's rows, every element the same left-to-right sum as written out; the parent's
+// translation joins the last lane only, as adding zero to the others could turn -0 into +0.
 inline void JoinJointToParent(float* out, const float* parent, const float* child) {
-    float a[12];
-    float b[12];
-    for (int k = 0; k < 12; k++) {
-        a[k] = parent[k];
-        b[k] = child[k];
-    }
+    vxJointRow a[3];
+    vxJointRow b[3];
+    memcpy(a, parent, sizeof(a));
+    memcpy(b, child, sizeof(b));
     for (int r = 0; r < 3; r++) {
-        const float* row = a + r * 4;
-        for (int c = 0; c < 3; c++) {
-            out[r * 4 + c] = row[0] * b[c] + row[1] * b[4 + c] + row[2] * b[8 + c];
-        }
-        // One expression: a sum stored and then added to stalls on its own store.
-        out[r * 4 + 3] = (row[0] * b[3] + row[1] * b[7] + row[2] * b[11]) + row[3];
+        const vxJointRow sum = b[0] * a[r][0] + b[1] * a[r][1] + b[2] * a[r][2];
+        const vxJointRow row = __builtin_shufflevector(sum, sum + a[r], 0, 1, 2, 7);
+        memcpy(out + r * 4, &row, sizeof(row));
     }
 }
 

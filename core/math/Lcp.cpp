@@ -225,36 +225,47 @@ void vxLCP_Pivoting::ComputeDw(int d) {
 }
 
 // Every comparison is strict: on a tie the candidate found first wins, in the order own
-// bound, clamped variables, unclamped processed variables, lower positions first.
-void vxLCP_Pivoting::FindMaxStep(int d, float dir, float& step, int& limit, int& limitSide) const {
-    step = (std::fabs(dw[d]) > LCP_DELTA_EPSILON) ? -w[d] / dw[d] : 0.0f;
-    limit = d;
-    limitSide = 0;
+// bound, clamped variables, unclamped processed variables, lower positions first. The search
+// runs on locals and writes its answer once: a store through the reference in the loop would
+// make every later load wait on it, as any float store may alias the vectors here.
+void vxLCP_Pivoting::FindMaxStep(int d, float dir, float& o_step, int& o_limit, int& o_limitSide) const {
+    const float* const xs = x.ToFloatPtr();
+    const float* const ws = w.ToFloatPtr();
+    const float* const dxs = dx.ToFloatPtr();
+    const float* const dws = dw.ToFloatPtr();
+    const float* const lo = lower.ToFloatPtr();
+    const float* const hi = upper.ToFloatPtr();
+    const int* const sides = boundSide;
+
+    float step = (std::fabs(dws[d]) > LCP_DELTA_EPSILON) ? -ws[d] / dws[d] : 0.0f;
+    int limit = d;
+    int limitSide = 0;
 
     if (dir < 0.0f) {
-        if (lower[d] != -vxMath::Infinity) {
-            const float s = (lower[d] - x[d]) / dir;
+        if (lo[d] != -vxMath::Infinity) {
+            const float s = (lo[d] - xs[d]) / dir;
             if (s < step) {
                 step = s;
                 limitSide = -1;
             }
         }
-    } else if (upper[d] != vxMath::Infinity) {
-        const float s = (upper[d] - x[d]) / dir;
+    } else if (hi[d] != vxMath::Infinity) {
+        const float s = (hi[d] - xs[d]) / dir;
         if (s < step) {
             step = s;
             limitSide = 1;
         }
     }
 
-    for (int j = unboundedCount; j < clampedCount; j++) {
+    const int clamped = clampedCount;
+    for (int j = unboundedCount; j < clamped; j++) {
         float s;
         int side;
-        if (dx[j] < -LCP_DELTA_EPSILON && lower[j] != -vxMath::Infinity) {
-            s = (lower[j] - x[j]) / dx[j];
+        if (dxs[j] < -LCP_DELTA_EPSILON && lo[j] != -vxMath::Infinity) {
+            s = (lo[j] - xs[j]) / dxs[j];
             side = -1;
-        } else if (dx[j] > LCP_DELTA_EPSILON && upper[j] != vxMath::Infinity) {
-            s = (upper[j] - x[j]) / dx[j];
+        } else if (dxs[j] > LCP_DELTA_EPSILON && hi[j] != vxMath::Infinity) {
+            s = (hi[j] - xs[j]) / dxs[j];
             side = 1;
         } else {
             continue;
@@ -266,29 +277,32 @@ void vxLCP_Pivoting::FindMaxStep(int d, float dir, float& step, int& limit, int&
         }
     }
 
-    for (int j = clampedCount; j < d; j++) {
-        if (boundSide[j] == -1) {
-            if (dw[j] >= -LCP_DELTA_EPSILON) {
+    for (int j = clamped; j < d; j++) {
+        if (sides[j] == -1) {
+            if (dws[j] >= -LCP_DELTA_EPSILON) {
                 continue;
             }
-        } else if (boundSide[j] == 1) {
-            if (dw[j] <= LCP_DELTA_EPSILON) {
+        } else if (sides[j] == 1) {
+            if (dws[j] <= LCP_DELTA_EPSILON) {
                 continue;
             }
         } else {
             continue;
         }
         // Bounds this close to zero leave the variable no room to take a value.
-        if (lower[j] >= -LCP_BOUND_EPSILON && upper[j] <= LCP_BOUND_EPSILON) {
+        if (lo[j] >= -LCP_BOUND_EPSILON && hi[j] <= LCP_BOUND_EPSILON) {
             continue;
         }
-        const float s = -w[j] / dw[j];
+        const float s = -ws[j] / dws[j];
         if (s < step) {
             step = s;
             limit = j;
             limitSide = 0;
         }
     }
+    o_step = step;
+    o_limit = limit;
+    o_limitSide = limitSide;
 }
 
 vxLCP_Pivoting::Outcome vxLCP_Pivoting::ProcessVariable(int i, int& ignored) {

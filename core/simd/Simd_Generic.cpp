@@ -20,6 +20,12 @@ typedef float vxFloat8 __attribute__((vector_size(32)));
 // Vectors are only loaded through references: passing them by value is not a stable ABI.
 static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
 
+// Four floats widened to double (exact). Written element by element: the compiler turns this
+// into one wide conversion, where a vector conversion becomes two halves and an insert.
+static inline __attribute__((always_inline)) void Widen(vxDouble4& out, const vxFloat4& v) {
+    out = vxDouble4{v[0], v[1], v[2], v[3]};
+}
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -175,16 +181,19 @@ static inline __attribute__((always_inline)) void StartRunningSums(vxDouble4& la
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
-    lanes = __builtin_convertvector(a * b, vxDouble4);
+    Widen(lanes, a * b);
 }
 
 static inline __attribute__((always_inline)) void AddRunningSums(vxDouble4& lanes, const float* src1,
                                                                  const vxFloat4& b0, const vxFloat4& b1) {
     vxFloat4 a;
     LoadFloat4(a, src1);
-    lanes += __builtin_convertvector(a * b0, vxDouble4);
+    vxDouble4 wide;
+    Widen(wide, a * b0);
+    lanes += wide;
     LoadFloat4(a, src1 + 4);
-    lanes += __builtin_convertvector(a * b1, vxDouble4);
+    Widen(wide, a * b1);
+    lanes += wide;
 }
 
 // The tail from term i on and the four lanes added left to right.
@@ -1133,74 +1142,128 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
-// Sum of row[j] * x[j] for j < count (at least 4) in double precision over four running sums,
-// term j in sum j mod 4, each in order of j; the four added left to right. The last four to
-// seven terms are scalars: the solve has just stored those x, and a vector load over fresh
-// scalar stores waits for them to reach the cache. The last x comes in lastX, as the solve
-// keeps it in a register: loading it back would wait for its store.
-static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count,
-                                                                  const double lastX) {
-    const int vectorTerms = (count - 4) & ~3;
-    vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
-    int j = 0;
-    for (; j + 8 <= vectorTerms; j += 8) {
-        // Widening to double is exact.
-        vxFloat4 r, v;
-        LoadFloat4(r, row + j);
-        LoadFloat4(v, x + j);
-        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
-        LoadFloat4(r, row + j + 4);
-        LoadFloat4(v, x + j + 4);
-        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
-    }
-    if (j < vectorTerms) {
-        vxFloat4 r, v;
-        LoadFloat4(r, row + j);
-        LoadFloat4(v, x + j);
-        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
-        j += 4;
-    }
-    // j is a multiple of 4: four terms, one for each sum, then up to three for the first sums.
-    double s0 = sums[0] + static_cast<double>(row[j]) * x[j];
-    double s1 = sums[1] + static_cast<double>(row[j + 1]) * x[j + 1];
-    double s2 = sums[2] + static_cast<double>(row[j + 2]) * x[j + 2];
-    const int extra = count - j - 4;
-    if (extra == 0) {
-        const double s3 = sums[3] + static_cast<double>(row[j + 3]) * lastX;
-        return ((s0 + s1) + s2) + s3;
-    }
-    const double s3 = sums[3] + static_cast<double>(row[j + 3]) * x[j + 3];
-    j += 4;
-    switch (extra) {
-        case 3:
-            s0 += static_cast<double>(row[j]) * x[j];
-            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
-            s2 += static_cast<double>(row[j + 2]) * lastX;
-            break;
-        case 2:
-            s0 += static_cast<double>(row[j]) * x[j];
-            s1 += static_cast<double>(row[j + 1]) * lastX;
-            break;
-        default: s0 += static_cast<double>(row[j]) * lastX; break;
-    }
-    return ((s0 + s1) + s2) + s3;
-}
+// The forward substitution in double precision. Row i is b[i] less the sum of row[j] * x[j]
+// for j < i over four running sums, term j in sum j mod 4, each in order of j, the four added
+// left to right. The last four to seven terms are scalars: the solve has just stored those x,
+// and a vector load over fresh scalar stores waits for them to reach the cache. The last x
+// comes in lastX, as the solve keeps it in a register: loading it back would wait for its
+// store. The solved x are kept in double as well (exact), so that no term converts its x.
+// A row is solved whole, or advanced four terms at a time between the steps of a transposed
+// solve: both are chains of dependent operations in a fixed order, each far from what the
+// processor could issue; taken in small pieces, the two chains stay within its reach together,
+// where a whole row would wait behind the transposed solve's waiting steps.
+namespace {
+// Where a forward substitution stands: the row being solved and its running sums so far. Small,
+// so that the compiler keeps it in registers across the steps of the solve beside it.
+struct vxForwardState {
+    vxDouble4 sums;
+    double lastX;
+    int next;  // the row being solved
+    int term;  // its next vector term
+    int vectorTerms;
+};
 
-// One row of the double-precision forward substitution; lastX is x[i - 1], kept in a register.
-static inline __attribute__((always_inline)) float ForwardRow(const float* lm, const int nc, const float* x,
-                                                              const float* b, const int i, const double lastX) {
-    return static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
-}
+struct vxForwardRows {
+    const float* lm;
+    int nc;
+    float* x;
+    double* xd;  // x in double
+    const float* b;
+    int n;
 
-// Rows first to n - 1 of the forward substitution in double precision, in one variant so that
-// a row's sum can start while the one above it finishes.
+    vxForwardRows(const float* lm_, const int nc_, float* x_, double* xd_, const float* b_, const int n_)
+        : lm(lm_), nc(nc_), x(x_), xd(xd_), b(b_), n(n_) {}
+
+    // Rows first to n - 1; x and xd hold the rows above first.
+    void Start(vxForwardState& f, const int first) const {
+        f.next = first;
+        f.lastX = xd[first - 1];
+        StartRow(f);
+    }
+    static inline __attribute__((always_inline)) void StartRow(vxForwardState& f) {
+        f.sums = vxDouble4{0.0, 0.0, 0.0, 0.0};
+        f.term = 0;
+        f.vectorTerms = (f.next - 4) & ~3;
+    }
+    // Terms term to term + 3 into the four sums; widening to double is exact.
+    inline __attribute__((always_inline)) void AddTerms(vxForwardState& f, const float* row) const {
+        vxFloat4 r;
+        vxDouble4 v;
+        LoadFloat4(r, row + f.term);
+        memcpy(&v, xd + f.term, sizeof(v));
+        vxDouble4 wide;
+        Widen(wide, r);
+        f.sums += wide * v;
+        f.term += 4;
+    }
+    // The scalar terms from term on, the four sums joined, and the row's x.
+    inline __attribute__((always_inline)) void FinishRow(vxForwardState& f, const float* row) const {
+        const int j = f.term;
+        const double lastX = f.lastX;
+        double s0 = f.sums[0] + static_cast<double>(row[j]) * xd[j];
+        double s1 = f.sums[1] + static_cast<double>(row[j + 1]) * xd[j + 1];
+        double s2 = f.sums[2] + static_cast<double>(row[j + 2]) * xd[j + 2];
+        double s3;
+        switch (f.next - j - 4) {
+            case 0: s3 = f.sums[3] + static_cast<double>(row[j + 3]) * lastX; break;
+            case 3:
+                s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
+                s0 += static_cast<double>(row[j + 4]) * xd[j + 4];
+                s1 += static_cast<double>(row[j + 5]) * xd[j + 5];
+                s2 += static_cast<double>(row[j + 6]) * lastX;
+                break;
+            case 2:
+                s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
+                s0 += static_cast<double>(row[j + 4]) * xd[j + 4];
+                s1 += static_cast<double>(row[j + 5]) * lastX;
+                break;
+            default:
+                s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
+                s0 += static_cast<double>(row[j + 4]) * lastX;
+                break;
+        }
+        const float xi = static_cast<float>(b[f.next] - (((s0 + s1) + s2) + s3));
+        x[f.next] = xi;
+        f.lastX = xi;
+        xd[f.next] = f.lastX;
+        f.next++;
+        StartRow(f);
+    }
+    inline __attribute__((always_inline)) void SolveRow(vxForwardState& f) const {
+        const float* row = lm + f.next * nc;
+        while (f.term < f.vectorTerms) {
+            AddTerms(f, row);
+        }
+        FinishRow(f, row);
+    }
+    // Four more terms of the row, or, when its vector terms are in, the row itself.
+    inline __attribute__((always_inline)) void Advance(vxForwardState& f) const {
+        if (f.next >= n) {
+            return;
+        }
+        const float* row = lm + f.next * nc;
+        if (f.term < f.vectorTerms) {
+            AddTerms(f, row);
+        } else {
+            FinishRow(f, row);
+        }
+    }
+};
+}  // namespace
+
+// Rows first to n - 1 of the forward substitution in double precision.
 VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
                                             const int n) {
-    double lastX = x[first - 1];
-    for (int i = first; i < n; i++) {
-        const float xi = ForwardRow(lm, nc, x, b, i, lastX);
-        x[i] = xi;
-        lastX = xi;
+    vxScratch16 xdBlock(n * static_cast<int>(sizeof(double)));
+    double* xd = reinterpret_cast<double*>(xdBlock.Bytes());
+    for (int i = 0; i < first; i++) {
+        xd[i] = x[i];
+    }
+    const vxForwardRows forward(lm, nc, x, xd, b, n);
+    vxForwardState state;
+    forward.Start(state, first);
+    while (state.next < n) {
+        forward.SolveRow(state);
     }
 }
 
@@ -1227,56 +1290,47 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
     }
 }
 
-// The forward substitution of a second system, advanced a row at a time between the steps of
-// the transposed solve: both are chains of dependent operations in a fixed order, each far from
-// what the processor could issue, and side by side in the instruction stream they overlap.
-namespace {
-struct vxForwardRows {
-    const float* lm;
-    int nc;
-    float* x;
-    const float* b;
-    int n;
-    int next;  // the next row to solve
-    double lastX;
-
-    inline __attribute__((always_inline)) void Step() {
-        if (next < n) {
-            const float xi = ForwardRow(lm, nc, x, b, next, lastX);
-            x[next] = xi;
-            lastX = xi;
-            next++;
-        }
-    }
+// The x of the block below, in double.
+struct vxSolvedBlock {
+    double x0, x1, x2, x3;
 };
-}  // namespace
+
+// The product of a row's four floats from column i with one solved x, taken from the sums.
+static inline __attribute__((always_inline)) void SubtractSolved(vxDouble4& s, const float* row, const double xj) {
+    vxFloat4 r;
+    LoadFloat4(r, row);
+    const vxDouble4 xs = {xj, xj, xj, xj};
+    vxDouble4 wide;
+    Widen(wide, r);
+    s -= wide * xs;
+}
 
 // The transposed solve for more than seven rows: blocks of four rows from the bottom, first
 // the products with the rows solved below the block (the four rows' sums side by side in one
 // vector), then the 4 x 4 triangle inside it from its last row up. solved holds the block
 // below in registers for the first four products: loading them back would wait for their
-// stores; it receives this block. A row of forward, when given, is solved after each of the
-// triangle's rows.
-static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, const int nc, float* x, const float* b,
-                                                              const int n, const int i, double solved[4],
-                                                              vxForwardRows* forward) {
+// stores; it receives this block. xd keeps x in double (exact), so that no product converts
+// its x. A forward substitution, when given, advances beside every step.
+
+static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, const int nc, float* x, double* xd,
+                                                              const float* b, const int n, const int i,
+                                                              vxSolvedBlock& solved, const vxForwardRows* forward,
+                                                              vxForwardState& state) {
     vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
     int j = i + 4;
     if (j < n) {
-        for (int t = 0; t < 4; t++) {
-            vxFloat4 row;
-            LoadFloat4(row, lm + (j + t) * nc + i);
-            const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
-            s -= __builtin_convertvector(row, vxDouble4) * xs;
-        }
+        // One statement per x, so that the four stay in registers.
+        SubtractSolved(s, lm + (j + 0) * nc + i, solved.x0);
+        SubtractSolved(s, lm + (j + 1) * nc + i, solved.x1);
+        SubtractSolved(s, lm + (j + 2) * nc + i, solved.x2);
+        SubtractSolved(s, lm + (j + 3) * nc + i, solved.x3);
         j += 4;
     }
     for (; j < n; j++) {
-        vxFloat4 row;
-        LoadFloat4(row, lm + j * nc + i);
-        const double xj = x[j];
-        const vxDouble4 xs = {xj, xj, xj, xj};
-        s -= __builtin_convertvector(row, vxDouble4) * xs;
+        SubtractSolved(s, lm + j * nc + i, xd[j]);
+        if (forward) {
+            forward->Advance(state);
+        }
     }
     double s0 = s[0];
     double s1 = s[1];
@@ -1287,66 +1341,89 @@ static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, c
     const float* r3 = lm + (i + 3) * nc + i;
     const float x3 = static_cast<float>(s3);
     if (forward) {
-        forward->Step();
+        forward->Advance(state);
     }
     s2 -= r3[2] * static_cast<double>(x3);
     const float x2 = static_cast<float>(s2);
     if (forward) {
-        forward->Step();
+        forward->Advance(state);
     }
     s1 -= r2[1] * static_cast<double>(x2);
     s1 -= r3[1] * static_cast<double>(x3);
     const float x1 = static_cast<float>(s1);
     if (forward) {
-        forward->Step();
+        forward->Advance(state);
     }
     s0 -= r1[0] * static_cast<double>(x1);
     s0 -= r2[0] * static_cast<double>(x2);
     s0 -= r3[0] * static_cast<double>(x3);
     const float x0 = static_cast<float>(s0);
     if (forward) {
-        forward->Step();
+        forward->Advance(state);
     }
     x[i] = x0;
     x[i + 1] = x1;
     x[i + 2] = x2;
     x[i + 3] = x3;
-    solved[0] = x0;
-    solved[1] = x1;
-    solved[2] = x2;
-    solved[3] = x3;
+    solved.x0 = x0;
+    solved.x1 = x1;
+    solved.x2 = x2;
+    solved.x3 = x3;
+    xd[i] = solved.x0;
+    xd[i + 1] = solved.x1;
+    xd[i + 2] = solved.x2;
+    xd[i + 3] = solved.x3;
 }
 
 // The n mod 4 rows at the top of the transposed solve.
-static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, const float* b,
-                                                                const int n) {
+static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, double* xd,
+                                                                const float* b, const int n,
+                                                                const vxForwardRows* forward, vxForwardState& state) {
     for (int r = (n & 3) - 1; r >= 0; r--) {
         double sum = 0.0;
         for (int j = r + 1; j < n; j++) {
-            sum += static_cast<double>(lm[j * nc + r]) * x[j];
+            sum += static_cast<double>(lm[j * nc + r]) * xd[j];
+            if (forward) {
+                forward->Advance(state);
+            }
         }
         x[r] = static_cast<float>(b[r] - sum);
+        xd[r] = x[r];
     }
 }
 
 VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
-    double solved[4] = {0.0, 0.0, 0.0, 0.0};
+    vxScratch16 xdBlock(n * static_cast<int>(sizeof(double)));
+    double* xd = reinterpret_cast<double*>(xdBlock.Bytes());
+    vxForwardState unused;
+    vxSolvedBlock solved = {0.0, 0.0, 0.0, 0.0};
     for (int i = n - 4; i >= 0; i -= 4) {
-        SolveTBlock(lm, nc, x, b, n, i, solved, nullptr);
+        SolveTBlock(lm, nc, x, xd, b, n, i, solved, nullptr, unused);
     }
-    SolveTTopRows(lm, nc, x, b, n);
+    SolveTTopRows(lm, nc, x, xd, b, n, nullptr, unused);
 }
 
 VX_SIMD_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
                                                     float* xF, const float* bF, const int n) {
+    vxScratch16 xdBlock(2 * n * static_cast<int>(sizeof(double)));
+    double* xdT = reinterpret_cast<double*>(xdBlock.Bytes());
+    double* xdF = xdT + n;
     ShortRowsSolve(lm, nc, xF, bF, 0, n);
     const int first = ShortForwardRows(n);
-    vxForwardRows forward = {lm, nc, xF, bF, n, first, xF[first - 1]};
-    double solved[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int i = n - 4; i >= 0; i -= 4) {
-        SolveTBlock(lm, nc, xT, bT, n, i, solved, &forward);
+    for (int k = 0; k < first; k++) {
+        xdF[k] = xF[k];
     }
-    SolveTTopRows(lm, nc, xT, bT, n);
+    const vxForwardRows forward(lm, nc, xF, xdF, bF, n);
+    vxForwardState state;
+    forward.Start(state, first);
+    vxSolvedBlock solved = {0.0, 0.0, 0.0, 0.0};
+    for (int i = n - 4; i >= 0; i -= 4) {
+        SolveTBlock(lm, nc, xT, xdT, bT, n, i, solved, &forward, state);
+    }
+    SolveTTopRows(lm, nc, xT, xdT, bT, n, &forward, state);
+    while (state.next < n) {
+        forward.Advance(state);
+    }
 }
 
 void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) {

@@ -224,20 +224,20 @@ void vxSIMD_Generic::ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const
 }
 
 // out = a^-1 * b for a rigid a: its transposed rotation applied to b's rotation and to b's
-// translation less a's.
+// translation less a's. Each output row is one four-wide sum over b's rows with the translation
+// difference in their last lane: every element is the same left-to-right sum as written out.
 static void UnconcatJoint(float* out, const float* parent, const float* child) {
-    float a[12];
-    float b[12];
-    for (int k = 0; k < 12; k++) {
-        a[k] = parent[k];
-        b[k] = child[k];
+    vxJointRow a[3];
+    vxJointRow b[3];
+    memcpy(a, parent, sizeof(a));
+    memcpy(b, child, sizeof(b));
+    for (int k = 0; k < 3; k++) {
+        // Lanes 0 to 2 of b's row, its translation less a's in lane 3.
+        b[k] = __builtin_shufflevector(b[k], b[k] - a[k], 0, 1, 2, 7);
     }
-    const float d[3] = {b[3] - a[3], b[7] - a[7], b[11] - a[11]};
     for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 3; c++) {
-            out[r * 4 + c] = a[r] * b[c] + a[4 + r] * b[4 + c] + a[8 + r] * b[8 + c];
-        }
-        out[r * 4 + 3] = a[r] * d[0] + a[4 + r] * d[1] + a[8 + r] * d[2];
+        const vxJointRow row = b[0] * a[0][r] + b[1] * a[1][r] + b[2] * a[2][r];
+        memcpy(out + r * 4, &row, sizeof(row));
     }
 }
 

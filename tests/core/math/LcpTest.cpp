@@ -369,6 +369,118 @@ TEST_P(LcpBoth, SolutionsKeepTheirBits) {
     EXPECT_EQ(symmetric() ? 4253381028u : 2404933976u, hash);
 }
 
+// The shapes of problem a physics step gives, each pinned to the bit with its outcome: every
+// variable free, every one a contact, every one boxed, the three mixed as constraint rows are,
+// friction boxes, and degenerate ones (a variable repeated, so a pivot vanishes; a variable whose
+// row is zero; scales far apart). Sizes straddle the short solve, the blocks of four and the
+// solve's stack block.
+enum class Shape { MIXED, FREE, CONTACT, BOXED, ROWS_OF_THREE, FRICTION, REPEATED, ZERO_ROW, SCALED };
+
+Problem ShapedProblem(Shape shape, int n, uint32_t seed) {
+    Problem p = RandomProblem(seed, n, (seed % 2) ? n : vxPaddedFloatCount(n));
+    if (shape != Shape::FRICTION) {
+        p.box.clear();
+    }
+    for (int i = 0; i < n; i++) {
+        float lo = p.lo[i];
+        float hi = p.hi[i];
+        switch (shape) {
+            case Shape::FREE: lo = -INF, hi = INF; break;
+            case Shape::CONTACT: lo = 0.0f, hi = INF; break;
+            case Shape::BOXED: lo = -0.5f, hi = 0.5f; break;
+            case Shape::ROWS_OF_THREE:
+                lo = (i % 3 == 0) ? -INF : (i % 3 == 1 ? 0.0f : -0.5f);
+                hi = (i % 3 == 0) ? INF : (i % 3 == 1 ? INF : 0.5f);
+                break;
+            default: break;
+        }
+        p.lo[i] = lo;
+        p.hi[i] = hi;
+    }
+    if (shape == Shape::REPEATED && n > 2) {
+        // Variable n - 1 is variable 1 again: its row, column and bounds.
+        for (int k = 0; k < n; k++) {
+            p.a[n - 1][k] = p.a[1][k];
+        }
+        for (int k = 0; k < n; k++) {
+            p.a[k][n - 1] = p.a[k][1];
+        }
+        p.b[n - 1] = p.b[1];
+        p.lo[n - 1] = p.lo[1];
+        p.hi[n - 1] = p.hi[1];
+    }
+    if (shape == Shape::ZERO_ROW) {
+        const int z = n / 2;
+        for (int k = 0; k < n; k++) {
+            p.a[z][k] = 0.0f;
+            p.a[k][z] = 0.0f;
+        }
+        p.lo[z] = -1.0f;
+        p.hi[z] = 1.0f;
+    }
+    if (shape == Shape::SCALED) {
+        // Rows and columns scaled by 1e-3 to 1e3: still symmetric and positive definite.
+        for (int r = 0; r < n; r++) {
+            for (int c = 0; c < n; c++) {
+                p.a[r][c] *= std::pow(10.0f, static_cast<float>((r % 7) - 3 + (c % 7) - 3) * 0.5f);
+            }
+        }
+    }
+    return p;
+}
+
+TEST_P(LcpBoth, ShapedProblemsKeepTheirBits) {
+    ShowFailures show(false);
+    struct Case {
+        Shape shape;
+        int n;
+        uint32_t seed;
+        uint32_t square, symmetric;  // the hash of the outcome and the solution's bits
+    };
+    const Case cases[] = {
+        {Shape::MIXED, 7, 11, 2266080905u, 2266080905u},
+        {Shape::MIXED, 8, 12, 1195811150u, 1195811150u},
+        {Shape::MIXED, 33, 13, 1795521460u, 1210291609u},
+        {Shape::MIXED, 60, 14, 1976001951u, 350405162u},
+        {Shape::MIXED, 96, 15, 4132110453u, 166799591u},
+        {Shape::FREE, 5, 21, 1602311914u, 4185814977u},
+        {Shape::FREE, 31, 22, 2201363203u, 3468075681u},
+        {Shape::FREE, 64, 23, 900189535u, 2568878160u},
+        {Shape::CONTACT, 9, 31, 1924883719u, 1924883719u},
+        {Shape::CONTACT, 40, 32, 3046766038u, 3312875952u},
+        {Shape::BOXED, 12, 41, 951963711u, 763250801u},
+        {Shape::BOXED, 45, 42, 2541378823u, 3681471345u},
+        {Shape::ROWS_OF_THREE, 12, 51, 279205173u, 1958120860u},
+        {Shape::ROWS_OF_THREE, 24, 52, 3270604074u, 2236454570u},
+        {Shape::ROWS_OF_THREE, 60, 53, 1612626272u, 2489464979u},
+        {Shape::ROWS_OF_THREE, 61, 54, 3647434360u, 1357792146u},
+        {Shape::FRICTION, 30, 63, 2650801785u, 1175942129u},
+        {Shape::FRICTION, 57, 66, 1948862654u, 2372723645u},
+        {Shape::REPEATED, 10, 71, 1218627719u, 3693760282u},
+        {Shape::REPEATED, 37, 72, 771621775u, 2828343852u},
+        {Shape::ZERO_ROW, 11, 81, 3257642614u, 921475069u},
+        {Shape::ZERO_ROW, 29, 82, 2792682602u, 2792682602u},
+        {Shape::SCALED, 14, 91, 106690325u, 863073733u},
+        {Shape::SCALED, 50, 92, 168644400u, 3815752936u},
+    };
+    auto lcp = MakeSolver(symmetric());
+    lcp->SetReportFailures(false);
+    for (const Case& c : cases) {
+        Problem p = ShapedProblem(c.shape, c.n, c.seed);
+        vxVecX x(c.n);
+        x.Zero();
+        const bool solved = Solve(*lcp, p, x);
+        uint32_t hash = 2166136261u ^ (solved ? 1u : 0u);
+        for (int i = 0; i < c.n; i++) {
+            uint32_t bits;
+            memcpy(&bits, &x[i], sizeof(bits));
+            hash = (hash ^ bits) * 16777619u;
+        }
+        EXPECT_EQ(symmetric() ? c.symmetric : c.square, hash)
+            << "shape " << static_cast<int>(c.shape) << " n " << c.n << " seed " << c.seed;
+    }
+}
+
 TEST_P(LcpBoth, EmptyProblemWritesNothing) {
     auto lcp = MakeSolver(symmetric());
     vxMatX a;

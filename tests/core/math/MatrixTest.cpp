@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -186,6 +187,37 @@ TEST(MatrixProduct, RowVectorsAndProductsByHand) {
     EXPECT_EQ(row5[3], 13.0f);
     const vxVec6 row6 = vxVec6(1, 0, 0, 0, 0, 1) * a6;
     EXPECT_EQ(row6[2], 2.0f + 32.0f);
+}
+
+// A 3x3 product has the bits of its rows as row vectors, (x * b0 + y * b1) + z * b2 element by
+// element: magnitudes far apart, so any other order rounds differently, and signed zeros, so a
+// zero added where none is written would show.
+TEST(MatrixProduct, Mat3ProductsKeepTheBitsOfTheRowVectorSums) {
+    const float values[] = {-0.0f, 0.0f, 1.0f, -1.5f, 3e7f, -2e-7f, 0.1f, 7.25f, -0.0f, 1e-30f, -3.3f, 1e20f};
+    uint32_t state = 11;
+    const auto next = [&]() {
+        state = state * 69069u + 1u;
+        return values[(state >> 16) % (sizeof(values) / sizeof(values[0]))];
+    };
+    for (int trial = 0; trial < 200; trial++) {
+        vxMat3 a;
+        vxMat3 b;
+        for (int k = 0; k < 9; k++) {
+            a.ToFloatPtr()[k] = next();
+            b.ToFloatPtr()[k] = next();
+        }
+        vxMat3 want;
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 3; c++) {
+                want[r][c] = (a[r].x * b[0][c] + a[r].y * b[1][c]) + a[r].z * b[2][c];
+            }
+        }
+        const vxMat3 got = a * b;
+        ASSERT_EQ(0, memcmp(want.ToFloatPtr(), got.ToFloatPtr(), sizeof(vxMat3))) << "trial " << trial;
+        vxMat3 inPlace = a;
+        inPlace *= b;
+        ASSERT_EQ(0, memcmp(want.ToFloatPtr(), inPlace.ToFloatPtr(), sizeof(vxMat3))) << "trial " << trial;
+    }
 }
 
 TEST(MatrixProduct, SumsScalingAndComparison) {

@@ -286,6 +286,59 @@ TEST_F(SimdJoint, TransformJointsConcatenatesWithTheTransformedParent) {
     }
 }
 
+// The written-out inverse: the parent's transposed rotation applied to the child's rotation
+// and to its translation less the parent's, each element summed left to right.
+static vxJointMat Unconcat(const vxJointMat& parent, const vxJointMat& child) {
+    const float* a = parent.ToFloatPtr();
+    const float* b = child.ToFloatPtr();
+    const float d[3] = {b[3] - a[3], b[7] - a[7], b[11] - a[11]};
+    vxJointMat out;
+    float* o = out.ToFloatPtr();
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            o[r * 4 + c] = a[r] * b[c] + a[4 + r] * b[4 + c] + a[8 + r] * b[8 + c];
+        }
+        o[r * 4 + 3] = a[r] * d[0] + a[4 + r] * d[1] + a[8 + r] * d[2];
+    }
+    return out;
+}
+
+// The joins and their inverse give the bits of the sums as written, on matrices that are not
+// rotations: magnitudes far apart (so any other order rounds differently) and signed zeros (a
+// zero added where none is written turns -0 into +0).
+TEST_F(SimdJoint, JoinsKeepTheBitsOfTheWrittenSums) {
+    const float values[] = {-0.0f, 0.0f, 1.0f, -1.5f, 3e7f, -2e-7f, 0.1f, 7.25f, -0.0f, 1e-30f, -3.3f, 0.0f};
+    const int count = static_cast<int>(sizeof(values) / sizeof(values[0]));
+    uint32_t state = 7;
+    const auto next = [&]() {
+        state = state * 69069u + 1u;
+        return values[(state >> 16) % static_cast<uint32_t>(count)];
+    };
+    const int n = 24;
+    std::vector<int> parents(n);
+    std::vector<vxJointMat> local(n);
+    for (int i = 0; i < n; i++) {
+        parents[i] = i == 0 ? -1 : static_cast<int>((state >> 8) % static_cast<uint32_t>(i));
+        for (int k = 0; k < 12; k++) {
+            local[i].ToFloatPtr()[k] = next();
+        }
+    }
+    std::vector<vxJointMat> mats = local;
+    simd.TransformJoints(mats.data(), parents.data(), 1, n - 1);
+    std::vector<vxJointMat> joined = local;
+    for (int i = 1; i < n; i++) {
+        joined[i] = Concat(joined[parents[i]], local[i]);
+    }
+    EXPECT_EQ(0, memcmp(joined.data(), mats.data(), n * sizeof(vxJointMat)));
+
+    simd.UntransformJoints(mats.data(), parents.data(), 1, n - 1);
+    std::vector<vxJointMat> apart = joined;
+    for (int i = n - 1; i >= 1; i--) {
+        apart[i] = Unconcat(joined[parents[i]], joined[i]);
+    }
+    EXPECT_EQ(0, memcmp(apart.data(), mats.data(), n * sizeof(vxJointMat)));
+}
+
 TEST_F(SimdJoint, TransformJointsTouchesOnlyItsRange) {
     const std::vector<vxJointQuat> quats = SampleJoints();
     std::vector<vxJointMat> local(quats.size());

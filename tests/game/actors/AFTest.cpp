@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,73 @@ TEST_F(AFTest, PosingFromTheAnimAndWritingBackRoundTrips) {
         EXPECT_TRUE(origin.Compare(expectedOrigin[j], 1e-4f))
             << j << ": " << origin.ToString(5) << " vs " << expectedOrigin[j].ToString(5);
         EXPECT_TRUE(jointAxis.Compare(expectedAxis[j], 1e-4f)) << j;
+    }
+}
+
+// Both directions of the pose pinned to the bit on a table of placements, times and moved
+// bodies: the bodies posed from the anim, then the joints, the pose and the bounds the animator
+// takes from the moved bodies. Every joint mode of a figure is in the table ("position" by an
+// edit of the head's "both").
+TEST_F(AFTest, PosesKeepTheirBits) {
+    struct Case {
+        bool headByPosition;
+        float x, y, yaw, pitch;
+        int time;
+        float move;       // how far each body is moved and turned before the write back
+        uint32_t bodies;  // the hash of the bodies' placements posed from the anim
+        uint32_t pose;    // the hash of the joints and bounds written back
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 0, 1000, 0.0f, 3583321602u, 900586333u},
+        {false, 100, -50, 30, 0, 1250, 0.0f, 3943302005u, 3824876588u},
+        {false, -7.5f, 3, 200, 10, 1333, 1.0f, 1640475646u, 3258189640u},
+        {false, 1e4f, 2e3f, -45, 0, 1777, 5.0f, 1146775081u, 3643557829u},
+        {true, 0, 0, 0, 0, 1000, 1.0f, 3583321602u, 2054447058u},
+        {true, 64, 32, 90, -20, 1416, 3.0f, 1618010337u, 2689370323u},
+    };
+    const auto add = [](uint32_t& hash, const float* values, int count) {
+        for (int i = 0; i < count; i++) {
+            uint32_t bits;
+            memcpy(&bits, &values[i], sizeof(bits));
+            hash = (hash ^ bits) * 16777619u;
+        }
+    };
+    const std::string byPosition = Edited("joint \"head\"\n\t\tmod both", "joint \"head\"\n\t\tmod position");
+    for (const Case& c : cases) {
+        decls.DefineFigure("demo_figure", c.headByPosition ? byPosition : figureText);
+        vxAFTestEntity* ent = Loaded();
+        ent->Render().origin = vxVec3(c.x, c.y, 0);
+        ent->Render().axis = vxAngles(c.pitch, c.yaw, 0).ToMat3();
+        game.time = c.time;
+        ent->Animator().CycleAnim(ANIMCHANNEL_ALL, AF_DEMO_IDLE, 0, 0);
+        ent->af.SetPoseFromAnim(ent, game.time);
+        vxPhysics_AF* physics = ent->af.GetPhysics();
+        uint32_t bodies = 2166136261u;
+        for (int i = 0; i < physics->bodies.Num(); i++) {
+            add(bodies, physics->bodies[i]->GetWorldOrigin().ToFloatPtr(), 3);
+            add(bodies, physics->bodies[i]->GetWorldAxis().ToFloatPtr(), 9);
+        }
+
+        ent->af.Start();
+        for (int i = 0; i < physics->bodies.Num(); i++) {
+            vxAFBodyState* state = physics->bodies[i]->current;
+            const float m = c.move * static_cast<float>(i + 1);
+            state->worldOrigin += vxVec3(m, -0.5f * m, 0.25f * m);
+            state->worldAxis = state->worldAxis * vxAngles(m, 2 * m, -m).ToMat3();
+        }
+        ASSERT_TRUE(ent->af.UpdateAnimation());
+        ASSERT_TRUE(ent->Animator().BuildFrame(game.time, true));
+        int count = 0;
+        vxJointMat* joints = nullptr;
+        ent->Animator().GetJointList(count, joints);
+        vxBounds bounds;
+        ASSERT_TRUE(ent->Animator().FrameBounds(game.time, bounds));
+        uint32_t pose = 2166136261u;
+        add(pose, joints[0].ToFloatPtr(), count * 12);
+        add(pose, bounds[0].ToFloatPtr(), 6);
+        EXPECT_EQ(c.bodies, bodies) << c.x << " " << c.time;
+        EXPECT_EQ(c.pose, pose) << c.x << " " << c.time;
+        game.RemoveEntity(FIGURE_ENTITY);
     }
 }
 
