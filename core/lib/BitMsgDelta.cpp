@@ -33,8 +33,9 @@ static const int DELTA_CLEAR_AHEAD = 32;
 // The delta of a base read alone: every field unchanged, for a state of up to 4096 fields.
 static const byte NO_DELTA_BITS[512] = {};
 
-// Both untouched: the new base starts as an empty copy of the base. A mirrored field reads a
-// whole word, so it ends 8 bytes short of either buffer, and within what the base holds.
+// Both untouched and a finishing caller: the new base starts as an empty copy of the base. A
+// mirrored field reads a whole word, so it ends 8 bytes short of either buffer, and within what
+// the base holds.
 void vxBitMsgDelta::StartMirror(bool writing) {
     mirrorData = nullptr;
     mirrorBit = 0;
@@ -42,6 +43,9 @@ void vxBitMsgDelta::StartMirror(bool writing) {
     deltaBit = 0;
     deltaEnd = 0;
     const vxBitMsg* delta = writing ? writeDelta : readDelta;
+    if (!callsFinish) {
+        return;
+    }
     if (!writing && newBase == nullptr && delta == nullptr) {
         StartBaseMirror();
         return;
@@ -82,7 +86,7 @@ void vxBitMsgDelta::StartMirror(bool writing) {
 
 // A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
 void vxBitMsgDelta::StartBaseMirror() {
-    if (!callsFinish || base == nullptr || base->readData == nullptr || base->GetNumBitsRead() != 0) {
+    if (base == nullptr || base->readData == nullptr || base->GetNumBitsRead() != 0) {
         return;
     }
     const int64_t held = static_cast<int64_t>(base->curSize) * 8;
@@ -127,7 +131,7 @@ void vxBitMsgDelta::CopyBase() {
 }
 
 void vxBitMsgDelta::EndMirror() {
-    if (callsFinish && !baseCopied) {
+    if (!baseCopied) {
         CopyBase();
     }
     if (writeDelta != nullptr) {
@@ -200,7 +204,7 @@ inline bool vxBitMsgDelta::MirroredDeltaField(int64_t at, int numBits, int& valu
 // The value after a set delta bit at the mirrored position.
 inline bool vxBitMsgDelta::ReadMirroredChange(int numBits, int& value) {
     const int count = numBits < 0 ? -numBits : numBits;
-    if (!callsFinish || !MirroredDeltaField(deltaBit + 1, numBits, value)) {
+    if (!MirroredDeltaField(deltaBit + 1, numBits, value)) {
         return false;
     }
     KeepMirroredChange(value, numBits, 1 + count);
@@ -209,7 +213,7 @@ inline bool vxBitMsgDelta::ReadMirroredChange(int numBits, int& value) {
 
 // After a set delta bit, a set bit and the value, or a clear bit for the old value.
 inline bool vxBitMsgDelta::ReadMirroredDeltaChange(int oldValue, int numBits, int& value) {
-    if (!callsFinish || deltaBit + 2 > deltaEnd) {
+    if (deltaBit + 2 > deltaEnd) {
         return false;
     }
     const int count = numBits < 0 ? -numBits : numBits;
@@ -288,17 +292,6 @@ inline void vxBitMsgDelta::KeepReadField(int numBits, int value) {
     if (newBase != nullptr) {
         newBase->WriteBits(value, numBits);
     }
-}
-
-// Without callsFinish: the new base's bytes up to the passed field's end as the base holds them,
-// nothing above, and every position set.
-void vxBitMsgDelta::KeepMirroredCopy(int64_t at) {
-    const uint64_t kept = (uint64_t(1) << (mirrorBit - at * 8)) - 1;
-    vxBitMsg::StoreWord(mirrorNewData + at, vxBitMsg::LoadWord(mirrorData + at) & kept);
-    if (writeDelta != nullptr) {
-        ClearDeltaTo((deltaBit + 7) >> 3);
-    }
-    StoreMirrorPositions();
 }
 
 // The changed bit, then the value.

@@ -72,14 +72,13 @@ private:
     bool WriteChangedBit(bool differs);
     // The changed bit and the value of a field that differs from its base.
     void WriteFlaggedValue(int value, int numBits);
-    // The mirror: while the base and the new base share their layout, a field at the shared
-    // position. An unchanged field's delta bit is a clear one: the written delta's bytes are
-    // cleared only as a change or the end needs them. Without callsFinish each field also
-    // stores the new base's word and the three messages' positions, and the first differing
-    // field ends the mirror. With callsFinish the new base receives the base's bytes whole (at
-    // the first difference or the end), an unchanged field costs a load of the base and two
-    // bit counts of the delta's own, and a differing field patches the new base in place and
-    // stores its bits in the delta; the messages' positions are set only when the mirror ends.
+    // The mirror, with callsFinish only: while the base and the new base share their layout, a
+    // field at the shared position. The new base receives the base's bytes whole (at the first
+    // difference or the end); an unchanged field costs a load of the base and two bit counts,
+    // its delta bit a clear one whose bytes are cleared only as a change or the end needs them;
+    // a differing field patches the new base in place and stores its bits in the delta. The
+    // messages' positions are set only when the mirror ends. Without callsFinish the plain
+    // paths serve every field, so that the messages are right after each.
     void StartMirror(bool writing);
     void StartBaseMirror();
     // The written delta's bytes up to byte end cleared (and a piece more); false past its buffer.
@@ -100,13 +99,13 @@ private:
     // The base's field at the mirrored position, and room for its delta bit; false where the
     // plain paths serve.
     bool MirrorBase(int numBits, int& baseValue) const;
-    // The base and the new base past a mirrored field, the delta past its clear bit; with
-    // callsFinish the messages' positions follow when the mirror ends.
+    // The base and the new base past a mirrored field, the delta past its clear bit; the
+    // messages' positions follow when the mirror ends.
     void PassMirrored(int numBits);
     void StoreMirrorPositions();
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
-    // A field that differs from the base at the mirrored position (with callsFinish): its bits,
+    // A field that differs from the base at the mirrored position: its bits,
     // deltaCount of them, stored in the delta and the value patched into the new base; false
     // where the plain paths serve.
     bool WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount);
@@ -122,7 +121,7 @@ private:
     // A read counter at the mirrored position with its delta bit clear, passed; a counter's
     // changed value is for the plain paths.
     bool ReadPassedMirrored(int numBits, int& value);
-    // With callsFinish, a read field at the mirrored position whose delta bit is set: the value
+    // A read field at the mirrored position whose delta bit is set: the value
     // taken from the delta and patched into the new base.
     bool ReadMirroredChange(int numBits, int& value);
     bool ReadMirroredDeltaChange(int oldValue, int numBits, int& value);
@@ -135,8 +134,6 @@ private:
     void WriteDeltaOutOfLine(int oldValue, int newValue, int numBits, bool differsMirrored);
     int ReadBitsOutOfLine(int numBits, bool changedMirrored);
     int ReadDeltaOutOfLine(int oldValue, int numBits, bool changedMirrored);
-    // Without callsFinish, after each mirrored field: the new base's word from byte at.
-    void KeepMirroredCopy(int64_t at);
     // The new base's copy of a field about to be written, and the base's value of it (0 with no base).
     int PassBaseField(int value, int numBits);
     // The field into the new base and, against the base, its changed bit; true when it is
@@ -173,12 +170,8 @@ inline bool vxBitMsgDelta::MirrorBase(int numBits, int& baseValue) const {
 }
 
 inline void vxBitMsgDelta::PassMirrored(int numBits) {
-    const int64_t at = mirrorBit >> 3;
     mirrorBit += numBits < 0 ? -numBits : numBits;
     deltaBit++;
-    if (!callsFinish) {
-        KeepMirroredCopy(at);
-    }
 }
 
 // The new base's word: its own bits below the field (one byte, so the load is fed by the last
@@ -202,7 +195,7 @@ inline void vxBitMsgDelta::KeepMirroredChange(int value, int numBits, int deltaC
 }
 
 inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount) {
-    if (!callsFinish || !vxBitMsg::FitsInBits(value, numBits)) {
+    if (!vxBitMsg::FitsInBits(value, numBits)) {
         return false;
     }
     // A field starting in the delta's byte at needs the 8 bytes from there cleared.
