@@ -119,8 +119,8 @@ int BruteForce(const vxBenchScene& s, const vxBounds& query, vxClipModel** out) 
     const vxVec3 hi = query[1] + vec3_boxEpsilon;
     int n = 0;
     for (const auto& cm : s.clipModels) {
-        const vxBounds& b = cm->absBounds;
-        if (cm->enabled && (cm->contents & MASK_ALL) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
+        const vxBounds& b = cm->GetAbsBounds();
+        if (cm->IsEnabled() && (cm->GetContents() & MASK_ALL) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
             b[1].x >= lo.x && b[1].y >= lo.y && b[1].z >= lo.z) {
             out[n++] = cm.get();
         }
@@ -217,7 +217,7 @@ void BM_ClipRelink_ours(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         vxClipModel* cm = s.clipModels[i % NUM_MODELS].get();
-        cm->Link(s.game.clip, &s.entity, cm->clipNum, s.moves[i], mat3Identity);
+        cm->Link(s.game.clip, &s.entity, cm->GetId(), s.moves[i], mat3Identity);
         i = (i + 1) % s.moves.size();
     }
 }
