@@ -71,7 +71,7 @@ struct vxBenchScene {
         }
 #ifdef VX_HAVE_BULLET
         for (int i = 0; i < NUM_MODELS; i++) {
-            const vxBounds& b = clipModels[i]->absBounds;
+            const vxBounds& b = clipModels[i]->GetAbsBounds();
             proxies.push_back(broadphase.createProxy(btVector3(b[0].x, b[0].y, b[0].z),
                                                      btVector3(b[1].x, b[1].y, b[1].z), BOX_SHAPE_PROXYTYPE,
                                                      clipModels[i].get(), 1, -1, nullptr));
@@ -230,7 +230,7 @@ void BM_ClipRelink_bullet(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const int m = static_cast<int>(i % NUM_MODELS);
-        const vxBounds& b = s.clipModels[m]->bounds;
+        const vxBounds& b = s.clipModels[m]->GetBounds();
         const vxVec3 lo = b[0] + s.moves[i] - vec3_boxEpsilon;
         const vxVec3 hi = b[1] + s.moves[i] + vec3_boxEpsilon;
         s.broadphase.setAabb(s.proxies[m], btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), nullptr);

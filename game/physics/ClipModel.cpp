@@ -457,41 +457,6 @@ void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newO
     Relink(clp);
 }
 
-void vxClipModel::Enable() {
-    NoteChangeIfLinked();
-    enabled = true;
-}
-
-void vxClipModel::Disable() {
-    NoteChangeIfLinked();
-    enabled = false;
-}
-
-void vxClipModel::SetEnabled(bool on) {
-    NoteChangeIfLinked();
-    enabled = on;
-}
-
-void vxClipModel::SetMaterial(const vxMaterial* m) {
-    NoteChangeIfLinked();
-    material = m;
-}
-
-void vxClipModel::SetContents(int newContents) {
-    NoteChangeIfLinked();
-    contents = newContents;
-}
-
-void vxClipModel::SetId(int newId) {
-    NoteChangeIfLinked();
-    clipNum = newId;
-}
-
-void vxClipModel::SetOwner(vxEntity* newOwner) {
-    NoteChangeIfLinked();
-    owner = newOwner;
-}
-
 void vxClipModel::SetEntity(vxEntity* newEntity) {
     NoteChangeIfLinked();
     vxEntity* const old = entity;

@@ -70,18 +70,33 @@ public:
 
     // Every setter that changes what a linked model shows the clip world's queries moves the
     // change count; an unlinked model is never gathered, and linking moves the count itself.
-    void Enable();
-    void Disable();
-    void SetEnabled(bool on);
-    void SetMaterial(const vxMaterial* m);
+    void Enable() { SetEnabled(true); }
+    void Disable() { SetEnabled(false); }
+    void SetEnabled(bool on) {
+        NoteChangeIfLinked();
+        enabled = on;
+    }
+    void SetMaterial(const vxMaterial* m) {
+        NoteChangeIfLinked();
+        material = m;
+    }
     const vxMaterial* GetMaterial() const { return material; }
-    void SetContents(int newContents);
+    void SetContents(int newContents) {
+        NoteChangeIfLinked();
+        contents = newContents;
+    }
     int GetContents() const { return contents; }
     void SetEntity(vxEntity* newEntity);
     vxEntity* GetEntity() const { return entity; }
-    void SetId(int newId);
+    void SetId(int newId) {
+        NoteChangeIfLinked();
+        clipNum = newId;
+    }
     int GetId() const { return clipNum; }
-    void SetOwner(vxEntity* newOwner);
+    void SetOwner(vxEntity* newOwner) {
+        NoteChangeIfLinked();
+        owner = newOwner;
+    }
     vxEntity* GetOwner() const { return owner; }
     const vxBounds& GetBounds() const { return bounds; }
     const vxBounds& GetAbsBounds() const { return absBounds; }
@@ -121,8 +136,9 @@ public:
 
     // Moves on every change a query of any clip world could see: a link, an unlink, a move, a
     // change of a linked model's contents, owner, entity, id, material, bounds or shape, the
-    // trace-model cache emptied, a clip world started or shut down. A query's answer stays right
-    // while the count stands, except through render models, which follow their animation.
+    // trace-model cache emptied, a clip world started or shut down, an entity's number given up.
+    // A query's answer stays right while the count stands, except through render models, which
+    // follow their animation.
     static uint64_t ChangeCount() { return changeCount; }
     static void NoteWorldChange() { changeCount++; }
 
