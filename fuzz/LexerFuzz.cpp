@@ -1,13 +1,18 @@
 // libFuzzer target for the lexer on raw text: the text read to its end as tokens, then again
 // through the lexer's own parsing helpers (numbers, matrices, braced sections, the rest of a
-// line). The first byte's low bits choose the lexer flags, from none to every permissive one.
+// line), then by two lexers side by side, one through the in-place reads and one through whole
+// tokens, which must agree on every answer, field, message and position. The first byte's low
+// bits choose the lexer flags, from none to every permissive one.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/lib/Lib.h"
 #include "core/text/Lexer.h"
 #include "core/text/Token.h"
+#include "core/text/TokenReading.h"
 #include "tests/support/TestCommon.h"
 
 vxCommon* common = &testCommon;
@@ -57,6 +62,104 @@ void ReadWithHelpers(const char* text, int length, int flags) {
     }
 }
 
+using Reading = vxTokenReading<vxLexer>;
+
+// One lexer of a pair, with what its last step answered.
+struct vxSide {
+    vxLexer lexer;
+    vxToken token;
+    std::string answer;
+    explicit vxSide(int flags) : lexer(flags) {}
+};
+
+std::string Offset(const char* p, const char* text) { return p ? std::to_string(p - text) : "null"; }
+
+// What the step left: the answer, the token's fields and the lexer's positions. The number
+// values are computed last, so the next read meets a token that holds them.
+std::string State(vxSide& side, const char* text) {
+    vxToken& t = side.token;
+    uint64_t bits;
+    memcpy(&bits, &t.floatValue, sizeof(bits));
+    const std::string fields =
+        side.answer + " '" + t.c_str() + "' " + std::to_string(t.type) + " " + std::to_string(t.subtype) + " " +
+        std::to_string(t.line) + " " + std::to_string(t.linesCrossed) + " " + std::to_string(t.intValue) + " " +
+        std::to_string(bits) + " " + Offset(t.whiteSpaceStart, text) + " " + Offset(t.whiteSpaceEnd, text);
+    const std::string positions =
+        std::to_string(side.lexer.GetFileOffset()) + " " + std::to_string(side.lexer.GetLineNum()) + " " +
+        std::to_string(side.lexer.NumLinesCrossed()) + " " + std::to_string(side.lexer.GetLastWhiteSpaceStart()) + " " +
+        std::to_string(side.lexer.GetLastWhiteSpaceEnd());
+    const double value = t.GetFloatValue();
+    memcpy(&bits, &value, sizeof(bits));
+    return fields + " | " + positions + " = " + std::to_string(t.GetIntValue()) + " " + std::to_string(bits);
+}
+
+const char* const WORDS[] = {"(", ")", "{", ",", "-", "->", "x", "ab", "MD5Version", ""};
+
+// One step on one side: the in-place read (fast) or the whole-token read; an error that ends
+// the operation is part of the answer.
+void Step(vxSide& side, int kind, bool fast) {
+    try {
+        const char* word = WORDS[kind / 4 % (sizeof(WORDS) / sizeof(WORDS[0]))];
+        switch (kind % 4) {
+            case 0:
+                side.answer = (fast ? side.lexer.ReadTokenOnLine(&side.token)
+                                    : Reading::ReadTokenOnLineWhole(side.lexer, &side.token))
+                                  ? "1"
+                                  : "0";
+                break;
+            case 1:
+                side.answer = (fast ? side.lexer.CheckTokenString(word) : Reading::CheckTokenString(side.lexer, word))
+                                  ? "1"
+                                  : "0";
+                break;
+            case 2: {
+                float value = fast ? side.lexer.ParseFloat() : Reading::ParseFloat(side.lexer, nullptr);
+                uint32_t bits;
+                memcpy(&bits, &value, sizeof(bits));
+                side.answer = std::to_string(bits);
+                break;
+            }
+            default: side.answer = std::to_string(fast ? side.lexer.ParseInt() : Reading::ParseInt(side.lexer)); break;
+        }
+    } catch (const vxTestError& error) {
+        side.answer = std::string("error ") + error.what();
+    }
+}
+
+void CompareFastAndWhole(const char* text, int length, int flags, const uint8_t* choices, size_t count) {
+    vxSide fast(flags);
+    vxSide whole(flags);
+    fast.lexer.LoadMemory(text, length, "fuzz");
+    whole.lexer.LoadMemory(text, length, "fuzz");
+    for (int step = 0; step < 256 && !whole.lexer.EndOfFile(); step++) {
+        const int kind = count ? choices[step % count] : step;
+        const size_t before = testCommon.warnings.size();
+        Step(fast, kind, true);
+        const size_t between = testCommon.warnings.size();
+        Step(whole, kind, false);
+        const size_t after = testCommon.warnings.size();
+        bool same = State(fast, text) == State(whole, text) && between - before == after - between;
+        for (size_t i = 0; same && i < between - before; i++) {
+            same = testCommon.warnings[before + i] == testCommon.warnings[between + i];
+        }
+        if (!same) {
+            abort();
+        }
+        if (fast.answer == "0" || fast.answer.compare(0, 5, "error") == 0) {
+            // On over what was not taken; a read that ends the operation ends the text.
+            try {
+                vxToken skipped;
+                if (!fast.lexer.ReadToken(&skipped) | !whole.lexer.ReadToken(&skipped)) {
+                    return;
+                }
+            } catch (const vxTestError&) {
+                return;
+            }
+        }
+        testCommon.warnings.clear();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -78,6 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadWithHelpers(text.c_str(), static_cast<int>(text.size()), flags);
     } catch (const vxTestError&) {
     }
+    testCommon.Reset();
+    // The steps come from the text's own bytes, so the fuzzer steers them.
+    CompareFastAndWhole(text.c_str(), static_cast<int>(text.size()), flags, data + 1, size - 1);
     testCommon.Reset();
     return 0;
 }

@@ -398,6 +398,48 @@ const char* vxLexer::PlainWhiteSpaceEnd(int& newLine) const {
     return p;
 }
 
+const char* vxLexer::PlainNameEnd(const char* start) const {
+    const int allowed = NAME_WORD | ((flags & LEXER_ALLOW_PATH_NAMES) ? NAME_PATH : 0);
+    const char* p = start + 1;
+    while (nameBytes.kinds[ByteAt(p)] & allowed) {
+        p++;
+    }
+    return p - start <= MAX_TOKEN_LENGTH ? p : nullptr;
+}
+
+bool vxLexer::NextTokenReadsSafely(const char*& start, int& newLine) const {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS)) {
+        return false;
+    }
+    start = PlainWhiteSpaceEnd(newLine);
+    if (end - start > MAX_TOKEN_LENGTH) {
+        return false;  // a long text could hold a token over the cap, which fails
+    }
+    const int c = ByteAt(start);
+    if (IsLetter(c) || c == '_') {
+        return true;
+    }
+    if (IsDigit(c) || (c == '.' && IsDigit(ByteAt(start + 1)))) {
+        if (c == '0' && ByteAt(start + 1) != '.') {
+            return true;  // octal, hex or binary digits, which never fail
+        }
+        // Decimal: a second dot fails, a "#" after one dot is reported.
+        const char* p = start;
+        int dots = 0;
+        while (IsDigit(ByteAt(p)) || ByteAt(p) == '.') {
+            dots += ByteAt(p) == '.';
+            p++;
+        }
+        return dots == 0 || (dots == 1 && ByteAt(p) != '#');
+    }
+    // A comment, a string, the end, or a path name, which the token path reads.
+    const bool pathName = (flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.');
+    if (c == 0 || c == '/' || c == '"' || c == '\'' || pathName) {
+        return false;
+    }
+    return MatchPunctuation(punctuations, punctuationTable, nextPunctuation, start, end) >= 0;
+}
+
 // The marks ReadToken leaves for a token from start to after.
 void vxLexer::TakePlainToken(const char* start, const char* after, int newLine) {
     lastScriptPos = scriptPos;
@@ -471,9 +513,9 @@ bool vxLexer::ReadPlainBracket(int bracket) {
     return true;
 }
 
-// Punctuation, what definitions check for between their words, is compared in place after
-// plain white space; where ReadToken could read anything but a punctuation the token path
-// answers. A mismatch leaves the positions a token read and given back would.
+// Punctuation and names, what definitions and headers check for, are compared in place after
+// plain white space; where ReadToken could read anything else the token path answers. A
+// mismatch leaves the positions a token read and given back would.
 bool vxLexer::CheckTokenString(const char* string) {
     if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS) || punctuations != defaultPunctuations) {
         return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
@@ -481,10 +523,12 @@ bool vxLexer::CheckTokenString(const char* string) {
     int newLine;
     const char* start = PlainWhiteSpaceEnd(newLine);
     const int c = ByteAt(start);
-    // A comment, a number, a string or a name, in ReadToken's order of tests.
+    if (IsLetter(c) || c == '_') {
+        return CheckPlainName(start, newLine, string);
+    }
+    // A comment, a number, a string or a path name, in ReadToken's order of tests.
     const bool other = c == 0 || c == '/' || IsDigit(c) || (c == '.' && IsDigit(ByteAt(start + 1))) || c == '"' ||
-                       c == '\'' || IsLetter(c) || c == '_' ||
-                       ((flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.'));
+                       c == '\'' || ((flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.'));
     const int row = other ? -1 : MatchPunctuation(punctuations, punctuationTable, nextPunctuation, start, end);
     if (row < 0) {
         return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
@@ -492,6 +536,21 @@ bool vxLexer::CheckTokenString(const char* string) {
     const char* text = punctuations[row].text;
     TakePlainToken(start, start + strlen(text), newLine);
     if (strcmp(text, string) == 0) {
+        return true;
+    }
+    MoveBack();
+    return false;
+}
+
+// A name, the words of headers and definitions, compared where it stands.
+bool vxLexer::CheckPlainName(const char* start, int newLine, const char* string) {
+    const char* after = PlainNameEnd(start);
+    if (!after) {
+        return vxTokenReading<vxLexer>::CheckTokenString(*this, string);
+    }
+    const size_t length = static_cast<size_t>(after - start);
+    TakePlainToken(start, after, newLine);
+    if (strncmp(start, string, length) == 0 && string[length] == '\0') {
         return true;
     }
     MoveBack();

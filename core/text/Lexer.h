@@ -233,7 +233,15 @@ private:
     bool ReadPlainBracket(int bracket);
     // The white space ahead when it holds no comment: where the next byte is, and its line.
     const char* PlainWhiteSpaceEnd(int& newLine) const;
+    // True when the next token follows plain white space and ReadToken reads it without any
+    // message or failure: a name, a number without a second dot or a "#", or a punctuation of
+    // the table. Gives where it begins and its line.
+    bool NextTokenReadsSafely(const char*& start, int& newLine) const;
+    // The end of a name beginning at start, or null where the token path could answer
+    // otherwise (a name longer than a token may be).
+    const char* PlainNameEnd(const char* start) const;
     void TakePlainToken(const char* start, const char* after, int newLine);
+    bool CheckPlainName(const char* start, int newLine, const char* string);
 
     bool loaded = false;
     vxStr fileName;

@@ -145,19 +145,27 @@ const char* vxLexer::ParseBracedSection(vxStr& out) { return Reading::ParseBrace
 
 // ---- line-bound reading ----
 
+// A token that cannot fail to read is read straight into the caller's token, its fields first
+// set as a fresh token's, or, on a later line, left where it is as a whole read would leave
+// it; anything else goes through a whole token.
 bool vxLexer::ReadTokenOnLine(vxToken* token) {
-    vxToken read;
-    if (!ReadToken(&read)) {
+    const char* start;
+    int newLine;
+    if (!NextTokenReadsSafely(start, newLine)) {
+        return Reading::ReadTokenOnLineWhole(*this, token);
+    }
+    if (newLine != line) {
+        TakePlainToken(start, start, newLine);
         MoveBack();
+        token->MakeEmpty();
         return false;
     }
-    if (read.linesCrossed == 0) {
-        *token = read;
-        return true;
-    }
-    MoveBack();
-    token->MakeEmpty();
-    return false;
+    token->intValue = 0;
+    token->floatValue = 0.0;
+    token->next = nullptr;
+    const bool read = ReadToken(token);
+    VX_ASSERT(read && token->linesCrossed == 0);
+    return read;
 }
 
 // The line feed is left for the next read, which counts it.

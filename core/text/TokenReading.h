@@ -5,7 +5,7 @@
 //                         parser pushes a copy onto its pending tokens
 //   PunctuationText(id)   the text of a punctuation identifier, for messages
 // What differs between the two on purpose (ReadTokenOnLine, the lexer's raw-text readers)
-// stays in the classes.
+// stays in the classes; ReadTokenOnLineWhole is the lexer's read through a whole token.
 #ifndef VX_CORE_TEXT_TOKENREADING_H
 #define VX_CORE_TEXT_TOKENREADING_H
 
@@ -165,6 +165,24 @@ struct vxTokenReading {
     }
 
     // ---- line-bound reading ----
+
+    // The lexer's line-bound read through a whole token, for what its in-place read leaves: a
+    // failed read leaves the caller's token as it was, a token on a later line empties only
+    // its text, and either way the read position goes back.
+    static bool ReadTokenOnLineWhole(Source& source, vxToken* token) {
+        vxToken read;
+        if (!source.ReadToken(&read)) {
+            source.GiveBack(read);
+            return false;
+        }
+        if (read.linesCrossed == 0) {
+            *token = read;
+            return true;
+        }
+        source.GiveBack(read);
+        token->MakeEmpty();
+        return false;
+    }
 
     static const char* ParseRestOfLine(Source& source, vxStr& out) {
         out.MakeEmpty();

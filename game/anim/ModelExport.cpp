@@ -293,11 +293,12 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
     bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
     {
         vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
-        vxToken token;
-        token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
-        if (header.ReadToken(&token) && token == "MD5Version") {
+        // The words are compared where they stand; nothing is read after one that differs.
+        if (header.CheckTokenString("MD5Version")) {
             version = header.ParseInt();
-            if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
+            vxToken token;
+            token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
+            if (header.CheckTokenString("commandline") && header.ReadToken(&token)) {
                 sameLine = token == commandLine;
             }
         }

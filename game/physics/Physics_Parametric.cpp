@@ -53,6 +53,11 @@ vxPhysics_Parametric::~vxPhysics_Parametric() {
 void vxPhysics_Parametric::Relink() {
     if (clipModel) {
         clipModel->Link(gameLocal->clip, self, 0, current.origin, current.axis);
+        // A model with bounds reported them to the entity index as it linked: a second report
+        // would only file the entity again where it already stands.
+        if (!clipModel->bounds.IsCleared()) {
+            return;
+        }
     }
     ReportEntityBounds(self);
 }

@@ -468,13 +468,13 @@ float vxPusher::ClipRotationalPush(vxTraceResult& results, vxEntity* pusher, int
 
 float vxPusher::ClipCombinedPush(vxTraceResult& results, vxEntity* pusher, int flags, const vxVec3& oldOrigin,
                                  const vxMat3& oldAxis, vxVec3& newOrigin, vxMat3& newAxis) {
-    ClearTrace(results, newOrigin, newAxis);
-
     float mass = 0.0f;
     const vxVec3 translation = newOrigin - oldOrigin;
     if (translation == zeroVec3) {
+        ClearTrace(results, newOrigin, newAxis);
         newOrigin = oldOrigin;
     } else {
+        // The translational push clears the results itself.
         mass = ClipTranslationalPush(results, pusher, flags, newOrigin, translation);
         if (results.fraction < 1.0f) {
             newOrigin = oldOrigin;

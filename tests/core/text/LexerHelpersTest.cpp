@@ -298,9 +298,11 @@ TEST_F(LexerHelpersTest, PlainNumbersBracketsAndPunctuationReadAsTokensWould) {
         "-",
         "a, b ,{ -> - -= :: : ...,. ,",
         ", /* c */ , // x\n, \"s\" , 'l' , .5 , \\ , _x , @ ,",
+        "abc ab abcd x x1 _x MD5Version\n10 ab/c ab.c a\\b ab-c abc",
+        "MD5Version 10 commandline \"x\" MD5Version10 md5version ab",
     };
-    // Punctuation checked for, long and short, and a word.
-    const char* const checked[] = {",", "{", "-", "->", "::", "...", "x"};
+    // Punctuation checked for, long and short, and words.
+    const char* const checked[] = {",", "{", "-", "->", "::", "...", "x", "ab", "abc", "MD5Version", ""};
     for (const char* text : texts) {
         // Kinds 3 and 4 check punctuation, 4 where names may hold path characters.
         for (int kind = 0; kind < 5; kind++) {
@@ -322,17 +324,24 @@ TEST_F(LexerHelpersTest, PlainNumbersBracketsAndPunctuationReadAsTokensWould) {
                     EXPECT_EQ(fast.lexer.ParseInt(), vxTokenReading<vxLexer>::ParseInt(token.lexer))
                         << text << " step " << step;
                 } else if (kind >= 3) {
-                    const char* string = checked[step % (sizeof(checked) / sizeof(checked[0]))];
+                    // Every string at each place, a match taking its token; where none matched
+                    // the token is read. The fast lexer's whole step first, for the messages.
+                    std::string fastFound;
+                    std::string tokenFound;
                     vxToken skipped;
-                    const bool found = fast.lexer.CheckTokenString(string);
-                    if (!found && step % 2) {
+                    for (const char* string : checked) {
+                        fastFound += fast.lexer.CheckTokenString(string) ? "1" : "0";
+                    }
+                    if (fastFound.find('1') == std::string::npos) {
                         fast.lexer.ReadToken(&skipped);
                     }
-                    EXPECT_EQ(found, vxTokenReading<vxLexer>::CheckTokenString(token.lexer, string))
-                        << text << " step " << step << " " << string;
-                    if (!found && step % 2) {
+                    for (const char* string : checked) {
+                        tokenFound += vxTokenReading<vxLexer>::CheckTokenString(token.lexer, string) ? "1" : "0";
+                    }
+                    if (tokenFound.find('1') == std::string::npos) {
                         token.lexer.ReadToken(&skipped);
                     }
+                    EXPECT_EQ(fastFound, tokenFound) << text << " step " << step;
                 } else {
                     const char* bracket = step % 2 ? ")" : "(";
                     vxToken skipped;
@@ -355,6 +364,115 @@ TEST_F(LexerHelpersTest, PlainNumbersBracketsAndPunctuationReadAsTokensWould) {
                 EXPECT_EQ(fast.lexer.NumLinesCrossed(), token.lexer.NumLinesCrossed()) << text << " step " << step;
                 EXPECT_EQ(fast.lexer.GetLastWhiteSpaceStart(), token.lexer.GetLastWhiteSpaceStart()) << text;
                 EXPECT_EQ(fast.lexer.GetLastWhiteSpaceEnd(), token.lexer.GetLastWhiteSpaceEnd()) << text;
+            }
+        }
+    }
+}
+
+// A token read on the line in place gives the caller exactly what a whole token gave: every
+// field (float bits, white space by offset), the answer, messages and positions, and after a
+// failed read or at a line end the caller's token as the whole read leaves it.
+namespace {
+
+// The token's fields as text; pointers into the source by offset.
+std::string TokenFields(vxToken& token, const std::string& text, const vxToken* stale) {
+    const auto offset = [&](const char* p) { return p ? std::to_string(p - text.c_str()) : std::string("null"); };
+    double value = token.floatValue;
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    std::string fields = std::string("'") + token.c_str() + "' " + std::to_string(token.type) + " " +
+                         std::to_string(token.subtype) + " " + std::to_string(token.line) + " " +
+                         std::to_string(token.linesCrossed) + " " + std::to_string(token.flags) + " " +
+                         std::to_string(token.intValue) + " " + std::to_string(bits) + " " +
+                         offset(token.whiteSpaceStart) + " " + offset(token.whiteSpaceEnd) + " " +
+                         (token.next == stale ? "stale"
+                          : token.next        ? "other"
+                                              : "null");
+    // The values computed from the text, after the raw fields.
+    const double computed = token.GetFloatValue();
+    memcpy(&bits, &computed, sizeof(bits));
+    return fields + " = " + std::to_string(token.GetIntValue()) + " " + std::to_string(bits);
+}
+
+// A token holding something of everything, as a caller's token reused from an earlier read.
+void MakeStale(vxToken& token, const std::string& text, vxToken* stale) {
+    token = "stale";
+    token.type = TOKEN_NUMBER;
+    token.subtype = NUMBER_DECIMAL | NUMBER_INTEGER | NUMBER_VALUES_VALID;
+    token.line = 99;
+    token.linesCrossed = 7;
+    token.flags = 3;
+    token.intValue = 77;
+    token.floatValue = 1.5;
+    token.whiteSpaceStart = text.c_str();
+    token.whiteSpaceEnd = text.c_str() + 1;
+    token.next = stale;
+}
+
+}  // namespace
+
+TEST_F(LexerHelpersTest, TokensOnTheLineReadInPlaceAsWholeTokensWould) {
+    const char* const texts[] = {
+        "frame 12 footstep\nframe 3 leftfoot x\n",
+        "a 1.5 2.25e1 0x1F 007 0b11 .5 12ab 3u 4.5f _n",
+        "( 1 , 2 ) -> :: ... { } [ ] ; \\ $ # ->*",
+        "a /* c */ b // x\n c \"s t\" 'l' d",
+        "1.2.3 x 1.2.3.4:80 y 1.#INF z 1.#QNAN w 5.",
+        "a @ b \x80 c",
+        "a \"unterminated\nb \"x\" \"y\"\n\"z\" \\ \"w\"",
+        "a /* unterminated",
+        "models/a.ma -dest models/a.md5mesh .x \\y /z",
+        "x\r\n\ty\n\n z\tw",
+        "last",
+        "",
+    };
+    const int flagSets[] = {
+        LEXER_NO_FATAL_ERRORS,
+        LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_PATH_NAMES | LEXER_NO_STRING_CONCAT | LEXER_ALLOW_BACKSLASH_STRING_CONCAT,
+        LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_NUMBER_NAMES | LEXER_ALLOW_IP_ADDRESSES | LEXER_ALLOW_FLOAT_EXCEPTIONS,
+        LEXER_NO_FATAL_ERRORS | LEXER_ONLY_STRINGS | LEXER_ALLOW_MULTI_CHAR_LITERALS,
+        LEXER_NO_ERRORS | LEXER_NO_WARNINGS | LEXER_NO_STRING_ESCAPES,
+    };
+    for (const char* text : texts) {
+        for (int flags : flagSets) {
+            testCommon.Reset();
+            Source fast(text, flags);
+            Source whole(text, flags);
+            vxToken fastStale;
+            vxToken wholeStale;
+            vxToken fastToken;
+            vxToken wholeToken;
+            MakeStale(fastToken, fast.text, &fastStale);
+            MakeStale(wholeToken, whole.text, &wholeStale);
+            const std::string where = std::string(text) + " flags " + std::to_string(flags);
+            for (int step = 0; step < 40 && !whole.lexer.EndOfFile(); step++) {
+                const size_t warnings = testCommon.warnings.size();
+                const bool fastRead = fast.lexer.ReadTokenOnLine(&fastToken);
+                const bool wholeRead = vxTokenReading<vxLexer>::ReadTokenOnLineWhole(whole.lexer, &wholeToken);
+                EXPECT_EQ(fastRead, wholeRead) << where << " step " << step;
+                EXPECT_EQ(TokenFields(fastToken, fast.text, &fastStale),
+                          TokenFields(wholeToken, whole.text, &wholeStale))
+                    << where << " step " << step;
+                const std::vector<std::string> added(testCommon.warnings.begin() + warnings, testCommon.warnings.end());
+                ASSERT_TRUE(added.size() % 2 == 0) << where << " step " << step;
+                for (size_t i = 0; i < added.size() / 2; i++) {
+                    EXPECT_EQ(added[i], added[i + added.size() / 2]) << where << " step " << step;
+                }
+                ASSERT_EQ(fast.lexer.GetFileOffset(), whole.lexer.GetFileOffset()) << where << " step " << step;
+                EXPECT_EQ(fast.lexer.GetLineNum(), whole.lexer.GetLineNum()) << where;
+                EXPECT_EQ(fast.lexer.NumLinesCrossed(), whole.lexer.NumLinesCrossed()) << where;
+                EXPECT_EQ(fast.lexer.GetLastWhiteSpaceStart(), whole.lexer.GetLastWhiteSpaceStart()) << where;
+                EXPECT_EQ(fast.lexer.GetLastWhiteSpaceEnd(), whole.lexer.GetLastWhiteSpaceEnd()) << where;
+                if (!fastRead) {
+                    // Over the line end (or the token that failed) to go on.
+                    vxToken skipped;
+                    fast.lexer.ReadToken(&skipped);
+                    whole.lexer.ReadToken(&skipped);
+                    if (step % 3 == 0) {
+                        MakeStale(fastToken, fast.text, &fastStale);
+                        MakeStale(wholeToken, whole.text, &wholeStale);
+                    }
+                }
             }
         }
     }

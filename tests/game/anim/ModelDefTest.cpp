@@ -347,4 +347,111 @@ TEST_F(ModelDefTest, ConsoleCommandsTakeOnlyPlainQuotedNames) {
                                                         "Framecommand 'aviGame': refusing the name '../escape'"}));
 }
 
+// Every field a parse leaves, on one line: the state, each anim's names, flags, frame lookup
+// and commands with their arguments, then the warnings.
+std::string ParsedFields(const vxDeclModelDef* def, const std::vector<std::string>& warnings) {
+    std::string text = std::to_string(def->GetState()) + " anims " + std::to_string(def->NumAnims());
+    for (int a = 1; a < def->NumAnims(); a++) {
+        const vxModelAnim* anim = def->GetAnim(a);
+        const vxAnimFlags& f = anim->Flags();
+        text += std::string(" | ") + anim->FullName() + "/" + anim->Name() + " flags " +
+                std::to_string(f.prevent_idle_override) + std::to_string(f.random_cycle_start) +
+                std::to_string(f.ai_no_turn) + std::to_string(f.anim_turn) + std::to_string(f.exclusive_commands) +
+                " lookup";
+        for (int i = 0; i < anim->FrameLookup().Num(); i++) {
+            text += " " + std::to_string(anim->FrameLookup()[i].firstCommand) + "+" +
+                    std::to_string(anim->FrameLookup()[i].num);
+        }
+        for (int i = 0; i < anim->FrameCommands().Num(); i++) {
+            const vxFrameCommand& fc = anim->FrameCommands()[i];
+            // The argument member each kind sets; the others are left unset.
+            const bool indexed = fc.type == FC_CREATEMISSILE || fc.type == FC_LAUNCHMISSILE ||
+                                 fc.type == FC_FIREMISSILEATTARGET || fc.type == FC_ENABLE_LEG_IK ||
+                                 fc.type == FC_DISABLE_LEG_IK || fc.type == FC_START_AUTO_MELEE ||
+                                 fc.type == FC_START_KICK;
+            const bool shader = fc.type >= FC_SOUND && fc.type <= FC_SOUND_CHATTER && !fc.string;
+            std::string argument = "-";
+            if (indexed) {
+                argument = std::to_string(fc.index);
+            } else if (shader || fc.type == FC_SKIN || fc.type == FC_SCRIPTFUNCTION) {
+                argument = fc.function ? "set" : "null";
+            }
+            text += std::string(" [") + frameCommandNames[fc.type] + " '" + (fc.string ? fc.string->c_str() : "-") +
+                    "' " + argument + "]";
+        }
+    }
+    for (const std::string& warning : warnings) {
+        text += " | " + warning;
+    }
+    return text;
+}
+
+// What the frame lines of a table, good and broken, parse to; each row holds what the parse
+// gave before number and line reads were taken in place, so a read that changes a result or a
+// message fails here.
+TEST_F(ModelDefTest, FrameLinesParseToTheSameFieldsAndWarnings) {
+    game.defs["melee_punch"] = vxDict();
+    const std::string idle = "{ mesh models/figure.md5mesh anim idle1 anims/idle1.md5anim { ";
+    struct Case {
+        std::string body;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {idle + "frame 1 footstep frame 2 leftfoot\n frame 3 attack_end } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+1 1+1 2+1 [footstep '-' -] [leftfoot '-' -] [attack_end '-' -]"},
+        {idle + "frame 2 sound snd_step\n frame 1 sound_voice snd_x\n frame 3 enableLegIK 2\n"
+                "frame 1 disableLegIK 0x1\n } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+2 2+1 3+1 [sound_voice 'snd_x' -] [disableLegIK '-' 0] [sound "
+         "'snd_step' -] [enableLegIK '-' 2]"},
+        {idle + "frame 1 create_missile head\n frame 2 fire_missile_at_target chest player\n"
+                "frame 3 startAutoMelee head\n frame 1 startAutoMelee head 3\n frame 2 startKick melee_punch 07\n } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+2 2+2 4+1 [create_missile 'head' 4] [startAutoMelee 'head' 3] "
+         "[fire_missile_at_target 'player' 3] [startKick 'melee_punch' 7] [startAutoMelee 'head' -1]"},
+        {idle + "frame 1 skin none\n frame 1 muzzle_flash \"\"\n frame 2 trigger door // c\n"
+                "frame 3 sound shaders/step\n frame 3 trigger \"a b\"\n frame 1 fx fx/spark\n frame 2 trigger ./door\n "
+                "} }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+3 3+2 5+2 [skin '-' null] [muzzle_flash '' -] [fx 'fx/spark' -] "
+         "[trigger 'door' -] [trigger './door' -] [sound '-' null] [trigger 'a b' -]"},
+        {idle + "frame 1 footstep /* c */ frame 2 leftfoot } random_cycle_start }",
+         "1 anims 1 | file def/figure.def, line 1: unknown token 'random_cycle_start'"},
+        {idle + "frame 03 footstep\n frame 3u leftfoot\n } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+0 0+0 0+2 [footstep '-' -] [leftfoot '-' -]"},
+        {idle + "frame 2.0 footstep } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+0 0+1 1+0 [footstep '-' -] | file def/figure.def, line 1: "
+         "expected integer value, found '2.0'"},
+        {idle + "frame 1e0 footstep } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+1 1+0 1+0 [footstep '-' -] | file def/figure.def, line 1: "
+         "expected integer value, found '1e0'"},
+        {idle + "frame 1.#INF footstep } }",
+         "1 anims 1 | file def/figure.def, line 1: parsed 1.#INF | file def/figure.def, line 1: expected integer "
+         "value, found '1.#INF' | file def/figure.def, line 1: Frame -1 out of range"},
+        {idle + "frame 1.2.3 footstep } }",
+         "1 anims 1 | file def/figure.def, line 1: more than one dot in number | file def/figure.def, line 1: Missing "
+         "frame # after 'frame'"},
+        {idle + "frame 1 footstep", "1 anims 1 | file def/figure.def, line 1: Unexpected end of file"},
+        {idle + "frame 1 sound \"unterminated\n } }",
+         "1 anims 1 | file def/figure.def, line 1: newline inside string | file def/figure.def, line 1: Unexpected end "
+         "of line"},
+        {idle + "frame 1 footstep /* unterminated", "1 anims 1 | file def/figure.def, line 1: Unexpected end of file"},
+        {idle + "frame 1 sound @ } }",
+         "1 anims 1 | file def/figure.def, line 1: unknown punctuation @ | file def/figure.def, line 1: Unexpected end "
+         "of line"},
+        {idle + "frame 2 footstep\n frame\n} }",
+         "1 anims 1 | file def/figure.def, line 2: Missing frame # after 'frame'"},
+        {idle + "frame 1 trigger\n} }", "1 anims 1 | file def/figure.def, line 1: Unexpected end of line"},
+        {idle + "frame 1 recordDemo\n frame 2 aviGame \"m\" x\n } }",
+         "1 anims 1 | file def/figure.def, line 2: Unknown command 'x'"},
+        {idle + "frame 1 enableLegIK x1\n frame 2 disableLegIK -1\n } }",
+         "1 anims 1 | file def/figure.def, line 2: Unknown command '1'"},
+    };
+    for (const Case& c : cases) {
+        decls.Clear();
+        decls.AddDecl(DECL_FX, "fx/spark");
+        TakeWarnings();
+        const vxDeclModelDef* def = Define("lines", c.body);
+        const std::string fields = ParsedFields(def, TakeWarnings());
+        EXPECT_EQ(fields, c.fields) << c.body;
+    }
+}
+
 }  // namespace

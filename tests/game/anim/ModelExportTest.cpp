@@ -185,6 +185,54 @@ TEST_F(ModelExportTest, UpToDateDestinationsAreSkippedUnlessForced) {
     }
 }
 
+// Headers good and broken: whether the destination counts as up to date and what the header
+// read reports. Each row holds what the read gave before its words were compared in place.
+TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
+    const std::string line = "mesh models/a.ma -dest models/a.md5mesh -game " + Game();
+    const std::string quoted = "\"" + line + "\"";
+    struct Case {
+        std::string header;
+        const char* outcome;
+    } cases[] = {
+        {"MD5Version 10\ncommandline " + quoted + "\n", "1 converted 0"},
+        {"MD5Version 10 // note\n/* c */ commandline " + quoted, "1 converted 0"},
+        {"MD5Version", "1 converted 1 | file models/a.md5mesh, line 1: couldn't read expected integer"},
+        {"MD5Version ten\ncommandline " + quoted,
+         "1 converted 1 | file models/a.md5mesh, line 1: expected integer value, found 'ten'"},
+        {"MD5Version 10.5\ncommandline " + quoted, "1 converted 0"},
+        {"MD5Version 0xA\ncommandline " + quoted, "1 converted 0"},
+        {"MD5Version -10\ncommandline " + quoted, "1 converted 1"},
+        {"MD5Version10\ncommandline " + quoted, "1 converted 1"},
+        {"md5version 10\ncommandline " + quoted, "1 converted 1"},
+        {"MD5Version 10\ncommandline", "1 converted 1"},
+        {"MD5Version 10\ncommandlines " + quoted, "1 converted 1"},
+        {"MD5Version 10\ncommandline \"unterminated",
+         "1 converted 1 | file models/a.md5mesh, line 2: missing trailing quote"},
+        {"MD5Version 10\ncommandline " + quoted + " \"more\"", "1 converted 1"},
+        {"MD5Version 10 /* unterminated", "1 converted 1"},
+        {"/* unterminated", "1 converted 1"},
+        {"MD5Version 1.2.3\ncommandline " + quoted,
+         "1 converted 1 | file models/a.md5mesh, line 1: more than one dot in number | file models/a.md5mesh, line 1: "
+         "couldn't read expected integer"},
+        {"@ MD5Version 10\ncommandline " + quoted,
+         "1 converted 1 | file models/a.md5mesh, line 1: unknown punctuation @"},
+        {"", "1 converted 1"},
+    };
+    for (const Case& c : cases) {
+        testCommon.Reset();
+        converter.lines.clear();
+        files.files["models/a.md5mesh"] = c.header;
+        files.stamps["models/a.md5mesh"] = 9;
+        const int count = Export("export {\n mesh models/a.ma\n}\n");
+        std::string outcome = std::to_string(count) + " converted " + std::to_string(converter.lines.size());
+        for (const std::string& warning : testCommon.warnings) {
+            outcome += " | " + warning;
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.header;
+        EXPECT_TRUE(testCommon.errors.empty()) << c.header;
+    }
+}
+
 TEST_F(ModelExportTest, AMissingSourceIsSkippedWithAWarningAndTheSectionGoesOn) {
     EXPECT_EQ(Export("export {\n  mesh models/missing.ma\n  mesh models/a.ma\n}\n"), 1);
     EXPECT_EQ(converter.lines.size(), 1u);

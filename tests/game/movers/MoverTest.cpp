@@ -365,6 +365,33 @@ TEST_F(MoverTest, SplineFramesKeepTheirRecordedBits) {
     }
 }
 
+// The entity index files a moving mover where its model stands each frame, across its cells:
+// radius questions find it there and no longer where it was.
+TEST_F(MoverTest, RadiusQuestionsFollowAMoverAcrossTheIndexCells) {
+    vxMover* mover = SpawnMover(Keys({{"name", "crossing"}, {"origin", "0 0 0"}, {"move_time", "1"}}));
+    vxEntity* found[MAX_GENTITIES];
+    ASSERT_EQ(game.EntitiesInRadius(vxVec3(0, 0, 16), 8.0f, found, MAX_GENTITIES), 1);
+    mover->MoveToPos(vxVec3(1000, 700, 0));
+    int cellsLeft = 0;
+    vxVec3 before = Origin(mover);
+    for (int frame = 0; frame < 70; frame++) {
+        RunMoverFrames(1);
+        const vxBounds& bounds = mover->GetPhysics()->GetAbsBounds();
+        const vxBounds* filed = game.entityIndex.FiledBounds(mover->entityNumber);
+        ASSERT_NE(filed, nullptr) << frame;
+        EXPECT_EQ(memcmp(filed, &bounds, sizeof(bounds)), 0) << frame;
+        const vxVec3 now = Origin(mover);
+        EXPECT_EQ(game.EntitiesInRadius(now + vxVec3(0, 0, 16), 4.0f, found, MAX_GENTITIES), 1) << frame;
+        if ((now - before).Length() > 64.0f) {
+            EXPECT_EQ(game.EntitiesInRadius(before + vxVec3(0, 0, 16), 4.0f, found, MAX_GENTITIES), 0) << frame;
+            before = now;
+            cellsLeft++;
+        }
+    }
+    EXPECT_EQ(Origin(mover), vxVec3(1000, 700, 0));
+    EXPECT_GT(cellsLeft, 5);
+}
+
 // Ramps of a saturated time are halved as any longer than the move: their sum once overflowed.
 TEST_F(MoverTest, ASplineIsRetimedEvenlyFromNowAndItsRampsHalved) {
     vxSpawnTestEntity* path =

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -345,6 +346,38 @@ TEST_F(PushTest, CombinedPushCleansTheAxisAndGivesBackTheOldPlaceWhenBlocked) {
     EXPECT_EQ(results.c.entityNum, 81);
     EXPECT_EQ(newOrigin, oldOrigin);
     EXPECT_EQ(newAxis, mat3Identity);
+}
+
+// A move with nothing in its way leaves the results as a save game stores them: cleared, with
+// where the pusher ends and the axis of the last push made (the old one after a translation).
+TEST_F(PushTest, AnUnblockedCombinedPushLeavesClearedResults) {
+    vxEntity* door = Place<vxTestEntity>(82, "door", vxVec3(460, -200, 0.1f), DOOR_BOX);
+    const vxVec3 oldOrigin = Origin(door);
+    const vxMat3 turned = vxAngles(0, 90, 0).ToMat3();
+    const struct {
+        const char* what;
+        vxVec3 move;
+        bool turns;
+    } rows[] = {{"still", vxVec3(0, 0, 0), false},
+                {"translation", vxVec3(-12, 4, 0), false},
+                {"turn", vxVec3(0, 0, 0), true},
+                {"both", vxVec3(-12, 4, 0), true}};
+    for (const auto& r : rows) {
+        Phys(door)->SetOrigin(oldOrigin);
+        vxVec3 newOrigin = oldOrigin + r.move;
+        vxMat3 newAxis = r.turns ? turned : mat3Identity;
+        vxTraceResult results;
+        memset(&results, 0xab, sizeof(results));
+        game.pusher.BeginPushRecord();
+        game.pusher.ClipCombinedPush(results, door, 0, oldOrigin, mat3Identity, newOrigin, newAxis);
+        vxTraceResult expected;
+        memset(&expected, 0, sizeof(expected));
+        expected.fraction = 1.0f;
+        expected.endpos = oldOrigin + r.move;
+        expected.endAxis = r.turns ? newAxis : mat3Identity;
+        EXPECT_EQ(memcmp(&results, &expected, sizeof(results)), 0) << r.what;
+        EXPECT_EQ(newOrigin, oldOrigin + r.move) << r.what;
+    }
 }
 
 TEST_F(PushTest, MoreEntitiesThanSlotsIsAGameError) {
