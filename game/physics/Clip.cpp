@@ -201,11 +201,15 @@ const vxEntity* vxClip::PassOwner(const vxEntity* passEntity) {
 
 int vxClip::GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
                                vxClipModel** clipModelList) const {
+    return GetTraceClipModels(bounds, contentMask, passEntity, PassOwner(passEntity), clipModelList);
+}
+
+int vxClip::GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
+                               const vxEntity* passOwner, vxClipModel** clipModelList) const {
     const int num = ClipModelsTouchingBounds(bounds, contentMask, clipModelList, MAX_GATHER);
     if (!passEntity) {
         return num;
     }
-    const vxEntity* passOwner = PassOwner(passEntity);
     for (int i = 0; i < num; i++) {
         const vxClipModel* cm = clipModelList[i];
         if (cm->entity == passEntity || (passOwner && cm->entity == passOwner)) {

@@ -123,6 +123,11 @@ public:
 private:
     // The owner of the pass entity's first clip model, which a gathering passes by as well.
     static const vxEntity* PassOwner(const vxEntity* passEntity);
+    int GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
+                           const vxEntity* passOwner, vxClipModel** clipModelList) const;
+    // Translation past the huge-move refusal, with the swept shape and the pass owner known.
+    bool TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                        const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity, const vxEntity* passOwner);
     void LoadDefaultClipModel();
     vxClipSector* CreateClipSectors_r(int depth, const vxBounds& bounds, vxVec3& maxSector);
     void ClipModelsTouchingBounds_r(const vxClipSector* node, const vxBounds& box, int contentMask, vxClipModel** list,

@@ -157,7 +157,13 @@ bool vxClip::Translation(vxTraceResult& results, const vxVec3& start, const vxVe
     if (HugeMove(results, start, end, mdl, trmAxis)) {
         return true;
     }
-    const vxTraceModel* trm = TraceModelForClipModel(mdl);
+    return TranslateShape(results, start, end, TraceModelForClipModel(mdl), trmAxis, contentMask, passEntity,
+                          PassOwner(passEntity));
+}
+
+bool vxClip::TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                            const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity,
+                            const vxEntity* passOwner) {
     if (!passEntity || passEntity->entityNumber != ENTITYNUM_WORLD) {
         numTranslations++;
         collisionModelManager->Translation(&results, start, end, trm, trmAxis, contentMask, 0, zeroVec3, mat3Identity);
@@ -180,7 +186,7 @@ bool vxClip::Translation(vxTraceResult& results, const vxVec3& start, const vxVe
         traceBounds.FromBoundsTranslation(trm->bounds, start, trmAxis, results.endpos - start);
         radius = trm->bounds.GetRadius();
     }
-    const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, gathered);
+    const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, passOwner, gathered);
     TranslateAgainst(results, num, start, end, trm, trmAxis, radius, contentMask);
     return results.fraction < 1.0f;
 }
@@ -224,7 +230,7 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
         return cache.results;
     }
     const int renderModelTraces = numRenderModelTraces;
-    Translation(cache.results, start, end, mdl, trmAxis, contentMask, passEntity);
+    TranslateShape(cache.results, start, end, trm, trmAxis, contentMask, passEntity, passOwner);
     // Kept only when no render model answered.
     cache.changeCount = numRenderModelTraces == renderModelTraces ? vxClipModel::ChangeCount() : 0;
     cache.clip = this;
