@@ -17,6 +17,16 @@ public:
     explicit vxEntityKey(const char* name);
 
     const vxKeyValue* Find(const vxEntity* ent) const;
+    // The dictionary getters' reading of the value; without the key, the value given (a key
+    // mostly absent costs no parse).
+    bool Bool(const vxEntity* ent, bool absent = false) const {
+        const vxKeyValue* kv = Find(ent);
+        return kv ? vxDict::BoolValue(kv->GetValue().c_str()) : absent;
+    }
+    float Float(const vxEntity* ent, float absent) const {
+        const vxKeyValue* kv = Find(ent);
+        return kv ? vxDict::FloatValue(kv->GetValue().c_str()) : absent;
+    }
     const vxDictKey& Key() const { return key; }
 
 private:

@@ -23,11 +23,6 @@ const int HIGH_SCORE = 25000;
 const vxEntityKey PLATFORM_KEY("platform");
 const vxEntityKey JUMPTHROUGH_KEY("jumpthrough");
 
-bool KnownBool(const vxEntityKey& key, const vxEntity* ent) {
-    const vxKeyValue* kv = key.Find(ent);
-    return kv && vxDict::BoolValue(kv->GetValue().c_str());
-}
-
 void CheckSignalRange(int signalnum) {
     if (signalnum < 0 || signalnum >= MAX_SIGNALS) {
         GameError("Signal out of range");
@@ -123,7 +118,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
     const vxLiveCheck activatorCheck(activator);
     // The activations may change or remove this entity: its targets are walked from a copy,
     // kept on the stack unless the list is long, and its own keys are read before any runs.
-    const bool jumpthrough = KnownBool(JUMPTHROUGH_KEY, this);
+    const bool jumpthrough = JUMPTHROUGH_KEY.Bool(this);
     const int LOCAL_TARGETS = 64;
     vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
     vxList<vxEntityPtr<vxEntity>> spilled;
@@ -141,7 +136,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
         if (!ent) {
             continue;
         }
-        if (KnownBool(PLATFORM_KEY, ent)) {
+        if (PLATFORM_KEY.Bool(ent)) {
             if (jumpthrough) {
                 ent->ShowPassable();
             } else {

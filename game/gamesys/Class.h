@@ -265,18 +265,32 @@ public:
                             const vxEventArg& a7, const vxEventArg& a8);
 
     // Immediate calls, inline: most of their cost was the way to the handler.
-    bool ProcessEventNow(const vxEventDef* ev) { return ProcessEventVarArgs(ev, 0, nullptr); }
+    // The words and letters are filled here, where the argument types are known when this
+    // compiles: a matching call then reads its arguments once.
+    bool ProcessEventNow(const vxEventDef* ev) {
+        vxEventWord data[D_EVENT_MAXARGS];
+        return ProcessEventFilled(ev, 0, nullptr, 0, data);
+    }
     bool ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
         const vxEventArg* args[] = {&a1};
-        return ProcessEventVarArgs(ev, 1, args);
+        vxEventWord data[D_EVENT_MAXARGS];
+        data[0] = a1.value;
+        return ProcessEventFilled(ev, 1, args, a1.LetterAt(0), data);
     }
     bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
         const vxEventArg* args[] = {&a1, &a2};
-        return ProcessEventVarArgs(ev, 2, args);
+        vxEventWord data[D_EVENT_MAXARGS];
+        data[0] = a1.value;
+        data[1] = a2.value;
+        return ProcessEventFilled(ev, 2, args, a1.LetterAt(0) | a2.LetterAt(1), data);
     }
     bool ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
         const vxEventArg* args[] = {&a1, &a2, &a3};
-        return ProcessEventVarArgs(ev, 3, args);
+        vxEventWord data[D_EVENT_MAXARGS];
+        data[0] = a1.value;
+        data[1] = a2.value;
+        data[2] = a3.value;
+        return ProcessEventFilled(ev, 3, args, a1.LetterAt(0) | a2.LetterAt(1) | a3.LetterAt(2), data);
     }
     bool ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
                           const vxEventArg& a4);
@@ -292,19 +306,24 @@ public:
 
     bool PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxEventArg* const* args);
     bool ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args) {
+        vxEventWord data[D_EVENT_MAXARGS];
+        for (int i = 0; i < numargs && i < D_EVENT_MAXARGS; i++) {
+            data[i] = args[i]->value;
+        }
+        return ProcessEventFilled(ev, numargs, args, vxEventArg::PackLetters(numargs, args), data);
+    }
+    // ProcessEventVarArgs with the arguments' values already in data and their letters packed
+    // (vxEventArg::PackLetters). Only the event's own words are filled: its handler takes
+    // exactly that many. A call whose letters are not the format's takes the full check, which
+    // reports the fault and fills the words again.
+    bool ProcessEventFilled(const vxEventDef* ev, int numargs, const vxEventArg* const* args, uint64_t letters,
+                            vxEventWord data[D_EVENT_MAXARGS]) {
         // The handler is looked up once for both the test and the call.
         const vxEventThunk handler = EventHandler(*ev);
         if (!handler) {
             return false;
         }
-        // Only the event's own words are filled: its handler takes exactly that many.
-        vxEventWord data[D_EVENT_MAXARGS];
-        if (ev->ArgsMatch(numargs, args)) {
-            for (int i = 0; i < numargs; i++) {
-                data[i] = args[i]->value;
-            }
-        } else {
-            // The full check, which reports the fault.
+        if (!ev->LettersMatch(numargs, letters)) {
             vxEvent::CopyArgs(ev, numargs, args, data);
         }
         if (ev == &EV_Activate) {

@@ -63,6 +63,8 @@ public:
     // The arguments are exactly the format's letters: what an immediate call can take without
     // the full check, which alone reports what is wrong.
     bool ArgsMatch(int numargs, const vxEventArg* const* args) const;
+    // The same test for the arguments' letters packed as vxEventArg::PackLetters packs them.
+    bool LettersMatch(int numargs, uint64_t letters) const { return numargs == matchArgs && letters == packedLetters; }
 
     static int NumEventCommands();
     static const vxEventDef* GetEventCommand(int eventnum);
@@ -85,6 +87,10 @@ private:
     int argOffset[D_EVENT_MAXARGS];
     int eventnum;
     bool formatValid;  // every letter has a slot
+    // The format's letters a byte each, first in the lowest byte; the argument count, or -1
+    // when the format is not valid, so that no call matches it.
+    uint64_t packedLetters;
+    int matchArgs;
 };
 
 // One argument handed to a post or an immediate call.
@@ -100,6 +106,19 @@ public:
     vxEventArg(const char* data) : type(D_EVENT_STRING), value(reinterpret_cast<vxEventWord>(data)) {}
     vxEventArg(const vxEntity* data) : type(D_EVENT_ENTITY), value(reinterpret_cast<vxEventWord>(data)) {}
     vxEventArg(const vxTraceResult* data) : type(D_EVENT_TRACE), value(reinterpret_cast<vxEventWord>(data)) {}
+
+    // The type as the byte at the argument's place in a packed word of letters. A type that is
+    // no letter fills every byte, which no valid format's word holds.
+    uint64_t LetterAt(int place) const {
+        return type > 0 && type < 256 ? static_cast<uint64_t>(type) << (8 * place) : ~static_cast<uint64_t>(0);
+    }
+    static uint64_t PackLetters(int numargs, const vxEventArg* const* args) {
+        uint64_t letters = 0;
+        for (int i = 0; i < numargs && i < D_EVENT_MAXARGS; i++) {
+            letters |= args[i]->LetterAt(i);
+        }
+        return letters;
+    }
 
     void Set(int argType, vxEventWord data) {
         type = argType;
@@ -120,15 +139,7 @@ public:
 };
 
 inline bool vxEventDef::ArgsMatch(int numargs, const vxEventArg* const* args) const {
-    if (numargs != numArgs || !formatValid) {
-        return false;
-    }
-    for (int i = 0; i < numargs; i++) {
-        if (args[i]->type != formatspec[i]) {
-            return false;
-        }
-    }
-    return true;
+    return numargs == matchArgs && vxEventArg::PackLetters(numargs, args) == packedLetters;
 }
 
 class vxEvent {

@@ -42,13 +42,16 @@ vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeL
       argSize(0),
       argOffset(),
       eventnum(numEventDefs),
-      formatValid(false) {
+      formatValid(false),
+      packedLetters(0),
+      matchArgs(-1) {
     numArgs = static_cast<int>(strlen(formatspec));
     if (numArgs > D_EVENT_MAXARGS) {
         SetDefinitionError("vxEventDef::vxEventDef : Too many args for '%s' event.", name);
         return;
     }
     unsigned int floatBits = 0;
+    uint64_t letters = 0;
     for (int i = 0; i < numArgs; i++) {
         int size = SlotSize(formatspec[i]);
         if (size == 0) {
@@ -61,9 +64,12 @@ vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeL
         if (formatspec[i] == D_EVENT_FLOAT) {
             floatBits |= 1u << i;
         }
+        letters |= static_cast<uint64_t>(static_cast<unsigned char>(formatspec[i])) << (8 * i);
     }
     signature = floatBits | (1u << (8 + numArgs));
     formatValid = true;
+    packedLetters = letters;
+    matchArgs = numArgs;
 
     for (int i = 0; i < numEventDefs; i++) {
         const vxEventDef* ev = eventDefList[i];

@@ -1,7 +1,6 @@
 #include "game/items/Liquid.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/lib/Str.h"
 #include "framework/decls/DeclManager.h"
@@ -23,7 +22,6 @@ const int WAVES = 3;
 // Read off whatever falls in, at every splash.
 const vxDictKey WATER_SIZE_KEY("water_size");
 const vxDictKey WATER_SOUND_KEY("snd_water");
-const int WATER_SIZE_LENGTH = 10;  // of "water_size"
 
 const char* const PARTICLE_KEYS[4] = {"smoke_small", "smoke_medium", "smoke_large", "smoke_waves"};
 const char* const PARTICLE_PATTERNS[4] = {"%s_splash_tiny", "%s_splash", "%s_splash_large", "%s_waves"};
@@ -121,11 +119,11 @@ bool vxLiquid::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     const float speedSqr = velocity.LengthSqr();
     int which;
     if (speedSqr > liquidPhysics.GetMinSplashVelocity().LengthSqr()) {
-        const int waterSize = WaterSizeOf(collider);
-        which = SplashFor(waterSize, NamesSplashSize(waterSize) ? 0.0f : phys->GetMass(-1));
+        const vxColliderKeysMemo& keys = ColliderKeys(collider);
+        which = SplashFor(keys.waterSize, NamesSplashSize(keys.waterSize) ? 0.0f : phys->GetMass(-1));
         if (skipNextSplashSound) {
             skipNextSplashSound = false;
-        } else if (collider->spawnArgs.FindKey(WATER_SOUND_KEY)) {
+        } else if (keys.hasWaterSound) {
             // Without the key the sound would be skipped anyway.
             collider->PlaySoundByKey(WATER_SOUND_KEY.Text(), SND_CHANNEL_ANY, 0, false, nullptr);
         }
@@ -142,42 +140,16 @@ bool vxLiquid::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     return true;
 }
 
-// Inline, for the few characters of a number, where a library call would cost more.
-static bool SameText(const char* a, const char* b) {
-    for (; *a == *b; a++, b++) {
-        if (*a == '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
-int vxLiquid::WaterSizeOf(const vxEntity* collider) {
+const vxLiquid::vxColliderKeysMemo& vxLiquid::ColliderKeys(const vxEntity* collider) {
     const vxDict& args = collider->spawnArgs;
-    vxWaterSizeMemo& memo = waterSizeMemos[collider->entityNumber & (NUM_WATER_SIZE_MEMOS - 1)];
-    if (const vxKeyValue* kv = args.GetKeyVal(memo.index)) {
-        // The exact key text: a dictionary holds one pair for a key, so this is the pair a
-        // lookup would find.
-        const vxStr& key = kv->GetKey();
-        const vxStr& value = kv->GetValue();
-        if (key.Length() == WATER_SIZE_LENGTH && memcmp(key.c_str(), WATER_SIZE_KEY.Text(), WATER_SIZE_LENGTH) == 0 &&
-            value.Length() == memo.length && SameText(value.c_str(), memo.value)) {
-            return memo.waterSize;
-        }
+    vxColliderKeysMemo& memo = colliderMemos[collider->entityNumber & (NUM_COLLIDER_MEMOS - 1)];
+    if (memo.changeCount != args.ChangeCount()) {
+        const vxKeyValue* kv = args.FindKey(WATER_SIZE_KEY);
+        memo.waterSize = kv ? atoi(kv->GetValue().c_str()) : -1;
+        memo.hasWaterSound = args.FindKey(WATER_SOUND_KEY) != nullptr;
+        memo.changeCount = args.ChangeCount();
     }
-    const vxKeyValue* kv = args.FindKey(WATER_SIZE_KEY);
-    if (!kv) {
-        return -1;
-    }
-    const vxStr& value = kv->GetValue();
-    const int waterSize = atoi(value.c_str());
-    if (value.Length() < static_cast<int>(sizeof(memo.value))) {
-        memo.index = static_cast<int>(kv - args.GetKeyVal(0));
-        memo.length = value.Length();
-        memcpy(memo.value, value.c_str(), value.Length() + 1);
-        memo.waterSize = waterSize;
-    }
-    return waterSize;
+    return memo;
 }
 
 void vxLiquid::Event_Touch(vxEntity* other, vxTraceResult* trace) {

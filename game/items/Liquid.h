@@ -3,6 +3,8 @@
 #ifndef VX_GAME_ITEMS_LIQUID_H
 #define VX_GAME_ITEMS_LIQUID_H
 
+#include <cstdint>
+
 #include "game/entities/Entity.h"
 #include "game/items/Physics_Liquid.h"
 
@@ -25,27 +27,28 @@ public:
     const vxDeclParticle* Particle(int which) const { return particles[which]; }
     bool SkipsNextSplashSound() const { return skipNextSplashSound; }
     // The collider's "water_size" as its spawn arguments hold it now, -1 without the key.
-    int WaterSizeOf(const vxEntity* collider);
+    int WaterSizeOf(const vxEntity* collider) { return ColliderKeys(collider).waterSize; }
 
 private:
-    // A collider's "water_size" as last read, with where its pair stood in the dictionary: the
-    // pair found there again with the same key and value text gives the same number without a
-    // lookup or a parse. Colliders share the slots by entity number.
-    struct vxWaterSizeMemo {
-        int index = -1;
-        int length = 0;
-        char value[16] = {};
+    // A collider's "water_size" and whether it has "snd_water", as its spawn arguments held
+    // them at that change count: no two dictionaries share a count, and every change takes a
+    // new one, so an equal count is the same answer. Colliders share the slots by entity number.
+    struct vxColliderKeysMemo {
+        uint64_t changeCount = 0;  // dictionaries count from 1
         int waterSize = -1;
+        bool hasWaterSound = false;
     };
-    static const int NUM_WATER_SIZE_MEMOS = 32;
+    static const int NUM_COLLIDER_MEMOS = 32;
 
+    // The collider's two keys, read again only when its spawn arguments changed.
+    const vxColliderKeysMemo& ColliderKeys(const vxEntity* collider);
     void Event_Touch(vxEntity* other, vxTraceResult* trace);
 
     vxPhysics_Liquid liquidPhysics;
     // The small, medium and large splashes, then the waves.
     const vxDeclParticle* particles[4] = {nullptr, nullptr, nullptr, nullptr};
     bool skipNextSplashSound = false;
-    vxWaterSizeMemo waterSizeMemos[NUM_WATER_SIZE_MEMOS];
+    vxColliderKeysMemo colliderMemos[NUM_COLLIDER_MEMOS];
 };
 
 #endif

@@ -30,10 +30,10 @@ namespace {
 // Degrees per radian as the facing test has always rounded it.
 const float FACING_RAD2DEG = 57.2957763671875f;
 
-// Read at every firing: hashed once.
-const vxDictKey FACING_KEY("facing");
-const vxDictKey ANGLE_LIMIT_KEY("angleLimit");
-const vxDictKey TOGGLE_TRIGGER_FIRST_KEY("toggleTriggerFirst");
+// Read at every accepted touch: a script may change them between touches.
+const vxEntityKey FACING_KEY("facing");
+const vxEntityKey ANGLE_LIMIT_KEY("angleLimit");
+const vxEntityKey TOGGLE_TRIGGER_FIRST_KEY("toggleTriggerFirst");
 
 const vxVec4 overlayOrange(1.0f, 0.5f, 0.0f, 1.0f);
 const vxVec4 overlayYellow(1.0f, 1.0f, 0.0f, 1.0f);
@@ -256,7 +256,7 @@ void vxTrigger_Multi::Restore(vxRestoreGame* savefile) {
 }
 
 bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
-    if (!spawnArgs.GetBool(FACING_KEY)) {
+    if (!FACING_KEY.Bool(this)) {
         return true;
     }
     const vxPlayer* player = AsPlayer(activator);
@@ -272,7 +272,7 @@ bool vxTrigger_Multi::FacingAllows(vxEntity* activator) const {
     } else {
         angle = vxMath::ACos(dot);
     }
-    return angle * FACING_RAD2DEG <= spawnArgs.GetFloat(ANGLE_LIMIT_KEY, "30");
+    return angle * FACING_RAD2DEG <= ANGLE_LIMIT_KEY.Float(this, 30.0f);
 }
 
 void vxTrigger_Multi::FireAction(vxEntity* activator) {
@@ -322,7 +322,7 @@ void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
     if (!FacingAllows(other)) {
         return;
     }
-    if (spawnArgs.GetBool(TOGGLE_TRIGGER_FIRST_KEY)) {
+    if (TOGGLE_TRIGGER_FIRST_KEY.Bool(this)) {
         triggerFirst = true;
     }
     BeginFiring(other);

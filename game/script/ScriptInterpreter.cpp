@@ -318,6 +318,29 @@ void vxInterpreter::ShowInfo() const {
 
 // ---- calls ----
 
+inline void vxInterpreter::PushFrame() {
+    vxScriptFrame& frame = callStack[callStackDepth];
+    frame.returnStatement = instructionPointer + 1;
+    frame.function = currentFunction;
+    frame.stackBase = localStackBase;
+    callStackDepth++;
+    if (callStackDepth > maxCallStackDepth) {
+        maxCallStackDepth = callStackDepth;
+    }
+}
+
+// Gives the entered function its locals above its arguments, zeroed; the caller has checked
+// that they fit.
+inline void vxInterpreter::OpenLocals(const vxScriptFunction* func, int locals) {
+    ClaimStack(localStackUsed + locals);
+    memset(localStack + localStackUsed, 0, locals);
+    localStackUsed += locals;
+    localStackBase = localStackUsed - func->stackUsed;
+    if (localStackUsed > maxLocalStackUsed) {
+        maxLocalStackUsed = localStackUsed;
+    }
+}
+
 void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack) {
     if (clearStack) {
         Clear();
@@ -329,14 +352,7 @@ void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack)
     if (callStackDepth >= MAX_STACK_DEPTH) {
         Error("call stack overflow");
     }
-    vxScriptFrame& frame = callStack[callStackDepth];
-    frame.returnStatement = instructionPointer + 1;
-    frame.function = currentFunction;
-    frame.stackBase = localStackBase;
-    callStackDepth++;
-    if (callStackDepth > maxCallStackDepth) {
-        maxCallStackDepth = callStackDepth;
-    }
+    PushFrame();
     if (!func) {
         Error("NULL function");
     }
@@ -351,18 +367,28 @@ void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack)
     }
     currentFunction = func;
     instructionPointer = func->firstStatement - 1;
-
     const int locals = func->stackUsed - func->paramTotal;
     if (locals < 0 || localStackUsed + locals > LOCALSTACK_SIZE) {
         Error("EnterFuncton: locals stack overflow\n");
     }
-    ClaimStack(localStackUsed + locals);
-    memset(localStack + localStackUsed, 0, locals);
-    localStackUsed += locals;
-    localStackBase = localStackUsed - func->stackUsed;
-    if (localStackUsed > maxLocalStackUsed) {
-        maxLocalStackUsed = localStackUsed;
+    OpenLocals(func, locals);
+}
+
+// The statement loop's call: EnterFunction's work when none of its errors, traces or pending
+// pops can apply; false, having done nothing, when one may.
+__attribute__((always_inline)) inline bool vxInterpreter::EnterFunctionFast(const vxScriptFunction* func) {
+    if (!func || pendingPop || debugOutput || callStackDepth >= MAX_STACK_DEPTH) {
+        return false;
     }
+    const int locals = func->stackUsed - func->paramTotal;
+    if (locals < 0 || localStackUsed + locals > LOCALSTACK_SIZE) {
+        return false;
+    }
+    PushFrame();
+    currentFunction = func;
+    instructionPointer = func->firstStatement - 1;
+    OpenLocals(func, locals);
+    return true;
 }
 
 void vxInterpreter::EnterObjectFunction(vxEntity* self, const vxScriptFunction* func, bool clearStack) {
@@ -399,21 +425,36 @@ void vxInterpreter::ThreadCall(vxInterpreter* source, const vxScriptFunction* fu
     }
 }
 
+// The value of a return statement goes to the program's return definitions; the operand's
+// type is read as the statement runs, since compiling more code may change it.
+inline void vxInterpreter::StoreReturnValue(const vxScriptVarDef* returnDef) {
+    vxScriptProgram* program = gameLocal->program;
+    const unsigned char* value = Operand(returnDef);
+    const int kind = returnDef->type ? returnDef->type->Kind() : KIND_VOID;
+    if (kind == KIND_STRING) {
+        CopyText(program->returnStringDef->value.bytes, Str(value));
+    } else if (kind == KIND_VECTOR) {
+        memcpy(program->returnDef->value.bytes, value, 12);
+    } else {
+        memcpy(program->returnDef->value.bytes, value, 4);
+    }
+}
+
+inline void vxInterpreter::PopFrame() {
+    callStackDepth--;
+    const vxScriptFrame& frame = callStack[callStackDepth];
+    currentFunction = frame.function;
+    localStackBase = frame.stackBase;
+    instructionPointer = frame.returnStatement - 1;
+}
+
 void vxInterpreter::LeaveFunction(const vxScriptVarDef* returnDef) {
     if (callStackDepth <= 0) {
         Error("prog stack underflow");
     }
     vxScriptProgram* program = gameLocal->program;
     if (returnDef) {
-        const unsigned char* value = Operand(returnDef);
-        const int kind = returnDef->type ? returnDef->type->Kind() : KIND_VOID;
-        if (kind == KIND_STRING) {
-            CopyText(program->returnStringDef->value.bytes, Str(value));
-        } else if (kind == KIND_VECTOR) {
-            memcpy(program->returnDef->value.bytes, value, 12);
-        } else {
-            memcpy(program->returnDef->value.bytes, value, 4);
-        }
+        StoreReturnValue(returnDef);
     }
     PopParms(currentFunction->stackUsed);
     if (debugOutput) {
@@ -422,22 +463,33 @@ void vxInterpreter::LeaveFunction(const vxScriptVarDef* returnDef) {
             gameLocal->Print(" done\n");
         } else {
             const vxScriptFrame& top = callStack[callStackDepth - 1];
+            const vxScriptProgram& view = *program;
             const int line = top.returnStatement >= 0 && top.returnStatement < program->NumStatements()
-                                 ? program->GetStatement(top.returnStatement).line
+                                 ? view.GetStatement(top.returnStatement).line
                                  : 0;
             gameLocal->Print(" return to %s(line %d)\n", top.function ? top.function->Name() : "", line);
         }
     }
-    callStackDepth--;
-    const vxScriptFrame& frame = callStack[callStackDepth];
-    currentFunction = frame.function;
-    localStackBase = frame.stackBase;
-    instructionPointer = frame.returnStatement - 1;
+    PopFrame();
     if (callStackDepth == 0) {
         currentFunction = nullptr;
         doneProcessing = true;
         threadDying = true;
     }
+}
+
+// The statement loop's return to a calling function: LeaveFunction's work when the thread
+// goes on and nothing is traced or can fail; false, having done nothing, otherwise.
+__attribute__((always_inline)) inline bool vxInterpreter::LeaveFunctionFast(const vxScriptVarDef* returnDef) {
+    if (callStackDepth <= 1 || debugOutput || currentFunction->stackUsed > localStackUsed) {
+        return false;
+    }
+    if (returnDef) {
+        StoreReturnValue(returnDef);
+    }
+    localStackUsed -= currentFunction->stackUsed;
+    PopFrame();
+    return true;
 }
 
 // ---- events ----
@@ -647,10 +699,34 @@ void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
 // Inlined into the statement loop: one switch, no call per statement. The loop keeps the
 // statement index and the frame's base in locals; a statement that may move them (a call, a
 // return, an event, a thread start) reads them from the interpreter and returns true.
-__attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const vxScriptStatement& st,
-                                                                           unsigned char* frame, int& ip) {
-    const auto At = [frame](const vxScriptVarDef* def) {
-        return def->state == vxScriptVarDef::DEF_STACK ? frame + def->value.intValue : def->value.bytes;
+__attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const vxScriptLinkedStatement& ls,
+                                                                           unsigned char*& frame, int& ip,
+                                                                           int& budget) {
+    // The few operations that need a definition's type find the statement itself.
+    const auto Statement = [&ip]() -> const vxScriptStatement& {
+        const vxScriptProgram& program = *gameLocal->program;
+        return program.GetStatement(ip);
+    };
+    // The operands' addresses from the linked words alone: a frame offset or a global address.
+    const auto A = [frame, &ls]() {
+        return ls.frameOperands & vxScriptLinkedStatement::FRAME_A ? frame + ls.a.intValue : ls.a.bytes;
+    };
+    const auto B = [frame, &ls]() {
+        return ls.frameOperands & vxScriptLinkedStatement::FRAME_B ? frame + ls.b.intValue : ls.b.bytes;
+    };
+    const auto C = [frame, &ls]() {
+        return ls.frameOperands & vxScriptLinkedStatement::FRAME_C ? frame + ls.c.intValue : ls.c.bytes;
+    };
+    // A comparison's result stored, then the IFNOT after it run as the loop would run it.
+    const auto CompareThenBranch = [&](bool truth) {
+        SetFloat(C(), Truth(truth));
+        instructionPointer = ++ip;
+        if (--budget <= 0) {
+            Error("runaway loop error");
+        }
+        if (!truth) {
+            ip += static_cast<int>((&ls)[1].b.intValue) - 1;
+        }
     };
     unsigned char* a;
     unsigned char* b;
@@ -658,83 +734,92 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
     float vb[3];
     float vc[3];
     char text[MAX_STRING_LEN];
-    switch (st.op) {
-        case OP_RETURN: LeaveFunction(st.a); return true;
+    switch (ls.op) {
+        case OP_RETURN:
+            // Within one thread the loop goes on without reloading what only a return to
+            // the game can change.
+            if (LeaveFunctionFast(Statement().a)) {
+                ip = instructionPointer;
+                frame = localStack + localStackBase;
+                break;
+            }
+            LeaveFunction(Statement().a);
+            return true;
 
         case OP_UINC_F:
-            a = At(st.a);
+            a = A();
             SetFloat(a, GetFloat(a) + 1.0f);
             break;
         case OP_UDEC_F:
-            a = At(st.a);
+            a = A();
             SetFloat(a, GetFloat(a) - 1.0f);
             break;
         case OP_UINCP_F:
         case OP_UDECP_F: {
-            unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 4);
+            unsigned char* field = ObjectField(GetInt(A()), static_cast<int>(ls.b.intValue), 4);
             if (field) {
-                SetFloat(field, GetFloat(field) + (st.op == OP_UINCP_F ? 1.0f : -1.0f));
+                SetFloat(field, GetFloat(field) + (ls.op == OP_UINCP_F ? 1.0f : -1.0f));
             }
             break;
         }
-        case OP_COMP_F: SetFloat(At(st.c), static_cast<float>(~ToInt(GetFloat(At(st.a))))); break;
+        case OP_COMP_F: SetFloat(C(), static_cast<float>(~ToInt(GetFloat(A())))); break;
 
         case 6:  // MUL_F
-            SetFloat(At(st.c), GetFloat(At(st.a)) * GetFloat(At(st.b)));
+            SetFloat(C(), GetFloat(A()) * GetFloat(B()));
             break;
         case 7:  // MUL_V
-            GetVec(At(st.a), va);
-            GetVec(At(st.b), vb);
-            SetFloat(At(st.c), va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]);
+            GetVec(A(), va);
+            GetVec(B(), vb);
+            SetFloat(C(), va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]);
             break;
         case 8: {  // MUL_FV
-            const float f = GetFloat(At(st.a));
-            GetVec(At(st.b), vb);
+            const float f = GetFloat(A());
+            GetVec(B(), vb);
             vc[0] = vb[0] * f;
             vc[1] = vb[1] * f;
             vc[2] = vb[2] * f;
-            SetVec(At(st.c), vc);
+            SetVec(C(), vc);
             break;
         }
         case 9: {  // MUL_VF
-            GetVec(At(st.a), va);
-            const float f = GetFloat(At(st.b));
+            GetVec(A(), va);
+            const float f = GetFloat(B());
             vc[0] = va[0] * f;
             vc[1] = va[1] * f;
             vc[2] = va[2] * f;
-            SetVec(At(st.c), vc);
+            SetVec(C(), vc);
             break;
         }
         case 10: {  // DIV
-            const float fb = GetFloat(At(st.b));
+            const float fb = GetFloat(B());
             if (fb == 0.0f) {
                 Warning("Divide by zero");
-                SetFloat(At(st.c), SCRIPT_INFINITY);
+                SetFloat(C(), SCRIPT_INFINITY);
             } else {
-                SetFloat(At(st.c), GetFloat(At(st.a)) / fb);
+                SetFloat(C(), GetFloat(A()) / fb);
             }
             break;
         }
         case 11: {  // MOD_F
-            const float fa = GetFloat(At(st.a));
-            const int ib = ToInt(GetFloat(At(st.b)));
+            const float fa = GetFloat(A());
+            const int ib = ToInt(GetFloat(B()));
             if (ib == 0) {
                 // Also a divisor below 1 in magnitude, which truncates to a zero divisor.
                 Warning("Divide by zero");
-                SetFloat(At(st.c), fa);
+                SetFloat(C(), fa);
             } else {
-                SetFloat(At(st.c), static_cast<float>(Remainder(ToInt(fa), ib)));
+                SetFloat(C(), static_cast<float>(Remainder(ToInt(fa), ib)));
             }
             break;
         }
         case 12:  // ADD_F
-            SetFloat(At(st.c), GetFloat(At(st.a)) + GetFloat(At(st.b)));
+            SetFloat(C(), GetFloat(A()) + GetFloat(B()));
             break;
         case 13:  // ADD_V
         case 20:  // SUB_V
-            GetVec(At(st.a), va);
-            GetVec(At(st.b), vb);
-            if (st.op == 13) {
+            GetVec(A(), va);
+            GetVec(B(), vb);
+            if (ls.op == 13) {
                 vc[0] = va[0] + vb[0];
                 vc[1] = va[1] + vb[1];
                 vc[2] = va[2] + vb[2];
@@ -743,77 +828,77 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
                 vc[1] = va[1] - vb[1];
                 vc[2] = va[2] - vb[2];
             }
-            SetVec(At(st.c), vc);
+            SetVec(C(), vc);
             break;
         case 14:  // ADD_S
-            JoinText(At(st.c), Str(At(st.a)), Str(At(st.b)));
+            JoinText(C(), Str(A()), Str(B()));
             break;
         case 15:  // ADD_FS
-            FloatToText(GetFloat(At(st.a)), text);
-            JoinText(At(st.c), text, Str(At(st.b)));
+            FloatToText(GetFloat(A()), text);
+            JoinText(C(), text, Str(B()));
             break;
         case 16:  // ADD_SF
-            FloatToText(GetFloat(At(st.b)), text);
-            JoinText(At(st.c), Str(At(st.a)), text);
+            FloatToText(GetFloat(B()), text);
+            JoinText(C(), Str(A()), text);
             break;
         case 17:  // ADD_VS
-            GetVec(At(st.a), va);
+            GetVec(A(), va);
             VectorToText(va, text);
-            JoinText(At(st.c), text, Str(At(st.b)));
+            JoinText(C(), text, Str(B()));
             break;
         case 18:  // ADD_SV
-            GetVec(At(st.b), vb);
+            GetVec(B(), vb);
             VectorToText(vb, text);
-            JoinText(At(st.c), Str(At(st.a)), text);
+            JoinText(C(), Str(A()), text);
             break;
         case 19:  // SUB_F
-            SetFloat(At(st.c), GetFloat(At(st.a)) - GetFloat(At(st.b)));
+            SetFloat(C(), GetFloat(A()) - GetFloat(B()));
             break;
         case 21:  // EQ_F
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) == GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) == GetFloat(B())));
             break;
         case 28:  // NE_F
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) != GetFloat(B())));
             break;
         case 22:  // EQ_V
         case 29:  // NE_V
         {
-            GetVec(At(st.a), va);
-            GetVec(At(st.b), vb);
+            GetVec(A(), va);
+            GetVec(B(), vb);
             const bool equal = va[0] == vb[0] && va[1] == vb[1] && va[2] == vb[2];
-            SetFloat(At(st.c), Truth(st.op == 22 ? equal : !equal));
+            SetFloat(C(), Truth(ls.op == 22 ? equal : !equal));
             break;
         }
         case 23:  // EQ_S
         case 30:  // NE_S
         {
-            const bool equal = vxStr::Compare(Str(At(st.a)), Str(At(st.b))) == 0;
-            SetFloat(At(st.c), Truth(st.op == 23 ? equal : !equal));
+            const bool equal = vxStr::Compare(Str(A()), Str(B())) == 0;
+            SetFloat(C(), Truth(ls.op == 23 ? equal : !equal));
             break;
         }
         case 24:
         case 25:
         case 26:
         case 27:  // EQ_E, EQ_EO, EQ_OE, EQ_OO: a reference to a removed entity equals null
-            SetFloat(At(st.c), Truth(SameEntity(At(st.a), At(st.b))));
+            SetFloat(C(), Truth(SameEntity(A(), B())));
             break;
         case 31:
         case 32:
         case 33:
         case 34:  // the NE_ forms
-            SetFloat(At(st.c), Truth(!SameEntity(At(st.a), At(st.b))));
+            SetFloat(C(), Truth(!SameEntity(A(), B())));
             break;
         case 35:  // LE
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) <= GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) <= GetFloat(B())));
             break;
         case 36:  // GE
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) >= GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) >= GetFloat(B())));
             break;
         case 37:  // LT
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) < GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) < GetFloat(B())));
             break;
         case 38:  // GT
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) > GetFloat(At(st.b))));
+            SetFloat(C(), Truth(GetFloat(A()) > GetFloat(B())));
             break;
 
         case 39:  // INDIRECT_F
@@ -821,57 +906,56 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
         case 43:  // INDIRECT_BOOL
         case 44:  // INDIRECT_OBJ
         {
-            const unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 4);
+            const unsigned char* field = ObjectField(GetInt(A()), static_cast<int>(ls.b.intValue), 4);
             if (field) {
-                memcpy(At(st.c), field, 4);
+                memcpy(C(), field, 4);
             } else {
-                SetInt(At(st.c), 0);  // also the float 0.0
+                SetInt(C(), 0);  // also the float 0.0
             }
             break;
         }
         case 40: {  // INDIRECT_V
-            const unsigned char* field = ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), 12);
+            const unsigned char* field = ObjectField(GetInt(A()), static_cast<int>(ls.b.intValue), 12);
             if (field) {
-                memcpy(At(st.c), field, 12);
+                memcpy(C(), field, 12);
             } else {
                 const float zero[3] = {0.0f, 0.0f, 0.0f};
-                SetVec(At(st.c), zero);
+                SetVec(C(), zero);
             }
             break;
         }
         case 41: {  // INDIRECT_S
-            const unsigned char* field =
-                ObjectField(GetInt(At(st.a)), static_cast<int>(st.b->value.intValue), MAX_STRING_LEN);
+            const unsigned char* field = ObjectField(GetInt(A()), static_cast<int>(ls.b.intValue), MAX_STRING_LEN);
             if (field) {
                 memcpy(text, field, MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
-                CopyText(At(st.c), text);
+                CopyText(C(), text);
             } else {
-                CopyText(At(st.c), "");
+                CopyText(C(), "");
             }
             break;
         }
         case OP_ADDRESS: {
-            const int ref = GetInt(At(st.a));
-            const int offset = static_cast<int>(st.b->value.intValue);
-            SetInt(At(st.c), ValidObject(ref) ? MakeFieldHandle(ref, offset) : 0);
+            const int ref = GetInt(A());
+            const int offset = static_cast<int>(ls.b.intValue);
+            SetInt(C(), ValidObject(ref) ? MakeFieldHandle(ref, offset) : 0);
             break;
         }
-        case OP_EVENTCALL: CallEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); return true;
-        case OP_OBJECTCALL: ObjectCall(st); return true;
-        case OP_SYSCALL: CallSysEvent(st.a->value.functionPtr, static_cast<int>(st.b->value.intValue)); return true;
+        case OP_EVENTCALL: CallEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
+        case OP_OBJECTCALL: ObjectCall(Statement()); return true;
+        case OP_SYSCALL: CallSysEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
 
         case OP_STORE_F:
         case OP_STORE_ENT:
         case OP_STORE_BOOL:
         case OP_STORE_OBJ:
         case 56:  // STORE_OBJENT, entity from object
-            memcpy(At(st.b), At(st.a), 4);
+            memcpy(B(), A(), 4);
             break;
-        case OP_STORE_V: memcpy(At(st.b), At(st.a), 12); break;
+        case OP_STORE_V: memcpy(B(), A(), 12); break;
         case OP_STORE_S: {
-            a = At(st.a);
-            b = At(st.b);
+            a = A();
+            b = B();
             if (a != b) {
                 memcpy(text, a, MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
@@ -880,56 +964,57 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_STORE_OBJENT: {
-            const int ref = GetInt(At(st.a));
+            const int ref = GetInt(A());
             const vxScriptObject* obj = ValidObject(ref);
-            SetInt(At(st.b), obj && obj->type->Inherits(st.b->type) ? ref : 0);
+            SetInt(B(), obj && obj->type->Inherits(Statement().b->type) ? ref : 0);
             break;
         }
         case OP_STORE_FTOS:
-            FloatToText(GetFloat(At(st.a)), text);
-            CopyText(At(st.b), text);
+            FloatToText(GetFloat(A()), text);
+            CopyText(B(), text);
             break;
-        case OP_STORE_BTOS: CopyText(At(st.b), BoolText(GetInt(At(st.a)))); break;
+        case OP_STORE_BTOS: CopyText(B(), BoolText(GetInt(A()))); break;
         case OP_STORE_VTOS:
-            GetVec(At(st.a), va);
+            GetVec(A(), va);
             VectorToText(va, text);
-            CopyText(At(st.b), text);
+            CopyText(B(), text);
             break;
-        case OP_STORE_FTOBOOL: SetInt(At(st.b), GetFloat(At(st.a)) != 0.0f ? 1 : 0); break;
-        case OP_STORE_BOOLTOF: SetFloat(At(st.b), static_cast<float>(GetInt(At(st.a)))); break;
+        case OP_STORE_FTOBOOL: SetInt(B(), GetFloat(A()) != 0.0f ? 1 : 0); break;
+        case OP_STORE_BOOLTOF: SetFloat(B(), static_cast<float>(GetInt(A()))); break;
 
         case OP_STOREP_F:
         case OP_STOREP_ENT:
         case 66:  // STOREP_FLD
         case OP_STOREP_BOOL:
         case OP_STOREP_OBJ: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(B()), 4);
             if (field) {
-                memcpy(field, At(st.a), 4);
+                memcpy(field, A(), 4);
             }
             break;
         }
         case OP_STOREP_V: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), 12);
+            unsigned char* field = FieldAddress(GetInt(B()), 12);
             if (field) {
-                memcpy(field, At(st.a), 12);
+                memcpy(field, A(), 12);
             }
             break;
         }
         case 64: {  // STOREP_S
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), MAX_STRING_LEN);
+            unsigned char* field = FieldAddress(GetInt(B()), MAX_STRING_LEN);
             if (field) {
-                memcpy(text, At(st.a), MAX_STRING_LEN);
+                memcpy(text, A(), MAX_STRING_LEN);
                 text[MAX_STRING_LEN - 1] = '\0';
                 CopyText(field, text);
             }
             break;
         }
         case OP_STOREP_OBJENT: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(B()), 4);
             if (field) {
-                const int ref = GetInt(At(st.a));
+                const int ref = GetInt(A());
                 const vxScriptObject* obj = ValidObject(ref);
+                const vxScriptStatement& st = Statement();
                 const vxTypeDef* target = st.c ? st.c->type : nullptr;
                 SetInt(field, obj && target && obj->type->Inherits(target) ? ref : 0);
             }
@@ -938,14 +1023,14 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
         case OP_STOREP_FTOS:
         case OP_STOREP_BTOS:
         case OP_STOREP_VTOS: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), MAX_STRING_LEN);
+            unsigned char* field = FieldAddress(GetInt(B()), MAX_STRING_LEN);
             if (field) {
-                if (st.op == OP_STOREP_FTOS) {
-                    FloatToText(GetFloat(At(st.a)), text);
-                } else if (st.op == OP_STOREP_BTOS) {
-                    vxStr::Copynz(text, BoolText(GetInt(At(st.a))), MAX_STRING_LEN);
+                if (ls.op == OP_STOREP_FTOS) {
+                    FloatToText(GetFloat(A()), text);
+                } else if (ls.op == OP_STOREP_BTOS) {
+                    vxStr::Copynz(text, BoolText(GetInt(A())), MAX_STRING_LEN);
                 } else {
-                    GetVec(At(st.a), va);
+                    GetVec(A(), va);
                     VectorToText(va, text);
                 }
                 CopyText(field, text);
@@ -953,27 +1038,27 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_STOREP_FTOBOOL: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(B()), 4);
             if (field) {
-                SetInt(field, GetFloat(At(st.a)) != 0.0f ? 1 : 0);
+                SetInt(field, GetFloat(A()) != 0.0f ? 1 : 0);
             }
             break;
         }
         case OP_STOREP_BOOLTOF: {
-            unsigned char* field = FieldAddress(GetInt(At(st.b)), 4);
+            unsigned char* field = FieldAddress(GetInt(B()), 4);
             if (field) {
-                SetFloat(field, static_cast<float>(GetInt(At(st.a))));
+                SetFloat(field, static_cast<float>(GetInt(A())));
             }
             break;
         }
 
         case 75:  // UMUL_F
-            b = At(st.b);
-            SetFloat(b, GetFloat(b) * GetFloat(At(st.a)));
+            b = B();
+            SetFloat(b, GetFloat(b) * GetFloat(A()));
             break;
         case 76: {  // UMUL_V
-            b = At(st.b);
-            const float f = GetFloat(At(st.a));
+            b = B();
+            const float f = GetFloat(A());
             GetVec(b, vb);
             vb[0] *= f;
             vb[1] *= f;
@@ -982,8 +1067,8 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case 77: {  // UDIV_F
-            const float fa = GetFloat(At(st.a));
-            b = At(st.b);
+            const float fa = GetFloat(A());
+            b = B();
             if (fa == 0.0f) {
                 Warning("Divide by zero");
                 SetFloat(b, SCRIPT_INFINITY);
@@ -993,8 +1078,8 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case 78: {  // UDIV_V
-            const float fa = GetFloat(At(st.a));
-            b = At(st.b);
+            const float fa = GetFloat(A());
+            b = B();
             if (fa == 0.0f) {
                 Warning("Divide by zero");
                 const float inf[3] = {SCRIPT_INFINITY, SCRIPT_INFINITY, SCRIPT_INFINITY};
@@ -1010,9 +1095,9 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case 79: {  // UMOD_F
-            const float fa = GetFloat(At(st.a));
+            const float fa = GetFloat(A());
             const int ia = ToInt(fa);
-            b = At(st.b);
+            b = B();
             if (ia == 0) {
                 Warning("Divide by zero");
                 SetFloat(b, fa);
@@ -1022,15 +1107,15 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case 80:  // UADD_F
-            b = At(st.b);
-            SetFloat(b, GetFloat(b) + GetFloat(At(st.a)));
+            b = B();
+            SetFloat(b, GetFloat(b) + GetFloat(A()));
             break;
         case 81:  // UADD_V
         case 83:  // USUB_V
-            b = At(st.b);
+            b = B();
             GetVec(b, vb);
-            GetVec(At(st.a), va);
-            if (st.op == 81) {
+            GetVec(A(), va);
+            if (ls.op == 81) {
                 vb[0] += va[0];
                 vb[1] += va[1];
                 vb[2] += va[2];
@@ -1042,128 +1127,139 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             SetVec(b, vb);
             break;
         case 82:  // USUB_F
-            b = At(st.b);
-            SetFloat(b, GetFloat(b) - GetFloat(At(st.a)));
+            b = B();
+            SetFloat(b, GetFloat(b) - GetFloat(A()));
             break;
         case 84:  // UAND_F
-            b = At(st.b);
-            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) & ToInt(GetFloat(At(st.a)))));
+            b = B();
+            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) & ToInt(GetFloat(A()))));
             break;
         case 85:  // UOR_F
-            b = At(st.b);
-            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) | ToInt(GetFloat(At(st.a)))));
+            b = B();
+            SetFloat(b, static_cast<float>(ToInt(GetFloat(b)) | ToInt(GetFloat(A()))));
             break;
 
-        case OP_NOT_BOOL: SetFloat(At(st.c), Truth(GetInt(At(st.a)) == 0)); break;
-        case OP_NOT_F: SetFloat(At(st.c), Truth(GetFloat(At(st.a)) == 0.0f)); break;
+        case OP_NOT_BOOL: SetFloat(C(), Truth(GetInt(A()) == 0)); break;
+        case OP_NOT_F: SetFloat(C(), Truth(GetFloat(A()) == 0.0f)); break;
         case 88:  // NOT_V
-            GetVec(At(st.a), va);
-            SetFloat(At(st.c), Truth(va[0] == 0.0f && va[1] == 0.0f && va[2] == 0.0f));
+            GetVec(A(), va);
+            SetFloat(C(), Truth(va[0] == 0.0f && va[1] == 0.0f && va[2] == 0.0f));
             break;
         case 89:  // NOT_S
-            SetFloat(At(st.c), Truth(At(st.a)[0] == '\0'));
+            SetFloat(C(), Truth(A()[0] == '\0'));
             break;
         case 90:  // NOT_ENT
-            SetFloat(At(st.c), Truth(EntityFromReference(GetInt(At(st.a))) == nullptr));
+            SetFloat(C(), Truth(EntityFromReference(GetInt(A())) == nullptr));
             break;
         case 91:  // NEG_F
-            SetFloat(At(st.c), -GetFloat(At(st.a)));
+            SetFloat(C(), -GetFloat(A()));
             break;
         case 92:  // NEG_V
-            GetVec(At(st.a), va);
+            GetVec(A(), va);
             vc[0] = -va[0];
             vc[1] = -va[1];
             vc[2] = -va[2];
-            SetVec(At(st.c), vc);
+            SetVec(C(), vc);
             break;
         case 93:  // INT_F
-            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a)))));
+            SetFloat(C(), static_cast<float>(ToInt(GetFloat(A()))));
             break;
         case 94:  // IF: the word, not the float, so -0.0 is true
-            if (GetInt(At(st.a)) != 0) {
-                ip += static_cast<int>(st.b->value.intValue) - 1;
+            if (GetInt(A()) != 0) {
+                ip += static_cast<int>(ls.b.intValue) - 1;
             }
             break;
         case 95:  // IFNOT
-            if (GetInt(At(st.a)) == 0) {
-                ip += static_cast<int>(st.b->value.intValue) - 1;
+            if (GetInt(A()) == 0) {
+                ip += static_cast<int>(ls.b.intValue) - 1;
             }
             break;
         case 96:  // CALL
-            EnterFunction(st.a->value.functionPtr, false);
+            if (EnterFunctionFast(ls.a.functionPtr)) {
+                ip = instructionPointer;
+                frame = localStack + localStackBase;
+                break;
+            }
+            EnterFunction(ls.a.functionPtr, false);
             return true;
-        case 97: ThreadStart(st, false); return true;
-        case 98: ThreadStart(st, true); return true;
+        case 97: ThreadStart(Statement(), false); return true;
+        case 98: ThreadStart(Statement(), true); return true;
 
         case 99:   // PUSH_F
         case 102:  // PUSH_ENT
         case 103:  // PUSH_OBJ
         case 104:  // PUSH_OBJENT
-            PushBytes(At(st.a), 4);
+            PushBytes(A(), 4);
             break;
-        case 100: PushBytes(At(st.a), 12); break;
+        case 100: PushBytes(A(), 12); break;
         case 101:
-            memcpy(text, At(st.a), MAX_STRING_LEN);
+            memcpy(text, A(), MAX_STRING_LEN);
             text[MAX_STRING_LEN - 1] = '\0';
             PushString(text);
             break;
         case 105:  // PUSH_FTOS
-            FloatToText(GetFloat(At(st.a)), text);
+            FloatToText(GetFloat(A()), text);
             PushString(text);
             break;
         case 108:  // PUSH_VTOS
-            GetVec(At(st.a), va);
+            GetVec(A(), va);
             VectorToText(va, text);
             PushString(text);
             break;
         case 109:  // PUSH_BTOS
-            PushString(BoolText(GetInt(At(st.a))));
+            PushString(BoolText(GetInt(A())));
             break;
         case 106: {  // PUSH_BTOF
-            const float f = static_cast<float>(GetInt(At(st.a)));
+            const float f = static_cast<float>(GetInt(A()));
             PushBytes(&f, 4);
             break;
         }
         case 107: {  // PUSH_FTOB
-            const int i = GetFloat(At(st.a)) != 0.0f ? 1 : 0;
+            const int i = GetFloat(A()) != 0.0f ? 1 : 0;
             PushBytes(&i, 4);
             break;
         }
         case 110:  // GOTO
-            ip += static_cast<int>(st.a->value.intValue) - 1;
+            ip += static_cast<int>(ls.a.intValue) - 1;
             break;
 
         case 111:  // AND
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f && GetFloat(At(st.b)) != 0.0f));
+            SetFloat(C(), Truth(GetFloat(A()) != 0.0f && GetFloat(B()) != 0.0f));
             break;
         case 112:  // AND_BOOLF
-            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 && GetFloat(At(st.b)) != 0.0f));
+            SetFloat(C(), Truth(GetInt(A()) != 0 && GetFloat(B()) != 0.0f));
             break;
         case 113:  // AND_FBOOL
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f && GetInt(At(st.b)) != 0));
+            SetFloat(C(), Truth(GetFloat(A()) != 0.0f && GetInt(B()) != 0));
             break;
         case 114:  // AND_BOOLBOOL
-            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 && GetInt(At(st.b)) != 0));
+            SetFloat(C(), Truth(GetInt(A()) != 0 && GetInt(B()) != 0));
             break;
         case 115:  // OR
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f || GetFloat(At(st.b)) != 0.0f));
+            SetFloat(C(), Truth(GetFloat(A()) != 0.0f || GetFloat(B()) != 0.0f));
             break;
         case 116:  // OR_BOOLF
-            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 || GetFloat(At(st.b)) != 0.0f));
+            SetFloat(C(), Truth(GetInt(A()) != 0 || GetFloat(B()) != 0.0f));
             break;
         case 117:  // OR_FBOOL
-            SetFloat(At(st.c), Truth(GetFloat(At(st.a)) != 0.0f || GetInt(At(st.b)) != 0));
+            SetFloat(C(), Truth(GetFloat(A()) != 0.0f || GetInt(B()) != 0));
             break;
         case 118:  // OR_BOOLBOOL
-            SetFloat(At(st.c), Truth(GetInt(At(st.a)) != 0 || GetInt(At(st.b)) != 0));
+            SetFloat(C(), Truth(GetInt(A()) != 0 || GetInt(B()) != 0));
             break;
         case 119:  // BITAND
-            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a))) & ToInt(GetFloat(At(st.b)))));
+            SetFloat(C(), static_cast<float>(ToInt(GetFloat(A())) & ToInt(GetFloat(B()))));
             break;
         case 120:  // BITOR
-            SetFloat(At(st.c), static_cast<float>(ToInt(GetFloat(At(st.a))) | ToInt(GetFloat(At(st.b)))));
+            SetFloat(C(), static_cast<float>(ToInt(GetFloat(A())) | ToInt(GetFloat(B()))));
             break;
-        default: Error("Bad opcode %i", st.op);
+        case vxScriptLinkedStatement::EQ_F_IFNOT: CompareThenBranch(GetFloat(A()) == GetFloat(B())); break;
+        case vxScriptLinkedStatement::NE_F_IFNOT: CompareThenBranch(GetFloat(A()) != GetFloat(B())); break;
+        case vxScriptLinkedStatement::LE_IFNOT: CompareThenBranch(GetFloat(A()) <= GetFloat(B())); break;
+        case vxScriptLinkedStatement::GE_IFNOT: CompareThenBranch(GetFloat(A()) >= GetFloat(B())); break;
+        case vxScriptLinkedStatement::LT_IFNOT: CompareThenBranch(GetFloat(A()) < GetFloat(B())); break;
+        case vxScriptLinkedStatement::GT_IFNOT: CompareThenBranch(GetFloat(A()) > GetFloat(B())); break;
+        default: Error("Bad opcode %i", Statement().op);
     }
     return false;
 }
@@ -1172,7 +1268,7 @@ bool vxInterpreter::Execute() {
     if (threadDying || !currentFunction) {
         return true;
     }
-    const vxScriptProgram* program = gameLocal->program;
+    vxScriptProgram* program = gameLocal->program;
     if (!program) {
         return true;
     }
@@ -1191,7 +1287,7 @@ bool vxInterpreter::Execute() {
     int budget = MAX_RUN_STATEMENTS;
     int ip = instructionPointer;
     unsigned char* frame = localStack + localStackBase;
-    const vxScriptStatement* code = &program->GetStatement(0);
+    const vxScriptLinkedStatement* linked = program->LinkedStatements();
     unsigned int numStatements = static_cast<unsigned int>(program->NumStatements());
     for (;;) {
         // Kept current for the reports a statement may make.
@@ -1203,13 +1299,14 @@ bool vxInterpreter::Execute() {
         if (static_cast<unsigned int>(ip) >= numStatements) {
             Error("statement %d outside the program", ip);
         }
-        if (ExecuteStatement(code[ip], frame, ip)) {
+        if (ExecuteStatement(linked[ip], frame, ip, budget)) {
             if (doneProcessing || threadDying) {
                 return threadDying;
             }
+            // What ran may have compiled more statements.
             ip = instructionPointer;
             frame = localStack + localStackBase;
-            code = &program->GetStatement(0);
+            linked = program->LinkedStatements();
             numStatements = static_cast<unsigned int>(program->NumStatements());
         }
     }

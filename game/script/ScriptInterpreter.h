@@ -109,7 +109,13 @@ private:
     static const vxScriptObject* ValidObject(int objectRef);
     void ObjectCall(const vxScriptStatement& st);
     void ThreadStart(const vxScriptStatement& st, bool object);
-    inline bool ExecuteStatement(const vxScriptStatement& st, unsigned char* frame, int& ip);
+    inline void PushFrame();
+    inline void OpenLocals(const vxScriptFunction* func, int locals);
+    inline void PopFrame();
+    inline void StoreReturnValue(const vxScriptVarDef* returnDef);
+    inline bool EnterFunctionFast(const vxScriptFunction* func);
+    inline bool LeaveFunctionFast(const vxScriptVarDef* returnDef);
+    inline bool ExecuteStatement(const vxScriptLinkedStatement& ls, unsigned char*& frame, int& ip, int& budget);
 
     vxScriptFrame callStack[MAX_STACK_DEPTH];
     int callStackDepth;

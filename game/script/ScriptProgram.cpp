@@ -23,6 +23,8 @@ vxScriptProgram::vxScriptProgram()
       numFunctions(0),
       statements(new vxScriptStatement[MAX_STATEMENTS]),
       numStatements(0),
+      linked(new vxScriptLinkedStatement[MAX_STATEMENTS]),
+      numLinked(0),
       typeNameHash(1024, 1024),
       defNameHash(1024, 1024),
       startFunctions(0),
@@ -42,6 +44,7 @@ vxScriptProgram::vxScriptProgram()
 
 vxScriptProgram::~vxScriptProgram() {
     FreeData();
+    delete[] linked;
     delete[] statements;
     delete[] functions;
     delete[] globalDefaults;
@@ -79,6 +82,7 @@ void vxScriptProgram::FreeData() {
     fileNames.Clear();
     numFunctions = 0;
     numStatements = 0;
+    numLinked = 0;
     startFunctions = startStatements = startTypes = startDefs = startFiles = 0;
     started = false;
 }
@@ -144,6 +148,10 @@ void vxScriptProgram::Restart() {
     }
     numFunctions = startFunctions;
     numStatements = startStatements;
+    // The last kept statement may have been linked together with the first freed one.
+    if (numLinked >= numStatements) {
+        numLinked = numStatements > 0 ? numStatements - 1 : 0;
+    }
     fileNames.SetNum(startFiles);
     currentFileName.Clear();
     globalsUsed = numGlobalDefaults;
@@ -519,6 +527,56 @@ vxScriptStatement* vxScriptProgram::AllocStatement() {
     vxScriptStatement* statement = &statements[numStatements++];
     statement->flags = 0;
     return statement;
+}
+
+// An operand's word as the interpreter uses it: a frame offset, an address in the globals, or
+// the value itself (a jump, an argument size, a function); the definitions keep these from
+// the moment they are made.
+static vxVarValue OperandWord(const vxScriptVarDef* def, int frameBit, unsigned short& frameOperands) {
+    vxVarValue word;
+    word.intValue = 0;
+    if (def) {
+        word = def->value;
+        if (def->state == vxScriptVarDef::DEF_STACK) {
+            frameOperands |= frameBit;
+        }
+    }
+    return word;
+}
+
+static_assert(vxScriptLinkedStatement::EQ_F_IFNOT == NUM_OPCODES, "linked operations follow the opcode table");
+
+// The linked operation of a statement: its own, or a comparison and the IFNOT after it that
+// tests its result as one.
+static unsigned short LinkedOp(const vxScriptStatement& st, const vxScriptStatement* next) {
+    if (st.op >= NUM_OPCODES) {
+        return vxScriptLinkedStatement::BAD_OP;
+    }
+    if (!next || next->op != OP_IFNOT || !st.c || next->a != st.c) {
+        return st.op;
+    }
+    switch (st.op) {
+        case 21: return vxScriptLinkedStatement::EQ_F_IFNOT;
+        case 28: return vxScriptLinkedStatement::NE_F_IFNOT;
+        case 35: return vxScriptLinkedStatement::LE_IFNOT;
+        case 36: return vxScriptLinkedStatement::GE_IFNOT;
+        case 37: return vxScriptLinkedStatement::LT_IFNOT;
+        case 38: return vxScriptLinkedStatement::GT_IFNOT;
+        default: return st.op;
+    }
+}
+
+void vxScriptProgram::LinkStatements() {
+    for (int i = numLinked; i < numStatements; i++) {
+        const vxScriptStatement& st = statements[i];
+        vxScriptLinkedStatement& out = linked[i];
+        out.op = LinkedOp(st, i + 1 < numStatements ? &statements[i + 1] : nullptr);
+        out.frameOperands = 0;
+        out.a = OperandWord(st.a, vxScriptLinkedStatement::FRAME_A, out.frameOperands);
+        out.b = OperandWord(st.b, vxScriptLinkedStatement::FRAME_B, out.frameOperands);
+        out.c = OperandWord(st.c, vxScriptLinkedStatement::FRAME_C, out.frameOperands);
+    }
+    numLinked = numStatements;
 }
 
 unsigned char* vxScriptProgram::ReserveMem(int size) {

@@ -63,9 +63,23 @@ public:
     void ReturnString(const char* text) { vxStr::Copynz(returnStringDef->value.stringPtr, text, MAX_STRING_LEN); }
     void ReturnEntity(const vxEntity* ent);
 
-    vxScriptStatement& GetStatement(int index) { return statements[index]; }
+    // The writable form may be patched, so it and the statement before it, which may run
+    // with it, are linked again before they next run.
+    vxScriptStatement& GetStatement(int index) {
+        if (index <= numLinked) {
+            numLinked = index > 0 ? index - 1 : 0;
+        }
+        return statements[index];
+    }
     const vxScriptStatement& GetStatement(int index) const { return statements[index]; }
     int NumStatements() const { return numStatements; }
+    // The statements in the form the interpreter runs, every one linked; the array never moves.
+    const vxScriptLinkedStatement* LinkedStatements() {
+        if (numLinked < numStatements) {
+            LinkStatements();
+        }
+        return linked;
+    }
     vxScriptFunction* GetFunction(int index) { return &functions[index]; }
     int NumFunctions() const { return numFunctions; }
     const char* GetFilename(int index) const { return fileNames[index].c_str(); }
@@ -102,6 +116,7 @@ private:
     vxTypeDef* AddType(vxTypeDef* type);
     void RebuildTypeNameHash();
     void TakeGlobalBytes(vxScriptVarDef* def, int size);
+    void LinkStatements();
 
     vxList<vxStr> fileNames;
     vxStr currentFileName;
@@ -113,6 +128,8 @@ private:
     int numFunctions;
     vxScriptStatement* statements;  // MAX_STATEMENTS
     int numStatements;
+    vxScriptLinkedStatement* linked;  // MAX_STATEMENTS, mirroring statements below numLinked
+    int numLinked;
     vxList<vxTypeDef*> types;
     // Types by name, so that looking one up does not scan every function type; a type's name
     // does not change once the program holds it.

@@ -210,6 +210,21 @@ void RB_DrawElementsWithCounters(const triSurf_t* tri) {
     bgl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, tri->indexes);
 }
 
+void RB_DrawIndexRangeWithCounters(const triSurf_t* tri, int firstIndex, int count) {
+    VX_ASSERT(firstIndex >= 0 && count >= 0 && firstIndex + count <= tri->numIndexes);
+    if (firstIndex == 0) {
+        CountDrawn(tri);
+    }
+    if (tri->indexCache && r_useIndexBuffers.GetBool()) {
+        const auto* first = static_cast<const unsigned char*>(vertexCache.Position(tri->indexCache));
+        bgl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, first + firstIndex * sizeof(int32_t));
+        backEnd.counters.vboIndexes += count;
+        return;
+    }
+    UnbindIndex(ELEMENT_ARRAY_BUFFER);
+    bgl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, tri->indexes + firstIndex);
+}
+
 void RB_DrawTrianglesImmediate(const triSurf_t* tri) {
     CountDrawn(tri);
     qgl.Begin(GL_TRIANGLES);
@@ -684,6 +699,9 @@ void RB_DrawViewPasses() {
     if (!r_noLight.GetBool() || simpleLightingMode) {
         // "glsl" chosen with its programs linked draws through its own loop (and the shadow
         // maps); otherwise the GLSL choice shares the ARB2 loop.
+        if (tr.backEndRenderer == BE_GLSL) {
+            R_LinkPendingGLSLPrograms();
+        }
         if (tr.backEndRenderer == BE_ARB) {
             RB_ARB_DrawInteractions();
         } else if (RB_GLSL_PathActive()) {

@@ -27,6 +27,9 @@ typedef void (*surfaceFunction_t)(const drawSurf_t* surf);
 void RB_RenderDrawSurfListWithFunction(drawSurf_t** surfaces, int count, surfaceFunction_t function);
 void RB_RenderDrawSurfChainWithFunction(const drawSurf_t* first, surfaceFunction_t function);
 void RB_DrawElementsWithCounters(const triSurf_t* tri);
+// count of the surface's indexes from firstIndex on; the surface is counted as drawn with the
+// range that starts it, so drawing it in consecutive ranges counts it once.
+void RB_DrawIndexRangeWithCounters(const triSurf_t* tri, int firstIndex, int count);
 void RB_RenderTriangleSurface(const triSurf_t* tri);
 void RB_T_RenderTriangleSurface(const drawSurf_t* surf);
 // Immediate-mode drawing of a surface that has no vertex-cache copy.

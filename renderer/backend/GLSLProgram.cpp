@@ -75,6 +75,19 @@ void BindAttributes(GLuint program) {
     qgl.BindAttribLocation(program, GLSL_ATTR_COLOR, "attr_Color");
 }
 
+// A linked program keeps its own copy of the code: the compiled shader objects, which the driver
+// holds with their sources and intermediate code, go once the program links.
+void ReleaseShaders(shaderProgram_t* shader) {
+    uint32_t* objects[2] = {&shader->vertexShader, &shader->fragmentShader};
+    for (uint32_t* object : objects) {
+        if (*object) {
+            qgl.DetachShader(shader->program, *object);
+            qgl.DeleteShader(*object);
+            *object = 0;
+        }
+    }
+}
+
 // Links the record's two file shaders; true when GL reports it linked. A program that fails to
 // link is not usable however it validates.
 bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
@@ -95,6 +108,7 @@ bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
         common->Printf("FS:\n%.*s\n", static_cast<int>(fs.size()), fs.c_str());
     }
     if (linked) {
+        ReleaseShaders(shader);
         return true;
     }
     const std::string log = ProgramLog(shader->program);
@@ -122,6 +136,7 @@ void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     if (!status) {
         common->Error("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram", ProgramLog(shader->program).c_str());
     }
+    ReleaseShaders(shader);
     // Validation needs the samplers on their own units: two types sharing unit 0 is invalid.
     R_GetGLSLLocations(shader);
     qgl.ValidateProgram(shader->program);
@@ -155,6 +170,9 @@ shaderProgram_t interactionShadowMappingShaderParallel;
 shaderProgram_t interactionShadowMappingBlinnPhongShaderPointLight;
 shaderProgram_t interactionShadowMappingBlinnPhongShader;
 shaderProgram_t interactionShadowMappingBlinnPhongShaderParallel;
+shaderProgram_t depthShaderCaps;
+shaderProgram_t depthShaderParallelCaps;
+shaderProgram_t depthShaderPointLightCaps;
 
 #define VX_GLSL_ENTRY(name, record, file) \
     { name, &record, builtin_##file##_vert, builtin_##file##_frag, #file ".vert", #file ".frag" }
@@ -187,6 +205,9 @@ glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS] = {
                   interaction_blinnphong_shadow_mapping),
     VX_GLSL_ENTRY("interaction_blinnphong_parallel_shadow_mapping", interactionShadowMappingBlinnPhongShaderParallel,
                   interaction_blinnphong_shadow_mapping),
+    VX_GLSL_ENTRY("depth_caps", depthShaderCaps, depth_caps),
+    VX_GLSL_ENTRY("depth_parallel_caps", depthShaderParallelCaps, depth_caps),
+    VX_GLSL_ENTRY("depth_point_light_caps", depthShaderPointLightCaps, depth_point_light_caps),
 };
 
 #undef VX_GLSL_ENTRY
@@ -239,8 +260,29 @@ void R_GLSL_Init() {
     common->Printf("---------------------------------\n");
 }
 
+namespace {
+
+bool programsPending = false;  // deferred at start-up and not linked since
+
+}  // namespace
+
+void R_DeferGLSLPrograms() {
+    // The records may name programs of a context that is gone.
+    for (const glslProgDef_t& def : glslProgs) {
+        memset(def.program, 0, sizeof(*def.program));
+    }
+    programsPending = glConfig.allowGLSLPath;
+}
+
+void R_LinkPendingGLSLPrograms() {
+    if (programsPending && glConfig.allowGLSLPath) {
+        R_ReloadGLSLPrograms();
+    }
+}
+
 void R_ReloadGLSLPrograms() {
     common->Printf("----- R_ReloadGLSLPrograms -----\n");
+    programsPending = false;
     RB_ForgetShadowMaps();
     // Cleared first: a load abandoned through the error path leaves the path off.
     glConfig.allowGLSLPath = false;
@@ -330,7 +372,9 @@ bool R_LoadGLSLShader(const char* name, shaderProgram_t* shader, uint32_t type) 
 bool R_LoadGLSLProgram(int index) {
     const glslProgDef_t& def = glslProgs[index];
     shaderProgram_t* shader = def.program;
-    memset(shader, 0, sizeof(*shader));
+    // A reload replaces the program of this context: the old one goes with its record. The
+    // records of a context that is gone were cleared when the new one deferred its programs.
+    R_FreeGLSLProgram(shader);
     common->Printf("%sLoad GLSL shader program: %s\n", PREFIX, def.name);
     common->Printf("%s1. Load external shader source: Vertex(%s), Fragment(%s)\n", PREFIX, def.vertexFile,
                    def.fragmentFile);

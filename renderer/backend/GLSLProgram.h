@@ -1,4 +1,4 @@
-// The GLSL programs: the fixed table of 21 programs, each loaded from its "glslprogs/" file pair
+// The GLSL programs: the fixed table of 24 programs, each loaded from its "glslprogs/" file pair
 // or else from its built-in sources, the lookup of their uniform and attribute locations, the
 // light-model settings, and the wrappers the back end sets programs, uniforms and attributes
 // through.
@@ -56,7 +56,7 @@ struct glslProgDef_t {
     const char* fragmentFile;
 };
 
-const int NUM_GLSL_PROGRAMS = 21;
+const int NUM_GLSL_PROGRAMS = 24;
 // In load order. The built-in sources may be swapped by tests; the rest is fixed.
 extern glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS];
 
@@ -77,6 +77,10 @@ extern shaderProgram_t interactionShadowMappingShaderPointLight;
 extern shaderProgram_t depthShader;
 extern shaderProgram_t interactionShadowMappingShader;
 extern shaderProgram_t depthShaderParallel;
+// The depth programs for the caps of the casters' volumes, which need no discard.
+extern shaderProgram_t depthShaderCaps;
+extern shaderProgram_t depthShaderParallelCaps;
+extern shaderProgram_t depthShaderPointLightCaps;
 extern shaderProgram_t interactionShadowMappingShaderParallel;
 extern shaderProgram_t interactionShadowMappingBlinnPhongShaderPointLight;
 extern shaderProgram_t interactionShadowMappingBlinnPhongShader;
@@ -96,6 +100,12 @@ extern vxCVar bren_r_shadowMapLightType;
 void R_GLSL_Init();
 // The "reloadGLSLprograms" handler: the GLSL path is allowed only when every program linked.
 void R_ReloadGLSLPrograms();
+// Start-up leaves the programs unlinked (the path allowed while GLSL is available): only the
+// GLSL back end draws with them, and linking them costs the driver about 16 MB. They link when
+// that back end is chosen, or on its first frame when the render thread holds the context.
+void R_DeferGLSLPrograms();
+// Links the programs if they were deferred and GLSL is still allowed; needs the GL context.
+void R_LinkPendingGLSLPrograms();
 void R_GLSL_Shutdown();
 // Recomputes the settings whose variables changed since the last call.
 void R_ApplyLightModelSettings();

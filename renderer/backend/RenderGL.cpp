@@ -102,6 +102,7 @@ bool R_LoadGLSLFunctions() {
     ok &= Fetch(qgl.IsShader, "glIsShader");
     ok &= Fetch(qgl.CreateProgram, "glCreateProgram");
     ok &= Fetch(qgl.AttachShader, "glAttachShader");
+    ok &= Fetch(qgl.DetachShader, "glDetachShader");
     ok &= Fetch(qgl.BindAttribLocation, "glBindAttribLocation");
     ok &= Fetch(qgl.LinkProgram, "glLinkProgram");
     ok &= Fetch(qgl.ValidateProgram, "glValidateProgram");
@@ -130,6 +131,7 @@ bool R_LoadGLSLFunctions() {
         qgl.IsShader = nullptr;
         qgl.CreateProgram = nullptr;
         qgl.AttachShader = nullptr;
+        qgl.DetachShader = nullptr;
         qgl.BindAttribLocation = nullptr;
         qgl.LinkProgram = nullptr;
         qgl.ValidateProgram = nullptr;

@@ -74,6 +74,7 @@ struct vxGLFunctions {
     GLboolean(APIENTRY* IsShader)(GLuint);
     GLuint(APIENTRY* CreateProgram)();
     void(APIENTRY* AttachShader)(GLuint, GLuint);
+    void(APIENTRY* DetachShader)(GLuint, GLuint);
     void(APIENTRY* BindAttribLocation)(GLuint, GLuint, const char*);
     void(APIENTRY* LinkProgram)(GLuint);
     void(APIENTRY* ValidateProgram)(GLuint);

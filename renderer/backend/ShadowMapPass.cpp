@@ -383,6 +383,58 @@ void ScissorToRect(const shadowTexelRect_t& rect) {
     qgl.Scissor(rect.x1, rect.y1, width, height);
 }
 
+// The depth programs of a pass: the volume's, whose fragments of the sides' far parts are
+// discarded, and the caps', which draws the caster's own triangles without a discard (so the
+// driver tests depth before shading) and drops those at infinity before they are rasterised.
+struct depthPrograms_t {
+    const shaderProgram_t* volume;
+    const shaderProgram_t* caps;
+};
+
+depthPrograms_t DepthPrograms(const viewLight_t* vLight, int side) {
+    if (vLight->lightIsParallel && side >= 0) {
+        return {&depthShaderParallel, &depthShaderParallelCaps};
+    }
+    if (vLight->lightIsPoint && side >= 0) {
+        return {&depthShaderPointLight, &depthShaderPointLightCaps};
+    }
+    return {&depthShader, &depthShaderCaps};
+}
+
+// Uniforms are a program's own: both programs of the pass get the caster's.
+void SetCasterUniforms(const shaderProgram_t* program, const float* mvp, const float* model, const float* lightOrigin) {
+    GL_UseProgram(program);
+    GL_UniformMatrix4fv(&shaderProgram_t::modelViewProjectionMatrix, mvp);
+    GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, model);
+    GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, lightOrigin);
+    // The light origin in the surface's own space: the inverse of a rigid model matrix.
+    const vxVec3 d(lightOrigin[0] - model[12], lightOrigin[1] - model[13], lightOrigin[2] - model[14]);
+    const float local[4] = {d.x * model[0] + d.y * model[1] + d.z * model[2],
+                            d.x * model[4] + d.y * model[5] + d.z * model[6],
+                            d.x * model[8] + d.y * model[9] + d.z * model[10], 0.0f};
+    GL_Uniform4fv(&shaderProgram_t::lightOrigin, local);
+}
+
+// A volume's sides come first in its index list, its caps after them, and no cap triangle mixes
+// vertexes at infinity with the caster's own: each range is drawn by its program, in the
+// list's order, so every texel sees the same fragments in the same order as one draw.
+void DrawCaster(const triSurf_t* tri, const depthPrograms_t& programs, bool splitCaps) {
+    int sides = tri->numIndexes;
+    if (splitCaps && tri->noCaps >= 0 && tri->noCaps < tri->numIndexes) {
+        sides = tri->noCaps;
+    }
+    if (sides > 0) {
+        GL_UseProgram(programs.volume);
+        if (sides == tri->numIndexes) {
+            RB_DrawElementsWithCounters(tri);
+            return;
+        }
+        RB_DrawIndexRangeWithCounters(tri, 0, sides);
+    }
+    GL_UseProgram(programs.caps);
+    RB_DrawIndexRangeWithCounters(tri, sides, tri->numIndexes - sides);
+}
+
 // Without rectangles the whole side is cleared and drawn; with them (none overlapping another),
 // only their texels, each caster in those it can reach, so every texel sees the same fragments
 // in the same order as a whole pass.
@@ -443,16 +495,16 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
         return;
     }
 
-    const shaderProgram_t* program = &depthShader;
-    if (vLight->lightIsParallel && side >= 0) {
-        program = &depthShaderParallel;
-    } else if (vLight->lightIsPoint && side >= 0) {
-        program = &depthShaderPointLight;
+    const depthPrograms_t programs = DepthPrograms(vLight, side);
+    const shaderProgram_t* both[2] = {programs.volume, programs.caps};
+    for (const shaderProgram_t* program : both) {
+        GL_UseProgram(program);
+        GL_Uniform1f(&shaderProgram_t::shadowNear, bren_r_shadowMapFrustumNear.GetFloat());
+        GL_Uniform1f(&shaderProgram_t::shadowFar, bren_r_shadowMapFrustumFar.GetFloat());
     }
-    GL_UseProgram(program);
-    GL_Uniform1f(&shaderProgram_t::shadowNear, bren_r_shadowMapFrustumNear.GetFloat());
-    GL_Uniform1f(&shaderProgram_t::shadowFar, bren_r_shadowMapFrustumFar.GetFloat());
     GL_EnableVertexAttribArray(&shaderProgram_t::attr_Vertex);
+    // A single triangle for debugging is the first of the whole list.
+    const bool splitCaps = !r_singleTriangle.GetBool();
     const int savedCull = glState.cullMode;
 
     const int facing = r_shadowMapOccluderFacing.GetInteger();
@@ -499,22 +551,14 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
             if (!cube) {
                 Multiply(textureToClip, mvp, mvp);
             }
-            GL_UniformMatrix4fv(&shaderProgram_t::modelViewProjectionMatrix, mvp);
-            GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, model);
-            GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, lightOrigin);
-            // The light origin in the surface's own space: the inverse of a rigid model matrix.
-            const vxVec3 d(lightOrigin[0] - model[12], lightOrigin[1] - model[13], lightOrigin[2] - model[14]);
-            const float local[4] = {d.x * model[0] + d.y * model[1] + d.z * model[2],
-                                    d.x * model[4] + d.y * model[5] + d.z * model[6],
-                                    d.x * model[8] + d.y * model[9] + d.z * model[10], 0.0f};
-            GL_Uniform4fv(&shaderProgram_t::lightOrigin, local);
+            SetCasterUniforms(programs.volume, mvp, model, lightOrigin);
+            SetCasterUniforms(programs.caps, mvp, model, lightOrigin);
             backEnd.currentEntity = surf->viewEntity;
         }
-        GL_UseProgram(program);
         GL_VertexAttribPointer(&shaderProgram_t::attr_Vertex, 4, GL_FLOAT, false, 16,
                                vertexCache.Position(tri->shadowCache));
         if (!rects) {
-            RB_DrawElementsWithCounters(tri);
+            DrawCaster(tri, programs, splitCaps);
             continue;
         }
         for (int i = 0; i < rectCount; i++) {
@@ -523,7 +567,7 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
                     ScissorToRect(rects[i]);
                     scissored = i;
                 }
-                RB_DrawElementsWithCounters(tri);
+                DrawCaster(tri, programs, splitCaps);
             }
         }
     }
@@ -775,7 +819,8 @@ void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSi
     s.Add(vLight->shadowMatrix);
     s.Add(firstSide);
     s.Add(lastSide);
-    const shaderProgram_t* programs[3] = {&depthShader, &depthShaderParallel, &depthShaderPointLight};
+    const shaderProgram_t* programs[6] = {&depthShader,     &depthShaderParallel,     &depthShaderPointLight,
+                                          &depthShaderCaps, &depthShaderParallelCaps, &depthShaderPointLightCaps};
     for (const shaderProgram_t* program : programs) {
         s.Add(program->program);
     }

@@ -93,6 +93,11 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
         backEndRenderer = BE_ARB2;
     }
     if (backEndRenderer == BE_BEST) {
+        // The choice waits on the link where this thread holds the context; the render
+        // thread links on its first frame instead.
+        if (!backEnd.renderThreadRunning) {
+            R_LinkPendingGLSLPrograms();
+        }
         backEndRenderer = glConfig.allowGLSLPath ? BE_GLSL : (glConfig.allowARB2Path ? BE_ARB2 : BE_ARB);
     }
     backEndChosen = true;

@@ -448,11 +448,12 @@ void R_InitOpenGL() {
     R_ReloadARBPrograms();
     R_InitFramebuffers();
     GL_LoadStateFunctions();
-    // Before the back end is chosen: "best" takes the GLSL path only once its programs linked.
+    // Before the back end is chosen: "best" takes the GLSL path only once its programs linked,
+    // which the choice does when it may take it.
     R_GLSL_Init();
     cmdSystem->AddCommand(
         "reloadGLSLprograms", [](const vxCmdArgs&) { R_ReloadGLSLPrograms(); }, CMDF_RENDERER, "reloads GLSL programs");
-    R_ReloadGLSLPrograms();
+    R_DeferGLSLPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();

@@ -398,6 +398,7 @@ bool StartGL() {
         return false;
     }
     BuildScene();
+    R_LinkPendingGLSLPrograms();
     if (!glConfig.allowGLSLPath || !LoadEquivProgram()) {
         return false;
     }

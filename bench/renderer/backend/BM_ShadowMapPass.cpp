@@ -103,6 +103,7 @@ bool StartGL() {
         return false;
     }
     casters = new casters_t;
+    R_LinkPendingGLSLPrograms();
     if (!glConfig.allowGLSLPath || !shadowMapFrameBuffers[LOD] || !LoadFillProgram()) {
         return false;
     }

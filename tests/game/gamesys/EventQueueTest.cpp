@@ -272,6 +272,19 @@ TEST_F(EventQueueTest, APostBeyondThePoolIsAnErrorAndBadArgumentsLoseNoEvent) {
               "vxEvent::CopyArgs : Wrong type passed in for arg # 0 on 'queueMark' event.");
     EXPECT_EQ(ErrorOf([&] { obj.ProcessEventNow2(&EV_QueueMark, 1, 2); }),
               "vxEvent::CopyArgs : Wrong number of args for 'queueMark' event.");
+    // A type that is no letter matches none, though its low byte be the format's letter.
+    for (int type : {D_EVENT_INTEGER + 256, D_EVENT_INTEGER - 256, 0}) {
+        SCOPED_TRACE(type);
+        vxEventArg aliased(1);
+        aliased.type = type;
+        const vxEventArg* args[] = {&aliased};
+        EXPECT_EQ(ErrorOf([&] { obj.ProcessEventNow1(&EV_QueueMark, aliased); }),
+                  "vxEvent::CopyArgs : Wrong type passed in for arg # 0 on 'queueMark' event.");
+        EXPECT_EQ(ErrorOf([&] { obj.ProcessEventVarArgs(&EV_QueueMark, 1, args); }),
+                  "vxEvent::CopyArgs : Wrong type passed in for arg # 0 on 'queueMark' event.");
+        EXPECT_EQ(ErrorOf([&] { obj.PostEventAfterMs1(&EV_QueueMark, 0, aliased); }),
+                  "vxEvent::Alloc : Wrong type passed in for arg # 0 on 'queueMark' event.");
+    }
     EXPECT_EQ(vxEvent::NumFree(), MAX_EVENTS);
     for (int i = 0; i < MAX_EVENTS; i++) {
         ASSERT_TRUE(obj.PostEventAfterMs1(&EV_QueueMark, i, i));

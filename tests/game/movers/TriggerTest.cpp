@@ -199,6 +199,29 @@ TEST_F(TriggerTest, TheLatchArmsAndToggles) {
     EXPECT_EQ(rec->activations, (Texts{"player1@1000", "player1@2000"}));
 }
 
+// The keys of the acceptance are read at each touch: a change between touches counts at once.
+TEST_F(TriggerTest, KeysChangedBetweenTouchesCountAtTheNextTouch) {
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    vxActivationRecorder* rec = SpawnRecorder("rec");
+    vxTrigger_Multi* t = SpawnMulti(Keys({{"name", "changing"}}));
+    player->viewAngles = vxAngles(0, 31, 0);
+    Touch(t, player);
+    EXPECT_EQ(rec->activations.size(), 1u) << "no facing test yet";
+    Advance(1000);
+    t->spawnArgs.Set("facing", "1");
+    Touch(t, player);
+    EXPECT_EQ(rec->activations.size(), 1u) << "31 degrees off with the default limit";
+    t->spawnArgs.Set("angleLimit", "40");
+    Touch(t, player);
+    EXPECT_EQ(rec->activations.size(), 2u) << "within the new limit";
+    EXPECT_FALSE(t->TriggerFirst());
+    Advance(1000);
+    t->spawnArgs.Set("toggleTriggerFirst", "1");
+    Touch(t, player);
+    EXPECT_EQ(rec->activations.size(), 3u);
+    EXPECT_TRUE(t->TriggerFirst()) << "re-armed by the new key";
+}
+
 TEST_F(TriggerTest, Timelines) {
     vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
     vxActivationRecorder* rec = SpawnRecorder("rec");

@@ -155,6 +155,14 @@ TEST_F(ScriptInterpreterTest, ALoopThatNeverWaitsIsStoppedByTheBudget) {
     EXPECT_NE(error.find("Thread 'main'"), std::string::npos) << error;
 }
 
+// The budget counts every statement, a comparison and the branch on it as two: four a pass
+// here, so the 5,000,000th statement is the jump back after 1,250,000 increments.
+TEST_F(ScriptInterpreterTest, TheBudgetEndsARunAtTheSameStatementEveryTime) {
+    const std::string error = Run("float i; void main() { while (i < 10000000) { i++; } }");
+    EXPECT_NE(error.find("runaway loop error"), std::string::npos) << error;
+    EXPECT_EQ(*program->GetDef(nullptr, "i", &defNamespace)->value.floatPtr, 1250000.0f);
+}
+
 TEST_F(ScriptInterpreterTest, ALoopThatWaitsEveryPassRunsOn) {
     ASSERT_EQ(Run("float n; void main() { while (1) { n++; sys.waitFrame(); } }"), "");
     ASSERT_EQ(Frames(5), "");
@@ -173,6 +181,106 @@ TEST_F(ScriptInterpreterTest, NestedCallsKeepTheirFramesAcrossReturnsAndWaits) {
     EXPECT_EQ(game.printed, "610");
     ASSERT_EQ(Frames(4), "");
     EXPECT_EQ(game.printed, "610 0 10 20 30 33 7");
+}
+
+struct ProgramCase {
+    const char* name;
+    const char* text;  // defines main
+    int frames;        // run after main starts
+    const char* printed;
+};
+
+// Small whole programs through calls, returns of every kind, recursion, waits, entity events
+// and threads, each checked by what it prints once its frames have run.
+TEST_F(ScriptInterpreterTest, SmallProgramsPrintTheirResults) {
+    const ProgramCase cases[] = {
+        {"recursion",
+         "float fib(float n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+         "void main() { sys.print(\"\" + fib(20)); }",
+         0, "6765"},
+        {"mutual recursion",
+         "float odd(float n);\n"
+         "float even(float n) { if (n == 0) { return 1; } return odd(n - 1); }\n"
+         "float odd(float n) { if (n == 0) { return 0; } return even(n - 1); }\n"
+         "void main() { sys.print(\"\" + even(10) + odd(7) + even(7)); }",
+         0, "110"},
+        {"returned kinds",
+         "vector v(float x) { return x * '1 2 3'; }\n"
+         "string s(float x) { if (x > 1) { return \"big\"; } return \"small\"; }\n"
+         "boolean b(float x) { return x > 1; }\n"
+         "entity e() { return sys.getEntity(\"box\"); }\n"
+         "void main() { vector r = v(2); string t = s(3) + s(0); string f = b(2);\n"
+         "  sys.print(r + \",\" + t + \",\" + f + \",\" + (e() == sys.getEntity(\"box\"))); }",
+         0, "2 4 6,bigsmall,true,1"},
+        {"arguments and locals",
+         "float mix(float a, vector v, string t, float b) { float local = a * 10; return local + v_y + b; }\n"
+         "void main() { float x = 3; sys.print(\"\" + mix(x, '5 6 7', \"ignored\", 0.5) + \" \" + x); }",
+         0, "36.500000 3"},
+        {"comparisons that branch",
+         "void main() { float a = 2; float b = 3; float z = 0; float big = 1e30; float inf = big * big;\n"
+         "  float nan = inf - inf; string s;\n"
+         "  if (a == b) { s = s + \"e\"; } if (a != b) { s = s + \"n\"; } if (a <= b) { s = s + \"l\"; }\n"
+         "  if (a >= b) { s = s + \"g\"; } if (a < b) { s = s + \"L\"; } if (a > b) { s = s + \"G\"; }\n"
+         "  if (z == -z) { s = s + \"0\"; } if (nan == nan) { s = s + \"x\"; } if (nan != nan) { s = s + \"N\"; }\n"
+         "  if (nan < a) { s = s + \"x\"; } if (nan >= a) { s = s + \"x\"; } sys.print(s); }",
+         0, "nlL0N"},
+        {"an early return from a loop",
+         "float firstOver(float limit) { float i; for (i = 0; i < 100; i++) { if (i * i > limit) { return i; } }\n"
+         "  return -1; }\n"
+         "void main() { sys.print(\"\" + firstOver(50) + \" \" + firstOver(20000)); }",
+         0, "8 -1"},
+        {"waits inside calls",
+         "float step(float n) { sys.waitFrame(); return n + 1; }\n"
+         "void main() { float n = step(step(0)); sys.print(\"\" + n); n = step(n); sys.print(\" \" + n); }",
+         3, "2 3"},
+        {"entity events in a loop",
+         "void main() { entity e = sys.getEntity(\"box\"); float i; float sum;\n"
+         "  for (i = 0; i < 5; i++) { sum = e.testAdd(sum, i); }\n"
+         "  sys.print(\"\" + sum + e.testEcho(\"x\") + e.testDouble('1 0 2')); }",
+         0, "10x!2 0 4"},
+        {"an event on a missing entity",
+         "void main() { entity none; float r = none.testAdd(1, 2); sys.print(\"\" + r + \"|\" + none.testEcho(\"y\")); "
+         "}",
+         0, "0|"},
+        {"threads",
+         "float shared;\n"
+         "void worker(float n) { float i; for (i = 0; i < n; i++) { shared += 1; sys.waitFrame(); } }\n"
+         "void main() { float t = thread worker(3); sys.waitForThread(t); sys.print(\"\" + shared); }",
+         5, "3"},
+        {"a thread started from a call",
+         "void child(string tag) { sys.print(tag); sys.waitFrame(); sys.print(tag + \"2\"); }\n"
+         "float start() { thread child(\"c\"); return 9; }\n"
+         "void main() { sys.print(\"\" + start()); sys.waitFrame(); sys.waitFrame(); sys.print(\"m\"); }",
+         3, "c9c2m"},
+    };
+    AddEntity(5, "box");
+    for (const ProgramCase& c : cases) {
+        game.printed.clear();
+        EXPECT_EQ(Run(c.text), "") << c.name;
+        EXPECT_EQ(Frames(c.frames), "") << c.name;
+        EXPECT_EQ(game.printed, c.printed) << c.name;
+        vxThread::Restart();
+        vxEvent::ClearEventList();
+    }
+}
+
+// The interpreter runs statements as they were linked: code compiled where a restart freed
+// statements, and code a console compile adds after a run, runs as compiled.
+TEST_F(ScriptInterpreterTest, CodeCompiledAfterARunRunsAsCompiled) {
+    game.printed.clear();
+    ASSERT_EQ(Run("void main() { float a = 2; float b = 3; sys.print(\"\" + (a * b)); }"), "");
+    EXPECT_EQ(game.printed, "6");
+
+    program->Restart();
+    ASSERT_TRUE(program->CompileText("map.script",
+                                     "void main() { float a = 5; float b = 7; sys.print(\"\" + (a + b)); }", false));
+    game.printed.clear();
+    ASSERT_EQ(ErrorOf([&] { (new vxThread(program->FindFunction("main")))->Start(); }), "");
+    EXPECT_EQ(game.printed, "12");
+
+    ASSERT_TRUE(program->CompileText("console", "void extra() { float c = 4; sys.print(\" \" + (c - 1)); }", true));
+    ASSERT_EQ(ErrorOf([&] { (new vxThread(program->FindFunction("extra")))->Start(); }), "");
+    EXPECT_EQ(game.printed, "12 3");
 }
 
 // main and 63 nested calls fit in 64 frames; one call more does not.

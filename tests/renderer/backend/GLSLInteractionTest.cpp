@@ -53,6 +53,7 @@ protected:
             return;
         }
         ASSERT_TRUE(glConfig.allowGLSLPath);
+        R_LinkPendingGLSLPrograms();
         memset(static_cast<void*>(&view), 0, sizeof(view));
         memset(static_cast<void*>(&entity), 0, sizeof(entity));
         memset(static_cast<void*>(&tri), 0, sizeof(tri));

@@ -23,7 +23,16 @@ void FlatBothWays(vxImage* image) {
     R_CreateImage(image, pic.data(), 4, 4, FILTER_NEAREST, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
 }
 
-class GLSLLitQuadTest : public LitQuadTest {};
+// The loops draw with the GLSL programs, which start-up under ARB2 leaves unlinked.
+class GLSLLitQuadTest : public LitQuadTest {
+protected:
+    void SetUp() override {
+        LitQuadTest::SetUp();
+        if (!IsSkipped()) {
+            R_LinkPendingGLSLPrograms();
+        }
+    }
+};
 
 // The largest difference of any colour channel between two frames of the same size.
 int WorstChannelDifference(const std::vector<byte>& a, const std::vector<byte>& b) {

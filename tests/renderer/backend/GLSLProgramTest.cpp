@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "framework/files/FileSystem.h"
 #include "renderer/backend/GLSLProgram.h"
@@ -12,6 +13,7 @@
 #include "renderer/backend/RenderGL.h"
 #include "renderer/world/RenderCVars.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/CVarSnapshot.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 
@@ -132,6 +134,20 @@ TEST_F(GLSLProgramTest, EveryProgramLinksFromTheShippedFiles) {
     EXPECT_NE(interactionShadowMappingShader.program, interactionShadowMappingShaderParallel.program);
 }
 
+TEST_F(GLSLProgramTest, AReloadDeletesTheProgramsItReplaces) {
+    Reload();
+    std::vector<GLuint> old;
+    for (const glslProgDef_t& def : glslProgs) {
+        old.push_back(def.program->program);
+    }
+    Reload();
+    ExpectEveryProgramLinked();
+    for (size_t i = 0; i < old.size(); i++) {
+        const GLuint now = glslProgs[i].program->program;
+        EXPECT_TRUE(old[i] == now || !qgl.IsProgram(old[i])) << glslProgs[i].name << " left program " << old[i];
+    }
+}
+
 TEST_F(GLSLProgramTest, WithoutFilesEveryProgramComesFromItsBuiltInSources) {
     files.shipped = false;
     const std::string log = Reload();
@@ -145,11 +161,36 @@ TEST_F(GLSLProgramTest, WithoutFilesEveryProgramComesFromItsBuiltInSources) {
     EXPECT_NE(interactionShader.fragmentMap[4], -1);
 }
 
-TEST_F(GLSLProgramTest, StartUpLoadsTheTableAndAllowsThePath) {
+// Only the GLSL back end draws with the table: ARB2 starts without it, and choosing GLSL links
+// it before that back end's first frame.
+TEST_F(GLSLProgramTest, StartUpLeavesTheTableToTheGLSLBackEnd) {
     EXPECT_NE(startLog.find("---------- R_GLSL_Init ----------\nAvailable.\n"), std::string::npos);
-    EXPECT_NE(startLog.find("----- R_ReloadGLSLPrograms -----\n"), std::string::npos);
+    ASSERT_EQ(tr.backEndRenderer, BE_ARB2);
+    EXPECT_EQ(startLog.find("----- R_ReloadGLSLPrograms -----\n"), std::string::npos) << startLog;
+    EXPECT_TRUE(glConfig.allowGLSLPath) << "allowed while GLSL is available";
+    for (const glslProgDef_t& def : glslProgs) {
+        EXPECT_FALSE(Linked(*def.program)) << def.name;
+    }
+
+    vxCVarSnapshot renderer({"r_renderer"});
+    r_renderer.SetString("glsl");
+    testCommon.Reset();
+    tr.SetBackEndRenderer();
+    EXPECT_EQ(tr.backEndRenderer, BE_GLSL);
+    EXPECT_NE(testCommon.printed.find("----- R_ReloadGLSLPrograms -----\n"), std::string::npos);
     EXPECT_TRUE(glConfig.allowGLSLPath);
     ExpectEveryProgramLinked();
+
+    // Once linked they stay: going back and forth links nothing again.
+    r_renderer.SetString("arb2");
+    tr.SetBackEndRenderer();
+    r_renderer.SetString("glsl");
+    testCommon.Reset();
+    tr.SetBackEndRenderer();
+    EXPECT_EQ(testCommon.printed.find("R_ReloadGLSLPrograms"), std::string::npos);
+    ExpectEveryProgramLinked();
+    r_renderer.SetString("arb2");
+    tr.SetBackEndRenderer();
 }
 
 // Each broken file gives one warning naming it; its program falls back and the path stays on.
@@ -275,6 +316,7 @@ TEST_F(GLSLProgramTest, WrappersSetTheFieldOfTheCurrentProgram) {
     auto getUniformfv =
         reinterpret_cast<void(APIENTRY*)(GLuint, GLint, GLfloat*)>(SDL_GL_GetProcAddress("glGetUniformfv"));
     ASSERT_NE(getUniformfv, nullptr);
+    R_LinkPendingGLSLPrograms();
     GL_UseProgram(&interactionShader);
     EXPECT_EQ(glState.currentProgram, &interactionShader);
     const float diffuse[4] = {0.25f, 0.5f, 0.75f, 1.0f};

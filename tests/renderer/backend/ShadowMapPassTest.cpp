@@ -55,6 +55,7 @@ protected:
             return;
         }
         ASSERT_TRUE(glConfig.allowGLSLPath);
+        R_LinkPendingGLSLPrograms();
         ASSERT_NE(shadowMapFrameBuffers[LOD], nullptr);
         memset(static_cast<void*>(&view), 0, sizeof(view));
         memset(static_cast<void*>(&entity), 0, sizeof(entity));
@@ -364,6 +365,87 @@ TEST_F(ShadowMapPassTest, APointLightsCasterLandsInItsCubeFaceAtItsDistance) {
     EXPECT_EQ(Unpack(&texels[(128 * EDGE + 128) * 4]), 0.0) << "the face behind the light stays cleared";
     qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
     backEnd.ResetBindings();
+    cube->Purge(false);
+}
+
+// A shadow volume of a quad in the layout the volumes are built in: the sides first, vertexes at
+// infinity (w = 0, odd) beside the caster's own (w = 1, even), then the caps, each caster
+// triangle followed by its copy at infinity.
+struct quadVolume_t {
+    float verts[8][4];
+    int32_t indexes[36];
+    triSurf_t tri;
+    drawSurf_t surf;
+
+    void Init(const vxVec3 corners[4], const viewEntity_t* entity) {
+        memset(static_cast<void*>(this), 0, sizeof(*this));
+        for (int i = 0; i < 4; i++) {
+            for (int w = 0; w < 2; w++) {
+                float* v = verts[2 * i + w];
+                v[0] = corners[i].x;
+                v[1] = corners[i].y;
+                v[2] = corners[i].z;
+                v[3] = w == 0 ? 1.0f : 0.0f;
+            }
+        }
+        int n = 0;
+        for (int e = 0; e < 4; e++) {
+            const int i = 2 * e, j = 2 * ((e + 1) % 4);
+            const int side[6] = {i, j, j + 1, i, j + 1, i + 1};
+            memcpy(indexes + n, side, sizeof(side));
+            n += 6;
+        }
+        tri.noCaps = n;
+        const int caps[12] = {4, 2, 0, 1, 3, 5, 6, 4, 0, 1, 5, 7};
+        memcpy(indexes + n, caps, sizeof(caps));
+        tri.numIndexes = tri.noFrontCaps = n + 12;
+        tri.numVerts = 8;
+        tri.indexes = indexes;
+        vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
+        surf.geometry = &tri;
+        surf.viewEntity = entity;
+    }
+};
+
+// Drawn in its two ranges, the sides by the program that discards their far parts and the caps
+// by the one that needs no discard, a volume leaves every texel of the map as one draw of the
+// whole list by the first program does: its caster where it was, nothing of its caps at infinity.
+TEST_F(ShadowMapPassTest, AVolumeDrawnByItsRangesFillsTheMapAsOneDraw) {
+    const vxVec3 spotQuad[4] = {{0.2f, 0.2f, 0.3f}, {0.7f, 0.25f, 0.5f}, {0.75f, 0.8f, 0.6f}, {0.15f, 0.7f, 0.4f}};
+    const vxVec3 pointQuad[4] = {{40, -20, -25}, {45, 25, -20}, {40, 20, 25}, {35, -25, 20}};
+    vxImage* cube = nullptr;
+    const int savedFacing = r_shadowMapOccluderFacing.GetInteger();
+    for (const bool point : {false, true}) {
+        SCOPED_TRACE(point ? "point light" : "spot light");
+        if (point) {
+            cube = PointLightBeforeAWall();
+        }
+        quadVolume_t volume;
+        volume.Init(point ? pointQuad : spotQuad, &entity);
+        const int side = point ? 0 : -1;
+        // The faces turned from the light (its caps at infinity among them), those turned to it, both.
+        for (int facing = 0; facing < 3; facing++) {
+            SCOPED_TRACE(facing);
+            r_shadowMapOccluderFacing.SetInteger(facing);
+            std::vector<unsigned char> maps[2];
+            for (int split = 0; split < 2; split++) {
+                volume.tri.noCaps = split ? 24 : volume.tri.numIndexes;
+                RB_ShadowMapPass(&volume.surf, side, true);
+                maps[split] = point ? PositiveXSide(cube) : Map();
+            }
+            int covered = 0;
+            for (size_t i = 0; i < maps[0].size(); i += 4) {
+                covered += memcmp(&maps[0][i], &maps[0][0], 4) != 0;
+            }
+            if (facing == 2) {
+                EXPECT_GT(covered, 1000) << "the caster lands in the map";
+            }
+            EXPECT_TRUE(maps[1] == maps[0]) << "the ranges leave the map as one draw does";
+        }
+        EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+        vertexCache.Free(volume.tri.shadowCache);
+    }
+    r_shadowMapOccluderFacing.SetInteger(savedFacing);
     cube->Purge(false);
 }
 

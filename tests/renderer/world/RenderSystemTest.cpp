@@ -16,6 +16,7 @@
 #include "framework/System.h"
 #include "framework/Threads.h"
 #include "renderer/RenderBackend.h"
+#include "renderer/backend/GLSLProgram.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/world/FrameData.h"
 #include "renderer/world/RenderCVars.h"
@@ -210,6 +211,8 @@ TEST_F(RenderSystemTest, BackEndChoiceFollowsTheAllowedPaths) {
         {"best", true, true, BE_GLSL, "using GLSL AmigaOS4 renderSystem\n"},
         {"arb", true, true, BE_ARB, "using ARB AmigaOS4 renderSystem\n"},
     };
+    // Linked before, so that the choice alone prints.
+    R_LinkPendingGLSLPrograms();
     for (const choiceCase_t& c : cases) {
         glConfig.allowARB2Path = c.arb2;
         glConfig.allowGLSLPath = c.glsl;
