@@ -12,6 +12,7 @@
 #include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 
@@ -94,6 +95,8 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
         firstFreeEntityIndex = number;
     }
     ent->entityNumber = ENTITYNUM_NONE;
+    // A kept trace answer names its entity by number: one still linked would now answer another.
+    vxClipModel::NoteWorldChange();
 }
 
 vxEntity* vxGameLocal::FindEntityByName(const char* name) const {

@@ -149,8 +149,8 @@ vxAFBody* NewBox(const char* name, const vxVec3& origin, const vxVec3& half) {
     vxTraceModel trm;
     trm.SetupBox(vxBounds(-half, half));
     vxClipModel* model = new vxClipModel(trm);
-    model->origin = origin;
-    model->contents = CONTENTS_BODY;
+    model->SetPosition(origin, mat3Identity);
+    model->SetContents(CONTENTS_BODY);
     return new vxAFBody(vxStr(name), model, DENSITY);
 }
 

@@ -118,7 +118,7 @@ struct vxRoom {
         vxTraceModel trm;
         trm.SetupBox(vxBounds(mins, maxs));
         vxClipModel* model = new vxClipModel(trm);
-        model->contents = CONTENTS_SOLID;
+        model->SetContents(CONTENTS_SOLID);
         phys->SetClipModel(model, 1.0f);
         phys->SetOrigin(origin);
         ent->ReplacePhysicsObject(phys);

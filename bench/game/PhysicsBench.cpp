@@ -71,7 +71,7 @@ struct vxBenchScene {
         }
 #ifdef VX_HAVE_BULLET
         for (int i = 0; i < NUM_MODELS; i++) {
-            const vxBounds& b = clipModels[i]->absBounds;
+            const vxBounds& b = clipModels[i]->GetAbsBounds();
             proxies.push_back(broadphase.createProxy(btVector3(b[0].x, b[0].y, b[0].z),
                                                      btVector3(b[1].x, b[1].y, b[1].z), BOX_SHAPE_PROXYTYPE,
                                                      clipModels[i].get(), 1, -1, nullptr));
@@ -119,8 +119,8 @@ int BruteForce(const vxBenchScene& s, const vxBounds& query, vxClipModel** out) 
     const vxVec3 hi = query[1] + vec3_boxEpsilon;
     int n = 0;
     for (const auto& cm : s.clipModels) {
-        const vxBounds& b = cm->absBounds;
-        if (cm->enabled && (cm->contents & MASK_ALL) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
+        const vxBounds& b = cm->GetAbsBounds();
+        if (cm->IsEnabled() && (cm->GetContents() & MASK_ALL) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
             b[1].x >= lo.x && b[1].y >= lo.y && b[1].z >= lo.z) {
             out[n++] = cm.get();
         }
@@ -217,7 +217,7 @@ void BM_ClipRelink_ours(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         vxClipModel* cm = s.clipModels[i % NUM_MODELS].get();
-        cm->Link(s.game.clip, &s.entity, cm->clipNum, s.moves[i], mat3Identity);
+        cm->Link(s.game.clip, &s.entity, cm->GetId(), s.moves[i], mat3Identity);
         i = (i + 1) % s.moves.size();
     }
 }
@@ -230,7 +230,7 @@ void BM_ClipRelink_bullet(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const int m = static_cast<int>(i % NUM_MODELS);
-        const vxBounds& b = s.clipModels[m]->bounds;
+        const vxBounds& b = s.clipModels[m]->GetBounds();
         const vxVec3 lo = b[0] + s.moves[i] - vec3_boxEpsilon;
         const vxVec3 hi = b[1] + s.moves[i] + vec3_boxEpsilon;
         s.broadphase.setAabb(s.proxies[m], btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), nullptr);

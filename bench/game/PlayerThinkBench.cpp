@@ -83,7 +83,7 @@ public:
         const vxVec3 eye = players[0]->EyePoint();
         for (int i = 0; i < NUM_FOCUS_MODELS; i++) {
             focusModels.emplace_back(new vxClipModel(trm));
-            focusModels.back()->contents = 1;
+            focusModels.back()->SetContents(1);
             const vxVec3 at = eye + vxVec3(10.0f + 60.0f * static_cast<float>(i) / NUM_FOCUS_MODELS, 0.0f, 0.0f);
             focusModels.back()->Link(world.game.clip, &focusOwner, i, at, mat3Identity);
         }

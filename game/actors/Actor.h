@@ -16,6 +16,7 @@
 #include "game/actors/IK.h"
 
 class vxAAS;
+struct vxClipTraceCache;
 class vxAFAttachment;
 class vxDamagingFx;
 class vxThread;
@@ -187,7 +188,8 @@ public:
     bool CheckFov(const vxVec3& pos) const;
     bool CanSeeEntity(vxEntity* ent, bool useFov) { return CanSeeEntityFrom(EyePoint(), ent, useFov); }
     // The same from an eye point the caller worked out once for many tests.
-    bool CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov);
+    // With a cache, the line of sight is answered from it while it holds this very trace.
+    bool CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov, vxClipTraceCache* sightCache = nullptr);
     bool PointVisible(const vxVec3& point) const;
     vxAngles ViewAnglesOffset() const { return viewAnglesOffset; }
     void SetViewAnglesOffset(const vxAngles& angles) { viewAnglesOffset = angles; }

@@ -59,7 +59,7 @@ bool vxActor::CheckFov(const vxVec3& pos) const {
     return PointInFov(pos);
 }
 
-bool vxActor::CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov) {
+bool vxActor::CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov, vxClipTraceCache* sightCache) {
     if (!ent || ent->IsHidden()) {
         return false;
     }
@@ -68,12 +68,14 @@ bool vxActor::CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov) {
     if (useFov && fovDot != 1.0f && !PointInFov(toPos)) {
         return false;
     }
+    if (sightCache) {
+        const vxTraceResult& tr = gameLocal->clip.CachedTranslation(*sightCache, eye, toPos, nullptr, mat3Identity,
+                                                                    CONTENTS_OPAQUE_MASK, this);
+        return tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == ent;
+    }
     vxTraceResult tr;
     gameLocal->clip.Translation(tr, eye, toPos, nullptr, mat3Identity, CONTENTS_OPAQUE_MASK, this);
-    if (tr.fraction >= 1.0f) {
-        return true;
-    }
-    return gameLocal->GetTraceEntity(tr) == ent;
+    return tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == ent;
 }
 
 bool vxActor::PointVisible(const vxVec3& point) const {

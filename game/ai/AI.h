@@ -10,6 +10,7 @@
 #include "core/math/Angles.h"
 #include "core/math/Vector.h"
 #include "game/actors/Actor.h"
+#include "game/physics/Clip.h"
 #include "game/physics/Physics_Monster.h"
 #include "renderer/RenderWorld.h"
 
@@ -676,6 +677,10 @@ protected:
         bool found;
     };
     vxEnemyPathAnswer enemyPath[2] = {};
+    // The enemy update's traces, the line of sight and the enemy's floor, kept while nothing in
+    // the clip world changes; not saved.
+    vxClipTraceCache enemySightTrace;
+    vxClipTraceCache enemyFloorTrace;
 };
 
 #endif

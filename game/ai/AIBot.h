@@ -159,7 +159,8 @@ protected:
     // The warnings of the missile events, which name the bot: true when the weapon can fire.
     bool MissileWeaponReady(const char* eventName) const;
     // The cached line-of-fire move from the muzzle to the enemy's eye.
-    void TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, vxVec3& muzzle);
+    // The answer lives in muzzleTrace until the next line of fire.
+    const vxTraceResult& TraceMuzzleToEnemyEye(const vxActor* target, vxVec3& muzzle);
     // The current weapon's muzzle; the axis is left out when not asked for.
     void WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis);
     int loadedWeapon = -1;  // the weapon a WeaponLoad holds
@@ -223,6 +224,7 @@ protected:
     int hitCheckTime;
     bool noSelfDamageResult;
     int noSelfDamageTime;
+    vxClipTraceCache muzzleTrace;  // the line of fire to the enemy's eye; not saved
     int lastWeaponChangeTime;
     int* weaponChanged;     // AI_WEAPON_CHANGED
     int* weaponNeedReload;  // AI_WEAPON_NEED_RELOAD

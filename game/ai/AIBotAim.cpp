@@ -336,7 +336,7 @@ bool vxAI_Bot::CurrentWeaponCanFire(const char* prefix) const {
     return true;
 }
 
-void vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, vxVec3& muzzle) {
+const vxTraceResult& vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxVec3& muzzle) {
     // The muzzle as GetMuzzle gives it with an empty joint name; the line needs no axis.
     if (const vxBotWeapon* w = ArmedWeapon()) {
         WeaponMuzzle(*w, muzzle, nullptr);
@@ -345,8 +345,9 @@ void vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxTraceResult& tr, v
         vxAI::GetMuzzle("", muzzle, axis);
     }
     CreateWeaponProjectileClipModel(currentWeapon);
-    gameLocal->clip.Translation(tr, muzzle, target->EyePoint(), weapons[currentWeapon].projectileClipModel,
-                                mat3Identity, CONTENTS_SOLID_AND_BODY, this);
+    return gameLocal->clip.CachedTranslation(muzzleTrace, muzzle, target->EyePoint(),
+                                             weapons[currentWeapon].projectileClipModel, mat3Identity,
+                                             CONTENTS_SOLID_AND_BODY, this);
 }
 
 void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
@@ -356,9 +357,8 @@ void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
         return;
     }
     if (hitCheckTime != gameLocal->time) {
-        vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(e, tr, muzzle);
+        const vxTraceResult& tr = TraceMuzzleToEnemyEye(e, muzzle);
         hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
         hitCheckTime = gameLocal->time;
     }
@@ -373,9 +373,8 @@ void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
         return;
     }
     if (noSelfDamageTime != gameLocal->time) {
-        vxTraceResult tr;
         vxVec3 muzzle;
-        TraceMuzzleToEnemyEye(e, tr, muzzle);
+        const vxTraceResult& tr = TraceMuzzleToEnemyEye(e, muzzle);
         if (tr.fraction <= 0.0f) {
             noSelfDamageResult = false;
         } else if (tr.fraction >= 1.0f) {

@@ -21,13 +21,38 @@ const float ALERT_RANGE_SQR = 4194304.0f;  // 2048 units
 const int FRAME_MS = 16;
 const int MAX_ROUTE_STEPS = 10;
 
+const float ENEMY_FLOOR_SEARCH = 64.0f;
+
+// The floor below the enemy as its GetFloorPosition finds it, the trace down answered from the
+// cache. An actor's physics sweeps its linked clip model from its origin along gravity; any
+// other physics asks the entity.
+void CachedFloorPosition(vxActor* enemy, vxClipTraceCache& cache, vxVec3& pos) {
+    const vxPhysics* physics = enemy->PhysicsObject();
+    const vxClipModel* clipModel = physics->IsOfClass(vxPhysics_Actor::Type)
+                                       ? static_cast<const vxPhysics_Actor*>(physics)->GetClipModel()
+                                       : nullptr;
+    if (!clipModel || clipModel->GetEntity() != enemy) {
+        enemy->GetFloorPosition(ENEMY_FLOOR_SEARCH, pos);
+        return;
+    }
+    if (physics->HasGroundContacts()) {
+        pos = physics->GetOrigin();
+        return;
+    }
+    const vxVec3& start = clipModel->GetOrigin();
+    const vxVec3 end = start + physics->GetGravityNormal() * ENEMY_FLOOR_SEARCH;
+    const vxTraceResult& tr = gameLocal->clip.CachedTranslation(cache, start, end, clipModel, clipModel->GetAxis(),
+                                                                physics->GetClipMask(), enemy);
+    pos = tr.fraction < 1.0f ? tr.endpos : physics->GetOrigin();
+}
+
 // Where the enemy stands: a flying monster takes its origin; a walker the floor below it.
-bool EnemyFloorPosition(vxActor* enemy, int moveType, vxVec3& pos) {
+bool EnemyFloorPosition(vxActor* enemy, int moveType, vxClipTraceCache& floorTrace, vxVec3& pos) {
     if (moveType == MOVETYPE_FLY) {
         pos = enemy->PhysicsObject()->GetOrigin();
         return true;
     }
-    enemy->GetFloorPosition(64.0f, pos);
+    CachedFloorPosition(enemy, floorTrace, pos);
     return enemy->PlayerOnlyValue() == 0;
 }
 
@@ -238,7 +263,7 @@ void vxAI::UpdateEnemy() {
         return;
     }
     vxVec3 floorPos;
-    const bool onFloor = EnemyFloorPosition(target, move.moveType, floorPos);
+    const bool onFloor = EnemyFloorPosition(target, move.moveType, enemyFloorTrace, floorPos);
 
     UpdateAttackInhibit(target);
     FollowEnemyXPlane(target);
@@ -266,7 +291,7 @@ void vxAI::UpdateEnemy() {
 
     SetScriptBool(AI_VAR_ENEMY_IN_FOV, false);
     SetScriptBool(AI_VAR_ENEMY_VISIBLE, false);
-    if (CanSeeEntity(target, false)) {
+    if (CanSeeEntityFrom(EyePoint(), target, false, &enemySightTrace)) {
         SetScriptBool(AI_VAR_ENEMY_VISIBLE, true);
         if (CheckFov(target->PhysicsObject()->GetOrigin())) {
             SetScriptBool(AI_VAR_ENEMY_IN_FOV, true);
@@ -311,7 +336,7 @@ void vxAI::UpdateEnemyPosition() {
         floorPos = updateFloor.pos;
         onFloor = updateFloor.onFloor;
     } else {
-        onFloor = EnemyFloorPosition(target, move.moveType, floorPos);
+        onFloor = EnemyFloorPosition(target, move.moveType, enemyFloorTrace, floorPos);
     }
     if (!onFloor) {
         if (toEnemy) {

@@ -76,6 +76,8 @@ void vxClip::TraceModelsRestored() {
 }
 
 void vxClip::Init() {
+    // A new map: the world model and every link are new.
+    vxClipModel::NoteWorldChange();
     vxVec3 maxSector = zeroVec3;
     delete[] clipSectors;
     clipSectors = new vxClipSector[MAX_SECTORS]();
@@ -97,6 +99,7 @@ void vxClip::Init() {
 }
 
 void vxClip::Shutdown() {
+    vxClipModel::NoteWorldChange();
     // Models still linked would keep links into the freed pool: leave them unlinked.
     for (int i = 0; i < numClipSectors && clipSectors; i++) {
         for (vxClipLink* link = clipSectors[i].clipLinks; link; link = link->nextInSector) {
@@ -188,16 +191,24 @@ int vxClip::EntitiesTouchingBounds(const vxBounds& bounds, int contentMask, vxEn
     return entCount;
 }
 
+const vxEntity* vxClip::PassOwner(const vxEntity* passEntity) {
+    const vxPhysics* physics = passEntity ? passEntity->PhysicsObject() : nullptr;
+    if (physics && physics->GetNumClipModels() > 0) {
+        return physics->GetClipModel(0)->owner;
+    }
+    return nullptr;
+}
+
 int vxClip::GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
                                vxClipModel** clipModelList) const {
+    return GetTraceClipModels(bounds, contentMask, passEntity, PassOwner(passEntity), clipModelList);
+}
+
+int vxClip::GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
+                               const vxEntity* passOwner, vxClipModel** clipModelList) const {
     const int num = ClipModelsTouchingBounds(bounds, contentMask, clipModelList, MAX_GATHER);
     if (!passEntity) {
         return num;
-    }
-    const vxEntity* passOwner = nullptr;
-    const vxPhysics* physics = passEntity->PhysicsObject();
-    if (physics && physics->GetNumClipModels() > 0) {
-        passOwner = physics->GetClipModel(0)->owner;
     }
     for (int i = 0; i < num; i++) {
         const vxClipModel* cm = clipModelList[i];

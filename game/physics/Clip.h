@@ -17,6 +17,24 @@ const int CLIPSECTOR_WIDTH = 1 << CLIPSECTOR_DEPTH;
 const int MAX_SECTORS = (1 << (CLIPSECTOR_DEPTH + 1)) - 1;
 const int MAX_GATHER = 4096;  // clip models one trace gathering returns at most
 
+// One sweep of the clip world kept with its answer, for a caller that asks the same again. The
+// answer is given back while the clip models' change count stands and every argument is the
+// same, bit for bit; an answer that went through a render model, which follows its animation, is
+// never kept. Owned by its caller; empty as constructed.
+struct vxClipTraceCache {
+    uint64_t changeCount = 0;  // 0 while nothing is kept; the count starts at 1
+    const vxClip* clip = nullptr;
+    const vxCollisionModelManager* manager = nullptr;
+    vxVec3 start;
+    vxVec3 end;
+    const vxTraceModel* trm = nullptr;
+    vxMat3 trmAxis;
+    int contentMask = 0;
+    const vxEntity* passEntity = nullptr;
+    const vxEntity* passOwner = nullptr;
+    vxTraceResult results;
+};
+
 struct vxClipSector {
     int axis;  // -1 for a leaf
     float dist;
@@ -50,6 +68,11 @@ public:
                  const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity);
     int Contents(const vxVec3& start, const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
                  const vxEntity* passEntity);
+    // Translation's answer, from the cache when it holds this very sweep; the answer lives in
+    // the cache until its next sweep.
+    const vxTraceResult& CachedTranslation(vxClipTraceCache& cache, const vxVec3& start, const vxVec3& end,
+                                           const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
+                                           const vxEntity* passEntity);
     // The same sweep against the gathered entities only.
     void TranslationEntities(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxClipModel* mdl,
                              const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity);
@@ -98,6 +121,13 @@ public:
     int numContacts;
 
 private:
+    // The owner of the pass entity's first clip model, which a gathering passes by as well.
+    static const vxEntity* PassOwner(const vxEntity* passEntity);
+    int GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
+                           const vxEntity* passOwner, vxClipModel** clipModelList) const;
+    // Translation past the huge-move refusal, with the swept shape and the pass owner known.
+    bool TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                        const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity, const vxEntity* passOwner);
     void LoadDefaultClipModel();
     vxClipSector* CreateClipSectors_r(int depth, const vxBounds& bounds, vxVec3& maxSector);
     void ClipModelsTouchingBounds_r(const vxClipSector* node, const vxBounds& box, int contentMask, vxClipModel** list,

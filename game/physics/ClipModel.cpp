@@ -17,6 +17,8 @@
 
 const vxVec3 vec3_boxEpsilon(1.0f, 1.0f, 1.0f);
 
+uint64_t vxClipModel::changeCount = 1;
+
 // ---- link pool ----
 
 namespace {
@@ -158,9 +160,13 @@ void vxClipModel::FreeTraceModel(int index) {
     traceModelCache.entries[index]->refCount--;
 }
 
-vxTraceModel* vxClipModel::GetCachedTraceModel(int index) { return &traceModelCache.entries[index]->trm; }
+const vxTraceModel* vxClipModel::GetCachedTraceModel(int index) { return &traceModelCache.entries[index]->trm; }
 
-void vxClipModel::ClearTraceModelCache() { traceModelCache.Clear(); }
+void vxClipModel::ClearTraceModelCache() {
+    // A new entry may take a freed one's address.
+    NoteWorldChange();
+    traceModelCache.Clear();
+}
 
 int vxClipModel::TraceModelCacheSize() {
     return traceModelCache.entries.Num() * static_cast<int>(sizeof(vxTraceModel));
@@ -283,6 +289,7 @@ void vxClipModel::FreeHeldTraceModel() {
 }
 
 bool vxClipModel::LoadModel(const char* name) {
+    NoteChangeIfLinked();
     renderModelHandle = -1;
     FreeHeldTraceModel();
     collisionModelHandle = CheckModel(name);
@@ -296,6 +303,7 @@ bool vxClipModel::LoadModel(const char* name) {
 }
 
 void vxClipModel::LoadTraceModel(const vxTraceModel& trm) {
+    NoteChangeIfLinked();
     collisionModelHandle = 0;
     renderModelHandle = -1;
     FreeHeldTraceModel();
@@ -304,6 +312,7 @@ void vxClipModel::LoadTraceModel(const vxTraceModel& trm) {
 }
 
 void vxClipModel::LoadRenderModel(int handle) {
+    NoteChangeIfLinked();
     renderModelHandle = handle;
     collisionModelHandle = 0;
     if (handle != -1 && gameRenderWorld) {
@@ -358,6 +367,7 @@ void vxClipModel::GetMassProperties(float density, float& mass, vxVec3& centerOf
 // ---- linking ----
 
 void vxClipModel::Unlink() {
+    NoteChangeIfLinked();
     while (clipLinks) {
         vxClipLink* link = clipLinks;
         clipLinks = link->nextLink;
@@ -401,6 +411,8 @@ void vxClipModel::Relink(vxClip& clp) {
     if (!entity) {
         return;
     }
+    // Even a link into the same leaves changes their order, and so which of two equal hits wins.
+    NoteWorldChange();
     Unlink();
     if (bounds.IsCleared()) {
         return;
@@ -446,6 +458,7 @@ void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newO
 }
 
 void vxClipModel::SetEntity(vxEntity* newEntity) {
+    NoteChangeIfLinked();
     vxEntity* const old = entity;
     entity = newEntity;
     // The old owner's bounds no longer hear of this model's moves.
@@ -501,6 +514,7 @@ void vxClipModel::Save(vxSaveGame* savefile) const {
 }
 
 void vxClipModel::Restore(vxRestoreGame* savefile) {
+    NoteChangeIfLinked();
     savefile->ReadBool(enabled);
     ReadEntityObject(savefile, entity);
     savefile->ReadInt(clipNum);

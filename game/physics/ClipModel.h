@@ -6,6 +6,8 @@
 #ifndef VX_GAME_PHYSICS_CLIPMODEL_H
 #define VX_GAME_PHYSICS_CLIPMODEL_H
 
+#include <cstdint>
+
 #include "core/geometry/Bounds.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
@@ -66,17 +68,35 @@ public:
     void Unlink();
     void SetPosition(const vxVec3& newOrigin, const vxMat3& newAxis);
 
-    void Enable() { enabled = true; }
-    void Disable() { enabled = false; }
-    void SetMaterial(const vxMaterial* m) { material = m; }
+    // Every setter that changes what a linked model shows the clip world's queries moves the
+    // change count; an unlinked model is never gathered, and linking moves the count itself.
+    void Enable() { SetEnabled(true); }
+    void Disable() { SetEnabled(false); }
+    void SetEnabled(bool on) {
+        NoteChangeIfLinked();
+        enabled = on;
+    }
+    void SetMaterial(const vxMaterial* m) {
+        NoteChangeIfLinked();
+        material = m;
+    }
     const vxMaterial* GetMaterial() const { return material; }
-    void SetContents(int newContents) { contents = newContents; }
+    void SetContents(int newContents) {
+        NoteChangeIfLinked();
+        contents = newContents;
+    }
     int GetContents() const { return contents; }
     void SetEntity(vxEntity* newEntity);
     vxEntity* GetEntity() const { return entity; }
-    void SetId(int newId) { clipNum = newId; }
+    void SetId(int newId) {
+        NoteChangeIfLinked();
+        clipNum = newId;
+    }
     int GetId() const { return clipNum; }
-    void SetOwner(vxEntity* newOwner) { owner = newOwner; }
+    void SetOwner(vxEntity* newOwner) {
+        NoteChangeIfLinked();
+        owner = newOwner;
+    }
     vxEntity* GetOwner() const { return owner; }
     const vxBounds& GetBounds() const { return bounds; }
     const vxBounds& GetAbsBounds() const { return absBounds; }
@@ -100,7 +120,7 @@ public:
     // The shared trace-model cache.
     static int AllocTraceModel(const vxTraceModel& trm);
     static void FreeTraceModel(int traceModelIndex);
-    static vxTraceModel* GetCachedTraceModel(int traceModelIndex);
+    static const vxTraceModel* GetCachedTraceModel(int traceModelIndex);
     static int GetTraceModelHashKey(const vxTraceModel& trm);
     static void ClearTraceModelCache();
     static int TraceModelCacheSize();
@@ -113,6 +133,18 @@ public:
     static int NumLinksAllocated();
     static int NumLinksUsed();
     static void FreeLinkPool();
+
+    // Moves on every change a query of any clip world could see: a link, an unlink, a move, a
+    // change of a linked model's contents, owner, entity, id, material, bounds or shape, the
+    // trace-model cache emptied, a clip world started or shut down, an entity's number given up.
+    // A query's answer stays right while the count stands, except through render models, which
+    // follow their animation.
+    static uint64_t ChangeCount() { return changeCount; }
+    static void NoteWorldChange() { changeCount++; }
+
+private:
+    friend class vxClip;
+    friend class vxClipModelTestAccess;
 
     // Fields, in the record's order.
     bool enabled;
@@ -129,9 +161,15 @@ public:
     int traceModelIndex;
     int renderModelHandle;
     vxClipLink* clipLinks;
-    int touchCount;
+    int touchCount;  // the clip world's mark of its last gathering; no query's answer
 
-private:
+    static uint64_t changeCount;
+
+    void NoteChangeIfLinked() {
+        if (clipLinks) {
+            changeCount++;
+        }
+    }
     void Init();
     void LinkSectors_r(vxClipSector* node, const vxBounds& linkBounds);
     void FreeHeldTraceModel();

@@ -1,5 +1,6 @@
 // The clip world's queries: sweeps, contacts and contents against the world model and the
 // gathered clip models, the nearest answer winning.
+#include <cstdint>
 #include <cstring>
 
 #include "core/geometry/TraceModel.h"
@@ -18,11 +19,11 @@ const vxTraceModel* TraceModelForClipModel(const vxClipModel* mdl) {
         return nullptr;
     }
     if (!mdl->IsTraceModel()) {
-        if (mdl->entity) {
-            gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->clipNum,
-                                  mdl->entity->Name());
+        if (mdl->GetEntity()) {
+            gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->GetId(),
+                                  mdl->GetEntity()->Name());
         }
-        gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->clipNum);
+        gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->GetId());
     }
     return mdl->GetTraceModel();
 }
@@ -75,6 +76,8 @@ void vxClip::TraceRenderModel(vxTraceResult& trace, const vxVec3& start, const v
     trace.c.material = modelTrace.material;
     trace.c.modelFeature = 0;
     trace.c.trmFeature = 0;
+    // The joint hit, for this answer only; it moves no change count, as no answer through a
+    // render model is kept.
     touch->clipNum = -1 - modelTrace.jointNumber;
 }
 
@@ -154,7 +157,13 @@ bool vxClip::Translation(vxTraceResult& results, const vxVec3& start, const vxVe
     if (HugeMove(results, start, end, mdl, trmAxis)) {
         return true;
     }
-    const vxTraceModel* trm = TraceModelForClipModel(mdl);
+    return TranslateShape(results, start, end, TraceModelForClipModel(mdl), trmAxis, contentMask, passEntity,
+                          PassOwner(passEntity));
+}
+
+bool vxClip::TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                            const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity,
+                            const vxEntity* passOwner) {
     if (!passEntity || passEntity->entityNumber != ENTITYNUM_WORLD) {
         numTranslations++;
         collisionModelManager->Translation(&results, start, end, trm, trmAxis, contentMask, 0, zeroVec3, mat3Identity);
@@ -177,9 +186,63 @@ bool vxClip::Translation(vxTraceResult& results, const vxVec3& start, const vxVe
         traceBounds.FromBoundsTranslation(trm->bounds, start, trmAxis, results.endpos - start);
         radius = trm->bounds.GetRadius();
     }
-    const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, gathered);
+    const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, passOwner, gathered);
     TranslateAgainst(results, num, start, end, trm, trmAxis, radius, contentMask);
     return results.fraction < 1.0f;
+}
+
+namespace {
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// Bit for bit: a NaN matches itself and -0 does not match 0, as a sweep may tell them apart.
+bool SameBits(const vxVec3& a, const vxVec3& b) {
+    return ((FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) |
+            (FloatBits(a.z) ^ FloatBits(b.z))) == 0;
+}
+
+bool SameBits(const vxMat3& a, const vxMat3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+}  // namespace
+
+const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vxVec3& start, const vxVec3& end,
+                                               const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
+                                               const vxEntity* passEntity) {
+    // A huge move prints its warning each time: never kept.
+    if (mdl && (end - start).LengthSqr() > HUGE_MOVE_SQUARED) {
+        cache.changeCount = 0;
+        Translation(cache.results, start, end, mdl, trmAxis, contentMask, passEntity);
+        return cache.results;
+    }
+    const vxTraceModel* trm = TraceModelForClipModel(mdl);
+    const bool sameSweep = cache.changeCount == vxClipModel::ChangeCount() && cache.clip == this &&
+                           cache.manager == collisionModelManager && cache.trm == trm &&
+                           cache.contentMask == contentMask && cache.passEntity == passEntity &&
+                           SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis);
+    const vxEntity* passOwner = PassOwner(passEntity);
+    if (sameSweep && cache.passOwner == passOwner) {
+        return cache.results;
+    }
+    const int renderModelTraces = numRenderModelTraces;
+    TranslateShape(cache.results, start, end, trm, trmAxis, contentMask, passEntity, passOwner);
+    // Kept only when no render model answered.
+    cache.changeCount = numRenderModelTraces == renderModelTraces ? vxClipModel::ChangeCount() : 0;
+    cache.clip = this;
+    cache.manager = collisionModelManager;
+    cache.start = start;
+    cache.end = end;
+    cache.trm = trm;
+    cache.trmAxis = trmAxis;
+    cache.contentMask = contentMask;
+    cache.passEntity = passEntity;
+    cache.passOwner = passOwner;
+    return cache.results;
 }
 
 bool vxClip::Rotation(vxTraceResult& results, const vxVec3& start, const vxRotation& rotation, const vxClipModel* mdl,

@@ -63,7 +63,7 @@ vxMat3 vxPhysics_Actor::AxisForGravity(const vxVec3& g) {
 void vxPhysics_Actor::SetClipModelAxis() {
     clipModelAxis = AxisForGravity(gravityNormal);
     if (clipModel) {
-        clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModelAxis);
+        clipModel->Link(gameLocal->clip, self, 0, clipModel->GetOrigin(), clipModelAxis);
     }
 }
 
@@ -119,7 +119,7 @@ void vxPhysics_Actor::SetClipModel(vxClipModel* model, float, int, bool freeOld)
     }
     clipModel = model;
     ReportEntityBounds(self);
-    clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModelAxis);
+    clipModel->Link(gameLocal->clip, self, 0, clipModel->GetOrigin(), clipModelAxis);
 }
 
 vxClipModel* vxPhysics_Actor::GetClipModel(int) const { return clipModel; }
@@ -135,16 +135,16 @@ void vxPhysics_Actor::SetMass(float newMass, int) {
 }
 
 float vxPhysics_Actor::GetMass(int) const { return mass; }
-void vxPhysics_Actor::SetContents(int contents, int) { clipModel->contents = contents; }
-int vxPhysics_Actor::GetContents(int) const { return clipModel->contents; }
-const vxBounds& vxPhysics_Actor::GetBounds(int) const { return clipModel->bounds; }
-const vxBounds& vxPhysics_Actor::GetAbsBounds(int) const { return clipModel->absBounds; }
+void vxPhysics_Actor::SetContents(int contents, int) { clipModel->SetContents(contents); }
+int vxPhysics_Actor::GetContents(int) const { return clipModel->GetContents(); }
+const vxBounds& vxPhysics_Actor::GetBounds(int) const { return clipModel->GetBounds(); }
+const vxBounds& vxPhysics_Actor::GetAbsBounds(int) const { return clipModel->GetAbsBounds(); }
 const vxBounds* vxPhysics_Actor::TrackedAbsBounds(const vxEntity* owner) const {
     return TrackedClipBounds(clipModel, owner);
 }
 bool vxPhysics_Actor::IsPushable() const { return masterEntity == nullptr; }
-const vxVec3& vxPhysics_Actor::GetOrigin(int) const { return clipModel->origin; }
-const vxMat3& vxPhysics_Actor::GetAxis(int) const { return clipModel->axis; }
+const vxVec3& vxPhysics_Actor::GetOrigin(int) const { return clipModel->GetOrigin(); }
+const vxMat3& vxPhysics_Actor::GetAxis(int) const { return clipModel->GetAxis(); }
 
 void vxPhysics_Actor::SetGravity(const vxVec3& newGravity) {
     if (newGravity == gravityVector) {
@@ -156,39 +156,43 @@ void vxPhysics_Actor::SetGravity(const vxVec3& newGravity) {
 
 bool vxPhysics_Actor::ClipTranslation(vxTraceResult& results, const vxVec3& translation,
                                       const vxClipModel* model) const {
-    const vxVec3 end = clipModel->origin + translation;
+    const vxVec3 end = clipModel->GetOrigin() + translation;
     if (model) {
-        gameLocal->clip.TranslationModel(results, clipModel->origin, end, clipModel, clipModel->axis, clipMask,
-                                         model->Handle(), model->origin, model->axis);
+        gameLocal->clip.TranslationModel(results, clipModel->GetOrigin(), end, clipModel, clipModel->GetAxis(),
+                                         clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
     } else {
-        gameLocal->clip.Translation(results, clipModel->origin, end, clipModel, clipModel->axis, clipMask, self);
+        gameLocal->clip.Translation(results, clipModel->GetOrigin(), end, clipModel, clipModel->GetAxis(), clipMask,
+                                    self);
     }
     return results.fraction < 1.0f;
 }
 
 bool vxPhysics_Actor::ClipRotation(vxTraceResult& results, const vxRotation& rotation, const vxClipModel* model) const {
     if (model) {
-        gameLocal->clip.RotationModel(results, clipModel->origin, rotation, clipModel, clipModel->axis, clipMask,
-                                      model->Handle(), model->origin, model->axis);
+        gameLocal->clip.RotationModel(results, clipModel->GetOrigin(), rotation, clipModel, clipModel->GetAxis(),
+                                      clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
     } else {
-        gameLocal->clip.Rotation(results, clipModel->origin, rotation, clipModel, clipModel->axis, clipMask, self);
+        gameLocal->clip.Rotation(results, clipModel->GetOrigin(), rotation, clipModel, clipModel->GetAxis(), clipMask,
+                                 self);
     }
     return results.fraction < 1.0f;
 }
 
 int vxPhysics_Actor::ClipContents(const vxClipModel* model) const {
     if (model) {
-        return gameLocal->clip.ContentsModel(clipModel->origin, clipModel, clipModel->axis, MASK_ALL, model->Handle(),
-                                             model->origin, model->axis);
+        return gameLocal->clip.ContentsModel(clipModel->GetOrigin(), clipModel, clipModel->GetAxis(), MASK_ALL,
+                                             model->Handle(), model->GetOrigin(), model->GetAxis());
     }
-    return gameLocal->clip.Contents(clipModel->origin, clipModel, clipModel->axis, MASK_ALL, nullptr);
+    return gameLocal->clip.Contents(clipModel->GetOrigin(), clipModel, clipModel->GetAxis(), MASK_ALL, nullptr);
 }
 
-void vxPhysics_Actor::DisableClip() { clipModel->enabled = false; }
-void vxPhysics_Actor::EnableClip() { clipModel->enabled = true; }
+void vxPhysics_Actor::DisableClip() { clipModel->Disable(); }
+void vxPhysics_Actor::EnableClip() { clipModel->Enable(); }
 void vxPhysics_Actor::UnlinkClip() { clipModel->Unlink(); }
 
-void vxPhysics_Actor::LinkClip() { clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModel->axis); }
+void vxPhysics_Actor::LinkClip() {
+    clipModel->Link(gameLocal->clip, self, 0, clipModel->GetOrigin(), clipModel->GetAxis());
+}
 
 bool vxPhysics_Actor::EvaluateContacts() {
     ClearContacts();
@@ -201,8 +205,8 @@ void vxPhysics_Actor::UpdateLiquidLevel() {
     liquidLevel = WATERLEVEL_NONE;
     liquidContents = 0;
     const vxVec3& origin = GetOrigin(0);
-    const float minZ = clipModel->bounds[0].z;
-    const float maxZ = clipModel->bounds[1].z;
+    const float minZ = clipModel->GetBounds()[0].z;
+    const float maxZ = clipModel->GetBounds()[1].z;
     const vxVec3& g = gravityNormal;
 
     const vxVec3 feet = origin - g * (minZ + 1.0f);

@@ -125,10 +125,10 @@ const vxBounds& vxPhysics_Base::GetBounds(int) const { return bounds_zero; }
 const vxBounds& vxPhysics_Base::GetAbsBounds(int) const { return bounds_zero; }
 
 const vxBounds* vxPhysics_Base::TrackedClipBounds(const vxClipModel* model, const vxEntity* owner) const {
-    if (!owner || self != owner || !model || model->entity != owner) {
+    if (!owner || self != owner || !model || model->GetEntity() != owner) {
         return nullptr;
     }
-    return &model->absBounds;
+    return &model->GetAbsBounds();
 }
 bool vxPhysics_Base::Evaluate(int, int) { return false; }
 void vxPhysics_Base::UpdateTime(int) {}
@@ -280,8 +280,8 @@ void vxPhysics_Base::AddGroundContacts(const vxClipModel* clipModel) {
     const int first = contacts.Num();
     contacts.SetNum(first + MAX_GROUND_CONTACTS);
     const vxVec6 dir(gravityNormal.x, gravityNormal.y, gravityNormal.z, 0.0f, 0.0f, 0.0f);
-    const int found = gameLocal->clip.Contacts(&contacts[first], MAX_GROUND_CONTACTS, clipModel->origin, dir,
-                                               CONTACT_EPSILON, clipModel, clipModel->axis, clipMask, self);
+    const int found = gameLocal->clip.Contacts(&contacts[first], MAX_GROUND_CONTACTS, clipModel->GetOrigin(), dir,
+                                               CONTACT_EPSILON, clipModel, clipModel->GetAxis(), clipMask, self);
     contacts.SetNum(first + found);
 }
 

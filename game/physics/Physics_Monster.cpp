@@ -147,7 +147,7 @@ void vxPhysics_Monster::LinkAtOrigin(const vxMat3& axis) {
 }
 
 void vxPhysics_Monster::Trace(vxTraceResult& trace, const vxVec3& start, const vxVec3& end) const {
-    gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->axis, clipMask, self);
+    gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->GetAxis(), clipMask, self);
 }
 
 void vxPhysics_Monster::Rest() {
@@ -287,7 +287,7 @@ bool vxPhysics_Monster::Evaluate(int timeStepMSec, int) {
         vxMat3 masterAxis;
         self->GetMasterPosition(masterOrigin, masterAxis);
         current.origin = masterOrigin + current.localOrigin * masterAxis;
-        LinkAtOrigin(clipModel->axis);
+        LinkAtOrigin(clipModel->GetAxis());
         // A zero step keeps the velocity it has.
         if (timeStepMSec != 0) {
             current.velocity = (current.origin - oldOrigin) / dt;
@@ -351,7 +351,7 @@ bool vxPhysics_Monster::Evaluate(int timeStepMSec, int) {
         }
     }
 
-    LinkAtOrigin(clipModel->axis);
+    LinkAtOrigin(clipModel->GetAxis());
     EvaluateContacts();
     current.velocity += current.pushVelocity;
     current.pushVelocity.Zero();
@@ -396,7 +396,7 @@ void vxPhysics_Monster::SaveState() { saved = current; }
 void vxPhysics_Monster::RestoreState() {
     current = saved;
     if (clipModel) {
-        LinkAtOrigin(clipModel->axis);
+        LinkAtOrigin(clipModel->GetAxis());
     }
     EvaluateContacts();
 }
@@ -411,7 +411,7 @@ void vxPhysics_Monster::SetOrigin(const vxVec3& newOrigin, int) {
         current.origin = newOrigin;
     }
     if (clipModel) {
-        LinkAtOrigin(clipModel->axis);
+        LinkAtOrigin(clipModel->GetAxis());
     }
     Activate();
 }
@@ -425,7 +425,7 @@ void vxPhysics_Monster::Translate(const vxVec3& translation, int) {
     current.localOrigin += translation;
     current.origin += translation;
     if (clipModel) {
-        LinkAtOrigin(clipModel->axis);
+        LinkAtOrigin(clipModel->GetAxis());
     }
     Activate();
 }
@@ -441,7 +441,7 @@ void vxPhysics_Monster::Rotate(const vxRotation& rotation, int) {
         current.localOrigin = current.origin;
     }
     if (clipModel) {
-        LinkAtOrigin(clipModel->axis * m);
+        LinkAtOrigin(clipModel->GetAxis() * m);
     }
     Activate();
 }

@@ -55,7 +55,7 @@ void vxPhysics_Parametric::Relink() {
         clipModel->Link(gameLocal->clip, self, 0, current.origin, current.axis);
         // A model with bounds reported them to the entity index as it linked: a second report
         // would only file the entity again where it already stands.
-        if (!clipModel->bounds.IsCleared()) {
+        if (!clipModel->GetBounds().IsCleared()) {
             return;
         }
     }

@@ -128,13 +128,13 @@ void vxPhysics_Player::SetKnockBack(int knockBackTime) {
 }
 
 void vxPhysics_Player::Trace(vxTraceResult& trace, const vxVec3& start, const vxVec3& end) const {
-    gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->axis, clipMask, self);
+    gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->GetAxis(), clipMask, self);
 }
 
 // A player placed before its spawn has given it a body has nothing to link yet.
 void vxPhysics_Player::LinkAtOrigin() {
     if (clipModel) {
-        clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis);
+        clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->GetAxis());
     }
 }
 
@@ -276,11 +276,11 @@ void vxPhysics_Player::CheckGround() {
     const bool hadGroundContacts = HasGroundContacts();
     const vxVec3& g = gravityNormal;
 
-    clipModel->SetPosition(current.origin, clipModel->axis);
+    clipModel->SetPosition(current.origin, clipModel->GetAxis());
     EvaluateContacts();
 
     groundTrace.endpos = current.origin;
-    groundTrace.endAxis = clipModel->axis;
+    groundTrace.endAxis = clipModel->GetAxis();
     if (contacts.Num()) {
         groundTrace.fraction = 0.0f;
         groundTrace.c = contacts[0];
@@ -294,7 +294,7 @@ void vxPhysics_Player::CheckGround() {
         groundTrace.fraction = 1.0f;
     }
 
-    const int contents = gameLocal->clip.Contents(current.origin, clipModel, clipModel->axis, MASK_ALL, self);
+    const int contents = gameLocal->clip.Contents(current.origin, clipModel, clipModel->GetAxis(), MASK_ALL, self);
     if (contents & CONTENTS_SOLID) {
         CorrectAllSolid(groundTrace, contents);
     }
@@ -400,14 +400,14 @@ void vxPhysics_Player::CheckDuck() {
     }
 
     // Heights from the console never turn the box inside out.
-    const float lowest = clipModel->bounds[0].z + 1.0f;
+    const float lowest = clipModel->GetBounds()[0].z + 1.0f;
     if (!(height >= lowest)) {
         height = lowest;
     }
-    if (height == clipModel->bounds[1].z) {
+    if (height == clipModel->GetBounds()[1].z) {
         return;
     }
-    vxBounds bounds = clipModel->bounds;
+    vxBounds bounds = clipModel->GetBounds();
     bounds[1].z = height;
     vxTraceModel trm;
     if (pm_usecylinder.GetBool()) {
@@ -530,7 +530,7 @@ bool vxPhysics_Player::SlideMove(bool gravity, bool stepUp, bool stepDown, bool 
         }
 
         if (push && trace.c.entityNum != ENTITYNUM_WORLD) {
-            clipModel->SetPosition(current.origin, clipModel->axis);
+            clipModel->SetPosition(current.origin, clipModel->GetAxis());
             const float mass =
                 gameLocal->pusher.ClipTranslationalPush(trace, self, PUSH_FLAGS, end, end - current.origin);
             if (mass > 0.0f) {
@@ -738,7 +738,7 @@ void vxPhysics_Player::SetOrigin(const vxVec3& newOrigin, int) {
 }
 
 void vxPhysics_Player::SetAxis(const vxMat3& newAxis, int) {
-    clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, newAxis);
+    clipModel->Link(gameLocal->clip, self, 0, clipModel->GetOrigin(), newAxis);
 }
 
 void vxPhysics_Player::Translate(const vxVec3& translation, int) {
@@ -758,7 +758,7 @@ void vxPhysics_Player::Rotate(const vxRotation& rotation, int) {
     } else {
         current.localOrigin = current.origin;
     }
-    clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis * rotationAxis);
+    clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->GetAxis() * rotationAxis);
 }
 
 void vxPhysics_Player::SetLinearVelocity(const vxVec3& newLinearVelocity, int) { current.velocity = newLinearVelocity; }
@@ -1500,9 +1500,9 @@ void vxPhysics_Player::Restore(vxRestoreGame* savefile) {
     // the saved game's.
     if (clipModel) {
         const bool linked = clipModel->IsLinked();
-        clipModel->SetPosition(clipModel->origin, clipModelAxis);
+        clipModel->SetPosition(clipModel->GetOrigin(), clipModelAxis);
         if (linked) {
-            clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModel->axis);
+            clipModel->Link(gameLocal->clip, self, 0, clipModel->GetOrigin(), clipModel->GetAxis());
         }
     }
 }

@@ -156,23 +156,23 @@ float vxPhysics_Static::GetMass(int) const { return 0.0f; }
 
 void vxPhysics_Static::SetContents(int contents, int) {
     if (clipModel) {
-        clipModel->contents = contents;
+        clipModel->SetContents(contents);
     }
 }
 
-int vxPhysics_Static::GetContents(int) const { return clipModel ? clipModel->contents : 0; }
+int vxPhysics_Static::GetContents(int) const { return clipModel ? clipModel->GetContents() : 0; }
 
 void vxPhysics_Static::SetClipMask(int, int) {}
 int vxPhysics_Static::GetClipMask(int) const { return 0; }
 
-const vxBounds& vxPhysics_Static::GetBounds(int) const { return clipModel ? clipModel->bounds : bounds_zero; }
+const vxBounds& vxPhysics_Static::GetBounds(int) const { return clipModel ? clipModel->GetBounds() : bounds_zero; }
 
 // The answer without a clip model, shared by every static physics as it always was.
 static vxBounds pointAbsBounds;
 
 const vxBounds& vxPhysics_Static::GetAbsBounds(int) const {
     if (clipModel) {
-        return clipModel->absBounds;
+        return clipModel->GetAbsBounds();
     }
     pointAbsBounds[0] = pointAbsBounds[1] = current.origin;
     return pointAbsBounds;
@@ -183,7 +183,7 @@ const vxBounds* vxPhysics_Static::TrackedAbsBounds(const vxEntity* owner) const 
         return nullptr;
     }
     if (clipModel) {
-        return clipModel->entity == owner ? &clipModel->absBounds : nullptr;
+        return clipModel->GetEntity() == owner ? &clipModel->GetAbsBounds() : nullptr;
     }
     return &pointAbsBounds;
 }
@@ -291,7 +291,7 @@ bool vxPhysics_Static::ClipTranslation(vxTraceResult& results, const vxVec3& tra
                                        const vxClipModel* model) const {
     if (model) {
         gameLocal->clip.TranslationModel(results, current.origin, current.origin + translation, clipModel, current.axis,
-                                         CONTENTS_SOLID, model->Handle(), model->origin, model->axis);
+                                         CONTENTS_SOLID, model->Handle(), model->GetOrigin(), model->GetAxis());
     } else {
         gameLocal->clip.Translation(results, current.origin, current.origin + translation, clipModel, current.axis,
                                     CONTENTS_SOLID, self);
@@ -303,7 +303,7 @@ bool vxPhysics_Static::ClipRotation(vxTraceResult& results, const vxRotation& ro
                                     const vxClipModel* model) const {
     if (model) {
         gameLocal->clip.RotationModel(results, current.origin, rotation, clipModel, current.axis, CONTENTS_SOLID,
-                                      model->Handle(), model->origin, model->axis);
+                                      model->Handle(), model->GetOrigin(), model->GetAxis());
     } else {
         gameLocal->clip.Rotation(results, current.origin, rotation, clipModel, current.axis, CONTENTS_SOLID, self);
     }
@@ -315,21 +315,21 @@ int vxPhysics_Static::ClipContents(const vxClipModel* model) const {
         return 0;
     }
     if (model) {
-        return gameLocal->clip.ContentsModel(clipModel->origin, clipModel, clipModel->axis, MASK_ALL, model->Handle(),
-                                             model->origin, model->axis);
+        return gameLocal->clip.ContentsModel(clipModel->GetOrigin(), clipModel, clipModel->GetAxis(), MASK_ALL,
+                                             model->Handle(), model->GetOrigin(), model->GetAxis());
     }
-    return gameLocal->clip.Contents(clipModel->origin, clipModel, clipModel->axis, MASK_ALL, nullptr);
+    return gameLocal->clip.Contents(clipModel->GetOrigin(), clipModel, clipModel->GetAxis(), MASK_ALL, nullptr);
 }
 
 void vxPhysics_Static::DisableClip() {
     if (clipModel) {
-        clipModel->enabled = false;
+        clipModel->Disable();
     }
 }
 
 void vxPhysics_Static::EnableClip() {
     if (clipModel) {
-        clipModel->enabled = true;
+        clipModel->Enable();
     }
 }
 

@@ -173,12 +173,12 @@ float vxPhysics_StaticMulti::GetMass(int) const { return 0.0f; }
 void vxPhysics_StaticMulti::SetContents(int contents, int id) {
     if (ValidId(id)) {
         if (clipModels[id]) {
-            clipModels[id]->contents = contents;
+            clipModels[id]->SetContents(contents);
         }
     } else if (id == -1) {
         for (int i = 0; i < clipModels.Num(); i++) {
             if (clipModels[i]) {
-                clipModels[i]->contents = contents;
+                clipModels[i]->SetContents(contents);
             }
         }
     }
@@ -186,7 +186,7 @@ void vxPhysics_StaticMulti::SetContents(int contents, int id) {
 
 int vxPhysics_StaticMulti::GetContents(int id) const {
     if (ValidId(id)) {
-        return clipModels[id] ? clipModels[id]->contents : 0;
+        return clipModels[id] ? clipModels[id]->GetContents() : 0;
     }
     if (id != -1) {
         return 0;
@@ -194,7 +194,7 @@ int vxPhysics_StaticMulti::GetContents(int id) const {
     int contents = 0;
     for (int i = 0; i < clipModels.Num(); i++) {
         if (clipModels[i]) {
-            contents |= clipModels[i]->contents;
+            contents |= clipModels[i]->GetContents();
         }
     }
     return contents;
@@ -206,7 +206,7 @@ int vxPhysics_StaticMulti::GetClipMask(int) const { return 0; }
 const vxBounds& vxPhysics_StaticMulti::GetBounds(int id) const {
     static vxBounds bounds;
     if (ValidId(id)) {
-        return clipModels[id] ? clipModels[id]->bounds : bounds_zero;
+        return clipModels[id] ? clipModels[id]->GetBounds() : bounds_zero;
     }
     if (id != -1) {
         return bounds_zero;
@@ -215,15 +215,15 @@ const vxBounds& vxPhysics_StaticMulti::GetBounds(int id) const {
     const vxClipModel* first = nullptr;
     for (int i = 0; i < clipModels.Num(); i++) {
         if (clipModels[i]) {
-            bounds.AddBounds(clipModels[i]->absBounds);
+            bounds.AddBounds(clipModels[i]->GetAbsBounds());
             if (!first) {
                 first = clipModels[i];
             }
         }
     }
     if (first) {
-        bounds[0] -= first->origin;
-        bounds[1] -= first->origin;
+        bounds[0] -= first->GetOrigin();
+        bounds[1] -= first->GetOrigin();
     }
     return bounds;
 }
@@ -231,7 +231,7 @@ const vxBounds& vxPhysics_StaticMulti::GetBounds(int id) const {
 const vxBounds& vxPhysics_StaticMulti::GetAbsBounds(int id) const {
     static vxBounds absBounds;
     if (ValidId(id)) {
-        return clipModels[id] ? clipModels[id]->absBounds : bounds_zero;
+        return clipModels[id] ? clipModels[id]->GetAbsBounds() : bounds_zero;
     }
     if (id != -1) {
         return bounds_zero;
@@ -239,7 +239,7 @@ const vxBounds& vxPhysics_StaticMulti::GetAbsBounds(int id) const {
     absBounds = invertedBounds;
     for (int i = 0; i < clipModels.Num(); i++) {
         if (clipModels[i]) {
-            absBounds.AddBounds(clipModels[i]->absBounds);
+            absBounds.AddBounds(clipModels[i]->GetAbsBounds());
         }
     }
     return absBounds;
@@ -398,10 +398,10 @@ int vxPhysics_StaticMulti::ClipContents(const vxClipModel* model) const {
             continue;
         }
         if (model) {
-            contents |= gameLocal->clip.ContentsModel(cm->origin, cm, cm->axis, MASK_ALL, model->Handle(),
-                                                      model->origin, model->axis);
+            contents |= gameLocal->clip.ContentsModel(cm->GetOrigin(), cm, cm->GetAxis(), MASK_ALL, model->Handle(),
+                                                      model->GetOrigin(), model->GetAxis());
         } else {
-            contents |= gameLocal->clip.Contents(cm->origin, cm, cm->axis, MASK_ALL, nullptr);
+            contents |= gameLocal->clip.Contents(cm->GetOrigin(), cm, cm->GetAxis(), MASK_ALL, nullptr);
         }
     }
     return contents;
@@ -410,7 +410,7 @@ int vxPhysics_StaticMulti::ClipContents(const vxClipModel* model) const {
 void vxPhysics_StaticMulti::DisableClip() {
     for (int i = 0; i < clipModels.Num(); i++) {
         if (clipModels[i]) {
-            clipModels[i]->enabled = false;
+            clipModels[i]->Disable();
         }
     }
 }
@@ -418,7 +418,7 @@ void vxPhysics_StaticMulti::DisableClip() {
 void vxPhysics_StaticMulti::EnableClip() {
     for (int i = 0; i < clipModels.Num(); i++) {
         if (clipModels[i]) {
-            clipModels[i]->enabled = true;
+            clipModels[i]->Enable();
         }
     }
 }

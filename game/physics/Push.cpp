@@ -39,8 +39,8 @@ void NegateContact(vxTraceResult& results) {
 void BlockedBy(vxTraceResult& results, const vxTraceResult& checkTrace, const vxClipModel* clipModel, int checkNumber) {
     results = checkTrace;
     results.fraction = 0.0f;
-    results.endpos = clipModel->origin;
-    results.endAxis = clipModel->axis;
+    results.endpos = clipModel->GetOrigin();
+    results.endAxis = clipModel->GetAxis();
     results.c.entityNum = checkNumber;
     results.c.id = 0;
 }
@@ -155,16 +155,16 @@ int vxPusher::FilterPushableEntities(vxEntity** entityList, int numEntities, int
 int vxPusher::PushEntityByTranslation(vxTraceResult& results, vxEntity* check, vxClipModel* clipModel,
                                       const vxVec3& newOrigin, const vxVec3& move) {
     vxPhysics* physics = check->PhysicsObject();
-    ClearTrace(results, newOrigin, clipModel->axis);
+    ClearTrace(results, newOrigin, clipModel->GetAxis());
 
     vxTraceResult trace;
     vxVec3 checkMove;
     bool blocked;
-    if (physics->IsGroundClipModel(clipModel->entity->entityNumber, clipModel->clipNum)) {
+    if (physics->IsGroundClipModel(clipModel->GetEntity()->entityNumber, clipModel->GetId())) {
         // A rider goes along as far as the world lets it; the pusher must not then enter it.
-        clipModel->enabled = false;
+        clipModel->Disable();
         physics->ClipTranslation(trace, move, nullptr);
-        clipModel->enabled = true;
+        clipModel->Enable();
         if (trace.fraction == 1.0f) {
             checkMove = move;
             blocked = false;
@@ -180,9 +180,9 @@ int vxPusher::PushEntityByTranslation(vxTraceResult& results, vxEntity* check, v
             return PUSH_NONE;
         }
         checkMove = move * (1.0f - results.fraction);
-        clipModel->enabled = false;
+        clipModel->Disable();
         physics->ClipTranslation(trace, checkMove, nullptr);
-        clipModel->enabled = true;
+        clipModel->Enable();
         blocked = trace.fraction < 1.0f;
     }
 
@@ -198,17 +198,17 @@ int vxPusher::PushEntityByTranslation(vxTraceResult& results, vxEntity* check, v
 int vxPusher::PushEntityByRotation(vxTraceResult& results, vxEntity* check, vxClipModel* clipModel,
                                    const vxMat3& newAxis, const vxRotation& rotation) {
     vxPhysics* physics = check->PhysicsObject();
-    ClearTrace(results, clipModel->origin, newAxis);
+    ClearTrace(results, clipModel->GetOrigin(), newAxis);
 
-    const bool rides = physics->IsGroundClipModel(clipModel->entity->entityNumber, clipModel->clipNum);
+    const bool rides = physics->IsGroundClipModel(clipModel->GetEntity()->entityNumber, clipModel->GetId());
     vxTraceResult trace;
     vxRotation checkRotation;
     vxVec3 point;
     bool blocked = false;
     if (rides) {
-        clipModel->enabled = false;
+        clipModel->Disable();
         physics->ClipRotation(trace, rotation, nullptr);
-        clipModel->enabled = true;
+        clipModel->Enable();
         if (trace.fraction < 1.0f) {
             const vxRotation back = WithAngle(rotation, (trace.fraction - 1.0f) * rotation.GetAngle());
             physics->ClipRotation(results, back, clipModel);
@@ -223,9 +223,9 @@ int vxPusher::PushEntityByRotation(vxTraceResult& results, vxEntity* check, vxCl
         }
         checkRotation = WithAngle(rotation, (1.0f - results.fraction) * rotation.GetAngle());
         point = results.c.point;
-        clipModel->enabled = false;
+        clipModel->Disable();
         physics->ClipRotation(trace, checkRotation, nullptr);
-        clipModel->enabled = true;
+        clipModel->Enable();
         blocked = trace.fraction < 1.0f;
     }
 
@@ -235,7 +235,7 @@ int vxPusher::PushEntityByRotation(vxTraceResult& results, vxEntity* check, vxCl
     }
     RememberPushedEntity(check);
     physics->Rotate(checkRotation, -1);
-    clipModel->Link(gameLocal->clip, clipModel->entity, clipModel->clipNum, clipModel->origin, newAxis);
+    clipModel->Link(gameLocal->clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), newAxis);
 
     if (physics->IsOfClass(vxPhysics_Actor::Type)) {
         const vxVec3& center = checkRotation.GetOrigin();
@@ -245,7 +245,7 @@ int vxPusher::PushEntityByRotation(vxTraceResult& results, vxEntity* check, vxCl
         }
         // An actor standing on a turning platform turns its view with it.
         if (check->IsOfClass(vxActor::Type) &&
-            physics->IsGroundClipModel(clipModel->entity->entityNumber, clipModel->clipNum)) {
+            physics->IsGroundClipModel(clipModel->GetEntity()->entityNumber, clipModel->GetId())) {
             vxActor* actor = static_cast<vxActor*>(check);
             vxAngles offset = actor->ViewAnglesOffset();
             offset.yaw += checkRotation.ToMat3()[0].ToYaw();
@@ -290,16 +290,16 @@ float vxPusher::ClipTranslationalPush(vxTraceResult& results, vxEntity* pusher, 
     vxPhysics* pusherPhysics = pusher->PhysicsObject();
     vxClipModel* clipModel = pusherPhysics->GetClipModel(0);
     VX_ASSERT(clipModel);
-    ClearTrace(results, newOrigin, clipModel->axis);
-    if (translation == zeroVec3 || clipModel->bounds[0].x >= clipModel->bounds[1].x) {
+    ClearTrace(results, newOrigin, clipModel->GetAxis());
+    if (translation == zeroVec3 || clipModel->GetBounds()[0].x >= clipModel->GetBounds()[1].x) {
         return 0.0f;
     }
 
     vxBounds pushBounds;
-    pushBounds.FromBoundsTranslation(clipModel->bounds, clipModel->origin, clipModel->axis, translation);
+    pushBounds.FromBoundsTranslation(clipModel->GetBounds(), clipModel->GetOrigin(), clipModel->GetAxis(), translation);
 
-    const bool wasEnabled = clipModel->enabled;
-    clipModel->enabled = false;
+    const bool wasEnabled = clipModel->IsEnabled();
+    clipModel->Disable();
     vxEntity* entityList[MAX_GENTITIES];
     int numEntities = gameLocal->clip.EntitiesTouchingBounds(pushBounds, MASK_ALL, entityList, MAX_GENTITIES);
     numEntities = FilterPushableEntities(entityList, numEntities, flags, pusher);
@@ -310,23 +310,23 @@ float vxPusher::ClipTranslationalPush(vxTraceResult& results, vxEntity* pusher, 
         for (int i = 0; i < numEntities; i++) {
             entityList[i]->PhysicsObject()->DisableClip();
         }
-        gameLocal->clip.Translation(results, clipModel->origin, clipModel->origin + translation, clipModel,
-                                    clipModel->axis, pusherPhysics->GetClipMask(), nullptr);
+        gameLocal->clip.Translation(results, clipModel->GetOrigin(), clipModel->GetOrigin() + translation, clipModel,
+                                    clipModel->GetAxis(), pusherPhysics->GetClipMask(), nullptr);
         for (int i = 0; i < numEntities; i++) {
             entityList[i]->PhysicsObject()->EnableClip();
         }
         if (results.fraction == 0.0f) {
-            clipModel->enabled = wasEnabled;
+            clipModel->SetEnabled(wasEnabled);
             return 0.0f;
         }
         pushPosition = results.endpos;
-        pushMove = pushPosition - clipModel->origin;
+        pushMove = pushPosition - clipModel->GetOrigin();
     }
 
-    clipModel->enabled = true;
-    const vxVec3 oldOrigin = clipModel->origin;
+    clipModel->Enable();
+    const vxVec3 oldOrigin = clipModel->GetOrigin();
     if (numEntities == 0) {
-        clipModel->enabled = wasEnabled;
+        clipModel->SetEnabled(wasEnabled);
         return 0.0f;
     }
 
@@ -346,12 +346,14 @@ float vxPusher::ClipTranslationalPush(vxTraceResult& results, vxEntity* pusher, 
 
         if (result == PUSH_OK) {
             // The check finds its contacts against the pusher where the pusher will be.
-            clipModel->Link(gameLocal->clip, clipModel->entity, clipModel->clipNum, newOrigin, clipModel->axis);
+            clipModel->Link(gameLocal->clip, clipModel->GetEntity(), clipModel->GetId(), newOrigin,
+                            clipModel->GetAxis());
             physics->EvaluateContacts();
-            clipModel->Link(gameLocal->clip, clipModel->entity, clipModel->clipNum, oldOrigin, clipModel->axis);
+            clipModel->Link(gameLocal->clip, clipModel->GetEntity(), clipModel->GetId(), oldOrigin,
+                            clipModel->GetAxis());
             const float mass = physics->GetMass(-1);
             const vxVec3 impulse = (flags & PUSH_IMPULSE) ? impulsePerMass * mass : zeroVec3;
-            check->ApplyImpulse(clipModel->entity, clipModel->clipNum, clipModel->origin, impulse);
+            check->ApplyImpulse(clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), impulse);
             totalMass += mass;
         } else if (result == PUSH_BLOCKED) {
             if (check->IsOfClass(vxProjectile::Type)) {
@@ -371,11 +373,11 @@ float vxPusher::ClipTranslationalPush(vxTraceResult& results, vxEntity* pusher, 
                 check->ProcessEventNow1(&EV_Gib, vxEventArg("damage_Gib"));
             }
             BlockedBy(results, trace, clipModel, checkNumber);
-            clipModel->enabled = wasEnabled;
+            clipModel->SetEnabled(wasEnabled);
             return totalMass;
         }
     }
-    clipModel->enabled = wasEnabled;
+    clipModel->SetEnabled(wasEnabled);
     return totalMass;
 }
 
@@ -384,16 +386,16 @@ float vxPusher::ClipRotationalPush(vxTraceResult& results, vxEntity* pusher, int
     vxPhysics* pusherPhysics = pusher->PhysicsObject();
     vxClipModel* clipModel = pusherPhysics->GetClipModel(0);
     VX_ASSERT(clipModel);
-    ClearTrace(results, clipModel->origin, newAxis);
-    if (rotation.GetAngle() == 0.0f || clipModel->bounds[0].x >= clipModel->bounds[1].x) {
+    ClearTrace(results, clipModel->GetOrigin(), newAxis);
+    if (rotation.GetAngle() == 0.0f || clipModel->GetBounds()[0].x >= clipModel->GetBounds()[1].x) {
         return 0.0f;
     }
 
     vxBounds pushBounds;
-    pushBounds.FromBoundsRotation(clipModel->bounds, clipModel->origin, clipModel->axis, rotation);
+    pushBounds.FromBoundsRotation(clipModel->GetBounds(), clipModel->GetOrigin(), clipModel->GetAxis(), rotation);
 
-    const bool wasEnabled = clipModel->enabled;
-    clipModel->enabled = false;
+    const bool wasEnabled = clipModel->IsEnabled();
+    clipModel->Disable();
     vxEntity* entityList[MAX_GENTITIES];
     int numEntities = gameLocal->clip.EntitiesTouchingBounds(pushBounds, MASK_ALL, entityList, MAX_GENTITIES);
     numEntities = FilterPushableEntities(entityList, numEntities, flags, pusher);
@@ -404,23 +406,23 @@ float vxPusher::ClipRotationalPush(vxTraceResult& results, vxEntity* pusher, int
         for (int i = 0; i < numEntities; i++) {
             entityList[i]->PhysicsObject()->DisableClip();
         }
-        gameLocal->clip.Rotation(results, clipModel->origin, rotation, clipModel, clipModel->axis,
+        gameLocal->clip.Rotation(results, clipModel->GetOrigin(), rotation, clipModel, clipModel->GetAxis(),
                                  pusherPhysics->GetClipMask(), nullptr);
         for (int i = 0; i < numEntities; i++) {
             entityList[i]->PhysicsObject()->EnableClip();
         }
         if (results.fraction == 0.0f) {
-            clipModel->enabled = wasEnabled;
+            clipModel->SetEnabled(wasEnabled);
             return 0.0f;
         }
         pushRotation = WithAngle(rotation, rotation.GetAngle() * results.fraction);
         pushAxis = results.endAxis;
     }
 
-    clipModel->enabled = true;
-    const vxMat3 oldAxis = clipModel->axis;
+    clipModel->Enable();
+    const vxMat3 oldAxis = clipModel->GetAxis();
     if (numEntities == 0) {
-        clipModel->enabled = wasEnabled;
+        clipModel->SetEnabled(wasEnabled);
         return 0.0f;
     }
 
@@ -434,10 +436,12 @@ float vxPusher::ClipRotationalPush(vxTraceResult& results, vxEntity* pusher, int
         physics->EnableClip();
 
         if (result == PUSH_OK) {
-            clipModel->Link(gameLocal->clip, clipModel->entity, clipModel->clipNum, clipModel->origin, newAxis);
+            clipModel->Link(gameLocal->clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(),
+                            newAxis);
             physics->EvaluateContacts();
-            clipModel->Link(gameLocal->clip, clipModel->entity, clipModel->clipNum, clipModel->origin, oldAxis);
-            check->ApplyImpulse(clipModel->entity, clipModel->clipNum, clipModel->origin, zeroVec3);
+            clipModel->Link(gameLocal->clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(),
+                            oldAxis);
+            check->ApplyImpulse(clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), zeroVec3);
             totalMass += physics->GetMass(-1);
         } else if (result == PUSH_BLOCKED) {
             if (check->IsOfClass(vxProjectile::Type)) {
@@ -454,11 +458,11 @@ float vxPusher::ClipRotationalPush(vxTraceResult& results, vxEntity* pusher, int
                 check->ProcessEventNow1(&EV_Gib, vxEventArg("damage_Gib"));
             }
             BlockedBy(results, trace, clipModel, checkNumber);
-            clipModel->enabled = wasEnabled;
+            clipModel->SetEnabled(wasEnabled);
             return totalMass;
         }
     }
-    clipModel->enabled = wasEnabled;
+    clipModel->SetEnabled(wasEnabled);
     return totalMass;
 }
 

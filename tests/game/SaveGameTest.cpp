@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/TraceModel.h"
@@ -343,6 +344,58 @@ TEST_F(SaveGameTest, DictionaryBytesAreCountThenStringsAndLongValuesComeBack) {
     vxRestoreGame damaged(&cut);
     vxDict none;
     EXPECT_EQ(ErrorOf([&] { damaged.ReadDict(none); }), "vxRestoreGame::ReadString: invalid length");
+}
+
+// A saved dictionary holds each key once, but a damaged one may not: a restore answers as the
+// pairs set one by one into an empty dictionary would (a repeated key keeps its first place and
+// spelling and takes the last value, an empty key is dropped), whatever the dictionary held.
+TEST_F(SaveGameTest, RestoredDictionariesMatchTheirPairsSetInOrder) {
+    using vxPairs = std::vector<std::pair<std::string, std::string>>;
+    const std::string longKey(300, 'k');
+    const std::string longValue(700, 'v');
+    struct Case {
+        const char* name;
+        vxPairs saved;
+        vxPairs expected;
+    };
+    const Case cases[] = {
+        {"distinct",
+         {{"classname", "func_static"}, {"origin", "1 2 3"}},
+         {{"classname", "func_static"}, {"origin", "1 2 3"}}},
+        {"empty values", {{"model", ""}, {"gui", ""}}, {{"model", ""}, {"gui", ""}}},
+        {"long key and value", {{longKey, longValue}, {"b", "c"}}, {{longKey, longValue}, {"b", "c"}}},
+        {"repeated key", {{"name", "a"}, {"x", "1"}, {"name", "b"}}, {{"name", "b"}, {"x", "1"}}},
+        {"repeated in another case", {{"Sound_Shader", "a"}, {"SOUND_SHADER", "b"}}, {{"Sound_Shader", "b"}}},
+        {"empty key", {{"", "lost"}, {"kept", "1"}}, {{"kept", "1"}}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        vxExpectedBytes save;
+        save.Int(static_cast<int>(c.saved.size()));
+        vxDict reference;
+        for (const auto& pair : c.saved) {
+            save.String(pair.first).String(pair.second);
+            reference.Set(pair.first.c_str(), pair.second.c_str());
+        }
+        vxFile_Memory in("save", reinterpret_cast<const char*>(save.bytes.data()), static_cast<int>(save.bytes.size()));
+        vxRestoreGame restore(&in);
+        vxDict back;
+        back.Set("name", "old");
+        back.Set("stale", "1");
+        restore.ReadDict(back);
+        ASSERT_EQ(back.GetNumKeyVals(), static_cast<int>(c.expected.size())) << c.name;
+        ASSERT_EQ(reference.GetNumKeyVals(), back.GetNumKeyVals()) << c.name;
+        for (int i = 0; i < back.GetNumKeyVals(); i++) {
+            const vxKeyValue* kv = back.GetKeyVal(i);
+            EXPECT_EQ(std::string(kv->GetKey().c_str()), c.expected[i].first) << c.name << " pair " << i;
+            EXPECT_EQ(std::string(kv->GetValue().c_str()), c.expected[i].second) << c.name << " pair " << i;
+            EXPECT_TRUE(*kv == *reference.GetKeyVal(i)) << c.name << " pair " << i;
+            // The key index finds every pair where it stands.
+            EXPECT_EQ(back.FindKeyIndex(c.expected[i].first.c_str()), i) << c.name << " pair " << i;
+        }
+        EXPECT_EQ(back.FindKey("stale"), nullptr) << c.name;
+        EXPECT_EQ(back.Checksum(), reference.Checksum()) << c.name;
+    }
 }
 
 // A string cut short is the same damage on either side of the reader's own 256-byte buffer,

@@ -180,8 +180,10 @@ TEST_F(AIBotAimTest, TheLineOfFireIsTracedOncePerFrame) {
     EXPECT_EQ(Returned(), 1.0f);
     const int traced = gameLocal->clip.numTranslations - before;
     EXPECT_GE(traced, 1);
-    // A wall between them now, within the same game time: the stored answer.
+    // A wall between them now, within the same game time: the stored answer. The double's world
+    // model changes as only a new map's does, so it says so.
     wall.wallX = 100.0f;
+    vxClipModel::NoteWorldChange();
     bot->ProcessEventNow(Ev("canHitEnemyFromCurrentWeapon"));
     EXPECT_EQ(Returned(), 1.0f);
     EXPECT_EQ(gameLocal->clip.numTranslations - before, traced) << "no second trace";
@@ -191,6 +193,7 @@ TEST_F(AIBotAimTest, TheLineOfFireIsTracedOncePerFrame) {
     // An invisible enemy is never hit, whatever the cache says.
     SetVar(bot, AI_VAR_ENEMY_VISIBLE, false);
     wall.wallX = 1e9f;
+    vxClipModel::NoteWorldChange();
     game.time += 16;
     bot->ProcessEventNow(Ev("canHitEnemyFromCurrentWeapon"));
     EXPECT_EQ(Returned(), 0.0f);
@@ -379,6 +382,8 @@ TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
             game.time += 16;
             for (const char* ev : {"canHitEnemyFromCurrentWeapon", "canFireToEnemyNoSelfDamage"}) {
                 wall.lastStart = vxVec3(1e9f, 1e9f, 1e9f);
+                // Each event sweeps anew, so the double sees where it starts.
+                vxClipModel::NoteWorldChange();
                 if (ev[3] == 'H') {
                     bot->ProcessEventNow(Ev(ev));
                 } else {

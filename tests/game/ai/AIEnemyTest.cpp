@@ -166,13 +166,22 @@ TEST_F(AIMoveTest, TheEnemyUpdatesAreasAreTheDirectLookupsAnswers) {
         {"enemy in the air over the doorway's edge", vxVec3(0, 20, 60), vxVec3(0, -150, 0), 16},
         {"monster moved, same frame", vxVec3(-60, 120, 30), vxVec3(50, -100, 0), 0},
         {"both moved, next frame", vxVec3(20, 200, 0), vxVec3(-50, -200, 0), 16},
+        // Nothing moves: the kept traces answer.
+        {"nothing moved, same frame", vxVec3(20, 200, 0), vxVec3(-50, -200, 0), 0},
+        {"nothing moved, next frame", vxVec3(20, 200, 0), vxVec3(-50, -200, 0), 16},
+        {"the enemy rose, next frame", vxVec3(20, 200, 40), vxVec3(-50, -200, 0), 16},
     };
     for (const auto& step : steps) {
-        A::Physics(*e).SetOrigin(step.enemyAt);
-        A::Physics(*m).SetOrigin(step.monsterAt);
+        if (A::Physics(*e).GetOrigin() != step.enemyAt) {
+            A::Physics(*e).SetOrigin(step.enemyAt);
+        }
+        if (A::Physics(*m).GetOrigin() != step.monsterAt) {
+            A::Physics(*m).SetOrigin(step.monsterAt);
+        }
         game.time += step.advanceMs;
         m->UpdateEnemy();
         ASSERT_EQ(Var(m, AI_VAR_ENEMY_VISIBLE), 1) << step.what;
+        EXPECT_TRUE(m->CanSeeEntity(e, false)) << step.what;
 
         vxVec3 floor;
         ASSERT_TRUE(e->GetFloorPosition(64.0f, floor)) << step.what;

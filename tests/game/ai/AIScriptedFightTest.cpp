@@ -92,7 +92,7 @@ protected:
         vxTraceModel trm;
         trm.SetupBox(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
         vxClipModel* box = new vxClipModel(trm);
-        box->contents = CONTENTS_BODY;
+        box->SetContents(CONTENTS_BODY);
         player->physics.SetClipModel(box, 1.0f);
         player->physics.SetOrigin(vxVec3(0, 150, 0));
         player->ReplacePhysicsObject(&player->physics);

@@ -11,6 +11,7 @@
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/physics/Clip.h"
+#include "tests/game/physics/ClipModelTestAccess.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -25,18 +26,18 @@ TEST_F(ClipModelTest, CacheSharesEqualTraceModelsAndKeepsEntriesAtZero) {
     const vxTraceModel box = BoxTrm(vxVec3(-4, -4, -4), vxVec3(4, 4, 4));
     std::unique_ptr<vxClipModel> a(new vxClipModel(box));
     std::unique_ptr<vxClipModel> b(new vxClipModel(box));
-    ASSERT_EQ(a->traceModelIndex, b->traceModelIndex);
-    const int index = a->traceModelIndex;
+    ASSERT_EQ(a->GetTraceModelIndex(), b->GetTraceModelIndex());
+    const int index = a->GetTraceModelIndex();
     EXPECT_EQ(vxClipModel::TraceModelRefCount(index), 2);
     EXPECT_EQ(vxClipModel::NumCachedTraceModels(), 1);
     EXPECT_EQ(vxClipModel::TraceModelCacheSize(), static_cast<int>(sizeof(vxTraceModel)));
 
     // A copy takes a reference of its own; destroying it gives it back.
     std::unique_ptr<vxClipModel> copy(new vxClipModel(a.get()));
-    EXPECT_EQ(copy->traceModelIndex, index);
-    EXPECT_EQ(copy->bounds, box.bounds);
+    EXPECT_EQ(copy->GetTraceModelIndex(), index);
+    EXPECT_EQ(copy->GetBounds(), box.bounds);
     EXPECT_FALSE(copy->IsLinked());
-    EXPECT_EQ(copy->touchCount, -1);
+    EXPECT_EQ(vxClipModelTestAccess::TouchCount(*copy), -1);
     EXPECT_EQ(vxClipModel::TraceModelRefCount(index), 3);
     copy.reset();
     EXPECT_EQ(vxClipModel::TraceModelRefCount(index), 2);
@@ -46,11 +47,11 @@ TEST_F(ClipModelTest, CacheSharesEqualTraceModelsAndKeepsEntriesAtZero) {
     EXPECT_EQ(vxClipModel::TraceModelRefCount(index), 0);
     EXPECT_EQ(vxClipModel::NumCachedTraceModels(), 1);
     std::unique_ptr<vxClipModel> again(new vxClipModel(box));
-    EXPECT_EQ(again->traceModelIndex, index);
+    EXPECT_EQ(again->GetTraceModelIndex(), index);
     EXPECT_EQ(vxClipModel::TraceModelRefCount(index), 1);
 
     std::unique_ptr<vxClipModel> other(new vxClipModel(BoxTrm(vxVec3(-4, -4, -4), vxVec3(4, 4, 5))));
-    EXPECT_NE(other->traceModelIndex, index);
+    EXPECT_NE(other->GetTraceModelIndex(), index);
 
     float mass;
     vxVec3 centre;
@@ -77,11 +78,11 @@ TEST_F(ClipModelTest, HashKeyAndFreeingPastZero) {
 
 TEST_F(ClipModelTest, HandleOfAModelWithoutGeometryWarns) {
     vxClipModel none;
-    none.clipNum = 3;
+    none.SetId(3);
     EXPECT_EQ(none.Handle(), 0);
     ASSERT_EQ(game.warnings.size(), 1u);
     EXPECT_EQ(game.warnings[0], "vxClipModel::Handle: clip model 3 is not a collision or trace model");
-    none.entity = SpawnEntity(33, "thing");
+    none.SetEntity(SpawnEntity(33, "thing"));
     none.Handle();
     EXPECT_EQ(game.warnings[1], "vxClipModel::Handle: clip model 3 on 'thing' (21) is not a collision or trace model");
 
@@ -92,25 +93,25 @@ TEST_F(ClipModelTest, HandleOfAModelWithoutGeometryWarns) {
 TEST_F(ClipModelTest, LoadModelByNameAndMissingNames) {
     LoadMap("maps/physics/room.map");
     vxClipModel crate("crate");
-    EXPECT_GT(crate.collisionModelHandle, 0);
-    EXPECT_EQ(crate.bounds, vxBounds(vxVec3(-32, 256, 0), vxVec3(32, 320, 64)));
-    EXPECT_EQ(crate.contents, CONTENTS_SOLID);
+    EXPECT_GT(crate.GetCollisionModelHandle(), 0);
+    EXPECT_EQ(crate.GetBounds(), vxBounds(vxVec3(-32, 256, 0), vxVec3(32, 320, 64)));
+    EXPECT_EQ(crate.GetContents(), CONTENTS_SOLID);
     vxClipModel missing("no such model");
-    EXPECT_EQ(missing.collisionModelHandle, 0);
-    EXPECT_EQ(missing.bounds, bounds_zero);
+    EXPECT_EQ(missing.GetCollisionModelHandle(), 0);
+    EXPECT_EQ(missing.GetBounds(), bounds_zero);
 }
 
 TEST_F(ClipModelTest, SaveWritesTheFieldsInOrder) {
     LoadMap("maps/physics/room.map");
     vxEntity* ent = SpawnEntity(5, "saved");
     vxClipModel cm(BoxTrm(vxVec3(-2, -2, -2), vxVec3(2, 2, 2)));
-    cm.contents = CONTENTS_SOLID;
-    cm.material = game.Material("textures/floor");
+    cm.SetContents(CONTENTS_SOLID);
+    cm.SetMaterial(game.Material("textures/floor"));
     cm.Link(game.clip, ent, 2, vxVec3(10, 20, 30), mat3Identity);
     // A query's stamp and a render model's handle belong to the running world: the record holds
     // their empty values, so a save after a load does not differ by them.
-    cm.touchCount = 77;
-    cm.renderModelHandle = 3;
+    vxClipModelTestAccess::TouchCount(cm) = 77;
+    vxClipModelTestAccess::SetRenderModelHandle(cm, 3);
     {
         vxSaveGame savefile(&out);
         savefile.AddObject(ent);
@@ -134,7 +135,7 @@ TEST_F(ClipModelTest, SaveWritesTheFieldsInOrder) {
         .String("textures/floor")
         .Int(CONTENTS_SOLID)
         .String("worldMap")
-        .Int(cm.traceModelIndex)
+        .Int(cm.GetTraceModelIndex())
         .Int(-1)
         .Bool(true)
         .Int(-1)
@@ -150,10 +151,10 @@ TEST_F(ClipModelTest, CacheAndClipModelRoundTrip) {
     vxClipModel big(BoxTrm(vxVec3(-9, -9, -9), vxVec3(9, 9, 9)));
     vxClipModel bigToo(&big);
     big.Link(game.clip, ent, 4, vxVec3(100, 0, 50), axis);
-    big.owner = ent;
-    big.enabled = false;
+    big.SetOwner(ent);
+    big.Disable();
     vxClipModel crate("crate");
-    const int bigIndex = big.traceModelIndex;
+    const int bigIndex = big.GetTraceModelIndex();
     {
         vxSaveGame savefile(&out);
         savefile.AddObject(ent);
@@ -181,20 +182,20 @@ TEST_F(ClipModelTest, CacheAndClipModelRoundTrip) {
     restore.ReadClipModel(restoredCrate);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(vxClipModel::TraceModelRefCount(bigIndex), 1);
-    EXPECT_FALSE(restored->enabled);
-    EXPECT_STREQ(restored->entity->ClassName(), "vxTestEntity");
-    EXPECT_EQ(restored->owner, restored->entity);
-    EXPECT_EQ(restored->clipNum, 4);
-    EXPECT_EQ(restored->origin, vxVec3(100, 0, 50));
-    EXPECT_EQ(restored->axis, axis);
-    EXPECT_EQ(restored->bounds, big.bounds);
-    EXPECT_EQ(restored->absBounds, big.absBounds);
-    EXPECT_EQ(restored->traceModelIndex, bigIndex);
-    EXPECT_EQ(restored->collisionModelHandle, 0);
-    EXPECT_EQ(restored->renderModelHandle, -1);
-    EXPECT_EQ(restored->touchCount, -1);
+    EXPECT_FALSE(restored->IsEnabled());
+    EXPECT_STREQ(restored->GetEntity()->ClassName(), "vxTestEntity");
+    EXPECT_EQ(restored->GetOwner(), restored->GetEntity());
+    EXPECT_EQ(restored->GetId(), 4);
+    EXPECT_EQ(restored->GetOrigin(), vxVec3(100, 0, 50));
+    EXPECT_EQ(restored->GetAxis(), axis);
+    EXPECT_EQ(restored->GetBounds(), big.GetBounds());
+    EXPECT_EQ(restored->GetAbsBounds(), big.GetAbsBounds());
+    EXPECT_EQ(restored->GetTraceModelIndex(), bigIndex);
+    EXPECT_EQ(restored->GetCollisionModelHandle(), 0);
+    EXPECT_EQ(restored->GetRenderModelHandle(), -1);
+    EXPECT_EQ(vxClipModelTestAccess::TouchCount(*restored), -1);
     EXPECT_TRUE(restored->IsLinked());
-    EXPECT_EQ(restoredCrate->collisionModelHandle, crate.collisionModelHandle);
+    EXPECT_EQ(restoredCrate->GetCollisionModelHandle(), crate.GetCollisionModelHandle());
     EXPECT_FALSE(restoredCrate->IsLinked());
     // The restored entity is not a spawned one: unlink before the stream's objects go.
     delete restored;
@@ -253,3 +254,83 @@ TEST_F(ClipModelTest, RefusedRestores) {
 }
 
 }  // namespace
+
+// Every change a query could see moves the change count, through each path that makes one: a
+// kept sweep is only as right as this count.
+TEST_F(ClipModelTest, EveryChangeOfALinkedModelMovesTheChangeCount) {
+    LoadMap("maps/physics/room.map");
+    vxEntity* ent = SpawnEntity(5, "linked");
+    vxEntity* other = SpawnEntity(6, "other");
+    const vxTraceModel box = BoxTrm(vxVec3(-2, -2, -2), vxVec3(2, 2, 2));
+    const vxTraceModel bigBox = BoxTrm(vxVec3(-3, -3, -3), vxVec3(3, 3, 3));
+    const struct {
+        const char* what;
+        void (*change)(vxClipModel& cm, vxClip& clip, vxEntity* ent, vxEntity* other, const vxTraceModel& trm);
+    } changes[] = {
+        {"Disable", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Disable(); }},
+        {"Enable", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Enable(); }},
+        {"SetEnabled",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.SetEnabled(false); }},
+        {"SetContents",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.SetContents(CONTENTS_WATER); }},
+        {"SetMaterial",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.SetMaterial(nullptr); }},
+        {"SetOwner", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity* o, const vxTraceModel&) { cm.SetOwner(o); }},
+        {"SetEntity", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity* o, const vxTraceModel&) { cm.SetEntity(o); }},
+        {"SetId", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.SetId(9); }},
+        {"LoadTraceModel",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel& trm) { cm.LoadTraceModel(trm); }},
+        {"LoadModel",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.LoadModel("crate"); }},
+        {"LoadRenderModel",
+         [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.LoadRenderModel(-1); }},
+        {"Link in place", [](vxClipModel& cm, vxClip& clip, vxEntity* e, vxEntity*,
+                             const vxTraceModel&) { cm.Link(clip, e, 0, cm.GetOrigin(), cm.GetAxis()); }},
+        {"Relink", [](vxClipModel& cm, vxClip& clip, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Relink(clip); }},
+        {"Unlink", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Unlink(); }},
+        {"SetPosition", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*,
+                           const vxTraceModel&) { cm.SetPosition(vxVec3(1, 2, 3), mat3Identity); }},
+        {"the clip world shut down",
+         [](vxClipModel&, vxClip& clip, vxEntity*, vxEntity*, const vxTraceModel&) { clip.Shutdown(); }},
+    };
+    for (const auto& c : changes) {
+        if (!game.clip.IsInitialized()) {
+            game.clip.Init();
+        }
+        auto cm = std::make_unique<vxClipModel>(box);
+        cm->Link(game.clip, ent, 0, vxVec3(0, -200, 32), mat3Identity);
+        ASSERT_TRUE(cm->IsLinked()) << c.what;
+        const uint64_t before = vxClipModel::ChangeCount();
+        c.change(*cm, game.clip, ent, other, bigBox);
+        EXPECT_GT(vxClipModel::ChangeCount(), before) << c.what;
+    }
+    // A restart of the clip world, and a linked model's end.
+    {
+        uint64_t before = vxClipModel::ChangeCount();
+        game.clip.Init();
+        EXPECT_GT(vxClipModel::ChangeCount(), before) << "the clip world started";
+        auto cm = std::make_unique<vxClipModel>(box);
+        cm->Link(game.clip, ent, 0, vxVec3(0, -200, 32), mat3Identity);
+        before = vxClipModel::ChangeCount();
+        cm.reset();
+        EXPECT_GT(vxClipModel::ChangeCount(), before) << "destroyed";
+    }
+    // An unlinked model is never gathered: its setters leave the count, the link moves it.
+    vxClipModel loose(box);
+    const uint64_t before = vxClipModel::ChangeCount();
+    loose.SetContents(CONTENTS_WATER);
+    loose.SetOwner(other);
+    loose.Disable();
+    loose.Enable();
+    EXPECT_EQ(vxClipModel::ChangeCount(), before);
+    loose.Link(game.clip, ent, 0, vxVec3(0, -200, 32), mat3Identity);
+    EXPECT_GT(vxClipModel::ChangeCount(), before);
+    loose.Unlink();
+
+    // A new trace model may take an emptied entry's address; a restore empties the cache so.
+    const uint64_t beforeClear = vxClipModel::ChangeCount();
+    loose.LoadModel("crate");
+    vxClipModel::ClearTraceModelCache();
+    game.clip.TraceModelsRestored();
+    EXPECT_GT(vxClipModel::ChangeCount(), beforeClear) << "the trace-model cache emptied";
+}

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
 #include "core/math/Rotation.h"
 #include "game/physics/Clip.h"
+#include "tests/game/physics/ClipModelTestAccess.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 #include "tests/support/RenderWorldDouble.h"
 
@@ -201,8 +204,8 @@ TEST_F(ClipQueriesTest, RenderModelsAreRayTracedNeverRotatedAgainst) {
 
     vxEntity* actor = SpawnEntity(9, "actor");
     vxClipModel mesh(1);
-    EXPECT_EQ(mesh.contents, CONTENTS_RENDERMODEL);
-    EXPECT_EQ(mesh.bounds, renderWorld.entity.bounds);
+    EXPECT_EQ(mesh.GetContents(), CONTENTS_RENDERMODEL);
+    EXPECT_EQ(mesh.GetBounds(), renderWorld.entity.bounds);
     mesh.Link(game.clip, actor, 0, vxVec3(0, 0, 0), mat3Identity);
 
     vxTraceResult tr;
@@ -294,14 +297,14 @@ TEST_F(ClipQueriesTest, ContentsSkipsModelsItHasNothingToLearnFrom) {
     vxEntity* pool = SpawnEntity(11, "pool");
     vxClipModel* a = LinkedBox(pool, vxVec3(0, 0, 100), 8);
     vxClipModel* b = LinkedBox(pool, vxVec3(2, 0, 100), 8, 1);
-    a->contents = CONTENTS_WATER;
-    b->contents = CONTENTS_WATER;
+    a->SetContents(CONTENTS_WATER);
+    b->SetContents(CONTENTS_WATER);
     game.clip.numContents = 0;
     EXPECT_EQ(game.clip.Contents(vxVec3(1, 0, 100), nullptr, mat3Identity, CONTENTS_WATER, nullptr), CONTENTS_WATER);
     // The world, then one of the two: the other adds nothing new.
     EXPECT_EQ(game.clip.numContents, 2);
     // Never a bit outside the mask.
-    b->contents = CONTENTS_WATER | CONTENTS_BODY;
+    b->SetContents(CONTENTS_WATER | CONTENTS_BODY);
     EXPECT_EQ(game.clip.Contents(vxVec3(1, 0, 100), nullptr, mat3Identity, CONTENTS_BODY, nullptr), CONTENTS_BODY);
     // A model as the shape, turned.
     vxClipModel* probe = Box(1);
@@ -331,7 +334,7 @@ TEST_F(ClipQueriesTest, AModelWithoutATraceModelIsAGameError) {
                   game.clip.Translation(tr, vxVec3(0, 0, 64), vxVec3(0, 0, 0), &crate, mat3Identity, MASK_ALL, nullptr);
               }),
               "TraceModelForClipModel: clip model 0 is not a trace model\n");
-    crate.entity = SpawnEntity(4, "crate");
+    crate.SetEntity(SpawnEntity(4, "crate"));
     EXPECT_EQ(ErrorOf([&] { game.clip.Contents(vxVec3(0, 0, 64), &crate, mat3Identity, MASK_ALL, nullptr); }),
               "TraceModelForClipModel: clip model 0 on 'crate' is not a trace model\n");
 }
@@ -354,7 +357,7 @@ TEST_F(ClipQueriesTest, ContactFeatures) {
 
     // A model that follows a render entity: the contact point alone, drawn as a cross and a text.
     vxClipModel mesh(-1);
-    mesh.renderModelHandle = 4;
+    vxClipModelTestAccess::SetRenderModelHandle(mesh, 4);
     vxContactInfo contact{};
     contact.point = vxVec3(1, 2, 3);
     contact.normal = vxVec3(0, 0, 1);
@@ -367,6 +370,108 @@ TEST_F(ClipQueriesTest, ContactFeatures) {
     EXPECT_EQ(game.worldCalls[0].rfind("line 0 1 1 1 1 2 3", 0), 0u) << game.worldCalls[0];
     EXPECT_EQ(game.worldCalls[3].rfind("text textures/water at", 0), 0u) << game.worldCalls[3];
     EXPECT_NE(game.worldCalls[3].find("align 1 5000"), std::string::npos) << game.worldCalls[3];
+}
+
+// Every field of two answers, bit for bit.
+void ExpectSameAnswer(const vxTraceResult& a, const vxTraceResult& b, const char* what) {
+    const auto bits = [](const float* f, int n) { return std::vector<float>(f, f + n); };
+    EXPECT_EQ(memcmp(&a.fraction, &b.fraction, sizeof(float)), 0) << what;
+    EXPECT_EQ(memcmp(a.endpos.ToFloatPtr(), b.endpos.ToFloatPtr(), sizeof(vxVec3)), 0) << what;
+    EXPECT_EQ(memcmp(a.endAxis.ToFloatPtr(), b.endAxis.ToFloatPtr(), sizeof(vxMat3)), 0) << what;
+    EXPECT_EQ(bits(a.c.point.ToFloatPtr(), 3), bits(b.c.point.ToFloatPtr(), 3)) << what;
+    EXPECT_EQ(bits(a.c.normal.ToFloatPtr(), 3), bits(b.c.normal.ToFloatPtr(), 3)) << what;
+    EXPECT_EQ(memcmp(&a.c.dist, &b.c.dist, sizeof(float)), 0) << what;
+    EXPECT_EQ(a.c.type, b.c.type) << what;
+    EXPECT_EQ(a.c.contents, b.c.contents) << what;
+    EXPECT_EQ(a.c.material, b.c.material) << what;
+    EXPECT_EQ(a.c.modelFeature, b.c.modelFeature) << what;
+    EXPECT_EQ(a.c.trmFeature, b.c.trmFeature) << what;
+    EXPECT_EQ(a.c.entityNum, b.c.entityNum) << what;
+    EXPECT_EQ(a.c.id, b.c.id) << what;
+}
+
+// A kept sweep answers as a new one after each change of the scene, and is reused only where
+// nothing changed: the obstacle, the actor that sweeps, a new model, a removed one, contents,
+// owner, a new frame, and a render model whose animation moves without any clip model changing.
+TEST_F(ClipQueriesTest, AKeptSweepAnswersAsANewSweepAfterEveryChange) {
+    vxTraceRenderWorld renderWorld;
+    renderWorld.entity.bounds = vxBounds(vxVec3(-4, -4, 0), vxVec3(4, 4, 64));
+    renderWorld.hit.fraction = 0.5f;
+    renderWorld.hit.point = vxVec3(0, -140, 32);
+    renderWorld.hit.normal = vxVec3(0, -1, 0);
+    vxScopedGlobal<vxRenderWorld> installed(gameRenderWorld, &renderWorld);
+
+    struct Scene {
+        vxClip* clip;
+        int* time;
+        vxTraceRenderWorld* renderWorld;
+        vxEntity* actor;
+        vxEntity* crate;
+        vxClipModel* actorBox;
+        vxClipModel* obstacle;
+        vxClipModel* newcomer;
+        vxClipModel* mesh;
+        vxVec3 start;
+    };
+    Scene scene{&game.clip, &game.time, &renderWorld, SpawnEntity(5, "actor"), SpawnEntity(6, "crate"), Box(8),
+                Box(4),     Box(4),     nullptr,      vxVec3(0, -200, 32)};
+    models.emplace_back(new vxClipModel(1));
+    scene.mesh = models.back().get();
+    scene.actorBox->Link(game.clip, scene.actor, 0, scene.start, mat3Identity);
+    scene.obstacle->SetContents(CONTENTS_SOLID);
+    scene.obstacle->Link(game.clip, scene.crate, 2, vxVec3(0, -160, 32), mat3Identity);
+    scene.newcomer->SetContents(CONTENTS_SOLID);
+    const vxVec3 end(0, -120, 32);
+    const int mask = CONTENTS_SOLID | CONTENTS_RENDERMODEL;
+
+    const struct {
+        const char* what;
+        void (*change)(Scene& s);
+        bool answerChanges;
+        bool reused;
+    } steps[] = {
+        {"first sweep", [](Scene&) {}, true, false},
+        {"nothing changed", [](Scene&) {}, false, true},
+        {"a new frame", [](Scene& s) { *s.time += 16; }, false, true},
+        {"the obstacle moved",
+         [](Scene& s) { s.obstacle->Link(*s.clip, s.crate, 2, vxVec3(0, -140, 32), mat3Identity); }, true, false},
+        {"the actor moved",
+         [](Scene& s) {
+             s.start = vxVec3(0, -190, 32);
+             s.actorBox->Link(*s.clip, s.actor, 0, s.start, mat3Identity);
+         },
+         true, false},
+        {"a new model in the way",
+         [](Scene& s) { s.newcomer->Link(*s.clip, s.crate, 3, vxVec3(0, -170, 32), mat3Identity); }, true, false},
+        {"that model removed", [](Scene& s) { s.newcomer->Unlink(); }, true, false},
+        {"the obstacle turned to water", [](Scene& s) { s.obstacle->SetContents(CONTENTS_WATER); }, true, false},
+        {"solid again", [](Scene& s) { s.obstacle->SetContents(CONTENTS_SOLID); }, true, false},
+        {"the obstacle owned by the actor", [](Scene& s) { s.obstacle->SetOwner(s.actor); }, true, false},
+        {"a render model in the way",
+         [](Scene& s) { s.mesh->Link(*s.clip, s.crate, 4, vxVec3(0, -150, 0), mat3Identity); }, true, false},
+        {"its animation moved, no clip model changed",
+         [](Scene& s) {
+             s.renderWorld->hit.fraction = 0.25f;
+             s.renderWorld->hit.point = vxVec3(0, -172, 32);
+         },
+         true, false},
+    };
+    vxClipTraceCache cache;
+    vxTraceResult previous{};
+    for (const auto& step : steps) {
+        step.change(scene);
+        const int sweeps = game.clip.numTranslations + game.clip.numRenderModelTraces;
+        const vxTraceResult kept =
+            game.clip.CachedTranslation(cache, scene.start, end, scene.actorBox, mat3Identity, mask, scene.actor);
+        EXPECT_EQ(game.clip.numTranslations + game.clip.numRenderModelTraces == sweeps, step.reused) << step.what;
+        vxTraceResult fresh;
+        game.clip.Translation(fresh, scene.start, end, scene.actorBox, mat3Identity, mask, scene.actor);
+        ExpectSameAnswer(kept, fresh, step.what);
+        const bool changed = kept.fraction != previous.fraction || kept.c.id != previous.c.id ||
+                             memcmp(kept.endpos.ToFloatPtr(), previous.endpos.ToFloatPtr(), sizeof(vxVec3)) != 0;
+        EXPECT_EQ(changed, step.answerChanges) << step.what;
+        previous = kept;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/math/Angles.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
+#include "tests/game/physics/ClipModelTestAccess.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
 
     int NumLinks(const vxClipModel* cm) const {
         int n = 0;
-        for (const vxClipLink* link = cm->clipLinks; link; link = link->nextLink) {
+        for (const vxClipLink* link = vxClipModelTestAccess::Links(*cm); link; link = link->nextLink) {
             n++;
         }
         return n;
@@ -72,7 +73,7 @@ TEST_F(ClipWorldTest, LinksOnBothSidesOfASplitItTouches) {
     vxClipModel* inside = AddBox(ent, vxVec3(-9, 100, 100), 7);
     EXPECT_EQ(NumLinks(touching), 2);
     EXPECT_EQ(NumLinks(inside), 1);
-    EXPECT_FLOAT_EQ(touching->absBounds[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(touching->GetAbsBounds()[1].x, 0.0f);
 
     // Gathered once however many leaves it spans.
     vxClipModel* list[16];
@@ -116,8 +117,8 @@ TEST_F(ClipWorldTest, GatheringMatchesBruteForce) {
             vxMat3 axis = vxAngles(0, static_cast<float>(i), 30).ToMat3();
             cm->Link(game.clip, ent, i, origin, axis);
         }
-        cm->contents = (i % 5 == 0) ? CONTENTS_WATER : CONTENTS_BODY;
-        cm->enabled = (i % 7 != 0);
+        cm->SetContents((i % 5 == 0) ? CONTENTS_WATER : CONTENTS_BODY);
+        cm->SetEnabled((i % 7 != 0));
     }
     static vxClipModel* list[MAX_GATHER];
     for (int q = 0; q < 300; q++) {
@@ -131,8 +132,8 @@ TEST_F(ClipWorldTest, GatheringMatchesBruteForce) {
         const vxVec3 lo = mins - vec3_boxEpsilon;
         const vxVec3 hi = maxs + vec3_boxEpsilon;
         for (const auto& cm : models) {
-            const vxBounds& b = cm->absBounds;
-            if (cm->enabled && (cm->contents & mask) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
+            const vxBounds& b = cm->GetAbsBounds();
+            if (cm->IsEnabled() && (cm->GetContents() & mask) && b[0].x <= hi.x && b[0].y <= hi.y && b[0].z <= hi.z &&
                 b[1].x >= lo.x && b[1].y >= lo.y && b[1].z >= lo.z) {
                 expected.insert(cm.get());
             }
@@ -182,9 +183,9 @@ TEST_F(ClipWorldTest, PassEntityRules) {
     vxEntity* other = SpawnEntity(3, "other");
     vxClipModel* ownerBody = AddBox(owner, vxVec3(0, 0, 0), 4);
     vxClipModel* projectileBody = AddBox(projectile, vxVec3(10, 0, 0), 4);
-    projectileBody->owner = owner;
+    projectileBody->SetOwner(owner);
     vxClipModel* ownedByOwner = AddBox(other, vxVec3(20, 0, 0), 4);
-    ownedByOwner->owner = owner;
+    ownedByOwner->SetOwner(owner);
     vxClipModel* plain = AddBox(other, vxVec3(30, 0, 0), 4, 1);
 
     // The projectile's physics: its clip model 0 names the owner.
@@ -225,7 +226,7 @@ TEST_F(ClipWorldTest, PassEntityRules) {
 TEST_F(ClipWorldTest, DisabledModelsAreNeverGathered) {
     LoadBoxWorld(vxVec3(-1024, -1024, -1024), vxVec3(1024, 1024, 1024));
     vxClipModel* cm = AddBox(SpawnEntity(1, "box"), vxVec3(0, 0, 0), 4);
-    cm->enabled = false;
+    cm->Disable();
     vxClipModel* list[4];
     EXPECT_EQ(game.clip.ClipModelsTouchingBounds(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)), MASK_ALL, list, 4), 0);
     EXPECT_TRUE(cm->IsLinked());
@@ -253,18 +254,20 @@ TEST_F(ClipWorldTest, LinkingRules) {
     vxClipModel* cm = AddBox(ent, vxVec3(0, 0, 0), 4);
     ASSERT_TRUE(cm->IsLinked());
     // Without an entity a relink does nothing, not even the unlink.
-    cm->entity = nullptr;
+    cm->SetEntity(nullptr);
     cm->Relink(game.clip);
     EXPECT_TRUE(cm->IsLinked());
-    cm->entity = ent;
-    cm->bounds.Clear();
+    cm->SetEntity(ent);
+    vxBounds cleared;
+    cleared.Clear();
+    vxClipModelTestAccess::SetBounds(*cm, cleared);
     cm->Relink(game.clip);
     EXPECT_FALSE(cm->IsLinked());
     // SetPosition moves it unlinked.
     vxClipModel* moved = AddBox(ent, vxVec3(0, 0, 0), 4);
     moved->SetPosition(vxVec3(50, 0, 0), mat3Identity);
     EXPECT_FALSE(moved->IsLinked());
-    EXPECT_EQ(moved->origin, vxVec3(50, 0, 0));
+    EXPECT_EQ(moved->GetOrigin(), vxVec3(50, 0, 0));
 }
 
 TEST_F(ClipWorldTest, RelinkingReusesThePool) {
@@ -278,12 +281,12 @@ TEST_F(ClipWorldTest, RelinkingReusesThePool) {
     EXPECT_EQ(allocated % 1024, 0);
     for (int round = 0; round < 20; round++) {
         for (auto& cm : models) {
-            cm->Link(game.clip, ent, 0, cm->origin + vxVec3(0, 1, 0), mat3Identity);
+            cm->Link(game.clip, ent, 0, cm->GetOrigin() + vxVec3(0, 1, 0), mat3Identity);
         }
     }
     EXPECT_EQ(vxClipModel::NumLinksAllocated(), allocated);
     for (auto& cm : models) {
-        cm->Link(game.clip, ent, 0, cm->origin - vxVec3(0, 20, 0), mat3Identity);
+        cm->Link(game.clip, ent, 0, cm->GetOrigin() - vxVec3(0, 20, 0), mat3Identity);
     }
     EXPECT_EQ(vxClipModel::NumLinksUsed(), used);
 }
@@ -326,7 +329,7 @@ TEST_F(ClipWorldTest, DefaultClipModelIsTheSixteenUnitBox) {
     LoadBoxWorld(vxVec3(-1024, -1024, -1024), vxVec3(1024, 1024, 1024));
     const vxClipModel* cm = game.clip.DefaultClipModel();
     ASSERT_TRUE(cm->IsTraceModel());
-    EXPECT_EQ(cm->bounds, vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    EXPECT_EQ(cm->GetBounds(), vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ protected:
     // A box body of the given half extents at origin; density 0.01 unless given.
     static vxAFBody* Box(const char* name, const vxVec3& origin, const vxVec3& half, float density = 0.01f) {
         vxClipModel* model = new vxClipModel(BoxTrm(-half, half));
-        model->origin = origin;
-        model->contents = CONTENTS_BODY;
+        model->SetPosition(origin, mat3Identity);
+        model->SetContents(CONTENTS_BODY);
         return new vxAFBody(vxStr(name), model, density);
     }
 

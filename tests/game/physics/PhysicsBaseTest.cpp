@@ -53,8 +53,8 @@ protected:
         phys.SetSelf(ent);
         phys.SetClipMask(CONTENTS_SOLID);
         vxClipModel* model = new vxClipModel(BoxTrm(vxVec3(-half, -half, 0), vxVec3(half, half, height)));
-        model->origin = origin;
-        model->contents = CONTENTS_SOLID;
+        model->SetPosition(origin, mat3Identity);
+        model->SetContents(CONTENTS_SOLID);
         phys.SetClipModel(model, 1.0f);
         ent->ReplacePhysicsObject(&phys);
         phys.activations = 0;

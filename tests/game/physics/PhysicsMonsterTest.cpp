@@ -79,7 +79,7 @@ protected:
         phys->SetSelf(ent);
         phys->SetClipMask(CONTENTS_SOLID);
         vxClipModel* model = new vxClipModel(BoxTrm(box[0], box[1]));
-        model->contents = CONTENTS_SOLID;
+        model->SetContents(CONTENTS_SOLID);
         phys->SetClipModel(model, 1.0f);
         phys->SetOrigin(origin);
         ent->ReplacePhysicsObject(phys);

@@ -61,7 +61,7 @@ protected:
         p->SetSelf(ent);
         p->SetGravity(vxVec3(0, 0, -GRAVITY));
         vxClipModel* model = new vxClipModel(BoxTrm(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
-        model->contents = CONTENTS_BODY;
+        model->SetContents(CONTENTS_BODY);
         p->SetClipModel(model, 1.0f);
         p->SetClipMask(CONTENTS_SOLID);
         p->SetSpeed(260, 140);
@@ -105,7 +105,7 @@ protected:
         game.spawnIds[number] = 1;
         ent->ReplacePhysicsObject(nullptr);
         boxModel.reset(new vxClipModel(BoxTrm(mins, maxs)));
-        boxModel->contents = CONTENTS_SOLID;
+        boxModel->SetContents(CONTENTS_SOLID);
         boxModel->Link(game.clip, ent, 0, origin, mat3Identity);
         return ent;
     }
@@ -419,7 +419,7 @@ TEST_F(PhysicsPlayerTest, PlacementOperations) {
     phys->Translate(vxVec3(0, 5, 0));
     EXPECT_EQ(Origin(), vxVec3(100, 5, 10));
     EXPECT_EQ(phys->GetMoveState().localOrigin, vxVec3(100, 5, 10));
-    EXPECT_EQ(phys->GetClipModel()->origin, vxVec3(100, 5, 10));
+    EXPECT_EQ(phys->GetClipModel()->GetOrigin(), vxVec3(100, 5, 10));
 
     // A turning platform carries the player round and turns the box with it, by the
     // rotation's own matrix.
@@ -428,12 +428,12 @@ TEST_F(PhysicsPlayerTest, PlacementOperations) {
     phys->Rotate(turn);
     EXPECT_NEAR((Origin() - expected).Length(), 0.0f, 0.001f);
     EXPECT_NEAR(std::fabs(Origin().y), 100.0f, 0.001f);
-    EXPECT_EQ(phys->GetClipModel()->axis, mat3Identity * turn.ToMat3());
+    EXPECT_EQ(phys->GetClipModel()->GetAxis(), mat3Identity * turn.ToMat3());
     EXPECT_EQ(phys->GetMoveState().localOrigin, Origin());
     EXPECT_EQ(phys->GetGravityAxis(), mat3Identity) << "the gravity frame stays";
 
     phys->SetAxis(mat3Identity);
-    EXPECT_EQ(phys->GetClipModel()->axis, mat3Identity);
+    EXPECT_EQ(phys->GetClipModel()->GetAxis(), mat3Identity);
 
     // Outside the world grown by 128: a warning naming the player, and the move goes on.
     Place(vxVec3(0, 0, 5000));
@@ -797,7 +797,7 @@ TEST_F(PhysicsPlayerTest, SnapshotCarriesTheSentFieldsAndItsBits) {
     EXPECT_EQ(got.movementFlags, PMFLAG_KNOCKBACK);
     // The type keeps its three bits: delta-grounded arrives as normal.
     EXPECT_EQ(got.movementType, PMTYPE_NORMAL);
-    EXPECT_EQ(client->GetClipModel()->origin, vxVec3(1, 2, 3));
+    EXPECT_EQ(client->GetClipModel()->GetOrigin(), vxVec3(1, 2, 3));
     other->ReplacePhysicsObject(nullptr);
     client->SetSelf(nullptr);
 }
@@ -1070,7 +1070,7 @@ TEST_F(PhysicsPlayerTest, RestoreUnderTurnedGravityKeepsTheUprightBoxLinked) {
     restored.vxPhysics_Base::Restore(&restore);
     restored.vxPhysics_Actor::Restore(&restore);
     restored.Restore(&restore);
-    EXPECT_EQ(restored.GetClipModel()->axis, upright);
+    EXPECT_EQ(restored.GetClipModel()->GetAxis(), upright);
     EXPECT_TRUE(restored.GetClipModel()->IsLinked());
     EXPECT_EQ(restored.GetClipModel()->GetAbsBounds(), phys->GetClipModel()->GetAbsBounds());
     EXPECT_EQ(restored.GetWallJumpState(), 0);

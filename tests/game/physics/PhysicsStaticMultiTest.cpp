@@ -54,7 +54,7 @@ TEST_F(PhysicsStaticMultiTest, SlotsGrowAndShrink) {
     EXPECT_EQ(physics.GetClipModel(1), game.clip.DefaultClipModel());
     EXPECT_EQ(physics.GetPlacement(2).origin, zeroVec3);
     EXPECT_EQ(physics.GetPlacement(2).localAxis, mat3Identity);
-    EXPECT_EQ(piece->clipNum, 3);
+    EXPECT_EQ(piece->GetId(), 3);
     EXPECT_TRUE(piece->IsLinked());
 
     physics.SetClipModel(nullptr, 1.0f, 3);
@@ -77,7 +77,7 @@ TEST_F(PhysicsStaticMultiTest, MinusOneMovesAndTurnsTheWholeSet) {
     physics.SetOrigin(vxVec3(100, 100, 20), -1);
     EXPECT_EQ(physics.GetOrigin(0), vxVec3(100, 100, 20));
     EXPECT_EQ(physics.GetOrigin(1), vxVec3(110, 100, 20));
-    EXPECT_EQ(physics.GetClipModel(1)->origin, vxVec3(110, 100, 20));
+    EXPECT_EQ(physics.GetClipModel(1)->GetOrigin(), vxVec3(110, 100, 20));
 
     const vxMat3 yaw = vxAngles(0, 90, 0).ToMat3();
     physics.SetAxis(yaw, -1);
@@ -97,8 +97,8 @@ TEST_F(PhysicsStaticMultiTest, MinusOneMovesAndTurnsTheWholeSet) {
 TEST_F(PhysicsStaticMultiTest, BoundsAndContentsOfTheSet) {
     vxClipModel* a = NewBox(2);
     vxClipModel* b = NewBox(4);
-    a->contents = CONTENTS_SOLID;
-    b->contents = CONTENTS_WATER;
+    a->SetContents(CONTENTS_SOLID);
+    b->SetContents(CONTENTS_WATER);
     physics.SetClipModel(a, 1.0f, 0);
     physics.SetClipModel(b, 1.0f, 1);
     physics.SetOrigin(vxVec3(0, 0, 100), 0);
@@ -106,7 +106,7 @@ TEST_F(PhysicsStaticMultiTest, BoundsAndContentsOfTheSet) {
     // The joint world bounds (grown by the epsilon), relative to the first model's origin.
     EXPECT_EQ(physics.GetAbsBounds(-1), vxBounds(vxVec3(-3, -5, 95), vxVec3(25, 5, 105)));
     EXPECT_EQ(physics.GetBounds(-1), vxBounds(vxVec3(-3, -5, -5), vxVec3(25, 5, 5)));
-    EXPECT_EQ(physics.GetBounds(1), b->bounds);
+    EXPECT_EQ(physics.GetBounds(1), b->GetBounds());
     EXPECT_EQ(physics.GetBounds(7), bounds_zero);
     EXPECT_EQ(physics.GetContents(-1), CONTENTS_SOLID | CONTENTS_WATER);
     EXPECT_EQ(physics.GetContents(1), CONTENTS_WATER);
@@ -267,7 +267,7 @@ TEST_F(PhysicsStaticMultiTest, SaveBytesAndRoundTrip) {
     restored.Restore(&restore);
     ASSERT_EQ(restored.GetNumClipModels(), 2);
     EXPECT_EQ(restored.GetClipModel(0), game.clip.DefaultClipModel());
-    EXPECT_EQ(restored.GetClipModel(1)->origin, vxVec3(0, 0, 50));
+    EXPECT_EQ(restored.GetClipModel(1)->GetOrigin(), vxVec3(0, 0, 50));
     EXPECT_TRUE(restored.GetClipModel(1)->IsLinked());
     EXPECT_EQ(restored.GetPlacement(0).axis, physics.GetPlacement(0).axis);
     EXPECT_EQ(restored.GetPlacement(1).localOrigin, physics.GetPlacement(1).localOrigin);

@@ -110,7 +110,7 @@ TEST_F(PhysicsStaticTest, GravityIsFixedAtTheFirstCall) {
 TEST_F(PhysicsStaticTest, ClipModels) {
     // None: the default clip model, the 16-unit box.
     EXPECT_EQ(physics.GetClipModel(), game.clip.DefaultClipModel());
-    EXPECT_EQ(physics.GetClipModel()->bounds, vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    EXPECT_EQ(physics.GetClipModel()->GetBounds(), vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
     EXPECT_EQ(physics.GetNumClipModels(), 0);
     EXPECT_EQ(physics.GetContents(), 0);
 
@@ -118,8 +118,8 @@ TEST_F(PhysicsStaticTest, ClipModels) {
     vxClipModel* box = NewBox(4);
     physics.SetClipModel(box, 1.0f);
     EXPECT_TRUE(box->IsLinked());
-    EXPECT_EQ(box->entity, ent);
-    EXPECT_EQ(box->origin, vxVec3(0, 0, 100));
+    EXPECT_EQ(box->GetEntity(), ent);
+    EXPECT_EQ(box->GetOrigin(), vxVec3(0, 0, 100));
     // The installed model again, free old: kept and relinked.
     box->Unlink();
     physics.SetClipModel(box, 1.0f, 0, true);
@@ -127,7 +127,7 @@ TEST_F(PhysicsStaticTest, ClipModels) {
     EXPECT_TRUE(box->IsLinked());
 
     // A clip box replaces it and deletes the old one: its cache reference goes.
-    const int boxIndex = box->traceModelIndex;
+    const int boxIndex = box->GetTraceModelIndex();
     EXPECT_EQ(vxClipModel::TraceModelRefCount(boxIndex), 1);
     physics.SetClipBox(vxBounds(vxVec3(-2, -2, -2), vxVec3(2, 2, 2)), 1.0f);
     EXPECT_EQ(vxClipModel::TraceModelRefCount(boxIndex), 0);
@@ -137,7 +137,7 @@ TEST_F(PhysicsStaticTest, ClipModels) {
     physics.SetContents(CONTENTS_SOLID);
     EXPECT_EQ(physics.GetContents(), CONTENTS_SOLID);
     physics.DisableClip();
-    EXPECT_FALSE(physics.GetClipModel()->enabled);
+    EXPECT_FALSE(physics.GetClipModel()->IsEnabled());
     physics.EnableClip();
     physics.UnlinkClip();
     EXPECT_FALSE(physics.GetClipModel()->IsLinked());
@@ -182,7 +182,7 @@ TEST_F(PhysicsStaticTest, FollowsAnOrientedMaster) {
     EXPECT_TRUE(physics.Evaluate(16, 16));
     EXPECT_NEAR((physics.GetOrigin() - vxVec3(0, 10, 0)).Length(), 0.0f, 1e-4f);
     EXPECT_TRUE(physics.GetAxis().Compare(ent->masterAxis, 1e-6f));
-    EXPECT_EQ(physics.GetClipModel()->origin, physics.GetOrigin());
+    EXPECT_EQ(physics.GetClipModel()->GetOrigin(), physics.GetOrigin());
     EXPECT_FALSE(physics.Evaluate(16, 32));
 
     // A second binding keeps the first one's local placement.
@@ -280,7 +280,7 @@ TEST_F(PhysicsStaticTest, SnapshotBitsAgainstABaseAndTheReadBack) {
     other.SetSelf(ent);
     vxClipModel* cm = NewBox(1);
     other.SetClipModel(cm, 1.0f);
-    const vxBounds linkedAt = cm->absBounds;
+    const vxBounds linkedAt = cm->GetAbsBounds();
     vxBitMsgDelta reader;
     base2.msg.BeginReading();
     moved.msg.BeginReading();
@@ -290,7 +290,7 @@ TEST_F(PhysicsStaticTest, SnapshotBitsAgainstABaseAndTheReadBack) {
     EXPECT_TRUE(other.GetAxis().Compare(physics.GetAxis(), 1e-6f));
     EXPECT_EQ(other.GetPlacement().localOrigin, vxVec3(-7, 2, 3));
     // Not relinked by the read.
-    EXPECT_EQ(cm->absBounds, linkedAt);
+    EXPECT_EQ(cm->GetAbsBounds(), linkedAt);
 }
 
 TEST_F(PhysicsStaticTest, ANonFiniteSnapshotKeepsThePlacement) {
@@ -371,7 +371,7 @@ TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
     vxClipModel::RestoreTraceModels(&restore);
     vxPhysics_Static restored;
     restored.Restore(&restore);
-    EXPECT_STREQ(restored.GetClipModel()->entity->ClassName(), "vxTestEntity");
+    EXPECT_STREQ(restored.GetClipModel()->GetEntity()->ClassName(), "vxTestEntity");
     EXPECT_EQ(restored.GetPlacement().origin, physics.GetPlacement().origin);
     EXPECT_EQ(restored.GetPlacement().axis, physics.GetPlacement().axis);
     EXPECT_EQ(restored.GetPlacement().localOrigin, physics.GetPlacement().localOrigin);
@@ -379,7 +379,7 @@ TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
     EXPECT_TRUE(restored.HasMaster());
     EXPECT_TRUE(restored.IsOrientated());
     EXPECT_TRUE(restored.GetClipModel()->IsLinked());
-    EXPECT_EQ(restored.GetClipModel()->bounds, physics.GetClipModel()->bounds);
+    EXPECT_EQ(restored.GetClipModel()->GetBounds(), physics.GetClipModel()->GetBounds());
     // The restored entity goes with the stream's objects: the physics must not ask it then.
     restored.UnlinkClip();
     restored.SetSelf(nullptr);

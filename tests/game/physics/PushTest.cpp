@@ -42,7 +42,7 @@ protected:
         phys->SetSelf(ent);
         phys->SetClipMask(CONTENTS_SOLID);
         vxClipModel* model = new vxClipModel(BoxTrm(box[0], box[1]));
-        model->contents = CONTENTS_SOLID;
+        model->SetContents(CONTENTS_SOLID);
         phys->SetClipModel(model, 1.0f);
         phys->SetOrigin(origin);
         phys->SetMass(mass);
@@ -286,7 +286,7 @@ TEST_F(PushTest, ATurningPlatformTurnsItsRiderAndKeepsItUpright) {
     EXPECT_NEAR(turn.ToMat3()[0].ToYaw(), 315.0f, 0.01f);
     EXPECT_NEAR(rider->ViewAnglesOffset().yaw, 630.0f, 0.01f);
     // The platform is back where it was: its mover links it itself.
-    EXPECT_EQ(platform->PhysicsObject()->GetClipModel()->axis, mat3Identity);
+    EXPECT_EQ(platform->PhysicsObject()->GetClipModel()->GetAxis(), mat3Identity);
 
     // Remembered once; the revert puts back the state from before the first turn.
     ASSERT_EQ(game.pusher.NumPushed(), 1);
@@ -315,7 +315,7 @@ TEST_F(PushTest, NoMoveNoPushAndTheClippedMove) {
     door = Place<vxTestEntity>(70, "door", vxVec3(460, -200, 0.1f), DOOR_BOX);
     EXPECT_EQ(Translate(results, door, PUSH_CLIP_MOVE, vxVec3(60, 0, 0)), 0.0f);
     EXPECT_NEAR(results.fraction, 42.0f / 60.0f, 0.01f);
-    EXPECT_TRUE(door->PhysicsObject()->GetClipModel()->enabled);
+    EXPECT_TRUE(door->PhysicsObject()->GetClipModel()->IsEnabled());
     // Against the wall it cannot move at all.
     Phys(door)->SetOrigin(vxVec3(502, -200, 0.1f));
     EXPECT_EQ(Translate(results, door, PUSH_CLIP_MOVE, vxVec3(60, 0, 0)), 0.0f);

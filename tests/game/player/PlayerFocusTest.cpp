@@ -45,7 +45,7 @@ protected:
         screen = SpawnEntity(40, "screen");
         screen->ReplacePhysicsObject(nullptr);
         screenModel.reset(new vxClipModel(BoxTrm(vxVec3(-4, -20, -20), vxVec3(4, 20, 100))));
-        screenModel->contents = CONTENTS_SOLID;
+        screenModel->SetContents(CONTENTS_SOLID);
         screenModel->Link(game.clip, screen, 0, player->EyePoint() + vxVec3(40, 0, -40), mat3Identity);
         screen->GetRenderEntity()->gui[0] = &gui;
     }

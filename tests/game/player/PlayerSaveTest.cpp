@@ -18,6 +18,7 @@
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/game/physics/ClipModelTestAccess.h"
 #include "tests/game/player/PlayerSaveTestSupport.h"
 #include "tests/support/CVarSnapshot.h"
 #include "tests/support/MemoryFiles.h"
@@ -301,7 +302,8 @@ TEST_F(PlayerSaveTest, ARestoredPlayerKeepsItsHitModelLinked) {
     vxRestoreGame restore(&in);
     vxPlayer* b = MadeInTable(restore, 1);
     b->SetHitModel();
-    b->GetHitModel()->bounds = vxBounds(vxVec3(-16.0f, -16.0f, 0.0f), vxVec3(16.0f, 16.0f, 72.0f));
+    vxClipModelTestAccess::SetBounds(*b->GetHitModel(),
+                                     vxBounds(vxVec3(-16.0f, -16.0f, 0.0f), vxVec3(16.0f, 16.0f, 72.0f)));
     b->LinkHitModel();
     ASSERT_TRUE(b->GetHitModel()->IsLinked());
     b->vxPlayer::Restore(&restore);

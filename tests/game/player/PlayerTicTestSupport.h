@@ -51,7 +51,7 @@ protected:
         p->physics.SetSelf(p);
         p->physics.SetGravity(vxVec3(0, 0, -1066));
         vxClipModel* model = new vxClipModel(BoxTrm(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
-        model->contents = CONTENTS_BODY;
+        model->SetContents(CONTENTS_BODY);
         p->physics.SetClipModel(model, 1.0f);
         p->physics.SetOrigin(origin);
         p->ReplacePhysicsObject(&p->physics);
