@@ -115,19 +115,6 @@ bool vxBounds::RayIntersection(const vxVec3& start, const vxVec3& dir, float& sc
     return hit1 >= corners[0][a1] && hit1 <= corners[1][a1] && hit2 >= corners[0][a2] && hit2 <= corners[1][a2];
 }
 
-void vxBounds::FromTransformedBounds(const vxBounds& bounds, const vxVec3& origin, const vxMat3& axis) {
-    const vxVec3 center = (bounds[0] + bounds[1]) * 0.5f;
-    const vxVec3 extents = bounds[1] - center;
-    vxVec3 rotatedExtents;
-    for (int i = 0; i < 3; i++) {
-        rotatedExtents[i] =
-            std::fabs(extents.x * axis[0][i]) + std::fabs(extents.y * axis[1][i]) + std::fabs(extents.z * axis[2][i]);
-    }
-    const vxVec3 placedCenter = origin + center * axis;
-    corners[0] = placedCenter - rotatedExtents;
-    corners[1] = placedCenter + rotatedExtents;
-}
-
 // The SIMD processor's per-component MinMax: starts from the infinity value, so an empty array
 // leaves the bounds cleared.
 void vxBounds::FromPoints(const vxVec3* points, int numPoints) {

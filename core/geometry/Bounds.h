@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "core/math/Math.h"
+#include "core/math/Matrix.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 
-class vxMat3;
 class vxRotation;
 
 class vxBounds {
@@ -59,7 +59,8 @@ public:
     // negative when the bounds lie behind the start. Callers wanting a forward ray test scale >= 0.
     bool RayIntersection(const vxVec3& start, const vxVec3& dir, float& scale) const;
 
-    // Axis-aligned bounds of the bounds turned by axis (row vectors) and moved by origin.
+    // Axis-aligned bounds of the bounds turned by axis (row vectors) and moved by origin; inline,
+    // as a figure places a box for every body each frame.
     void FromTransformedBounds(const vxBounds& bounds, const vxVec3& origin, const vxMat3& axis);
     void FromPoints(const vxVec3* points, int numPoints);
     // Bounds of everything the point or the placed bounds pass while moving or turning.
@@ -116,19 +117,31 @@ inline bool vxBounds::AddPoint(const vxVec3& v) {
     return expanded;
 }
 
+// Selects rather than branches: which corner widens is unpredictable when many boxes are
+// joined. A NaN or an equal corner keeps the old value, as a comparison that fails does.
 inline bool vxBounds::AddBounds(const vxBounds& a) {
     bool expanded = false;
     for (int i = 0; i < 3; i++) {
-        if (a.corners[0][i] < corners[0][i]) {
-            corners[0][i] = a.corners[0][i];
-            expanded = true;
-        }
-        if (a.corners[1][i] > corners[1][i]) {
-            corners[1][i] = a.corners[1][i];
-            expanded = true;
-        }
+        const bool lower = a.corners[0][i] < corners[0][i];
+        const bool higher = a.corners[1][i] > corners[1][i];
+        corners[0][i] = lower ? a.corners[0][i] : corners[0][i];
+        corners[1][i] = higher ? a.corners[1][i] : corners[1][i];
+        expanded |= lower | higher;
     }
     return expanded;
+}
+
+inline void vxBounds::FromTransformedBounds(const vxBounds& bounds, const vxVec3& origin, const vxMat3& axis) {
+    const vxVec3 center = (bounds[0] + bounds[1]) * 0.5f;
+    const vxVec3 extents = bounds[1] - center;
+    vxVec3 rotatedExtents;
+    for (int i = 0; i < 3; i++) {
+        rotatedExtents[i] =
+            std::fabs(extents.x * axis[0][i]) + std::fabs(extents.y * axis[1][i]) + std::fabs(extents.z * axis[2][i]);
+    }
+    const vxVec3 placedCenter = origin + center * axis;
+    corners[0] = placedCenter - rotatedExtents;
+    corners[1] = placedCenter + rotatedExtents;
 }
 
 inline float vxBounds::GetVolume() const {

@@ -173,8 +173,9 @@ private:
 
     // Posing (AFPose.cpp).
     bool CanPose(vxEntity* ent, int time) const;
-    void PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time, vxVec3& origin,
-                   vxMat3& axis) const;
+    static const vxJointMat* PoseFrame(vxAnimator* entAnimator, int time, int& numJoints);
+    static void PosedBody(const vxJointMat* frame, int numJoints, const renderEntity_t* re, const vxAFJointMod& jm,
+                          vxVec3& origin, vxMat3& axis);
     static void AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds);
     // Poses the bodies now and maps a clip-model number to a body number; -1 for none.
     int ForwardedBody(int id);

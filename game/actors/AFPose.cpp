@@ -37,14 +37,31 @@ bool vxAF::CanPose(vxEntity* ent, int time) const {
     return self->PhysicsObject() != &physicsObj && poseTime != time;
 }
 
-// The world transform of a body whose joint is where the animation has it at that time.
-void vxAF::PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time,
-                     vxVec3& origin, vxMat3& axis) const {
+// The world transform of a body whose joint is where the built frame has it; a joint outside
+// the frame stays at the model's origin.
+void vxAF::PosedBody(const vxJointMat* frame, int numJoints, const renderEntity_t* re, const vxAFJointMod& jm,
+                     vxVec3& origin, vxMat3& axis) {
     vxVec3 jointOrigin(0, 0, 0);
     vxMat3 jointAxis = mat3Identity;
-    entAnimator->GetJointTransform(jm.jointHandle, time, jointOrigin, jointAxis);
+    if (jm.jointHandle >= 0 && jm.jointHandle < numJoints) {
+        jointOrigin = frame[jm.jointHandle].ToVec3();
+        jointAxis = frame[jm.jointHandle].ToMat3();
+    }
     origin = re->origin + (jointOrigin + jm.jointBodyOrigin * jointAxis) * re->axis;
     axis = jm.jointBodyAxis * jointAxis * re->axis;
+}
+
+// The animator's frame at that time, built once for all the bodies rather than asked per joint.
+const vxJointMat* vxAF::PoseFrame(vxAnimator* entAnimator, int time, int& numJoints) {
+    entAnimator->BuildFrame(time);
+    vxJointMat* frame = nullptr;
+    entAnimator->GetJointList(numJoints, frame);
+    if (!entAnimator->ModelDef() || !frame) {
+        numJoints = 0;
+    } else if (numJoints > entAnimator->ModelDef()->NumJoints()) {
+        numJoints = entAnimator->ModelDef()->NumJoints();
+    }
+    return frame;
 }
 
 void vxAF::SetPoseFromAnim(vxEntity* ent, int time) {
@@ -52,12 +69,13 @@ void vxAF::SetPoseFromAnim(vxEntity* ent, int time) {
         return;
     }
     poseTime = time;
-    vxAnimator* entAnimator = ent->GetAnimator();
+    int numJoints = 0;
+    const vxJointMat* frame = PoseFrame(ent->GetAnimator(), time, numJoints);
     const renderEntity_t* re = ent->GetRenderEntity();
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
         vxAFBody* body = physicsObj.bodies[jm.bodyId];
-        PosedBody(entAnimator, re, jm, time, body->current->worldOrigin, body->current->worldAxis);
+        PosedBody(frame, numJoints, re, jm, body->current->worldOrigin, body->current->worldAxis);
     }
     if (isActive) {
         physicsObj.UpdateClipModels();
@@ -70,14 +88,15 @@ void vxAF::ChangePose(vxEntity* ent, int time) {
     }
     const float invDelta = 1.0f / ((time - poseTime) * 0.001f);
     poseTime = time;
-    vxAnimator* entAnimator = ent->GetAnimator();
+    int numJoints = 0;
+    const vxJointMat* frame = PoseFrame(ent->GetAnimator(), time, numJoints);
     const renderEntity_t* re = ent->GetRenderEntity();
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
         vxAFBody* body = physicsObj.bodies[jm.bodyId];
         vxVec3 origin;
         vxMat3 axis;
-        PosedBody(entAnimator, re, jm, time, origin, axis);
+        PosedBody(frame, numJoints, re, jm, origin, axis);
         const vxVec3 velocity = (origin - body->current->worldOrigin) * invDelta;
         vxVec6& v = body->current->spatialVelocity;
         v[0] = velocity.x;

@@ -489,12 +489,15 @@ void vxAnimator::FinishAFPose(int animNum, const vxBounds& bounds, int time) {
             marks[j] = true;
         }
     }
-    afPoseJoints.SetNum(0);
+    // Written in place: the list already holds room for every joint.
+    afPoseJoints.SetNum(num);
+    int numPosed = 0;
     for (int k = 0; k < num; k++) {
         if (marks[k]) {
-            afPoseJoints.Append(k);
+            afPoseJoints[numPosed++] = k;
         }
     }
+    afPoseJoints.SetNum(numPosed);
     afPoseBounds = bounds;
     afPoseTime = time;
     MarkStale();

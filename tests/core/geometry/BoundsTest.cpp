@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/geometry/Bounds.h"
 #include "core/math/Angles.h"
@@ -153,6 +155,49 @@ TEST(BoundsTest, TransformedAndTranslated) {
 
     t.FromPointTranslation(vxVec3(1, 1, 1), vxVec3(-2, 3, 0));
     EXPECT_EQ(t, vxBounds(vxVec3(-1, 1, 1), vxVec3(1, 4, 1)));
+}
+
+// Placed boxes and their union pinned to the bit on a table of boxes, rotations and origins:
+// signed zeros, far-apart magnitudes, an empty box and boxes that do not widen the union.
+TEST(BoundsTest, PlacedBoxesAndTheirUnionKeepTheirBits) {
+    struct Case {
+        vxBounds box;
+        vxAngles turn;
+        vxVec3 origin;
+    };
+    const Case cases[] = {
+        {vxBounds(vxVec3(-1, -1, -0.5f), vxVec3(1, 1, 0.5f)), vxAngles(0, 0, 0), vxVec3(0, 0, 0)},
+        {vxBounds(vxVec3(0, 0, 0), vxVec3(2, 1, 1)), vxAngles(0, 90, 0), vxVec3(10, 0, 0)},
+        {vxBounds(vxVec3(-0.0f, -3, 2), vxVec3(0.0f, 5, 2)), vxAngles(30, 47, -12), vxVec3(-0.0f, 1, -1)},
+        {vxBounds(vxVec3(-1e-3f, -2e4f, 7), vxVec3(3e-3f, 1e4f, 9)), vxAngles(-89, 181, 33), vxVec3(1e5f, -2e5f, 3)},
+        {vxBounds(vxVec3(-0.25f, -0.5f, -0.75f), vxVec3(0.25f, 0.5f, 0.75f)), vxAngles(12.5f, -200, 90),
+         vxVec3(-7.5f, 3, 0.125f)},
+        {vxBounds(vxVec3(1, 1, 1), vxVec3(1, 1, 1)), vxAngles(45, 45, 45), vxVec3(-0.0f, -0.0f, -0.0f)},
+        {vxBounds(vxVec3(-0.1f, -0.1f, -0.1f), vxVec3(0.1f, 0.1f, 0.1f)), vxAngles(1, 2, 3), vxVec3(0.5f, 0.5f, 0.5f)},
+    };
+    uint32_t placed = 2166136261u;
+    uint32_t unions = 2166136261u;
+    const auto add = [](uint32_t& hash, const vxBounds& b) {
+        for (int i = 0; i < 6; i++) {
+            const float value = b[i / 3][i % 3];
+            uint32_t bits;
+            memcpy(&bits, &value, sizeof(bits));
+            hash = (hash ^ bits) * 16777619u;
+        }
+    };
+    vxBounds total;
+    total.Clear();
+    int widened = 0;
+    for (const Case& c : cases) {
+        vxBounds t;
+        t.FromTransformedBounds(c.box, c.origin, c.turn.ToMat3());
+        add(placed, t);
+        widened += total.AddBounds(t) ? 1 : 0;
+        add(unions, total);
+    }
+    EXPECT_EQ(placed, 1138187021u);
+    EXPECT_EQ(unions, 1119706129u);
+    EXPECT_EQ(widened, 5);
 }
 
 TEST(BoundsTest, FromPointsAndToPoints) {
