@@ -2,6 +2,7 @@
 #include "game/SaveGame.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,31 @@ int PointerKey(const vxClass* obj) {
     const uintptr_t bits = reinterpret_cast<uintptr_t>(obj);
     return static_cast<int>((bits >> 4) ^ (bits >> 20));
 }
+
+// Runs of consecutive 32-bit fields (ints and floats) of the records, each stored as one block of
+// words: the two numbers and the bounds, the four view ids with the origin and the axis, the
+// sound's origin with its listener, and the sound parameters.
+const int RENDER_ENTITY_HEAD_WORDS = 2 + 6;
+const int RENDER_ENTITY_PLACE_WORDS = 4 + 3 + 9;
+const int SOUND_REFERENCE_PLACE_WORDS = 3 + 1;
+const int SOUND_PARMS_WORDS = 4 + 2;
+static_assert(offsetof(renderEntity_t, bounds) + sizeof(vxBounds) - offsetof(renderEntity_t, entityNum) ==
+                  RENDER_ENTITY_HEAD_WORDS * 4,
+              "the render entity's numbers and bounds are one run of words");
+static_assert(offsetof(renderEntity_t, axis) + sizeof(vxMat3) - offsetof(renderEntity_t, suppressSurfaceInViewId) ==
+                  RENDER_ENTITY_PLACE_WORDS * 4,
+              "the render entity's view ids, origin and axis are one run of words");
+static_assert(offsetof(soundReference_t, listenerId) + sizeof(int) - offsetof(soundReference_t, origin) ==
+                  SOUND_REFERENCE_PLACE_WORDS * 4,
+              "the sound's origin and listener are one run of words");
+static_assert(sizeof(vxSoundShaderParms) == SOUND_PARMS_WORDS * 4, "the sound parameters are one run of words");
+
+// The record's bytes from a field on, to take a run of its fields as one block.
+const byte* RecordBytes(const void* record, size_t offset) { return static_cast<const byte*>(record) + offset; }
+byte* RecordBytes(void* record, size_t offset) { return static_cast<byte*>(record) + offset; }
+
+// The most words a run holds.
+const int MAX_RUN_WORDS = 16;
 
 }  // namespace
 
@@ -89,6 +115,23 @@ void vxSaveGame::Finish() {
     }
     objects.Clear();
     objectHash.Clear();
+}
+
+// Where the host stores words little-endian the fields are already the file's bytes.
+void vxSaveGame::WriteWords(const void* words, int count) {
+    VX_ASSERT(count > 0 && count <= MAX_RUN_WORDS);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    Write(words, count * 4);
+#else
+    const byte* from = static_cast<const byte*>(words);
+    byte stored[MAX_RUN_WORDS * 4];
+    for (int i = 0; i < count; i++) {
+        uint32_t word;
+        memcpy(&word, from + i * 4, sizeof(word));
+        WriteLittleUInt32(stored + i * 4, word);
+    }
+    Write(stored, count * 4);
+#endif
 }
 
 void vxSaveGame::WriteAngles(const vxAngles& angles) {
@@ -182,27 +225,14 @@ void vxSaveGame::WriteRenderHandle(int handle) { WriteInt(handle >= 0 ? 0 : -1);
 
 void vxSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
     WriteModel(renderEntity.hModel);
-    {
-        vxSaveRun run(this);
-        run.WriteInt(renderEntity.entityNum);
-        run.WriteInt(renderEntity.bodyId);
-        run.WriteVec3(renderEntity.bounds[0]);
-        run.WriteVec3(renderEntity.bounds[1]);
-        run.WriteInt(renderEntity.suppressSurfaceInViewId);
-        run.WriteInt(renderEntity.suppressShadowInViewId);
-        run.WriteInt(renderEntity.suppressShadowInLightId);
-        run.WriteInt(renderEntity.allowSurfaceInViewId);
-        run.WriteVec3(renderEntity.origin);
-        run.WriteMat3(renderEntity.axis);
-    }
+    WriteWords(RecordBytes(&renderEntity, offsetof(renderEntity_t, entityNum)), RENDER_ENTITY_HEAD_WORDS);
+    WriteWords(RecordBytes(&renderEntity, offsetof(renderEntity_t, suppressSurfaceInViewId)),
+               RENDER_ENTITY_PLACE_WORDS);
     WriteMaterial(renderEntity.customShader);
     WriteMaterial(renderEntity.referenceShader);
     WriteSkin(renderEntity.customSkin);
     WriteSoundEmitter(renderEntity.referenceSound);
-    {
-        vxSaveRun run(this);
-        run.WriteFloats(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
-    }
+    WriteWords(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
     for (const vxUserInterface* gui : renderEntity.gui) {
         WriteUserInterface(gui, gui ? gui->IsUniqued() : false);
     }
@@ -241,21 +271,14 @@ void vxSaveGame::WriteRenderLight(const renderLight_t& renderLight) {
 
 void vxSaveGame::WriteSoundReference(const soundReference_t& soundRef) {
     WriteSoundEmitter(soundRef.referenceSound);
+    WriteWords(RecordBytes(&soundRef, offsetof(soundReference_t, origin)), SOUND_REFERENCE_PLACE_WORDS);
+    WriteSoundShader(soundRef.shader);
     {
         vxSaveRun run(this);
-        run.WriteVec3(soundRef.origin);
-        run.WriteInt(soundRef.listenerId);
+        run.WriteFloat(soundRef.diversity);
+        run.WriteBool(soundRef.waitfortrigger);
     }
-    WriteSoundShader(soundRef.shader);
-    vxSaveRun run(this);
-    run.WriteFloat(soundRef.diversity);
-    run.WriteBool(soundRef.waitfortrigger);
-    run.WriteFloat(soundRef.parms.minDistance);
-    run.WriteFloat(soundRef.parms.maxDistance);
-    run.WriteFloat(soundRef.parms.volume);
-    run.WriteFloat(soundRef.parms.shakes);
-    run.WriteInt(soundRef.parms.soundShaderFlags);
-    run.WriteInt(soundRef.parms.soundClass);
+    WriteWords(&soundRef.parms, SOUND_PARMS_WORDS);
 }
 
 void vxSaveGame::WriteRenderView(const renderView_t& view) {
@@ -484,51 +507,76 @@ void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->ReadValueBytes
 
 namespace {
 
-// A string read whole: names and keys are short, so most need no heap of their own on the way.
-struct vxReadBuffer {
-    char small[256];
-    char* text = small;
-    ~vxReadBuffer() { Release(); }
-    void Release() {
-        if (text != small) {
-            Mem_Free(text);
-        }
-        text = small;
+// A read text's length as a string: up to its first NUL, which only a damaged save holds. Keys
+// and values are short, so a loop beats a library call.
+int TextLength(const char* text, int stored) {
+    int length = 0;
+    while (length < stored && text[length] != '\0') {
+        length++;
     }
-};
+    return length;
+}
 
 }  // namespace
 
+void vxRestoreGame::TextBuffer::Release() {
+    if (text != small) {
+        Mem_Free(text);
+    }
+    text = small;
+}
+
 void vxRestoreGame::ReadString(vxStr& string) {
-    vxReadBuffer read;
-    read.text = ReadText(read.small, sizeof(read.small));
+    TextBuffer read;
+    const char* text = ReadName(read);
     // Most names in a save are empty.
-    if (read.text[0] == '\0') {
+    if (text[0] == '\0') {
         string.MakeEmpty();
         return;
     }
-    string = read.text;
+    string = text;
+}
+
+const char* vxRestoreGame::ReadName(TextBuffer& buffer) {
+    int length;
+    return ReadText(buffer, length);
 }
 
 // A length past the end of the file is damage. A short text shows it by coming up short, so
 // only a long one asks the file what is left, before its block is allocated.
-char* vxRestoreGame::ReadText(char* small, int smallSize) {
-    int len;
+const char* vxRestoreGame::ReadText(TextBuffer& buffer, int& len) {
+    buffer.Release();
     ReadInt(len);
+    const int smallSize = static_cast<int>(sizeof(buffer.small));
     if (len < 0 || (len >= smallSize && len > Remaining())) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
-    char* text = len < smallSize ? small : static_cast<char*>(Mem_Alloc(len + 1));
+    if (len >= smallSize) {
+        buffer.text = static_cast<char*>(Mem_Alloc(len + 1));
+    }
+    char* text = buffer.text;
     const int got = len > 0 ? file->ReadValueBytes(text, len) : 0;
     text[got > 0 ? got : 0] = '\0';
     if (got != len) {
-        if (text != small) {
-            Mem_Free(text);
+        if (text != buffer.small) {
+            buffer.Release();
             EndsEarly();
         }
         Error("vxRestoreGame::ReadString: invalid length");
     }
     return text;
+}
+
+void vxRestoreGame::ReadWords(void* words, int count) {
+    VX_ASSERT(count > 0 && count <= MAX_RUN_WORDS);
+    Read(words, count * 4);
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    byte* stored = static_cast<byte*>(words);
+    for (int i = 0; i < count; i++) {
+        const uint32_t word = ReadLittleUInt32(stored + i * 4);
+        memcpy(stored + i * 4, &word, sizeof(word));
+    }
+#endif
 }
 
 void vxRestoreGame::ReadAngles(vxAngles& angles) {
@@ -571,80 +619,79 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
     }
     dict.Clear();
     // Read as ReadString reads, into buffers of their own: the pair goes straight to the pool.
-    vxReadBuffer key;
-    vxReadBuffer value;
+    // A text stops at its first NUL, as it would as a string.
+    TextBuffer keyBuffer;
+    TextBuffer valueBuffer;
     for (int i = 0; i < num; i++) {
-        key.Release();
-        key.text = ReadText(key.small, sizeof(key.small));
-        value.Release();
-        value.text = ReadText(value.small, sizeof(value.small));
-        dict.Set(key.text, value.text);
+        int keyLength;
+        int valueLength;
+        const char* key = ReadText(keyBuffer, keyLength);
+        const char* value = ReadText(valueBuffer, valueLength);
+        dict.Set(key, TextLength(key, keyLength), value, TextLength(value, valueLength));
     }
 }
 
-void vxRestoreGame::ReadDeclName(vxStr& name) { ReadString(name); }
-
 void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
-    vxStr name;
-    ReadDeclName(name);
-    material = name.Length() ? gameLocal->FindMaterial(name.c_str()) : nullptr;
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    material = name[0] != '\0' ? gameLocal->FindMaterial(name) : nullptr;
 }
 
 void vxRestoreGame::ReadSkin(const vxDeclSkin*& skin) {
-    vxStr name;
-    ReadDeclName(name);
-    skin = name.Length() && declManager ? declManager->FindSkin(name.c_str(), true) : nullptr;
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    skin = name[0] != '\0' && declManager ? declManager->FindSkin(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
-    vxStr name;
-    ReadDeclName(name);
-    particle = name.Length() && declManager
-                   ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name.c_str(), true))
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    particle = name[0] != '\0' && declManager
+                   ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name, true))
                    : nullptr;
 }
 
 void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
-    vxStr name;
-    ReadDeclName(name);
-    fx = name.Length() && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name.c_str(), true))
-                                      : nullptr;
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    fx = name[0] != '\0' && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true))
+                                        : nullptr;
 }
 
 void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
-    vxStr name;
-    ReadDeclName(name);
-    modelDef = name.Length() && declManager
-                   ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name.c_str(), false))
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    modelDef = name[0] != '\0' && declManager
+                   ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name, false))
                    : nullptr;
 }
 
 void vxRestoreGame::ReadSoundShader(const vxSoundShader*& shader) {
-    vxStr name;
-    ReadDeclName(name);
-    shader = name.Length() && declManager ? declManager->FindSoundShader(name.c_str(), true) : nullptr;
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    shader = name[0] != '\0' && declManager ? declManager->FindSoundShader(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadModel(vxRenderModel*& model) {
-    vxStr name;
-    ReadString(name);
-    model = name.Length() && renderModelManager ? renderModelManager->FindModel(name.c_str()) : nullptr;
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
+    model = name[0] != '\0' && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
 }
 
 void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
-    vxStr name;
-    ReadString(name);
+    TextBuffer buffer;
+    const char* name = ReadName(buffer);
     gui = nullptr;
-    if (!name.Length()) {
+    if (name[0] == '\0') {
         return;
     }
     bool unique;
     ReadBool(unique);
-    gui = userInterfaceManager ? userInterfaceManager->FindGui(name.c_str(), true, unique, false) : nullptr;
+    gui = userInterfaceManager ? userInterfaceManager->FindGui(name, true, unique, false) : nullptr;
     // The GUI's own state follows and only the GUI knows its length: without the GUI the rest
     // of the file cannot be read.
     if (!gui) {
-        Error("vxRestoreGame::ReadUserInterface: gui '%s' not found", name.c_str());
+        Error("vxRestoreGame::ReadUserInterface: gui '%s' not found", name);
     }
     if (!gui->ReadFromSaveGame(file)) {
         Error("vxSaveGame::ReadUserInterface: ui failed to read properly\n");
@@ -669,30 +716,15 @@ void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
 
 void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
     ReadModel(renderEntity.hModel);
-    {
-        // Two numbers, the bounds, four view ids, the origin and the axis.
-        vxRestoreRun run(this, (2 + 6 + 4 + 3 + 9) * 4);
-        run.ReadInt(renderEntity.entityNum);
-        run.ReadInt(renderEntity.bodyId);
-        run.ReadVec3(renderEntity.bounds[0]);
-        run.ReadVec3(renderEntity.bounds[1]);
-        run.ReadInt(renderEntity.suppressSurfaceInViewId);
-        run.ReadInt(renderEntity.suppressShadowInViewId);
-        run.ReadInt(renderEntity.suppressShadowInLightId);
-        run.ReadInt(renderEntity.allowSurfaceInViewId);
-        run.ReadVec3(renderEntity.origin);
-        run.ReadMat3(renderEntity.axis);
-    }
+    ReadWords(RecordBytes(&renderEntity, offsetof(renderEntity_t, entityNum)), RENDER_ENTITY_HEAD_WORDS);
+    ReadWords(RecordBytes(&renderEntity, offsetof(renderEntity_t, suppressSurfaceInViewId)), RENDER_ENTITY_PLACE_WORDS);
     renderEntity.callback = nullptr;
     renderEntity.callbackData = nullptr;
     ReadMaterial(renderEntity.customShader);
     ReadMaterial(renderEntity.referenceShader);
     ReadSkin(renderEntity.customSkin);
     ReadSoundEmitter(renderEntity.referenceSound);
-    {
-        vxRestoreRun run(this, MAX_ENTITY_SHADER_PARMS * 4);
-        run.ReadFloats(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
-    }
+    ReadWords(renderEntity.shaderParms, MAX_ENTITY_SHADER_PARMS);
     for (vxUserInterface*& gui : renderEntity.gui) {
         ReadUserInterface(gui);
     }
@@ -736,22 +768,15 @@ void vxRestoreGame::ReadRenderLight(renderLight_t& renderLight) {
 
 void vxRestoreGame::ReadSoundReference(soundReference_t& soundRef) {
     ReadSoundEmitter(soundRef.referenceSound);
-    {
-        vxRestoreRun run(this, 3 * 4 + 4);
-        run.ReadVec3(soundRef.origin);
-        run.ReadInt(soundRef.listenerId);
-    }
+    ReadWords(RecordBytes(&soundRef, offsetof(soundReference_t, origin)), SOUND_REFERENCE_PLACE_WORDS);
     ReadSoundShader(soundRef.shader);
-    // The diversity, a flag, four floats and two numbers.
-    vxRestoreRun run(this, 4 + 1 + 4 * 4 + 2 * 4);
-    run.ReadFloat(soundRef.diversity);
-    run.ReadBool(soundRef.waitfortrigger);
-    run.ReadFloat(soundRef.parms.minDistance);
-    run.ReadFloat(soundRef.parms.maxDistance);
-    run.ReadFloat(soundRef.parms.volume);
-    run.ReadFloat(soundRef.parms.shakes);
-    run.ReadInt(soundRef.parms.soundShaderFlags);
-    run.ReadInt(soundRef.parms.soundClass);
+    {
+        // The diversity and a flag.
+        vxRestoreRun run(this, 4 + 1);
+        run.ReadFloat(soundRef.diversity);
+        run.ReadBool(soundRef.waitfortrigger);
+    }
+    ReadWords(&soundRef.parms, SOUND_PARMS_WORDS);
 }
 
 void vxRestoreGame::ReadRenderView(renderView_t& view) {

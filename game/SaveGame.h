@@ -84,6 +84,9 @@ public:
     void WriteAngles(const vxAngles& angles);
     void WriteBounds(const vxBounds& bounds);
     void WriteWinding(const vxWinding& winding);
+    // A run of consecutive 32-bit fields of a record (ints and floats), as WriteInt and
+    // WriteFloat would store them one by one; at most 16.
+    void WriteWords(const void* words, int count);
 
     // References.
     void WriteObject(const vxClass* obj);
@@ -177,6 +180,8 @@ public:
     void ReadBounds(vxBounds& bounds);
     // Refuses more points than the winding can hold or the file has left.
     void ReadWinding(vxWinding& winding);
+    // The run WriteWords stored.
+    void ReadWords(void* words, int count);
 
     void ReadObject(vxClass*& obj);
     void ReadStaticObject(vxClass& obj);
@@ -216,9 +221,21 @@ public:
     int Remaining();
 
 private:
-    // The next string, terminated, in small when it fits (smaller than smallSize) and else in a
-    // Mem_Alloc block the caller frees.
-    char* ReadText(char* small, int smallSize);
+    // A string read whole: names and keys are short, so most need no heap block of their own.
+    struct TextBuffer {
+        char small[256];
+        char* text = small;
+        TextBuffer() = default;
+        TextBuffer(const TextBuffer&) = delete;
+        TextBuffer& operator=(const TextBuffer&) = delete;
+        ~TextBuffer() { Release(); }
+        // Frees a long text's block.
+        void Release();
+    };
+    // The next string, terminated, in the buffer; its stored length in length.
+    const char* ReadText(TextBuffer& buffer, int& length);
+    // The next string for a lookup by name.
+    const char* ReadName(TextBuffer& buffer);
     void CheckRead(int got, int wanted) {
         if (got != wanted) {
             EndsEarly();
@@ -228,8 +245,6 @@ private:
     // A damaged file may link a bind team or a chain of bind masters into a loop, which every
     // walk of it would follow for ever.
     void RefuseLinkCycles();
-    // The declaration's name; empty for none.
-    void ReadDeclName(vxStr& name);
 
     int buildNumber;
     vxFile* file;

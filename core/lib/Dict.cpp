@@ -23,12 +23,18 @@ static const int MAX_STORED_TEXT = 1024;  // reading buffer; stored texts hold a
 static const int MAX_RANDOM_CANDIDATES = 2048;
 static const int KEY_HASH_SIZE = 128;
 static const int KEY_INDEX_SIZE = 16;
+static const int FEW_PAIRS = 8;
 
 // Dictionaries change on one thread at a time, as the pools they share require.
 static uint64_t lastChangeCount = 0;
 
-// Keys are filed under the pools' index hash, folded (see vxTextIndexHash).
+// Keys are filed under the pools' index hash, folded (see vxTextIndexHash): a pooled key carries
+// it already.
 static int KeyHash(const char* key) { return vxTextIndexHash(key, true); }
+static int KeyHash(const vxPoolStr* key) {
+    VX_ASSERT(key->FoldedHash() == KeyHash(key->c_str()));
+    return key->FoldedHash();
+}
 
 // The index of the pair whose key is the text, looked up under the text's key hash; -1 for none.
 static int FindPairIndex(const vxList<vxKeyValue>& pairs, const vxHashIndex& keyHash, const char* key, int hash) {
@@ -65,7 +71,7 @@ void vxDict::AppendPair(const vxPoolStr* key, const vxPoolStr* value) {
     vxKeyValue kv;
     kv.key = key;
     kv.value = value;
-    if (FilePair(pairs, keyHash, kv, KeyHash(key->c_str()))) {
+    if (FilePair(pairs, keyHash, kv, KeyHash(key))) {
         GrowKeyHash();
     }
 }
@@ -75,7 +81,7 @@ void vxDict::AppendPair(const vxPoolStr* key, const vxPoolStr* value) {
 void vxDict::GrowKeyHash() {
     keyHash.ClearFree(keyHash.GetHashSize() * 2, keyHash.GetIndexSize());
     for (int i = 0; i < pairs.Num(); i++) {
-        keyHash.Add(KeyHash(pairs[i].key->c_str()), i);
+        keyHash.Add(KeyHash(pairs[i].key), i);
     }
 }
 
@@ -159,21 +165,37 @@ void vxDict::SetDefaults(const vxDict& other) {
 }
 
 void vxDict::Clear() {
+    // A dictionary of the usual size keeps its storage: it is cleared to be filled again (a
+    // restore, a respawn), and freeing and allocating its three blocks was most of the cost.
+    // A grown table is freed and falls back to the usual bucket count. The hash is emptied while
+    // the keys, which carry their hashes, are still held.
+    const bool keepStorage = keyHash.GetHashSize() == KEY_HASH_SIZE;
+    if (keepStorage) {
+        EmptyKeyHash();
+    }
     for (int i = 0; i < pairs.Num(); i++) {
         keyPool.FreeString(pairs[i].key);
         valuePool.FreeString(pairs[i].value);
     }
     Changed();
-    // A dictionary of the usual size keeps its storage: it is cleared to be filled again (a
-    // restore, a respawn), and freeing and allocating its three blocks was most of the cost.
-    // A grown table is freed and falls back to the usual bucket count.
-    if (keyHash.GetHashSize() == KEY_HASH_SIZE) {
+    if (keepStorage) {
         pairs.SetNum(0);
-        keyHash.Clear();
         return;
     }
     pairs.Clear();
     keyHash.ClearFree(KEY_HASH_SIZE, keyHash.GetIndexSize());
+}
+
+// A few pairs leave their own buckets, newest first so that each is at the head of its chain:
+// emptying every bucket of the table costs more than the pairs' few.
+void vxDict::EmptyKeyHash() {
+    if (pairs.Num() > FEW_PAIRS) {
+        keyHash.Clear();
+        return;
+    }
+    for (int i = pairs.Num() - 1; i >= 0; i--) {
+        keyHash.Remove(KeyHash(pairs[i].key), i);
+    }
 }
 
 void vxDict::Print() const {
@@ -225,17 +247,29 @@ void vxDict::Set(const char* key, const char* value) {
     if (value == nullptr) {
         value = "";
     }
+    SetPair(key, static_cast<int>(strlen(key)), value, static_cast<int>(strlen(value)));
+}
+
+void vxDict::Set(const char* key, int keyLength, const char* value, int valueLength) {
+    VX_ASSERT(key != nullptr && value != nullptr);
+    if (keyLength > 0) {
+        SetPair(key, keyLength, value, valueLength);
+    }
+}
+
+// One hash of the key serves the lookup, the key pool and the filing: all fold case alike.
+void vxDict::SetPair(const char* key, int keyLength, const char* value, int valueLength) {
     Changed();
-    // One hash of the key serves the lookup and the filing: the pooled key folds to the same.
-    const int hash = KeyHash(key);
+    const int hash = vxTextIndexHash(key, keyLength, true);
     const int index = FindPairIndex(pairs, keyHash, key, hash);
+    const vxPoolStr* pooledValue = valuePool.AllocString(value, valueLength, vxTextIndexHash(value, valueLength, true));
     if (index != -1) {
-        ReplaceValue(index, valuePool.AllocString(value));
+        ReplaceValue(index, pooledValue);
         return;
     }
     vxKeyValue kv;
-    kv.key = keyPool.AllocString(key);
-    kv.value = valuePool.AllocString(value);
+    kv.key = keyPool.AllocString(key, keyLength, hash);
+    kv.value = pooledValue;
     if (FilePair(pairs, keyHash, kv, hash)) {
         GrowKeyHash();
     }

@@ -70,6 +70,8 @@ public:
 
     // A null or empty key does nothing.
     void Set(const char* key, const char* value);
+    // The same for a reader that has both lengths (strlen of each) already.
+    void Set(const char* key, int keyLength, const char* value, int valueLength);
     void Delete(const char* key);
 
     // A new number after every change, never shared by two dictionaries: a lookup remembered
@@ -144,8 +146,11 @@ private:
     void Changed();
 
     void AppendPair(const vxPoolStr* key, const vxPoolStr* value);
+    void SetPair(const char* key, int keyLength, const char* value, int valueLength);
     void ReplaceValue(int index, const vxPoolStr* value);
     void GrowKeyHash();
+    // Empties the key hash of the pairs still listed.
+    void EmptyKeyHash();
     // The value text for a getter: the pair's when the key exists, else the default.
     const char* ValueOrDefault(const vxDictKey& key, const char* defaultString, bool& found) const;
 };

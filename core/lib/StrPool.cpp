@@ -54,10 +54,14 @@ uint64_t MixWord(uint64_t hash, uint64_t word) {
 
 }  // namespace
 
-// Eight bytes a step: a byte at a time was most of a dictionary restore's cost.
 int vxTextIndexHash(const char* text, bool foldCase) {
+    return vxTextIndexHash(text, static_cast<int>(strlen(text)), foldCase);
+}
+
+// Eight bytes a step: a byte at a time was most of a dictionary restore's cost.
+int vxTextIndexHash(const char* text, int length, bool foldCase) {
     const byte* c = reinterpret_cast<const byte*>(text);
-    size_t left = strlen(text);
+    size_t left = static_cast<size_t>(length);
     uint64_t hash = 0x9e3779b97f4a7c15ull ^ left;
     for (; left >= 8; left -= 8, c += 8) {
         const uint64_t word = TextWord(c);
@@ -72,20 +76,27 @@ int vxTextIndexHash(const char* text, bool foldCase) {
     return static_cast<int>(static_cast<uint32_t>(hash ^ (hash >> 32)));
 }
 
-int vxStrPool::HashOf(const char* text) const { return vxTextIndexHash(text, !caseSensitive); }
-
 // Texts are unique in a pool, so refiling them under more buckets changes no lookup's answer.
 void vxStrPool::GrowHash() {
     hash.FreeAndResize(hash.GetHashSize() * 2, hash.GetIndexSize());
     for (int i = 0; i < strings.Num(); i++) {
         if (strings[i]) {
-            hash.Add(HashOf(strings[i]->c_str()), i);
+            hash.Add(strings[i]->foldedHash, i);
         }
     }
 }
 
-bool vxStrPool::SameText(const char* a, const char* b) const {
-    return (caseSensitive ? vxStr::Compare(a, b) : vxStr::CompareNoCase(a, b)) == 0;
+// Texts equal under either rule have the same length: folding changes no byte count.
+bool vxStrPool::SameText(const vxPoolStr* pooled, const char* text, int length) const {
+    if (pooled->Length() != length) {
+        return false;
+    }
+    const char* stored = pooled->c_str();
+    // Most texts come back in the spelling they were pooled with.
+    if (memcmp(stored, text, static_cast<size_t>(length)) == 0) {
+        return true;
+    }
+    return !caseSensitive && vxStr::CompareNoCase(stored, text) == 0;
 }
 
 void vxStrPool::Compact() const {
@@ -99,19 +110,25 @@ void vxStrPool::Compact() const {
     strings.SetNum(kept);
     hash.Clear();
     for (int i = 0; i < kept; i++) {
-        hash.Add(HashOf(strings[i]->c_str()), i);
+        hash.Add(strings[i]->foldedHash, i);
     }
 }
 
 const vxPoolStr* vxStrPool::AllocString(const char* text) {
-    const int key = HashOf(text);
+    const int length = static_cast<int>(strlen(text));
+    return AllocString(text, length, vxTextIndexHash(text, length, true));
+}
+
+const vxPoolStr* vxStrPool::AllocString(const char* text, int length, int foldedHash) {
+    VX_ASSERT(length == static_cast<int>(strlen(text)) && foldedHash == vxTextIndexHash(text, length, true));
+    const int key = foldedHash;
     for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
-        if (SameText(strings[i]->c_str(), text)) {
+        if (SameText(strings[i], text, length)) {
             strings[i]->userCount++;
             return strings[i];
         }
     }
-    vxPoolStr* poolStr = new vxPoolStr(text);
+    vxPoolStr* poolStr = new vxPoolStr(text, foldedHash);
     poolStr->pool = this;
     poolStr->userCount = 1;
     poolStr->poolIndex = strings.Append(poolStr);
@@ -141,7 +158,7 @@ void vxStrPool::FreeString(const vxPoolStr* constStr) {
         return;
     }
     const int index = poolStr->poolIndex;
-    hash.Remove(HashOf(poolStr->c_str()), index);
+    hash.Remove(poolStr->foldedHash, index);
     strings[index] = nullptr;
     numStrings--;
     delete poolStr;

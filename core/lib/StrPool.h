@@ -17,6 +17,8 @@ class vxStrPool;
 // characters the same values (10,000 numbered keys share about 1,200 of them), which keeps large
 // indices slow whatever their bucket count. It is private to the indices; nothing stored uses it.
 int vxTextIndexHash(const char* text, bool foldCase);
+// The same of the text's first length bytes, for a caller that knows its length.
+int vxTextIndexHash(const char* text, int length, bool foldCase);
 
 // A text owned by a pool. Holders take and release references through the pool; they never
 // copy, change or free the string themselves.
@@ -29,9 +31,12 @@ public:
     int GetUserCount() const { return userCount; }
     // Bytes of the text's heap buffer; 0 while it fits the inline buffer.
     size_t HeapSize() const { return Allocated() > BASE_BUFFER_SIZE ? static_cast<size_t>(Allocated()) : 0; }
+    // vxTextIndexHash of the text, case folded, whatever the pool's case rule: the dictionaries
+    // file their keys under the same number, so a key is hashed once.
+    int FoldedHash() const { return foldedHash; }
 
 private:
-    explicit vxPoolStr(const char* text) : vxStr(text), pool(nullptr), userCount(0), poolIndex(-1) {}
+    vxPoolStr(const char* text, int hash) : vxStr(text), pool(nullptr), userCount(0), poolIndex(-1), foldedHash(hash) {}
     ~vxPoolStr() {}
     vxPoolStr(const vxPoolStr&) = delete;
     vxPoolStr& operator=(const vxPoolStr&) = delete;
@@ -39,6 +44,7 @@ private:
     vxStrPool* pool;
     int userCount;
     int poolIndex;  // slot in the pool's list, so that freeing finds it at once
+    int foldedHash;
 };
 
 class vxStrPool {
@@ -46,7 +52,8 @@ public:
     vxStrPool();
     ~vxStrPool();
 
-    // Decides both the hash and the comparison: set it only while the pool is empty.
+    // Decides the comparison: set it only while the pool is empty. Either way texts are filed
+    // under their case-folded hash, so spellings of one text share a bucket.
     void SetCaseSensitive(bool newCaseSensitive) { caseSensitive = newCaseSensitive; }
     bool IsCaseSensitive() const { return caseSensitive; }
 
@@ -62,6 +69,9 @@ public:
     // The pooled string equal to the text with one more holder, made when absent. In a
     // case-insensitive pool it keeps the spelling it was first pooled with.
     const vxPoolStr* AllocString(const char* text);
+    // The same for a caller that has the text's length (strlen) and its folded hash
+    // (vxTextIndexHash with foldCase set) already.
+    const vxPoolStr* AllocString(const char* text, int length, int foldedHash);
     // Drops one holder; the string goes when the last one does.
     void FreeString(const vxPoolStr* poolStr);
     // One more holder of the same string when it is ours, else AllocString of its text.
@@ -76,8 +86,7 @@ private:
     vxStrPool(const vxStrPool&) = delete;
     vxStrPool& operator=(const vxStrPool&) = delete;
 
-    int HashOf(const char* text) const;
-    bool SameText(const char* a, const char* b) const;
+    bool SameText(const vxPoolStr* pooled, const char* text, int length) const;
     // Closes the gaps freed strings left, keeping the order, and hashes the rest again.
     void Compact() const;
 

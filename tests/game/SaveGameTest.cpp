@@ -284,6 +284,119 @@ TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
     EXPECT_EQ(back.sequence, 7);
 }
 
+// Every number of the render entity's and the sound reference's records stored in its place,
+// little-endian, and read back into records that held other values; the floats include a
+// negative zero and a NaN with a payload, whose bits must come through unchanged.
+TEST_F(SaveGameTest, RenderEntityAndSoundReferenceFieldsKeepTheirPlacesAndBits) {
+    const float negativeZero = -0.0f;
+    float payloadNaN;
+    const uint32_t nanBits = 0x7fc01234u;
+    memcpy(&payloadNaN, &nanBits, sizeof(payloadNaN));
+    // Each float of the record its own value.
+    float next = 0.5f;
+    auto distinct = [&next] { return next += 1.25f; };
+
+    renderEntity_t ent{};
+    ent.entityNum = 0x01020304;
+    ent.bodyId = -7;
+    ent.bounds[0] = vxVec3(negativeZero, distinct(), distinct());
+    ent.bounds[1] = vxVec3(distinct(), payloadNaN, distinct());
+    ent.suppressSurfaceInViewId = 11;
+    ent.suppressShadowInViewId = -12;
+    ent.suppressShadowInLightId = 0x7fffffff;
+    ent.allowSurfaceInViewId = 14;
+    ent.origin = vxVec3(distinct(), distinct(), distinct());
+    for (int i = 0; i < 9; i++) {
+        ent.axis.ToFloatPtr()[i] = distinct();
+    }
+    for (float& parm : ent.shaderParms) {
+        parm = distinct();
+    }
+    ent.modelDepthHack = distinct();
+    ent.noSelfShadow = true;
+    ent.noDynamicInteractions = true;
+    ent.forceUpdate = 0x00ff00ff;
+
+    soundReference_t sound{};
+    sound.origin = vxVec3(distinct(), distinct(), distinct());
+    sound.listenerId = 0x0a0b0c0d;
+    sound.diversity = distinct();
+    sound.waitfortrigger = true;
+    sound.parms.minDistance = distinct();
+    sound.parms.maxDistance = distinct();
+    sound.parms.volume = distinct();
+    sound.parms.shakes = distinct();
+    sound.parms.soundShaderFlags = 0x40000001;
+    sound.parms.soundClass = 3;
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteRenderEntity(ent);
+        savefile.WriteSoundReference(sound);
+    }
+
+    vxExpectedBytes expected;
+    expected.String("").Int(ent.entityNum).Int(ent.bodyId);
+    for (int i = 0; i < 6; i++) {
+        expected.Float(ent.bounds[i / 3][i % 3]);
+    }
+    expected.Int(11).Int(-12).Int(0x7fffffff).Int(14);
+    expected.Float(ent.origin.x).Float(ent.origin.y).Float(ent.origin.z);
+    for (int i = 0; i < 9; i++) {
+        expected.Float(ent.axis.ToFloatPtr()[i]);
+    }
+    expected.String("").String("").String("").Int(0);
+    for (float parm : ent.shaderParms) {
+        expected.Float(parm);
+    }
+    expected.String("").String("").String("");
+    expected.Float(ent.modelDepthHack).Bool(true).Bool(false).Bool(true).Bool(false).Int(0x00ff00ff);
+    expected.Int(0).Float(sound.origin.x).Float(sound.origin.y).Float(sound.origin.z).Int(0x0a0b0c0d);
+    expected.String("").Float(sound.diversity).Bool(true);
+    expected.Float(sound.parms.minDistance).Float(sound.parms.maxDistance).Float(sound.parms.volume);
+    expected.Float(sound.parms.shakes).Int(0x40000001).Int(3);
+    ASSERT_EQ(Written(), expected.bytes);
+
+    renderEntity_t entBack;
+    memset(&entBack, 0x5a, sizeof(entBack));
+    soundReference_t soundBack;
+    memset(&soundBack, 0x5a, sizeof(soundBack));
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    restore.ReadRenderEntity(entBack);
+    restore.ReadSoundReference(soundBack);
+    EXPECT_EQ(in.Tell(), out.Tell());
+    EXPECT_EQ(entBack.entityNum, ent.entityNum);
+    EXPECT_EQ(entBack.bodyId, ent.bodyId);
+    EXPECT_EQ(memcmp(&entBack.bounds, &ent.bounds, sizeof(ent.bounds)), 0);
+    EXPECT_EQ(entBack.suppressSurfaceInViewId, 11);
+    EXPECT_EQ(entBack.suppressShadowInViewId, -12);
+    EXPECT_EQ(entBack.suppressShadowInLightId, 0x7fffffff);
+    EXPECT_EQ(entBack.allowSurfaceInViewId, 14);
+    EXPECT_EQ(memcmp(&entBack.origin, &ent.origin, sizeof(ent.origin)), 0);
+    EXPECT_EQ(memcmp(&entBack.axis, &ent.axis, sizeof(ent.axis)), 0);
+    EXPECT_EQ(memcmp(entBack.shaderParms, ent.shaderParms, sizeof(ent.shaderParms)), 0);
+    EXPECT_EQ(entBack.hModel, nullptr);
+    EXPECT_EQ(entBack.customShader, nullptr);
+    EXPECT_EQ(entBack.referenceSound, nullptr);
+    EXPECT_EQ(entBack.gui[2], nullptr);
+    EXPECT_EQ(entBack.callback, nullptr);
+    EXPECT_EQ(entBack.joints, nullptr);
+    EXPECT_EQ(entBack.numJoints, 0);
+    EXPECT_EQ(entBack.modelDepthHack, ent.modelDepthHack);
+    EXPECT_TRUE(entBack.noSelfShadow);
+    EXPECT_FALSE(entBack.noShadow);
+    EXPECT_TRUE(entBack.noDynamicInteractions);
+    EXPECT_FALSE(entBack.weaponDepthHack);
+    EXPECT_EQ(entBack.forceUpdate, 0x00ff00ff);
+    EXPECT_EQ(soundBack.referenceSound, nullptr);
+    EXPECT_EQ(memcmp(&soundBack.origin, &sound.origin, sizeof(sound.origin)), 0);
+    EXPECT_EQ(soundBack.listenerId, 0x0a0b0c0d);
+    EXPECT_EQ(soundBack.shader, nullptr);
+    EXPECT_EQ(soundBack.diversity, sound.diversity);
+    EXPECT_TRUE(soundBack.waitfortrigger);
+    EXPECT_EQ(memcmp(&soundBack.parms, &sound.parms, sizeof(sound.parms)), 0);
+}
+
 TEST_F(SaveGameTest, DictionariesAndWindingsComeBack) {
     vxDict dict;
     dict.Set("name", "door");

@@ -166,6 +166,59 @@ TEST_F(Dict, ClearedDictionariesFillAgainCleanly) {
     }
 }
 
+// A clear of a few pairs empties just their buckets, also where keys share one and after a
+// delete renumbered the pairs; a refill with other keys in the same buckets finds each pair where
+// it stands and nothing of the old ones.
+TEST_F(Dict, ClearingAFewPairsLeavesNoneOfThemInTheirBuckets) {
+    // Keys that fall into the first key's bucket, and others that fall into the second's.
+    auto bucketOf = [](const std::string& key) { return vxTextIndexHash(key.c_str(), true) & 127; };
+    std::vector<std::string> sharing;
+    std::vector<std::string> others;
+    for (int i = 0; sharing.size() < 6 || others.size() < 6; i++) {
+        const std::string key = "key" + std::to_string(i);
+        if (sharing.empty() || bucketOf(key) == bucketOf(sharing[0])) {
+            if (sharing.size() < 6) {
+                sharing.push_back(key);
+            }
+        } else if (others.empty() || bucketOf(key) == bucketOf(others[0])) {
+            if (others.size() < 6) {
+                others.push_back(key);
+            }
+        }
+    }
+    for (int count = 1; count <= 9; count++) {
+        SCOPED_TRACE(count);
+        vxDict dict;
+        std::vector<std::string> old;
+        for (int i = 0; i < count; i++) {
+            old.push_back(i % 2 ? sharing[i / 2] : others[i / 2]);
+            dict.Set(old.back().c_str(), "old");
+        }
+        if (count > 2) {
+            dict.Delete(old[1].c_str());
+        }
+        dict.Clear();
+        std::vector<std::string> fresh;
+        for (int i = 0; i < 3; i++) {
+            fresh.push_back(sharing[5 - i]);
+            fresh.push_back(others[5 - i]);
+        }
+        fresh.resize(static_cast<size_t>(std::min(count, 6)));
+        for (const std::string& key : fresh) {
+            dict.Set(key.c_str(), "new");
+        }
+        EXPECT_EQ(Keys(dict), fresh);
+        for (size_t i = 0; i < fresh.size(); i++) {
+            EXPECT_EQ(dict.FindKeyIndex(fresh[i].c_str()), static_cast<int>(i)) << fresh[i];
+        }
+        for (const std::string& key : old) {
+            if (std::find(fresh.begin(), fresh.end(), key) == fresh.end()) {
+                EXPECT_EQ(dict.FindKey(key.c_str()), nullptr) << key;
+            }
+        }
+    }
+}
+
 TEST_F(Dict, EmptyKeysAreIgnoredAndLookupsWarn) {
     vxDict dict;
     dict.Set("", "x");

@@ -293,3 +293,40 @@ TEST(StrPool, IndexHashSpreadsNumberedKeys) {
     }
     EXPECT_LE(*std::max_element(buckets.begin(), buckets.end()), 30);
 }
+
+// A pooled string carries its text's folded hash under either case rule, the length-given hash
+// is the terminated one's, and a caller's length and hash find the very string the text does.
+TEST(StrPool, PooledStringsCarryTheirFoldedHash) {
+    for (bool caseSensitive : {true, false}) {
+        SCOPED_TRACE(caseSensitive);
+        vxStrPool pool;
+        pool.SetCaseSensitive(caseSensitive);
+        std::vector<const vxPoolStr*> held;
+        for (int length = 0; length <= 20; length++) {
+            std::string text;
+            for (int i = 0; i < length; i++) {
+                text += static_cast<char>("KeyName_09"[(i * 3 + length) % 10]);
+            }
+            const int folded = vxTextIndexHash(text.c_str(), true);
+            EXPECT_EQ(vxTextIndexHash(text.c_str(), length, true), folded) << text;
+            EXPECT_EQ(vxTextIndexHash(text.c_str(), length, false), vxTextIndexHash(text.c_str(), false)) << text;
+            const vxPoolStr* pooled = pool.AllocString(text.c_str());
+            EXPECT_EQ(pooled->FoldedHash(), folded) << text;
+            EXPECT_EQ(pool.AllocString(text.c_str(), length, folded), pooled) << text;
+            held.push_back(pooled);
+            held.push_back(pooled);
+        }
+        // Spellings share a bucket; only the case-insensitive pool takes them for one text.
+        const vxPoolStr* lower = pool.AllocString("origin");
+        const vxPoolStr* upper = pool.AllocString("ORIGIN");
+        EXPECT_EQ(lower == upper, !caseSensitive);
+        EXPECT_EQ(upper->FoldedHash(), lower->FoldedHash());
+        EXPECT_STREQ(upper->c_str(), caseSensitive ? "ORIGIN" : "origin");
+        pool.FreeString(lower);
+        pool.FreeString(upper);
+        for (const vxPoolStr* pooled : held) {
+            pool.FreeString(pooled);
+        }
+        EXPECT_EQ(pool.Num(), 0);
+    }
+}
