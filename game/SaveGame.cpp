@@ -155,6 +155,11 @@ void vxSaveGame::WriteWinding(const vxWinding& winding) {
 }
 
 void vxSaveGame::WriteObject(const vxClass* obj) {
+    // None is always the table's first entry; most references are none.
+    if (obj == nullptr) {
+        WriteInt(0);
+        return;
+    }
     const int index = FindObject(obj);
     if (index < 0) {
         // The reference comes back as none: say so where it is lost.
