@@ -218,8 +218,10 @@ vxSoundEmitterLocal* vxSoundWorldLocal::AppendEmitter() {
     vxSoundEmitterLocal* emitter = nullptr;
     const int spares = spareEmitters.Num();
     if (spares > 0) {
+        // A pointer the game kept may have started a sound on it since.
         emitter = spareEmitters[spares - 1];
         spareEmitters.SetNum(spares - 1);
+        emitter->ResetEmitter();
     } else {
         emitter = new vxSoundEmitterLocal;
     }
