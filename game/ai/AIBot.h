@@ -152,8 +152,8 @@ protected:
     // Loads one weapon's projectile into the monster's projectile members while a monster
     // procedure runs for that weapon, and puts the monster's own back afterwards.
     class WeaponLoad;
-    // The current weapon while its entity still exists, else null.
-    const vxBotWeapon* ArmedWeapon() const;
+    // The current weapon while its entity still exists (given in entity when asked), else null.
+    const vxBotWeapon* ArmedWeapon(vxEntity** entity = nullptr) const;
     // The warnings of the weapon events: true when the current weapon can fire.
     bool CurrentWeaponCanFire(const char* prefix) const;
     // The warnings of the missile events, which name the bot: true when the weapon can fire.
@@ -162,7 +162,7 @@ protected:
     // The answer lives in muzzleTrace until the next line of fire.
     const vxTraceResult& TraceMuzzleToEnemyEye(const vxActor* target, vxVec3& muzzle);
     // The current weapon's muzzle; the axis is left out when not asked for.
-    void WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis);
+    void WeaponMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle, vxMat3* axis);
     int loadedWeapon = -1;  // the weapon a WeaponLoad holds
 
 public:

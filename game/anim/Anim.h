@@ -480,6 +480,9 @@ public:
     int GetChannelForJoint(int joint) const;
     int FirstChildJoint(const char* name) const;
     int FirstChildJoint(int handle) const;
+    // The joint's model-space matrix as built for currentTime, read in place (callers that need
+    // only the offset skip the copies); null outside the skeleton.
+    const vxJointMat* JointNow(int joint, int currentTime);
     bool GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis);
     bool GetJointLocalTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis);
 

@@ -891,13 +891,21 @@ int vxAnimator::FirstChildJoint(int handle) const {
     return handle;
 }
 
-bool vxAnimator::GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis) {
+const vxJointMat* vxAnimator::JointNow(int joint, int currentTime) {
     if (!modelDef || joint < 0 || joint >= modelDef->NumJoints() || joint >= numJoints) {
-        return false;
+        return nullptr;
     }
     BuildFrame(currentTime);
-    offset = joints[joint].ToVec3();
-    axis = joints[joint].ToMat3();
+    return &joints[joint];
+}
+
+bool vxAnimator::GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis) {
+    const vxJointMat* mat = JointNow(joint, currentTime);
+    if (!mat) {
+        return false;
+    }
+    offset = mat->ToVec3();
+    axis = mat->ToMat3();
     return true;
 }
 

@@ -339,8 +339,29 @@ protected:
     }
 };
 
+// The muzzle reads its joint in place: it is to the bit what the joint query's copies give.
+void ExpectTheJointQuerysMuzzle(vxAI_Bot* bot) {
+    const vxBotWeapon& w = bot->Weapon(0);
+    vxEntity* ent = w.entity.GetEntity();
+    const bool barrel = w.fireJoint != -1;
+    vxVec3 muzzle;
+    vxMat3 axis;
+    bot->GetMuzzle("", muzzle, axis);
+    vxAnimator* animator = barrel ? ent->GetAnimator() : bot->GetAnimator();
+    const renderEntity_t* re = barrel ? ent->GetRenderEntity() : bot->GetRenderEntity();
+    vxVec3 offset;
+    vxMat3 jointAxis;
+    ASSERT_TRUE(animator->GetJointTransform(barrel ? w.fireJoint : w.bindJoint, gameLocal->time, offset, jointAxis));
+    const vxVec3 expected = re->origin + offset * re->axis;
+    const vxMat3 expectedAxis = jointAxis * re->axis;
+    EXPECT_EQ(memcmp(&muzzle, &expected, sizeof(muzzle)), 0)
+        << muzzle.ToString(6) << " against " << expected.ToString(6);
+    EXPECT_EQ(memcmp(&axis, &expectedAxis, sizeof(axis)), 0);
+}
+
 // The line-of-fire tests take the muzzle without its axis: the point stays GetMuzzle's to the
-// bit, for each kind of muzzle, after the bot moves, in a new frame and with its pose changed.
+// bit, for each kind of muzzle, after the bot moves, in a new frame and with its pose changed;
+// and GetMuzzle's is the joint query's.
 TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
     const struct {
         const char* what;
@@ -395,9 +416,28 @@ TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
                 EXPECT_EQ(memcmp(&wall.lastStart, &muzzle, sizeof(muzzle)), 0)
                     << ev << ": " << wall.lastStart.ToString(6) << " against " << muzzle.ToString(6);
             }
+            if (!kind.dropWeaponEntity) {
+                ExpectTheJointQuerysMuzzle(bot);
+            }
         }
         (void)enemy;
         RemoveAllEntities();
+    }
+}
+
+// A bind joint outside the skeleton (a restored bot whose figure lost the joint) holds the
+// weapon at the model's origin, never at whatever lay on the stack.
+TEST_F(AIBotAimTest, ABindJointOutsideTheSkeletonHoldsTheWeaponAtTheModelsOrigin) {
+    vxAI_Bot* bot = Rifleman(Keys({{"origin", "30 -12 4"}}));
+    ASSERT_EQ(bot->CurrentWeapon(), 0);
+    for (int joint : {-1, bot->GetAnimator()->NumJoints(), 1 << 20}) {
+        SCOPED_TRACE(joint);
+        vxAIBotTestAccess::Weapons(*bot)[0].bindJoint = joint;
+        vxVec3 muzzle(1e9f, 1e9f, 1e9f);
+        vxMat3 axis;
+        bot->GetMuzzle("", muzzle, axis);
+        EXPECT_EQ(memcmp(&muzzle, &bot->GetRenderEntity()->origin, sizeof(muzzle)), 0) << muzzle.ToString(6);
+        EXPECT_EQ(memcmp(&axis, &bot->GetRenderEntity()->axis, sizeof(axis)), 0);
     }
 }
 
