@@ -54,6 +54,22 @@ bool JointInWorldNow(vxAnimator& animator, int joint, const renderEntity_t& re, 
     return true;
 }
 
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// The same floats to the bit (a NaN matches itself, -0 not 0), without a branch or call each.
+uint32_t BitsDiffer(const vxVec3& a, const vxVec3& b) {
+    return (FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) | (FloatBits(a.z) ^ FloatBits(b.z));
+}
+
+bool SamePlacement(const vxVec3& origin, const vxMat3& axis, const renderEntity_t& re) {
+    return (BitsDiffer(origin, re.origin) | BitsDiffer(axis[0], re.axis[0]) | BitsDiffer(axis[1], re.axis[1]) |
+            BitsDiffer(axis[2], re.axis[2])) == 0;
+}
+
 // A joint of the weapon's own model in world space now; false without a model or joint.
 bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3* axis) {
     vxAnimator* weaponAnimator = weapon->GetAnimator();
@@ -235,6 +251,35 @@ void vxAI_Bot::WeaponMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle,
     }
 }
 
+// The point depends on the bind joint as built for now and on the model's placement. The joint
+// stands while the animator's change count does, within the frame it was read in; and beyond
+// it when no frame was to be built then: an idle animator stays idle until something changes.
+void vxAI_Bot::LineOfFireMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle) {
+    vxMuzzleMemo& m = muzzleMemo;
+    const int now = gameLocal->time;
+    if (m.valid && w.fireJoint == -1 && (m.time == now || (m.idle && now > m.time)) &&
+        m.animatorChange == animator.ChangeCount() && m.weapon == currentWeapon && m.entity == ent &&
+        m.bindJoint == w.bindJoint && SamePlacement(m.origin, m.axis, renderEntity) &&
+        !vxAnimator::BuildsOnEveryRead()) {
+        muzzle = m.muzzle;
+        return;
+    }
+    WeaponMuzzle(w, ent, muzzle, nullptr);
+    // A barrel joint follows the weapon's own animator: never kept. Idle also asks the anims
+    // themselves, for a frame left unbuilt while a cinematic is skipped.
+    m.valid = w.fireJoint == -1;
+    m.idle = animator.LastBuildTime() != now && animator.LastBuildTime() != -1 && !animator.StopUpdatePending() &&
+             !animator.IsAnimating(now);
+    m.time = now;
+    m.animatorChange = animator.ChangeCount();
+    m.weapon = currentWeapon;
+    m.entity = ent;
+    m.bindJoint = w.bindJoint;
+    m.origin = renderEntity.origin;
+    m.axis = renderEntity.axis;
+    m.muzzle = muzzle;
+}
+
 vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
     if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
         return nullptr;
@@ -351,7 +396,7 @@ const vxTraceResult& vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxVe
     // The muzzle as GetMuzzle gives it with an empty joint name; the line needs no axis.
     vxEntity* ent = nullptr;
     if (const vxBotWeapon* w = ArmedWeapon(&ent)) {
-        WeaponMuzzle(*w, ent, muzzle, nullptr);
+        LineOfFireMuzzle(*w, ent, muzzle);
     } else {
         vxMat3 axis;
         vxAI::GetMuzzle("", muzzle, axis);
