@@ -1393,20 +1393,27 @@ static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, c
     xd[i + 3] = solved.x3;
 }
 
-// The n mod 4 rows at the top of the transposed solve.
+// The n mod 4 rows at the top of the transposed solve. lastX: the x of the row below, solved
+// just before; its product comes first and is fused (exact; 0 + p and the fused step agree on
+// -0 too), from a register rather than from its store.
 static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, double* xd,
-                                                                const float* b, const int n,
+                                                                const float* b, const int n, double lastX,
                                                                 const vxForwardRows* forward, vxForwardState& state) {
     for (int r = (n & 3) - 1; r >= 0; r--) {
-        double sum = 0.0;
-        for (int j = r + 1; j < n; j++) {
+        double sum = std::fma(static_cast<double>(lm[(r + 1) * nc + r]), lastX, 0.0);
+        if (forward) {
+            forward->Advance(state);
+        }
+        for (int j = r + 2; j < n; j++) {
             sum += static_cast<double>(lm[j * nc + r]) * xd[j];
             if (forward) {
                 forward->Advance(state);
             }
         }
-        x[r] = static_cast<float>(b[r] - sum);
-        xd[r] = x[r];
+        const float xr = static_cast<float>(b[r] - sum);
+        x[r] = xr;
+        lastX = xr;
+        xd[r] = lastX;
     }
 }
 
@@ -1418,7 +1425,7 @@ VX_SIMD_FMA_CLONES static void BlockedSolveT(const float* lm, const int nc, floa
     for (int i = n - 4; i >= 0; i -= 4) {
         SolveTBlock(lm, nc, x, xd, b, n, i, solved, nullptr, unused);
     }
-    SolveTTopRows(lm, nc, x, xd, b, n, nullptr, unused);
+    SolveTTopRows(lm, nc, x, xd, b, n, solved.x0, nullptr, unused);
 }
 
 VX_SIMD_FMA_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
@@ -1438,7 +1445,7 @@ VX_SIMD_FMA_CLONES static void BlockedSolveTWithForward(const float* lm, const i
     for (int i = n - 4; i >= 0; i -= 4) {
         SolveTBlock(lm, nc, xT, xdT, bT, n, i, solved, &forward, state);
     }
-    SolveTTopRows(lm, nc, xT, xdT, bT, n, &forward, state);
+    SolveTTopRows(lm, nc, xT, xdT, bT, n, solved.x0, &forward, state);
     while (state.next < n) {
         forward.Advance(state);
     }
