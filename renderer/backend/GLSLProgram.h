@@ -99,18 +99,25 @@ extern vxCVar bren_r_shadowMapLightType;
 
 void R_GLSL_Init();
 // The "reloadGLSLprograms" handler: the GLSL path is allowed only when every program linked.
+// Asked on another thread while the render thread holds the context, it is handed to that
+// thread, which runs it before it draws its next frame.
 void R_ReloadGLSLPrograms();
+// Runs a reload handed over by R_ReloadGLSLPrograms, if any; needs the GL context.
+void R_RunHandedOverGLSLReload();
 // Start-up leaves the programs unlinked (the path allowed while GLSL is available): only the
 // GLSL back end draws with them, and linking them costs the driver about 16 MB. They link when
 // that back end is chosen, or on its first frame when the render thread holds the context.
 void R_DeferGLSLPrograms();
 // Links the programs if they were deferred and GLSL is still allowed; needs the GL context.
 void R_LinkPendingGLSLPrograms();
+// Whether a load of the programs failed since the last call (on any thread), which clears it.
+bool R_TakeGLSLLinkFailure();
 void R_GLSL_Shutdown();
 // Recomputes the settings whose variables changed since the last call.
 void R_ApplyLightModelSettings();
 
-// A compiled shader of the type, or the engine error with the compiler's log.
+// A compiled shader of the type, or the engine error with the compiler's log (0 and the log
+// printed on the render thread).
 uint32_t R_CreateShader(uint32_t type, const char* source);
 // The record's vertex or fragment shader from "glslprogs/" + file name; true when it compiled.
 bool R_LoadGLSLShader(const char* name, shaderProgram_t* shader, uint32_t type);

@@ -80,8 +80,19 @@ void* R_AllocRenderCommand(int bytes) {
 }
 
 void vxRenderSystemLocal::SetBackEndRenderer() {
+    // With the render thread, GLSL is chosen before its programs link on that thread's next
+    // frame; when they do not, the choice is made again as at start-up, where it links first.
+    if (R_TakeGLSLLinkFailure() && backEndRenderer == BE_GLSL) {
+        common->Warning("GLSL programs failed to link: choosing the back end again");
+        r_renderer.SetModified();
+    }
     if (!r_renderer.IsModified()) {
         return;
+    }
+    // The back end reads the choice as it draws: the render thread's frame in flight keeps the
+    // choice it was handed with, and the new one is written once that frame is done.
+    if (backEnd.renderThreadRunning) {
+        R_WaitForBackEnd();
     }
     const bool hadChosen = backEndChosen;
     const bool hadVertexPrograms = backEndRendererHasVertexPrograms;
