@@ -98,8 +98,15 @@ bool vxDeclModelDef::Parse(const char* text, int textLength) {
     int numDefaultAnims = 0;
     vxToken token;
     vxToken token2;
-    while (lex.ReadToken(&token)) {
-        if (vxStr::CompareNoCase(token.c_str(), "}") == 0) {
+    while (true) {
+        // Anims are most of a definition: their keyword is compared where it stands.
+        if (lex.CheckNameInPlace("anim")) {
+            if (!ParseAnim(lex, numDefaultAnims, token)) {
+                return false;
+            }
+            continue;
+        }
+        if (!lex.ReadToken(&token) || vxStr::CompareNoCase(token.c_str(), "}") == 0) {
             break;
         }
         if (token == "inherit") {
@@ -137,11 +144,7 @@ bool vxDeclModelDef::Parse(const char* text, int textLength) {
                 return false;
             }
         } else if (token == "anim") {
-            if (!modelHandle) {
-                lex.Warning("Must specify mesh before defining anims");
-                return Fail();
-            }
-            if (!ParseAnimBlock(lex, numDefaultAnims)) {
+            if (!ParseAnim(lex, numDefaultAnims, token)) {
                 return false;
             }
         } else if (token == "offset") {
@@ -483,7 +486,42 @@ bool vxDeclModelDef::MatchedBefore(const vxMD5Anim* md5anim) {
     return false;
 }
 
-bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
+bool vxDeclModelDef::ParseFrameLine(vxLexer& lex, vxModelAnim& anim, vxToken& token) {
+    unsigned int plainFrame = 0;
+    int frameNum = 0;
+    if (lex.ReadIntegerOnLineInPlace(plainFrame)) {
+        frameNum = static_cast<int>(plainFrame);
+    } else {
+        if (!lex.ReadTokenOnLine(&token)) {
+            lex.Warning("Missing frame # after 'frame'");
+            return false;
+        }
+        if (token.type == TOKEN_PUNCTUATION && token == "-") {
+            lex.Warning("Invalid frame # after 'frame'");
+            return false;
+        }
+        if (token.type != TOKEN_NUMBER || (token.subtype & NUMBER_FLOAT) == NUMBER_FLOAT) {
+            lex.Error("expected integer value, found '%s'", token.c_str());
+        }
+        frameNum = token.type == TOKEN_NUMBER ? static_cast<int>(token.GetIntValue()) : 0;
+    }
+    const char* error = vxFrameCommand::Parse(anim, *this, frameNum, lex);
+    if (error) {
+        lex.Warning("%s", error);
+        return false;
+    }
+    return true;
+}
+
+bool vxDeclModelDef::ParseAnim(vxLexer& lex, int numDefaultAnims, vxToken& token) {
+    if (!modelHandle) {
+        lex.Warning("Must specify mesh before defining anims");
+        return Fail();
+    }
+    return ParseAnimBlock(lex, numDefaultAnims, token);
+}
+
+bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& token) {
     vxToken realname;
     if (!lex.ReadToken(&realname)) {
         lex.Warning("Unexpected end of file");
@@ -517,7 +555,6 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
 
     const vxMD5Anim* md5anims[ANIM_MaxSyncedAnims];
     int numAnims = 0;
-    vxToken token;
     do {
         if (!lex.ReadToken(&token)) {
             lex.Warning("Unexpected end of file");
@@ -550,6 +587,13 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
     vxAnimFlags flags{};
     if (lex.CheckTokenString("{")) {
         while (true) {
+            // Frame commands are most of a block's words: their keyword is compared in place.
+            if (lex.CheckNameInPlace("frame")) {
+                if (!ParseFrameLine(lex, *anim, token)) {
+                    return Fail();
+                }
+                continue;
+            }
             if (!lex.ReadToken(&token)) {
                 lex.Warning("Unexpected end of file");
                 return Fail();
@@ -557,23 +601,8 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
             if (token == "}") {
                 break;
             }
-            // Frame commands are most of a block's words.
             if (token == "frame") {
-                if (!lex.ReadTokenOnLine(&token)) {
-                    lex.Warning("Missing frame # after 'frame'");
-                    return Fail();
-                }
-                if (token.type == TOKEN_PUNCTUATION && token == "-") {
-                    lex.Warning("Invalid frame # after 'frame'");
-                    return Fail();
-                }
-                if (token.type != TOKEN_NUMBER || (token.subtype & NUMBER_FLOAT) == NUMBER_FLOAT) {
-                    lex.Error("expected integer value, found '%s'", token.c_str());
-                }
-                const int frameNum = token.type == TOKEN_NUMBER ? static_cast<int>(token.GetIntValue()) : 0;
-                const char* error = vxFrameCommand::Parse(*anim, *this, frameNum, lex);
-                if (error) {
-                    lex.Warning("%s", error);
+                if (!ParseFrameLine(lex, *anim, token)) {
                     return Fail();
                 }
             } else if (token == "prevent_idle_override") {

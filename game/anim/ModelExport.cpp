@@ -77,6 +77,19 @@ void LineWarning(const vxParser& parser, int line, const char* text, const char*
     common->Warning("file %s, line %d: %s", parser.GetCurrentFileName(), line, message.c_str());
 }
 
+// Whether the next token of a destination's header is the command line; a plain quoted line
+// is compared where it stands.
+bool WrittenLineIs(vxLexer& header, const vxStr& commandLine) {
+    const char* written;
+    int length;
+    if (header.ReadStringInPlace(written, length)) {
+        return length == commandLine.Length() && memcmp(written, commandLine.c_str(), static_cast<size_t>(length)) == 0;
+    }
+    vxToken token;
+    token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
+    return header.ReadToken(&token) ? token == commandLine : commandLine.Length() == 0;
+}
+
 class vxModelExporterLocal : public vxModelExporter {
 public:
     // Listing and exporting a whole folder is not offered: the target never converts.
@@ -296,10 +309,8 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
         // The words are compared where they stand; nothing is read after one that differs.
         if (header.CheckTokenString("MD5Version")) {
             version = header.ParseInt();
-            vxToken token;
-            token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
-            if (header.CheckTokenString("commandline") && header.ReadToken(&token)) {
-                sameLine = token == commandLine;
+            if (header.CheckTokenString("commandline")) {
+                sameLine = WrittenLineIs(header, commandLine);
             }
         }
     }
