@@ -456,6 +456,11 @@ bool vxLexer::ReadPlainNumber(bool noFraction, unsigned int& intValue, double& f
     }
     int newLine;
     const char* start = PlainWhiteSpaceEnd(newLine);
+    return ReadPlainNumberAt(start, newLine, noFraction, intValue, floatValue);
+}
+
+bool vxLexer::ReadPlainNumberAt(const char* start, int newLine, bool noFraction, unsigned int& intValue,
+                                double& floatValue) {
     if (!IsDigit(ByteAt(start))) {
         return false;
     }
@@ -574,8 +579,13 @@ bool vxLexer::CheckNameInPlace(const char* name) {
     if (!after) {
         return false;
     }
-    const size_t length = static_cast<size_t>(after - start);
-    if (strncmp(start, name, length) != 0 || name[length] != '\0') {
+    // The name holds no zero byte, so a shorter word stops the loop at its terminator.
+    const char* p = start;
+    while (p < after && *p == *name) {
+        p++;
+        name++;
+    }
+    if (p != after || *name != '\0') {
         return false;
     }
     TakePlainToken(start, after, newLine);
@@ -594,10 +604,13 @@ bool vxLexer::ReadNameOnLineInPlace(const char*& start, int& length) {
 }
 
 bool vxLexer::ReadIntegerOnLineInPlace(unsigned int& value) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS)) {
+        return false;
+    }
     int newLine;
-    PlainWhiteSpaceEnd(newLine);
+    const char* start = PlainWhiteSpaceEnd(newLine);
     double unused;
-    return newLine == line && ReadPlainNumber(true, value, unused);
+    return newLine == line && ReadPlainNumberAt(start, newLine, true, value, unused);
 }
 
 bool vxLexer::ReadStringInPlace(const char*& start, int& length) {

@@ -242,6 +242,7 @@ private:
     // given; it reads what ReadToken and the token's value would, leaving the same positions.
     // False, with nothing read, for anything else, which ReadToken then reads.
     bool ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue);
+    bool ReadPlainNumberAt(const char* start, int newLine, bool noFraction, unsigned int& intValue, double& floatValue);
     bool ReadPlainBracket(int bracket);
     // The white space ahead when it holds no comment: where the next byte is, and its line.
     const char* PlainWhiteSpaceEnd(int& newLine) const;

@@ -243,8 +243,8 @@ private:
     // After "frame": the frame number and its command.
     bool ParseFrameLine(vxLexer& lex, vxModelAnim& anim, vxToken& token);
     bool MatchedBefore(const vxMD5Anim* md5anim);
-    // Index of the anim of that full name, -1 when none.
-    int FindFullName(const char* fullName) const;
+    // Index of the anim of that full name (of that vxStr::Hash), -1 when none.
+    int FindFullName(const char* fullName, int hash) const;
     void RebuildNameHash();
     // Makes the definition default and answers false.
     bool Fail();

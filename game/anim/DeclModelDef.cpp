@@ -60,8 +60,8 @@ void vxDeclModelDef::RebuildNameHash() {
     }
 }
 
-int vxDeclModelDef::FindFullName(const char* fullName) const {
-    for (int i = nameHash.First(vxStr::Hash(fullName)); i != -1; i = nameHash.Next(i)) {
+int vxDeclModelDef::FindFullName(const char* fullName, int hash) const {
+    for (int i = nameHash.First(hash); i != -1; i = nameHash.Next(i)) {
         if (vxStr::Compare(anims[i]->FullName(), fullName) == 0) {
             return i;
         }
@@ -293,23 +293,43 @@ bool vxDeclModelDef::ParseChannel(vxLexer& lex) {
 
 namespace {
 
-// Adds or takes out one joint number.
-void ChangeJointList(vxList<int>& list, int num, bool subtract) {
-    int found = -1;
-    for (int i = 0; i < list.Num(); i++) {
-        if (list[i] == num) {
-            found = i;
-            break;
+// Joint numbers taken into and out of a list, which keeps them in the order they were last
+// taken in. Channels name whole subtrees, so each number finds its place by a table rather
+// than a search; numbers taken out leave a gap until the list is closed up.
+class vxJointListEdit {
+public:
+    vxJointListEdit(vxList<int>& edited, int numJoints) : list(edited) {
+        places.SetNum(numJoints);
+        for (int i = 0; i < numJoints; i++) {
+            places[i] = -1;
         }
     }
-    if (subtract) {
-        if (found >= 0) {
-            list.RemoveIndex(found);
+    ~vxJointListEdit() {
+        int kept = 0;
+        for (int i = 0; i < list.Num(); i++) {
+            if (list[i] >= 0) {
+                list[kept++] = list[i];
+            }
         }
-    } else if (found < 0) {
-        list.Append(num);
+        list.SetNum(kept);
     }
-}
+
+    void Change(int num, bool subtract) {
+        VX_ASSERT(num >= 0 && num < places.Num());
+        if (subtract) {
+            if (places[num] >= 0) {
+                list[places[num]] = -1;
+                places[num] = -1;
+            }
+        } else if (places[num] < 0) {
+            places[num] = list.Append(num);
+        }
+    }
+
+private:
+    vxList<int>& list;
+    vxList<int> places;  // by joint number: its index in the list, -1 when not in it
+};
 
 }  // namespace
 
@@ -318,6 +338,7 @@ void vxDeclModelDef::ResolveJointNames(const char* jointNames, vxList<int>& join
         return;
     }
     jointList.Clear();
+    vxJointListEdit edit(jointList, joints.Num());
     const char* pos = jointNames;
     vxStr jointName;
     while (*pos) {
@@ -348,10 +369,10 @@ void vxDeclModelDef::ResolveJointNames(const char* jointNames, vxList<int>& join
                                     GetName());
             continue;
         }
-        ChangeJointList(jointList, joint->num, subtract);
+        edit.Change(joint->num, subtract);
         if (getChildren) {
             for (int i = joint->num + 1; i < joints.Num() && joints[i].parentNum >= joint->num; i++) {
-                ChangeJointList(jointList, joints[i].num, subtract);
+                edit.Change(joints[i].num, subtract);
             }
         }
     }
@@ -528,7 +549,8 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
         return Fail();
     }
     vxModelAnim* anim = nullptr;
-    const int found = FindFullName(realname.c_str());
+    const int hash = vxStr::Hash(realname.c_str());
+    const int found = FindFullName(realname.c_str(), hash);
     if (found >= numDefaultAnims) {
         lex.Warning("Duplicate anim '%s'", realname.c_str());
         return Fail();
@@ -537,7 +559,7 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
         anim = anims[found];
     } else {
         anim = new vxModelAnim;
-        nameHash.Add(vxStr::Hash(realname.c_str()), anims.Append(anim));
+        nameHash.Add(hash, anims.Append(anim));
     }
 
     // The short name drops trailing digits, scanning from the last character to the second.

@@ -95,6 +95,34 @@ TEST_F(ModelDefTest, ChannelEntriesWarnForJointsTakenAndKeepTheFirstOwner) {
     EXPECT_EQ(ChannelOf(def, ANIMCHANNEL_TORSO), (std::vector<int>{1}));
 }
 
+// Joints taken out and in again keep the order in which they were last taken in.
+TEST_F(ModelDefTest, JointNamesResolveInTheOrderTheyWereLastTakenIn) {
+    const vxDeclModelDef* def = Define("figure", FIGURE_BODY);
+    const struct {
+        const char* names;
+        std::vector<int> joints;
+    } cases[] = {
+        {"*spine -*head", {2, 3}},
+        {"*hips -spine spine", {1, 3, 4, 5, 2}},
+        {"head -*origin eyelid hips", {5, 1}},
+        {"chest chest -head *chest", {3, 4, 5}},
+        {"-hips eyelid -eyelid spine nosuch eyelid", {2, 5}},
+        {"*origin -*hips *chest -eyelid origin", {0, 3, 4}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        vxList<int> list;
+        list.Append(9);  // replaced, not added to
+        def->ResolveJointNames(c.names, list);
+        std::vector<int> joints;
+        for (int i = 0; i < list.Num(); i++) {
+            joints.push_back(list[i]);
+        }
+        EXPECT_EQ(joints, c.joints) << c.names;
+    }
+    TakeWarnings();
+}
+
 TEST_F(ModelDefTest, BrokenDefinitionsWarnOnceAndBecomeTheEmptyDefault) {
     vxFigureModel* broken = MakeFigure("models/broken.md5mesh");
     broken->defaulted = true;
