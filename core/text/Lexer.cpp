@@ -624,10 +624,7 @@ bool vxLexer::ReadStringInPlace(const char*& start, int& length) {
     }
     const bool escapes = !(flags & LEXER_NO_STRING_ESCAPES);
     const char* close = open + 1;
-    int c;
-    while ((c = ByteAt(close)) != '"' && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
-        close++;
-    }
+    int c = vxTextScan::SkipQuotedRun(close, end, '"', escapes);
     if (c != '"' || close - open - 1 > MAX_TOKEN_LENGTH) {
         return false;
     }

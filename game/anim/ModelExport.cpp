@@ -184,6 +184,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
     vxStr conversion;
     vxStr options;
     vxModelExportJob job;
+    vxLexer lex(EXPORT_PARSER_FLAGS);  // loaded again with each line
     while (true) {
         if (!parser.ReadToken(&token)) {
             parser.Error("Unexpoected end-of-file");
@@ -215,7 +216,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                 conversion += " ";
                 conversion += lineOptions.c_str();
             }
-            vxLexer lex(EXPORT_PARSER_FLAGS);
+            lex.FreeSource();
             lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
             job.Reset();
             if (!job.ParseOptions(lex)) {
@@ -293,7 +294,7 @@ bool vxModelExportJob::ParseOptions(vxLexer& lex) {
     return SafePath(lex, src) && SafePath(lex, dest);
 }
 
-bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
+bool vxModelExportJob::DestinationUpToDate(int sourceTime) {
     // One read gives the time stamp and the text; a plain lexer reads the header, which needs
     // no preprocessing.
     int destTime = -1;
@@ -304,16 +305,17 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
     }
     int version = 0;
     bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
-    {
-        vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
-        // The words are compared where they stand; nothing is read after one that differs.
-        if (header.CheckTokenString("MD5Version")) {
-            version = header.ParseInt();
-            if (header.CheckTokenString("commandline")) {
-                sameLine = WrittenLineIs(header, commandLine);
-            }
+    header.FreeSource();
+    header.SetFlags(HEADER_PARSER_FLAGS);
+    header.LoadMemory(static_cast<const char*>(buffer), length, dest.c_str(), 1);
+    // The words are compared where they stand; nothing is read after one that differs.
+    if (header.CheckTokenString("MD5Version")) {
+        version = header.ParseInt();
+        if (header.CheckTokenString("commandline")) {
+            sameLine = WrittenLineIs(header, commandLine);
         }
     }
+    header.FreeSource();
     fileSystem->FreeFile(buffer);
     return destTime >= sourceTime && version == MD5_VERSION && sameLine;
 }
