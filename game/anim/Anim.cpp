@@ -487,10 +487,7 @@ const char* vxFrameCommand::Parse(vxModelAnim& anim, const vxDeclModelDef& model
 
     if (anim.frameLookup.Num() == 0) {
         anim.frameLookup.SetGranularity(1);
-        anim.frameLookup.SetNum(numFrames);
-        for (int i = 0; i < numFrames; i++) {
-            anim.frameLookup[i] = vxFrameLookup{0, 0};
-        }
+        anim.frameLookup.SetNum(numFrames);  // each frame's lookup value-initialised: no commands
     }
     const int frame = frameNum - 1;
     vxFrameLookup& lookup = anim.frameLookup[frame];
