@@ -127,11 +127,15 @@ void Step(vxSide& side, int kind, bool fast) {
     }
 }
 
+void LoadBoth(vxSide& fast, vxSide& whole, const char* text, int length) {
+    fast.lexer.LoadMemory(text, length, "fuzz");
+    whole.lexer.LoadMemory(text, length, "fuzz");
+}
+
 void CompareFastAndWhole(const char* text, int length, int flags, const uint8_t* choices, size_t count) {
     vxSide fast(flags);
     vxSide whole(flags);
-    fast.lexer.LoadMemory(text, length, "fuzz");
-    whole.lexer.LoadMemory(text, length, "fuzz");
+    LoadBoth(fast, whole, text, length);
     for (int step = 0; step < 256 && !whole.lexer.EndOfFile(); step++) {
         const int kind = count ? choices[step % count] : step;
         const size_t before = testCommon.warnings.size();
@@ -238,8 +242,7 @@ bool InPlaceStep(vxSide& fast, vxSide& whole, int kind) {
 void CompareInPlaceAndTokens(const char* text, int length, int flags, const uint8_t* choices, size_t count) {
     vxSide fast(flags);
     vxSide whole(flags);
-    fast.lexer.LoadMemory(text, length, "fuzz");
-    whole.lexer.LoadMemory(text, length, "fuzz");
+    LoadBoth(fast, whole, text, length);
     for (int step = 0; step < 256 && !whole.lexer.EndOfFile(); step++) {
         if (!InPlaceStep(fast, whole, count ? choices[step % count] : step)) {
             abort();
