@@ -41,6 +41,7 @@ class vxSoundWorld {
 public:
     virtual ~vxSoundWorld() {}
 
+    // Releases every emitter handed out: a map start or a restore numbers them from 1 again.
     virtual void ClearAllSoundEmitters() = 0;
     virtual void StopAllSounds() = 0;
     virtual vxSoundEmitter* AllocSoundEmitter() = 0;

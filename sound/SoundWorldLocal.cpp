@@ -87,6 +87,7 @@ vxSoundWorldLocal::vxSoundWorldLocal()
       pauseTime(-1),
       captureTime(0),
       emitters(16),
+      spareEmitters(16),
       classFades{},
       captureFiles{},
       localEmitter(nullptr),
@@ -164,6 +165,10 @@ vxSoundWorldLocal::~vxSoundWorldLocal() {
             delete emitters[i];
             emitters[i] = nullptr;
         }
+        for (int i = 0; i < spareEmitters.Num(); i++) {
+            delete spareEmitters[i];
+            spareEmitters[i] = nullptr;
+        }
     }
     vxSoundSystemLocal& s = soundSystemLocal;
     if (vxSoundSystemLocal::useReverb && s.alIsAuxiliaryEffectSlot) {
@@ -196,10 +201,7 @@ vxSoundEmitterLocal* vxSoundWorldLocal::TakeEmitter() {
         }
     }
     if (index < 0) {
-        vxSoundEmitterLocal* fresh = new vxSoundEmitterLocal;
-        Sys_EnterCriticalSection(0);
-        index = emitters.Append(fresh);
-        Sys_LeaveCriticalSection(0);
+        index = AppendEmitter()->index;
         Trace("sound: appended new sound def %d\n", index);
     }
     vxSoundEmitterLocal* emitter = emitters[index];
@@ -207,6 +209,24 @@ vxSoundEmitterLocal* vxSoundWorldLocal::TakeEmitter() {
     emitter->index = index;
     emitter->releaseState = Alive;
     emitter->world = this;
+    return emitter;
+}
+
+vxSoundEmitterLocal* vxSoundWorldLocal::AppendEmitter() {
+    // The timer thread's mix walks the table.
+    vxSoundLock lock;
+    vxSoundEmitterLocal* emitter = nullptr;
+    const int spares = spareEmitters.Num();
+    if (spares > 0) {
+        // A pointer the game kept may have started a sound on it since.
+        emitter = spareEmitters[spares - 1];
+        spareEmitters.SetNum(spares - 1);
+        emitter->ResetEmitter();
+    } else {
+        emitter = new vxSoundEmitterLocal;
+    }
+    emitter->world = this;
+    emitter->index = emitters.Append(emitter);
     return emitter;
 }
 
@@ -234,9 +254,15 @@ vxSoundEmitter* vxSoundWorldLocal::EmitterForIndex(int index) {
 void vxSoundWorldLocal::ClearAllSoundEmitters() {
     vxSoundLock lock;
     AVIClose();
-    for (int i = 0; i < emitters.Num(); i++) {
+    // The next map (or restore) numbers its emitters from 1 again, so the table and its saves
+    // hold what that map uses, not every emitter an earlier one had. Pointers the game still
+    // holds stay valid: the emitters go to the spares, not away.
+    emitters[0]->ResetEmitter();
+    for (int i = 1; i < emitters.Num(); i++) {
         emitters[i]->ResetEmitter();
+        spareEmitters.Append(emitters[i]);
     }
+    emitters.SetNum(1);
     localEmitter = nullptr;
 }
 

@@ -106,6 +106,8 @@ public:
     int pauseTime;
     int captureTime;
     vxList<vxSoundEmitterLocal*> emitters;
+    // Emitters a clear took off the table, handed out again before new ones are made.
+    vxList<vxSoundEmitterLocal*> spareEmitters;
     vxVolumeFade classFades[SOUND_MAX_CLASSES];
     vxFile* captureFiles[SOUND_MAX_CAPTURE_FILES];
     vxStr capturePath;
@@ -117,6 +119,8 @@ public:
 
 private:
     vxSoundEmitterLocal* TakeEmitter();
+    // Puts an emitter at the end of the table: a spare one, or one made for it.
+    vxSoundEmitterLocal* AppendEmitter();
     void FeedChannel(vxSoundEmitterLocal* emitter, vxEmitterChannel& chan, int now, int speakers, float* mixBuffer,
                      bool softwareToo);
     void FeedSource(vxSoundEmitterLocal* emitter, vxEmitterChannel& chan, float volume, bool global, bool omni,

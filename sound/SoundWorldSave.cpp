@@ -222,9 +222,7 @@ void vxSoundWorldLocal::ReadEmitters(vxFile* savefile, int now, int offset) {
         in.Fail("bad emitter count");
     }
     while (emitters.Num() < count) {
-        vxSoundEmitterLocal* fresh = new vxSoundEmitterLocal;
-        fresh->world = this;
-        fresh->index = emitters.Append(fresh);
+        AppendEmitter();
     }
     for (int i = 1; i < count; i++) {
         const int handle = in.Int();
@@ -353,8 +351,7 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
                 common->Error("vxSoundWorldLocal::ProcessDemoCommand: bad emitter number");
             }
             if (index == emitters.Num()) {
-                vxSoundLock lock;
-                emitters.Append(new vxSoundEmitterLocal);
+                AppendEmitter();
             }
             vxSoundEmitterLocal* emitter = emitters[index];
             emitter->ResetEmitter();

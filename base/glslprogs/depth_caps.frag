@@ -4,13 +4,19 @@ precision mediump float;
 // Shadow-map depth of a spot or parallel light for the caps of the casters' volumes: the depth
 // program's colour, without its discard, which keeps the driver from testing depth early.
 
-// Depth in 0..1 spread over the four 8-bit channels.
+// Depth in 0..1 spread over the four 8-bit channels. The whole part is taken at high precision:
+// a driver that keeps medium precision in half floats takes it one value at a time there. The
+// floor of a half float is one, and so is what is left, so the channels come out the same.
 vec4 PackDepth(float depth) {
-    vec4 bytes = fract(depth * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    vec4 scaled = depth * vec4(1.0, 255.0, 65025.0, 16581375.0);
+    highp vec4 wide = scaled;
+    vec4 bytes = scaled - floor(wide);
     bytes -= bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
     return bytes;
 }
 
 void main() {
-    gl_FragColor = PackDepth(clamp(gl_FragCoord.z, 0.0, 1.0));
+    // Clamped at high precision too: a half float keeps 0, 1 and the order, so it is the same.
+    highp float z = gl_FragCoord.z;
+    gl_FragColor = PackDepth(clamp(z, 0.0, 1.0));
 }

@@ -10,9 +10,13 @@ uniform float u_far;
 varying vec3 var_WorldPosition;
 varying float var_Cap;
 
-// Depth in 0..1 spread over the four 8-bit channels.
+// Depth in 0..1 spread over the four 8-bit channels. The whole part is taken at high precision:
+// a driver that keeps medium precision in half floats takes it one value at a time there. The
+// floor of a half float is one, and so is what is left, so the channels come out the same.
 vec4 PackDepth(float depth) {
-    vec4 bytes = fract(depth * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    vec4 scaled = depth * vec4(1.0, 255.0, 65025.0, 16581375.0);
+    highp vec4 wide = scaled;
+    vec4 bytes = scaled - floor(wide);
     bytes -= bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
     return bytes;
 }
@@ -24,5 +28,8 @@ void main() {
         discard;
     }
     float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);
-    gl_FragColor = PackDepth(1.0 - clamp(lightDistance, 0.0, 1.0));
+    // Clamped at high precision too: a half float keeps 0, 1 and the order, so it is the same.
+    highp float wide = lightDistance;
+    float clamped = clamp(wide, 0.0, 1.0);
+    gl_FragColor = PackDepth(1.0 - clamped);
 }

@@ -325,6 +325,8 @@ void vxAI_Bot::Save(vxSaveGame* savefile) const {
 }
 
 void vxAI_Bot::Restore(vxRestoreGame* savefile) {
+    // A kept muzzle describes the bot before the load.
+    muzzleMemo = vxMuzzleMemo();
     int id;
     savefile->ReadInt(id);
     squad.SetSpawnId(id);

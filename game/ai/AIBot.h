@@ -152,8 +152,8 @@ protected:
     // Loads one weapon's projectile into the monster's projectile members while a monster
     // procedure runs for that weapon, and puts the monster's own back afterwards.
     class WeaponLoad;
-    // The current weapon while its entity still exists, else null.
-    const vxBotWeapon* ArmedWeapon() const;
+    // The current weapon while its entity still exists (given in entity when asked), else null.
+    const vxBotWeapon* ArmedWeapon(vxEntity** entity = nullptr) const;
     // The warnings of the weapon events: true when the current weapon can fire.
     bool CurrentWeaponCanFire(const char* prefix) const;
     // The warnings of the missile events, which name the bot: true when the weapon can fire.
@@ -162,7 +162,9 @@ protected:
     // The answer lives in muzzleTrace until the next line of fire.
     const vxTraceResult& TraceMuzzleToEnemyEye(const vxActor* target, vxVec3& muzzle);
     // The current weapon's muzzle; the axis is left out when not asked for.
-    void WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis);
+    void WeaponMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle, vxMat3* axis);
+    // WeaponMuzzle's point for the line of fire, kept while nothing it reads has changed.
+    void LineOfFireMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle);
     int loadedWeapon = -1;  // the weapon a WeaponLoad holds
 
 public:
@@ -225,6 +227,20 @@ protected:
     bool noSelfDamageResult;
     int noSelfDamageTime;
     vxClipTraceCache muzzleTrace;  // the line of fire to the enemy's eye; not saved
+    // The last line-of-fire muzzle on the bind joint and what it was read from; not saved.
+    struct vxMuzzleMemo {
+        bool valid = false;
+        bool idle = false;  // no frame to build at that time, nor at any later one unchanged
+        int time = 0;
+        unsigned int animatorChange = 0;
+        int weapon = -1;
+        const vxEntity* entity = nullptr;
+        int bindJoint = -1;
+        vxVec3 origin;
+        vxMat3 axis;
+        vxVec3 muzzle;
+    };
+    vxMuzzleMemo muzzleMemo;
     int lastWeaponChangeTime;
     int* weaponChanged;     // AI_WEAPON_CHANGED
     int* weaponNeedReload;  // AI_WEAPON_NEED_RELOAD

@@ -39,22 +39,42 @@ bool WithinMargin(const vxBounds& a, const vxBounds& b, float margin) {
     return true;
 }
 
-// A joint of the weapon's own model in world space now, its axis only when asked for; false
-// without a model or joint.
-bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3* axis) {
-    vxAnimator* weaponAnimator = weapon->GetAnimator();
-    if (joint == -1 || !weaponAnimator) {
+// A joint of a model in world space now, its axis only when asked for; false outside the
+// skeleton. The joint is read in place: the muzzle asks this of every line of fire.
+bool JointInWorldNow(vxAnimator& animator, int joint, const renderEntity_t& re, vxVec3& origin, vxMat3* axis) {
+    const vxJointMat* mat = animator.JointNow(joint, gameLocal->time);
+    if (!mat) {
         return false;
     }
-    vxVec3 offset;
-    vxMat3 jointAxis;
-    weaponAnimator->GetJointTransform(joint, gameLocal->time, offset, jointAxis);
-    const renderEntity_t* re = weapon->GetRenderEntity();
-    origin = re->origin + offset * re->axis;
+    const vxVec3 offset = mat->ToVec3();
+    origin = re.origin + offset * re.axis;
     if (axis) {
-        *axis = jointAxis * re->axis;
+        *axis = mat->ToMat3() * re.axis;
     }
     return true;
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// The same floats to the bit (a NaN matches itself, -0 not 0), without a branch or call each.
+uint32_t BitsDiffer(const vxVec3& a, const vxVec3& b) {
+    return (FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) | (FloatBits(a.z) ^ FloatBits(b.z));
+}
+
+bool SamePlacement(const vxVec3& origin, const vxMat3& axis, const renderEntity_t& re) {
+    return (BitsDiffer(origin, re.origin) | BitsDiffer(axis[0], re.axis[0]) | BitsDiffer(axis[1], re.axis[1]) |
+            BitsDiffer(axis[2], re.axis[2])) == 0;
+}
+
+// A joint of the weapon's own model in world space now; false without a model or joint.
+bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3* axis) {
+    vxAnimator* weaponAnimator = weapon->GetAnimator();
+    const renderEntity_t* re = weapon->GetRenderEntity();
+    return joint != -1 && weaponAnimator && re && JointInWorldNow(*weaponAnimator, joint, *re, origin, axis);
 }
 
 }  // namespace
@@ -118,9 +138,16 @@ private:
     vxVec3 gravity{0.0f, 0.0f, 0.0f};
 };
 
-const vxBotWeapon* vxAI_Bot::ArmedWeapon() const {
-    if (currentWeapon < 0 || currentWeapon >= weapons.Num() || !weapons[currentWeapon].entity.GetEntity()) {
+const vxBotWeapon* vxAI_Bot::ArmedWeapon(vxEntity** entity) const {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
         return nullptr;
+    }
+    vxEntity* ent = weapons[currentWeapon].entity.GetEntity();
+    if (!ent) {
+        return nullptr;
+    }
+    if (entity) {
+        *entity = ent;
     }
     return &weapons[currentWeapon];
 }
@@ -197,30 +224,60 @@ void vxAI_Bot::InitMissileLaunchOffsets() {
 // ---- muzzle, projectile and launch ----
 
 void vxAI_Bot::GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis) {
-    const vxBotWeapon* w = ArmedWeapon();
+    vxEntity* ent = nullptr;
+    const vxBotWeapon* w = ArmedWeapon(&ent);
     // A named joint of the bot, and a bot without a weapon entity, are the monster's muzzles.
     if ((jointName && *jointName) || !w) {
         vxAI::GetMuzzle(jointName, muzzle, axis);
         return;
     }
-    WeaponMuzzle(*w, muzzle, &axis);
+    WeaponMuzzle(*w, ent, muzzle, &axis);
 }
 
-void vxAI_Bot::WeaponMuzzle(const vxBotWeapon& w, vxVec3& muzzle, vxMat3* axis) {
-    vxEntity* ent = w.entity.GetEntity();
+void vxAI_Bot::WeaponMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle, vxMat3* axis) {
     if (w.fireJoint != -1) {
         ent->UpdateModel();
         if (WeaponJointNow(ent, w.fireJoint, muzzle, axis)) {
             return;
         }
     }
-    vxVec3 offset;
-    vxMat3 jointAxis;
-    animator.GetJointTransform(w.bindJoint, gameLocal->time, offset, jointAxis);
-    muzzle = renderEntity.origin + offset * renderEntity.axis;
-    if (axis) {
-        *axis = jointAxis * renderEntity.axis;
+    // A bind joint outside the skeleton (a restored bot whose model changed) holds the weapon
+    // at the model's origin.
+    if (!JointInWorldNow(animator, w.bindJoint, renderEntity, muzzle, axis)) {
+        muzzle = renderEntity.origin;
+        if (axis) {
+            *axis = renderEntity.axis;
+        }
     }
+}
+
+// The point depends on the bind joint as built for now and on the model's placement. The joint
+// stands while the animator's change count does, within the frame it was read in; and beyond
+// it when no frame was to be built then: an idle animator stays idle until something changes.
+void vxAI_Bot::LineOfFireMuzzle(const vxBotWeapon& w, vxEntity* ent, vxVec3& muzzle) {
+    vxMuzzleMemo& m = muzzleMemo;
+    const int now = gameLocal->time;
+    if (m.valid && w.fireJoint == -1 && (m.time == now || (m.idle && now > m.time)) &&
+        m.animatorChange == animator.ChangeCount() && m.weapon == currentWeapon && m.entity == ent &&
+        m.bindJoint == w.bindJoint && SamePlacement(m.origin, m.axis, renderEntity) &&
+        !vxAnimator::BuildsOnEveryRead()) {
+        muzzle = m.muzzle;
+        return;
+    }
+    WeaponMuzzle(w, ent, muzzle, nullptr);
+    // A barrel joint follows the weapon's own animator: never kept. Idle also asks the anims
+    // themselves, for a frame left unbuilt while a cinematic is skipped.
+    m.valid = w.fireJoint == -1;
+    m.idle = animator.LastBuildTime() != now && animator.LastBuildTime() != -1 && !animator.StopUpdatePending() &&
+             !animator.IsAnimating(now);
+    m.time = now;
+    m.animatorChange = animator.ChangeCount();
+    m.weapon = currentWeapon;
+    m.entity = ent;
+    m.bindJoint = w.bindJoint;
+    m.origin = renderEntity.origin;
+    m.axis = renderEntity.axis;
+    m.muzzle = muzzle;
 }
 
 vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
@@ -283,11 +340,10 @@ void vxAI_Bot::TriggerMuzzleFlash(const vxVec3&) {
     if (!g_muzzleFlash.GetBool()) {
         return;
     }
-    const vxBotWeapon* w = ArmedWeapon();
-    if (!w) {
+    vxEntity* ent = nullptr;
+    if (!ArmedWeapon(&ent)) {
         return;
     }
-    vxEntity* ent = w->entity.GetEntity();
     const float timeOffset = -(static_cast<float>(gameLocal->time) * 0.001f);
     if (renderEntity_t* re = ent->GetRenderEntity()) {
         re->shaderParms[SHADERPARM_TIMEOFFSET] = timeOffset;
@@ -338,8 +394,9 @@ bool vxAI_Bot::CurrentWeaponCanFire(const char* prefix) const {
 
 const vxTraceResult& vxAI_Bot::TraceMuzzleToEnemyEye(const vxActor* target, vxVec3& muzzle) {
     // The muzzle as GetMuzzle gives it with an empty joint name; the line needs no axis.
-    if (const vxBotWeapon* w = ArmedWeapon()) {
-        WeaponMuzzle(*w, muzzle, nullptr);
+    vxEntity* ent = nullptr;
+    if (const vxBotWeapon* w = ArmedWeapon(&ent)) {
+        LineOfFireMuzzle(*w, ent, muzzle);
     } else {
         vxMat3 axis;
         vxAI::GetMuzzle("", muzzle, axis);

@@ -406,7 +406,10 @@ public:
     vxRenderModel* SetModel(const char* modelname);
     void SetEntity(vxEntity* ent) { entity = ent; }
     vxEntity* GetEntity() const { return entity; }
-    void SetOriginOffsetFlag(bool remove) { removeOriginOffset = remove; }
+    void SetOriginOffsetFlag(bool remove) {
+        changeCount++;
+        removeOriginOffset = remove;
+    }
     bool OriginOffsetFlag() const { return removeOriginOffset; }
     const vxDeclModelDef* ModelDef() const { return modelDef; }
     vxRenderModel* ModelHandle() const;
@@ -445,7 +448,10 @@ public:
     void InitAFPose();
     void SetAFPoseJointMod(int jointNum, vxAFPoseMode mod, const vxMat3& axis, const vxVec3& origin);
     void FinishAFPose(int animNum, const vxBounds& bounds, int time);
-    void SetAFPoseBlendWeight(float blendWeight) { afPoseBlendWeight = blendWeight; }
+    void SetAFPoseBlendWeight(float blendWeight) {
+        changeCount++;
+        afPoseBlendWeight = blendWeight;
+    }
     bool BlendAFPose(vxJointQuat* blendFrame) const;
     void ClearAFPose();
 
@@ -461,10 +467,16 @@ public:
     // When the joints were last built (-1: stale); a restore that clears the channels puts the
     // saved time back when the saved joints still stand.
     int LastBuildTime() const { return lastBuildTime; }
-    void KeepBuildTime(int time) { lastBuildTime = time; }
+    void KeepBuildTime(int time) {
+        changeCount++;
+        lastBuildTime = time;
+    }
     // When the figure's pose was last taken; a restore that poses again keeps the saved time.
     int AFPoseTime() const { return afPoseTime; }
-    void KeepAFPoseTime(int time) { afPoseTime = time; }
+    void KeepAFPoseTime(int time) {
+        changeCount++;
+        afPoseTime = time;
+    }
     void GetMoveDelta(int fromTime, int toTime, vxVec3& delta) const;
     bool GetMoveDeltaRotation(int fromTime, int toTime, vxMat3& delta) const;
     void GetAnimOrigin(int currentTime, vxVec3& pos) const;
@@ -480,6 +492,15 @@ public:
     int GetChannelForJoint(int joint) const;
     int FirstChildJoint(const char* name) const;
     int FirstChildJoint(int handle) const;
+    // The joint's model-space matrix as built for currentTime, read in place (callers that need
+    // only the offset skip the copies); null outside the skeleton.
+    const vxJointMat* JointNow(int joint, int currentTime);
+    // Moves on with every frame built and every change a built joint or the choice to build
+    // reads (channels, a slot handed out for change, joint mods, the AF pose, the model, a
+    // restore): a caller that keeps a joint's answer keeps it only while this stands.
+    unsigned int ChangeCount() const { return changeCount; }
+    // True while every read builds its frame anew (the skeleton is being drawn).
+    static bool BuildsOnEveryRead();
     bool GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis);
     bool GetJointLocalTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis);
 
@@ -488,6 +509,7 @@ public:
 
 private:
     void MarkStale() {
+        changeCount++;
         lastBuildTime = -1;
         forceUpdate = true;
     }
@@ -506,6 +528,7 @@ private:
     vxList<vxJointMod*> jointMods;
     int numJoints;
     vxJointMat* joints;
+    unsigned int changeCount = 0;
     int lastBuildTime;
     bool stopUpdatePending;
     bool removeOriginOffset;

@@ -196,10 +196,14 @@ vxAnimBlendChannel* vxAnimator::CurrentAnim(int channel) {
     if (static_cast<unsigned>(channel) >= ANIM_NumAnimChannels) {
         gameLocal->RaiseError("vxAnimator::CurrentAnim : channel out of range");
     }
+    // The slot may be changed through the pointer.
+    changeCount++;
     return &channels[channel][0];
 }
 
 void vxAnimator::PushChannelSlots(int channel, int currentTime, int blendTime, bool silence) {
+    // Every caller starts slot 0 next, pushed or not.
+    changeCount++;
     vxAnimBlendChannel* slots = channels[channel];
     if (slots[0].WeightAt(currentTime) == 0.0f || slots[0].starttime == currentTime) {
         return;
@@ -267,6 +271,8 @@ void vxAnimator::SyncToChannel(int channel, int fromChannel, int currentTime, in
         static_cast<unsigned>(fromChannel) >= ANIM_NumAnimChannels) {
         gameLocal->RaiseError("vxAnimator::SyncToChannel : channel out of range");
     }
+    // The fade below changes the slot even when the anims already match.
+    changeCount++;
     const vxAnimBlendChannel& from = channels[fromChannel][0];
     vxAnimBlendChannel& to = channels[channel][0];
     const float weight = from.blendEndValue;
@@ -371,6 +377,7 @@ void vxAnimator::InitAFPose() {
         return;
     }
     const int num = modelDef->NumJoints();
+    changeCount++;
     afPoseJoints.SetNum(0);
     afPoseJoints.Resize(num > 0 ? num : 1);
     afPoseJointMods.SetNum(num);
@@ -386,6 +393,7 @@ void vxAnimator::SetAFPoseJointMod(int jointNum, vxAFPoseMode mod, const vxMat3&
     if (jointNum < 0 || jointNum >= afPoseJointMods.Num()) {
         return;
     }
+    changeCount++;
     afPoseJointMods[jointNum].mod = mod;
     afPoseJointMods[jointNum].axis = axis;
     afPoseJointMods[jointNum].origin = origin;
@@ -513,6 +521,7 @@ bool vxAnimator::BlendAFPose(vxJointQuat* blendFrame) const {
 }
 
 void vxAnimator::ClearAFPose() {
+    changeCount++;
     if (afPoseJoints.Num()) {
         MarkStale();
     }
@@ -544,6 +553,7 @@ void vxAnimator::RunFrameCommands(int fromTime, int toTime) {
         }
     }
     if (!IsAnimating(toTime)) {
+        changeCount += stopUpdatePending ? 0u : 1u;
         stopUpdatePending = true;
         if (entity) {
             Animator_ClearActivityFlags(entity, ANIM_THINK_ANIMATE);
@@ -661,6 +671,7 @@ bool vxAnimator::BuildFrame(int currentTime, bool force) {
         }
     }
     lastBuildTime = currentTime;
+    changeCount++;
     stopUpdatePending = false;
 
     const bool debugInfo =
@@ -891,13 +902,23 @@ int vxAnimator::FirstChildJoint(int handle) const {
     return handle;
 }
 
-bool vxAnimator::GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis) {
+bool vxAnimator::BuildsOnEveryRead() { return r_showSkel.GetInteger() != 0; }
+
+const vxJointMat* vxAnimator::JointNow(int joint, int currentTime) {
     if (!modelDef || joint < 0 || joint >= modelDef->NumJoints() || joint >= numJoints) {
-        return false;
+        return nullptr;
     }
     BuildFrame(currentTime);
-    offset = joints[joint].ToVec3();
-    axis = joints[joint].ToMat3();
+    return &joints[joint];
+}
+
+bool vxAnimator::GetJointTransform(int joint, int currentTime, vxVec3& offset, vxMat3& axis) {
+    const vxJointMat* mat = JointNow(joint, currentTime);
+    if (!mat) {
+        return false;
+    }
+    offset = mat->ToVec3();
+    axis = mat->ToMat3();
     return true;
 }
 
@@ -1002,6 +1023,7 @@ void vxAnimator::RebuildDefaultPose() {
 }
 
 void vxAnimator::Restore(vxRestoreGame* savefile) {
+    changeCount++;
     vxStr name;
     savefile->ReadString(name);
     modelDef = name.Length()

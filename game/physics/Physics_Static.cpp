@@ -39,23 +39,64 @@ vxImpactInfo zeroImpactInfo() {
 
 }  // namespace
 
+// The axis's parts as the network carries them, converted only when the axis differs bit for bit
+// from the one converted last.
+static void WrittenAxisParts(const vxMat3& axis, vxNetAxisMemo& memo) {
+    if (memo.hasWritten && memcmp(&memo.written, &axis, sizeof(axis)) == 0) {
+        return;
+    }
+    const vxCQuat cquat = axis.ToCQuat();
+    memo.written = axis;
+    memo.writtenParts[0] = FloatBits(cquat.x);
+    memo.writtenParts[1] = FloatBits(cquat.y);
+    memo.writtenParts[2] = FloatBits(cquat.z);
+    memo.hasWritten = true;
+}
+
 void WriteStaticPlacement(const vxStaticPlacement& placement, vxBitMsgDelta& msg) {
-    const vxCQuat cquat = placement.axis.ToCQuat();
-    const vxCQuat localCQuat = placement.localAxis.ToCQuat();
-    const float quat[3] = {cquat.x, cquat.y, cquat.z};
-    const float localQuat[3] = {localCQuat.x, localCQuat.y, localCQuat.z};
+    WrittenAxisParts(placement.axis, placement.axisMemo);
+    WrittenAxisParts(placement.localAxis, placement.localAxisMemo);
+    const int* quat = placement.axisMemo.writtenParts;
+    const int* localQuat = placement.localAxisMemo.writtenParts;
     for (int i = 0; i < 3; i++) {
         msg.WriteBits(FloatBits(placement.origin[i]), 32);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(quat[i]), 32);
+        msg.WriteBits(quat[i], 32);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDelta(FloatBits(placement.origin[i]), FloatBits(placement.localOrigin[i]), 32);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDelta(FloatBits(quat[i]), FloatBits(localQuat[i]), 32);
+        msg.WriteDelta(quat[i], localQuat[i], 32);
     }
+}
+
+// The axis of three read parts into axis; false when a part or the matrix is not finite. Parts
+// equal bit for bit to the last good ones give that axis again unconverted.
+static bool ReadAxisParts(const int* parts, vxNetAxisMemo& memo, vxMat3& axis) {
+    if (memo.hasRead && memcmp(memo.readParts, parts, sizeof(memo.readParts)) == 0) {
+        axis = memo.read;
+        return true;
+    }
+    float values[3];
+    for (int i = 0; i < 3; i++) {
+        values[i] = BitsFloat(parts[i]);
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    // Huge quaternion parts are finite but square to infinity in the matrix.
+    axis = vxCQuat(values[0], values[1], values[2]).ToMat3();
+    for (int i = 0; i < 9; i++) {
+        if (!std::isfinite(axis[i / 3][i % 3])) {
+            return false;
+        }
+    }
+    memcpy(memo.readParts, parts, sizeof(memo.readParts));
+    memo.read = axis;
+    memo.hasRead = true;
+    return true;
 }
 
 bool ReadStaticPlacement(vxStaticPlacement& placement, vxBitMsgDelta& msg) {
@@ -66,24 +107,23 @@ bool ReadStaticPlacement(vxStaticPlacement& placement, vxBitMsgDelta& msg) {
     for (int i = 0; i < 6; i++) {
         bits[6 + i] = msg.ReadDelta(bits[i], 32);
     }
-    float values[12];
-    for (int i = 0; i < 12; i++) {
-        values[i] = BitsFloat(bits[i]);
-        if (!std::isfinite(values[i])) {
+    // The origin in bits 0-2, the local origin in 6-8.
+    float origins[6];
+    for (int i = 0; i < 6; i++) {
+        origins[i] = BitsFloat(bits[i < 3 ? i : i + 3]);
+        if (!std::isfinite(origins[i])) {
             return false;
         }
     }
-    // Huge quaternion parts are finite but square to infinity in the matrix.
-    const vxMat3 axis = vxCQuat(values[3], values[4], values[5]).ToMat3();
-    const vxMat3 localAxis = vxCQuat(values[9], values[10], values[11]).ToMat3();
-    for (int i = 0; i < 9; i++) {
-        if (!std::isfinite(axis[i / 3][i % 3]) || !std::isfinite(localAxis[i / 3][i % 3])) {
-            return false;
-        }
+    vxMat3 axis;
+    vxMat3 localAxis;
+    if (!ReadAxisParts(&bits[3], placement.axisMemo, axis) ||
+        !ReadAxisParts(&bits[9], placement.localAxisMemo, localAxis)) {
+        return false;
     }
-    placement.origin.Set(values[0], values[1], values[2]);
+    placement.origin.Set(origins[0], origins[1], origins[2]);
     placement.axis = axis;
-    placement.localOrigin.Set(values[6], values[7], values[8]);
+    placement.localOrigin.Set(origins[3], origins[4], origins[5]);
     placement.localAxis = localAxis;
     return true;
 }

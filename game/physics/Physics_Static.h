@@ -5,12 +5,26 @@
 
 #include "game/physics/Physics.h"
 
+// The network form of one axis (three parts of its compressed quaternion) beside the axis last
+// converted each way, so that an axis sent or received unchanged is not converted again.
+struct vxNetAxisMemo {
+    vxMat3 written;            // the axis last written ...
+    int writtenParts[3] = {};  // ... and its parts
+    int readParts[3] = {};     // the parts last read ...
+    vxMat3 read;               // ... and the finite axis they gave
+    bool hasWritten = false;
+    bool hasRead = false;
+};
+
 // A placement: world origin and axis, and the same relative to the master while bound.
 struct vxStaticPlacement {
     vxVec3 origin;
     vxMat3 axis;
     vxVec3 localOrigin;
     vxMat3 localAxis;
+    // The network forms of axis and localAxis.
+    mutable vxNetAxisMemo axisMemo;
+    mutable vxNetAxisMemo localAxisMemo;
 };
 
 // The network form of one placement, shared with the multi-body class.

@@ -3,7 +3,9 @@
 // sources, which are the shipped files compiled in and must always build.
 #include "renderer/backend/GLSLProgram.h"
 
+#include <atomic>
 #include <cassert>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/GLConfig.h"
 #include "renderer/backend/GLState.h"
@@ -88,6 +91,23 @@ void ReleaseShaders(shaderProgram_t* shader) {
     }
 }
 
+// A built-in that fails ends the load in the engine's error. The render thread cannot raise it
+// (the error stops the game from a thread that does not run it): there the failure is printed
+// and the load refused, and the choice of back end falls back to ARB2 on the next frame.
+void BuiltInFailed(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+void BuiltInFailed(const char* fmt, ...) {
+    char text[INFO_LOG_SIZE + 256];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    if (Sys_IsRenderThread()) {
+        common->Printf("%s", text);
+        return;
+    }
+    common->Error("%s", text);
+}
+
 // Links the record's two file shaders; true when GL reports it linked. A program that fails to
 // link is not usable however it validates.
 bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
@@ -119,13 +139,20 @@ bool R_LinkGLSLShader(shaderProgram_t* shader, const glslProgDef_t& def) {
     return false;
 }
 
-// The built-in sources; every failure here ends in the engine error with GL's log.
-void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
+// The built-in sources; every failure here ends in the engine error with GL's log (on the
+// render thread, in false with the record emptied).
+bool R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     shader->vertexShader = R_CreateShader(GL_VERTEX_SHADER_ENUM, def.vertexSource);
     shader->fragmentShader = R_CreateShader(GL_FRAGMENT_SHADER_ENUM, def.fragmentSource);
+    if (!shader->vertexShader || !shader->fragmentShader) {
+        R_FreeGLSLProgram(shader);
+        return false;
+    }
     shader->program = qgl.CreateProgram();
     if (!shader->program) {
-        common->Error("%s%s::glCreateProgram() error!\n", PREFIX, "R_CreateProgram");
+        BuiltInFailed("%s%s::glCreateProgram() error!\n", PREFIX, "R_CreateProgram");
+        R_FreeGLSLProgram(shader);
+        return false;
     }
     qgl.AttachShader(shader->program, shader->vertexShader);
     qgl.AttachShader(shader->program, shader->fragmentShader);
@@ -134,7 +161,9 @@ void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     GLint status = 0;
     qgl.GetProgramiv(shader->program, GL_LINK_STATUS_ENUM, &status);
     if (!status) {
-        common->Error("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram", ProgramLog(shader->program).c_str());
+        BuiltInFailed("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram", ProgramLog(shader->program).c_str());
+        R_FreeGLSLProgram(shader);
+        return false;
     }
     ReleaseShaders(shader);
     // Validation needs the samplers on their own units: two types sharing unit 0 is invalid.
@@ -142,9 +171,12 @@ void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     qgl.ValidateProgram(shader->program);
     qgl.GetProgramiv(shader->program, GL_VALIDATE_STATUS_ENUM, &status);
     if (!status) {
-        common->Error("%s%s::glValidateProgram() -> %s!\n", PREFIX, "R_CreateProgram",
+        BuiltInFailed("%s%s::glValidateProgram() -> %s!\n", PREFIX, "R_CreateProgram",
                       ProgramLog(shader->program).c_str());
+        R_FreeGLSLProgram(shader);
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -263,6 +295,9 @@ void R_GLSL_Init() {
 namespace {
 
 bool programsPending = false;  // deferred at start-up and not linked since
+// Set by a load that ended without every program, taken by the choice of back end; the render
+// thread links while the game's thread chooses.
+std::atomic<bool> linkFailureUnseen{false};
 
 }  // namespace
 
@@ -272,6 +307,7 @@ void R_DeferGLSLPrograms() {
         memset(def.program, 0, sizeof(*def.program));
     }
     programsPending = glConfig.allowGLSLPath;
+    linkFailureUnseen = false;
 }
 
 void R_LinkPendingGLSLPrograms() {
@@ -286,13 +322,22 @@ void R_ReloadGLSLPrograms() {
     RB_ForgetShadowMaps();
     // Cleared first: a load abandoned through the error path leaves the path off.
     glConfig.allowGLSLPath = false;
-    const bool loaded = R_LoadGLSLPrograms();
+    bool loaded = false;
+    try {
+        loaded = R_LoadGLSLPrograms();
+    } catch (...) {
+        linkFailureUnseen = true;
+        throw;
+    }
     if (!loaded) {
         common->Printf("GLSL shaders failed to init.\n");
     }
     glConfig.allowGLSLPath = loaded;
+    linkFailureUnseen = !loaded;
     common->Printf("-------------------------------\n");
 }
+
+bool R_TakeGLSLLinkFailure() { return linkFailureUnseen.exchange(false); }
 
 void R_GLSL_Shutdown() {
     common->Printf("----- R_GLSL_Shutdown -----\n");
@@ -317,7 +362,8 @@ void R_ApplyLightModelSettings() {
 uint32_t R_CreateShader(uint32_t type, const char* source) {
     const GLuint shader = qgl.CreateShader(type);
     if (!shader) {
-        common->Error("%s%s::glCreateShader(%s) error!\n", PREFIX, "R_CreateShader", ShaderTypeName(type));
+        BuiltInFailed("%s%s::glCreateShader(%s) error!\n", PREFIX, "R_CreateShader", ShaderTypeName(type));
+        return 0;
     }
     qgl.ShaderSource(shader, 1, &source, nullptr);
     qgl.CompileShader(shader);
@@ -326,8 +372,9 @@ uint32_t R_CreateShader(uint32_t type, const char* source) {
     if (!compiled) {
         const std::string log = ShaderLog(shader);
         qgl.DeleteShader(shader);
-        common->Error("%s%s::glCompileShader(%s) -> %s!\n", PREFIX, "R_CreateShader", ShaderTypeName(type),
+        BuiltInFailed("%s%s::glCompileShader(%s) -> %s!\n", PREFIX, "R_CreateShader", ShaderTypeName(type),
                       log.c_str());
+        return 0;
     }
     return shader;
 }
@@ -387,8 +434,7 @@ bool R_LoadGLSLProgram(int index) {
     }
     common->Printf("%s2. Load internal shader source\n\n", PREFIX);
     R_FreeGLSLProgram(shader);
-    R_CreateProgram(shader, def);
-    return shader->program != 0;
+    return R_CreateProgram(shader, def);
 }
 
 bool R_LoadGLSLPrograms() {

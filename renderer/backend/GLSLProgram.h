@@ -106,11 +106,14 @@ void R_ReloadGLSLPrograms();
 void R_DeferGLSLPrograms();
 // Links the programs if they were deferred and GLSL is still allowed; needs the GL context.
 void R_LinkPendingGLSLPrograms();
+// Whether a load of the programs failed since the last call (on any thread), which clears it.
+bool R_TakeGLSLLinkFailure();
 void R_GLSL_Shutdown();
 // Recomputes the settings whose variables changed since the last call.
 void R_ApplyLightModelSettings();
 
-// A compiled shader of the type, or the engine error with the compiler's log.
+// A compiled shader of the type, or the engine error with the compiler's log (0 and the log
+// printed on the render thread).
 uint32_t R_CreateShader(uint32_t type, const char* source);
 // The record's vertex or fragment shader from "glslprogs/" + file name; true when it compiled.
 bool R_LoadGLSLShader(const char* name, shaderProgram_t* shader, uint32_t type);

@@ -80,6 +80,12 @@ void* R_AllocRenderCommand(int bytes) {
 }
 
 void vxRenderSystemLocal::SetBackEndRenderer() {
+    // With the render thread, GLSL is chosen before its programs link on that thread's next
+    // frame; when they do not, the choice is made again as at start-up, where it links first.
+    if (R_TakeGLSLLinkFailure() && backEndRenderer == BE_GLSL) {
+        common->Warning("GLSL programs failed to link: choosing the back end again");
+        r_renderer.SetModified();
+    }
     if (!r_renderer.IsModified()) {
         return;
     }

@@ -157,27 +157,34 @@ void vxRenderWorldLocal::SetPortalState(int portal, int blockingBits) {
 }
 
 // Depth first with an explicit stack, so a long chain of areas cannot overflow the call stack.
+// An area is stamped as it is pushed, so it goes on the stack once however many links reach it;
+// every area reached takes the same stamps, so the order changes nothing.
 void vxRenderWorldLocal::FloodAreaConnections(int areaNum, int firstBit, int numBits, int32_t stamp, int32_t reached) {
     VX_ASSERT(firstBit >= 0 && numBits > 0 && firstBit + numBits <= NUM_PORTAL_ATTRIBUTES);
     const int blocking = ((1 << numBits) - 1) << firstBit;
-    vxList<int>& stack = floodStack;
-    stack.SetNum(0);
-    stack.Append(areaNum);
-    while (stack.Num() > 0) {
-        const int current = stack[stack.Num() - 1];
-        worldArea_t* area = &worldAreas[current];
-        stack.SetNum(stack.Num() - 1);
-        if (area->connectionStamps[firstBit] >= reached) {
-            continue;
-        }
+    const auto stampArea = [&](int a) {
         for (int k = 0; k < numBits; k++) {
-            area->connectionStamps[firstBit + k] = stamp + k;
+            worldAreas[a].connectionStamps[firstBit + k] = stamp + k;
         }
+    };
+    if (worldAreas[areaNum].connectionStamps[firstBit] >= reached) {
+        return;
+    }
+    // Each area is pushed at most once: room for all of them is all the stack needs.
+    floodStack.SetNum(numPortalAreas);
+    int* stack = &floodStack[0];
+    int count = 0;
+    stampArea(areaNum);
+    stack[count++] = areaNum;
+    while (count > 0) {
+        const int current = stack[--count];
         for (int l = areaLinkStart[current]; l < areaLinkStart[current + 1]; l++) {
             const areaLink_t& link = areaLinks[l];
             if (worldAreas[link.targetArea].connectionStamps[firstBit] < reached &&
                 !(portalPairs[link.pair].blockingMask & blocking)) {
-                stack.Append(link.targetArea);
+                VX_ASSERT(count < numPortalAreas);
+                stampArea(link.targetArea);
+                stack[count++] = link.targetArea;
             }
         }
     }

@@ -182,6 +182,80 @@ TEST_F(SoundWorldSaveTest, ADemoReplayedIntoAnotherWorldEndsInTheSameState) {
     delete replay;
 }
 
+// A map start or a restore numbers the emitters from 1 again: a busier map before leaves no
+// freed slots behind, in the table or in the save.
+TEST_F(SoundWorldSaveTest, RepeatedMapStartsAndLoadsKeepTheTableToWhatTheMapUses) {
+    vxSoundWorldLocal* once = Fresh();
+    Populate(once);
+    const std::string single = Save(once);
+    delete once;
+    // The first start's save as before: the placeholder and the map's two, one still releasing.
+    EXPECT_EQ(IntAt(single, 64), 3);
+    EXPECT_EQ(single.size(), 998u);
+
+    vxSoundWorldLocal* repeated = Fresh();
+    vxSoundShader* tone = Shader("busy", {Tone("sound/busy.wav", 44100)}, 1.0f, 30.0f, SSF_LOOPING);
+    for (int i = 0; i < 6; i++) {
+        vxSoundEmitterLocal* e = static_cast<vxSoundEmitterLocal*>(repeated->AllocSoundEmitter());
+        e->StartSound(tone, 1);
+        e->Free(false);  // still sounding: its slot is not free yet
+    }
+    ASSERT_EQ(repeated->NumEmitters(), 7);
+    for (int load = 0; load < 4; load++) {
+        repeated->ClearAllSoundEmitters();
+        Populate(repeated);
+        EXPECT_EQ(repeated->NumEmitters(), 3) << "map start " << load;
+    }
+    EXPECT_TRUE(Save(repeated) == single) << "the bytes of one start";
+    for (int load = 0; load < 3; load++) {
+        Load(repeated, single);
+        EXPECT_EQ(repeated->NumEmitters(), 3) << "restore " << load;
+    }
+    delete repeated;
+
+    // Restored, the save of repeated starts plays as the save of one start: after a mixed block
+    // the same save again, the same channels playing at the same gains, and the tone heard.
+    struct Played {
+        std::string saved;
+        std::vector<float> channels;  // per emitter and channel: playing, start, volume, source gain
+        double energy;
+    };
+    auto play = [&](const std::string& bytes) {
+        soundSystemLocal.soundTime = 8192 * 20;
+        vxSoundWorldLocal* w = Fresh();
+        Load(w, bytes);
+        soundSystemLocal.SetPlayingSoundWorld(w);
+        w->UnPause();
+        w->PlaceListener(vxVec3(5, 6, 7), Identity3(), 3, 1016, vxStr("Hall"));
+        soundSystemLocal.BeginBlock();
+        w->MixBlock(static_cast<int>(soundSystemLocal.soundTime), 2, mix.data());
+        soundSystemLocal.EndBlock();
+        Played p{Save(w), {}, Energy(Render(MIXBUFFER_SAMPLES * 4), 0)};
+        for (int i = 1; i < w->NumEmitters(); i++) {
+            for (const vxEmitterChannel& c : w->emitters[i]->channels) {
+                p.channels.insert(p.channels.end(), {c.active ? 1.0f : 0.0f, static_cast<float>(c.startTime),
+                                                     c.lastVolume, c.source ? SourceGain(c) : -1.0f});
+            }
+        }
+        delete w;
+        soundSystemLocal.SetPlayingSoundWorld(world);
+        return p;
+    };
+    vxSoundWorldLocal* again = Fresh();
+    Populate(again);
+    Populate(again);
+    again->ClearAllSoundEmitters();
+    Populate(again);
+    const std::string repeatedSave = Save(again);
+    delete again;
+    const Played fromRepeated = play(repeatedSave);
+    const Played fromSingle = play(single);
+    EXPECT_TRUE(fromRepeated.saved == fromSingle.saved);
+    EXPECT_EQ(fromRepeated.channels, fromSingle.channels);
+    EXPECT_GT(fromRepeated.energy, 0.0) << "the restored tone is heard";
+    EXPECT_GT(fromSingle.energy, 0.0);
+}
+
 TEST_F(SoundWorldSaveTest, CutOrAlteredStreamsRaiseTheError) {
     Populate(world);
     const std::string saved = Save(world);

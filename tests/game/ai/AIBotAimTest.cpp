@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/SysCvar.h"
+#include "game/anim/AnimCache.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/ScriptInterpreter.h"
 #include "tests/game/ai/AIBotTestSupport.h"
+#include "tests/game/anim/FigureTestSupport.h"
+#include "tests/game/entities/MapEntityTestSupport.h"
 
 namespace {
 
@@ -339,8 +343,29 @@ protected:
     }
 };
 
+// The muzzle reads its joint in place: it is to the bit what the joint query's copies give.
+void ExpectTheJointQuerysMuzzle(vxAI_Bot* bot) {
+    const vxBotWeapon& w = bot->Weapon(0);
+    vxEntity* ent = w.entity.GetEntity();
+    const bool barrel = w.fireJoint != -1;
+    vxVec3 muzzle;
+    vxMat3 axis;
+    bot->GetMuzzle("", muzzle, axis);
+    vxAnimator* animator = barrel ? ent->GetAnimator() : bot->GetAnimator();
+    const renderEntity_t* re = barrel ? ent->GetRenderEntity() : bot->GetRenderEntity();
+    vxVec3 offset;
+    vxMat3 jointAxis;
+    ASSERT_TRUE(animator->GetJointTransform(barrel ? w.fireJoint : w.bindJoint, gameLocal->time, offset, jointAxis));
+    const vxVec3 expected = re->origin + offset * re->axis;
+    const vxMat3 expectedAxis = jointAxis * re->axis;
+    EXPECT_EQ(memcmp(&muzzle, &expected, sizeof(muzzle)), 0)
+        << muzzle.ToString(6) << " against " << expected.ToString(6);
+    EXPECT_EQ(memcmp(&axis, &expectedAxis, sizeof(axis)), 0);
+}
+
 // The line-of-fire tests take the muzzle without its axis: the point stays GetMuzzle's to the
-// bit, for each kind of muzzle, after the bot moves, in a new frame and with its pose changed.
+// bit, for each kind of muzzle, after the bot moves, in a new frame and with its pose changed;
+// and GetMuzzle's is the joint query's.
 TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
     const struct {
         const char* what;
@@ -395,9 +420,101 @@ TEST_F(AIBotModelWeaponTest, TheLineOfFireStartsAtTheMuzzleBitForBit) {
                 EXPECT_EQ(memcmp(&wall.lastStart, &muzzle, sizeof(muzzle)), 0)
                     << ev << ": " << wall.lastStart.ToString(6) << " against " << muzzle.ToString(6);
             }
+            if (!kind.dropWeaponEntity) {
+                ExpectTheJointQuerysMuzzle(bot);
+            }
         }
         (void)enemy;
         RemoveAllEntities();
+    }
+}
+
+// A bind joint outside the skeleton (a restored bot whose figure lost the joint) holds the
+// weapon at the model's origin, never at whatever lay on the stack.
+TEST_F(AIBotAimTest, ABindJointOutsideTheSkeletonHoldsTheWeaponAtTheModelsOrigin) {
+    vxAI_Bot* bot = Rifleman(Keys({{"origin", "30 -12 4"}}));
+    ASSERT_EQ(bot->CurrentWeapon(), 0);
+    for (int joint : {-1, bot->GetAnimator()->NumJoints(), 1 << 20}) {
+        SCOPED_TRACE(joint);
+        vxAIBotTestAccess::Weapons(*bot)[0].bindJoint = joint;
+        vxVec3 muzzle(1e9f, 1e9f, 1e9f);
+        vxMat3 axis;
+        bot->GetMuzzle("", muzzle, axis);
+        EXPECT_EQ(memcmp(&muzzle, &bot->GetRenderEntity()->origin, sizeof(muzzle)), 0) << muzzle.ToString(6);
+        EXPECT_EQ(memcmp(&axis, &bot->GetRenderEntity()->axis, sizeof(axis)), 0);
+    }
+}
+
+// A bot of the animated figure, its weapon on the head that the walk rocks.
+class AIBotWalkerTest : public AIBotAimTest {
+protected:
+    AIBotWalkerTest() {
+        files.files["anims/walk24.md5anim"] = AnimFixture("walk24.md5anim");
+        models.models["models/figure.md5mesh"] = figure;
+        fightDecls.Define("walker", "{\n    mesh models/figure.md5mesh\n    anim walk anims/walk24.md5anim\n}\n");
+        DefineWeapon("weapon_helmet", "head", Keys({{"def_projectile", "projectile_test"}}));
+    }
+    ~AIBotWalkerTest() override {
+        RemoveAllEntities();
+        animCache.Shutdown();
+        models.models.erase("models/figure.md5mesh");
+        delete figure;
+    }
+    vxFigureModel* figure = MakeFigure();
+};
+
+// The line of fire keeps its muzzle while nothing it reads changes; after every change, within
+// the frame or in the next, it starts where a fresh muzzle is, to the bit.
+TEST_F(AIBotWalkerTest, AKeptLineOfFireMuzzleIsAFreshOneAfterEveryChange) {
+    vxAI_Bot* bot = Bot(Keys({{"model", "walker"}, {"def_weapon_helmet", "weapon_helmet"}, {"helmet", "1"}}));
+    ASSERT_EQ(bot->CurrentWeapon(), 0);
+    EnemyOf(bot, 300);
+    vxAnimator& animator = *bot->GetAnimator();
+    const int walk = animator.GetAnim("walk");
+    ASSERT_NE(walk, 0);
+    const int head = animator.GetJointHandle("head");
+    std::vector<char> restingPose;
+    auto place = [&](const vxVec3& at, float yaw) {
+        bot->PhysicsObject()->SetOrigin(at);
+        bot->PhysicsObject()->SetAxis(vxAngles(0, yaw, 0).ToMat3());
+        bot->UpdateModel();
+    };
+    const struct {
+        const char* what;
+        bool nextFrame;
+        std::function<void()> change;
+    } steps[] = {
+        {"as spawned", false, [] {}},
+        {"a new frame, nothing changed", true, [] {}},
+        {"the resting pose saved", false, [&] { restingPose = SavedRecord(animator); }},
+        {"the joint changed", false, [&] { animator.SetJointPos(head, JMOD_LOCAL, vxVec3(1.5f, -2, 0.25f)); }},
+        {"moved", false, [&] { place(vxVec3(-40.5f, 25.25f, 8), 0.0f); }},
+        {"turned", false, [&] { place(vxVec3(-40.5f, 25.25f, 8), 33.0f); }},
+        {"teleported in a new frame", true, [&] { place(vxVec3(3000.125f, -2000, 64), 33.0f); }},
+        {"a new animation, 100 ms in", false,
+         [&] { animator.PlayAnim(ANIMCHANNEL_ALL, walk, gameLocal->time - 100, 0); }},
+        {"the animation's frame advanced", true, [] {}},
+        {"and again", true, [] {}},
+        {"the resting pose restored", false, [&] { RestoreRecord(animator, restingPose); }},
+        {"a new frame after the restore", true, [] {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.nextFrame) {
+            game.time += 16;
+        }
+        step.change();
+        // The events answer once per frame; each step asks anew and sweeps anew, so the double
+        // sees where the line starts.
+        vxAIBotTestAccess::HitCheckTime(*bot) = -1;
+        vxClipModel::NoteWorldChange();
+        wall.lastStart = vxVec3(1e9f, 1e9f, 1e9f);
+        bot->ProcessEventNow(Ev("canHitEnemyFromCurrentWeapon"));
+        vxVec3 fresh;
+        vxMat3 axis;
+        bot->GetMuzzle("", fresh, axis);
+        EXPECT_EQ(memcmp(&wall.lastStart, &fresh, sizeof(fresh)), 0)
+            << wall.lastStart.ToString(6) << " against " << fresh.ToString(6);
     }
 }
 

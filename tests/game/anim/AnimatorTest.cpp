@@ -629,6 +629,74 @@ TEST_F(AnimatorSaveTest, SaveRestoreSaveGivesTheSameBytesAndTheSameJoints) {
     EXPECT_EQ(memcmp(j1, j2, n1 * sizeof(vxJointMat)), 0);
 }
 
+// A kept joint answer stands only while the change count does: every change of what a built
+// joint or the choice to build reads moves it on, each row alone; reads and an idle figure's
+// later times leave it.
+TEST_F(AnimatorSaveTest, TheChangeCountMovesOnWithEveryChangeAndStandsThroughReads) {
+    const int t = 1000;
+    const std::vector<char> saved = Save(animator);
+    vxMat3 turn;
+    turn.Identity();
+    const struct {
+        const char* what;
+        std::function<void(vxAnimator&)> change;
+    } changes[] = {
+        {"play", [&](vxAnimator& a) { a.PlayAnim(ANIMCHANNEL_ALL, IDLE1, t, 0); }},
+        {"cycle", [&](vxAnimator& a) { a.CycleAnim(ANIMCHANNEL_TORSO, WALK, t, 100); }},
+        {"set a frame", [&](vxAnimator& a) { a.SetFrame(ANIMCHANNEL_LEGS, WALK, 3, t, 0); }},
+        {"sync", [&](vxAnimator& a) { a.SyncToChannel(ANIMCHANNEL_HEAD, ANIMCHANNEL_TORSO, t, 0); }},
+        {"sync the same anim again",
+         [&](vxAnimator& a) { a.SyncToChannel(ANIMCHANNEL_HEAD, ANIMCHANNEL_TORSO, t, 50); }},
+        {"a slot handed out for change", [&](vxAnimator& a) { a.CurrentAnim(ANIMCHANNEL_ALL); }},
+        {"clear a channel", [&](vxAnimator& a) { a.Clear(ANIMCHANNEL_TORSO, t, 0); }},
+        {"joint position", [&](vxAnimator& a) { a.SetJointPos(3, JMOD_LOCAL, vxVec3(1, 2, 3)); }},
+        {"joint axis", [&](vxAnimator& a) { a.SetJointAxis(4, JMOD_WORLD, turn); }},
+        {"clear a joint mod", [&](vxAnimator& a) { a.ClearJointMod(3); }},
+        {"clear the joint mods", [&](vxAnimator& a) { a.ClearJointMods(); }},
+        {"origin offset flag", [&](vxAnimator& a) { a.SetOriginOffsetFlag(false); }},
+        {"start a figure pose", [&](vxAnimator& a) { a.InitAFPose(); }},
+        {"a figure pose joint", [&](vxAnimator& a) { a.SetAFPoseJointMod(4, AFPOSE_AXIS, turn, vxVec3(0, 0, 0)); }},
+        {"a figure pose weight", [&](vxAnimator& a) { a.SetAFPoseBlendWeight(0.5f); }},
+        {"finish the figure pose",
+         [&](vxAnimator& a) { a.FinishAFPose(POSE, vxBounds(vxVec3(-1, -1, -1), vxVec3(1, 1, 1)), t); }},
+        {"keep a figure pose time", [&](vxAnimator& a) { a.KeepAFPoseTime(t + 5); }},
+        {"clear the figure pose", [&](vxAnimator& a) { a.ClearAFPose(); }},
+        {"keep a build time", [&](vxAnimator& a) { a.KeepBuildTime(t - 5); }},
+        {"a frame built", [&](vxAnimator& a) { a.BuildFrame(t + 1, true); }},
+        {"clear every channel", [&](vxAnimator& a) { a.ClearAllChannels(t + 1, 0); }},
+        {"stop after the last frame", [&](vxAnimator& a) { a.RunFrameCommands(t + 1, t + 17); }},
+        {"a new model", [&](vxAnimator& a) { a.SetModel("figure"); }},
+        {"a restore", [&](vxAnimator& a) { Restore(a, saved); }},
+    };
+    for (const auto& row : changes) {
+        const unsigned int before = animator.ChangeCount();
+        row.change(animator);
+        EXPECT_NE(animator.ChangeCount(), before) << row.what;
+    }
+
+    // Reads leave it, and so does a figure that has stopped as time goes on.
+    animator.PlayAnim(ANIMCHANNEL_ALL, IDLE1, t, 0);
+    ASSERT_TRUE(animator.BuildFrame(t));
+    const unsigned int built = animator.ChangeCount();
+    vxVec3 offset;
+    vxMat3 axis;
+    EXPECT_TRUE(animator.GetJointTransform(2, t, offset, axis));
+    EXPECT_TRUE(animator.GetJointLocalTransform(2, t, offset, axis));
+    EXPECT_NE(animator.JointNow(4, t), nullptr);
+    EXPECT_TRUE(animator.IsAnimating(t));
+    EXPECT_EQ(animator.Slot(ANIMCHANNEL_ALL, 0).AnimNum(), IDLE1);
+    EXPECT_EQ(animator.ChangeCount(), built);
+    const int end = t + def->GetAnim(IDLE1)->LengthMs();
+    animator.RunFrameCommands(end, end + 16);
+    ASSERT_TRUE(animator.BuildFrame(end + 16));
+    const unsigned int stopped = animator.ChangeCount();
+    for (int later = end + 32; later < end + 320; later += 16) {
+        EXPECT_NE(animator.JointNow(4, later), nullptr);
+        EXPECT_FALSE(animator.BuildFrame(later));
+    }
+    EXPECT_EQ(animator.ChangeCount(), stopped);
+}
+
 TEST_F(AnimatorSaveTest, ARestoreThatDoesNotFitTheDefinitionWarnsAndTakesTheDefaultPose) {
     animator.SetJointPos(5, JMOD_LOCAL, vxVec3(1, 0, 0));
     animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 1000, 0);

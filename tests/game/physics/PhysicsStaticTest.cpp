@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -327,6 +328,39 @@ TEST_F(PhysicsStaticTest, ANonFiniteSnapshotKeepsThePlacement) {
     EXPECT_EQ(physics.GetOrigin(), vxVec3(4, 5, 6));
     EXPECT_EQ(physics.GetAxis(), mat3Identity);
     EXPECT_EQ(game.warnings.size(), 2u);
+}
+
+// One object writes and another reads a run of axes, some repeated and some differing in one
+// quaternion part or one matrix row: each snapshot's bytes and each axis read equal a fresh object's.
+TEST_F(PhysicsStaticTest, EachSnapshotCarriesTheAxisOfItsTime) {
+    const vxAngles turns[] = {{0, 90, 0}, {0, 90, 0}, {0, -90, 0}, {90, 0, 0},
+                              {0, 90, 0}, {0, 0, 0},  {0, 0, 30},  {30, 20, 10}};
+    vxPhysics_Static reader;
+    for (const vxAngles& turn : turns) {
+        physics.SetAxis(turn.ToMat3());
+        vxMsg sent, fresh;
+        vxBitMsgDelta writer;
+        writer.InitWriting(nullptr, nullptr, &sent.msg);
+        physics.WriteToSnapshot(writer);
+        vxPhysics_Static freshSender;
+        freshSender.SetAxis(turn.ToMat3());
+        writer.InitWriting(nullptr, nullptr, &fresh.msg);
+        freshSender.WriteToSnapshot(writer);
+        EXPECT_EQ(sent.Bytes(), fresh.Bytes()) << turn.ToString();
+
+        vxBitMsgDelta delta;
+        sent.msg.BeginReading();
+        delta.InitReading(nullptr, nullptr, &sent.msg);
+        reader.ReadFromSnapshot(delta);
+        vxPhysics_Static freshReader;
+        sent.msg.BeginReading();
+        delta.InitReading(nullptr, nullptr, &sent.msg);
+        freshReader.ReadFromSnapshot(delta);
+        const vxMat3 axis = reader.GetAxis();
+        const vxMat3 expected = freshReader.GetAxis();
+        EXPECT_EQ(memcmp(&axis, &expected, sizeof(axis)), 0) << turn.ToString();
+        EXPECT_TRUE(axis.Compare(turn.ToMat3(), 1e-5f)) << turn.ToString();
+    }
 }
 
 TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {

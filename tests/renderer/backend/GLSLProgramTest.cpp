@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "framework/System.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/backend/GLSLProgram.h"
 #include "renderer/backend/GLState.h"
@@ -15,6 +16,7 @@
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/CVarSnapshot.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/ScopedGlobal.h"
 
 namespace {
@@ -189,6 +191,90 @@ TEST_F(GLSLProgramTest, StartUpLeavesTheTableToTheGLSLBackEnd) {
     tr.SetBackEndRenderer();
     EXPECT_EQ(testCommon.printed.find("R_ReloadGLSLPrograms"), std::string::npos);
     ExpectEveryProgramLinked();
+    r_renderer.SetString("arb2");
+    tr.SetBackEndRenderer();
+}
+
+// With the render thread running, "best" links on that thread's next frame, where the engine's
+// error cannot be raised: a link that fails leaves the back end on ARB2, as at start-up, with one
+// warning, and the frames still draw; a good link ends on GLSL.
+TEST_F(GLSLProgramTest, ARenderThreadLinkThatFailsLeavesTheBackEndOnARB2) {
+    struct Case {
+        const char* what;
+        bool noProgramCalls;  // a driver without the program entry points
+        bool brokenBuiltIn;   // no files, and a built-in that does not link
+        int ends;
+    };
+    const Case cases[] = {
+        {"no program entry points", true, false, BE_ARB2},
+        {"a built-in that does not link", false, true, BE_ARB2},
+        {"a good link", false, false, BE_GLSL},
+    };
+    vxCVarSnapshot renderer({"r_renderer"});
+    const auto createProgram = qgl.CreateProgram;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As at start-up: ARB2 chosen, GLSL allowed, the programs waiting for their link.
+        r_renderer.SetString("arb2");
+        tr.SetBackEndRenderer();
+        R_GLSL_Init();
+        R_DeferGLSLPrograms();
+        files.shipped = !c.brokenBuiltIn;
+        if (c.brokenBuiltIn) {
+            glslProgs[7].fragmentSource =
+                "#version 100\nprecision mediump float;\nvarying vec4 var_Missing;\nvoid main() { gl_FragColor = "
+                "var_Missing; }\n";
+        }
+        GoldenFrame_SetRenderThreadMode(true);
+        DrawPicture();
+        if (c.noProgramCalls) {
+            qgl.CreateProgram = nullptr;
+        }
+        r_renderer.SetString("best");
+        testCommon.Reset();
+        // The first frame links; each one draws the picture.
+        std::vector<std::vector<unsigned char>> frames;
+        for (int frame = 0; frame < 3; frame++) {
+            frames.push_back(DrawPicture());
+        }
+        const int chosen = tr.backEndRenderer;
+        const bool allowed = glConfig.allowGLSLPath;
+        Sys_StopRenderThread();
+        GoldenFrame_SetRenderThreadMode(false);
+        qgl.CreateProgram = createProgram;
+        glslProgs[7] = savedDefs[7];
+
+        EXPECT_EQ(chosen, c.ends);
+        EXPECT_EQ(allowed, c.ends == BE_GLSL);
+        for (const std::vector<unsigned char>& pixels : frames) {
+            ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red");
+            ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue");
+        }
+        if (c.ends == BE_GLSL) {
+            EXPECT_TRUE(testCommon.warnings.empty());
+            ExpectEveryProgramLinked();
+        } else {
+            ASSERT_EQ(testCommon.warnings.size(), 1u) << testCommon.printed;
+            EXPECT_NE(testCommon.warnings[0].find("GLSL programs failed to link"), std::string::npos)
+                << testCommon.warnings[0];
+            EXPECT_NE(testCommon.printed.find("using ARB2 AmigaOS4 renderSystem\n"), std::string::npos);
+        }
+    }
+
+    // A reload that fails where the game's thread holds the context raises the error; the next
+    // frame leaves GLSL too.
+    r_renderer.SetString("best");
+    tr.SetBackEndRenderer();
+    ASSERT_EQ(tr.backEndRenderer, BE_GLSL);
+    files.shipped = false;
+    glslProgs[7].fragmentSource = "#version 100\nvoid main() { undeclared_thing = 1.0; }\n";
+    EXPECT_THROW(R_ReloadGLSLPrograms(), vxTestError);
+    glslProgs[7] = savedDefs[7];
+    testCommon.Reset();
+    const std::vector<unsigned char> pixels = DrawPicture();
+    EXPECT_EQ(tr.backEndRenderer, BE_ARB2);
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red after the failed reload");
     r_renderer.SetString("arb2");
     tr.SetBackEndRenderer();
 }

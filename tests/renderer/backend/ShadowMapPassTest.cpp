@@ -2,9 +2,13 @@
 // light sees it, the light-type filter leaves the map as cleared, the pass puts the view's state
 // back; the point-light side matrices look down each face, the sides a view cannot look up are
 // left out, and a kept side is drawn again only where its casters moved; the debug dump names.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "framework/System.h"
@@ -795,6 +799,142 @@ TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
     }
     // Without a side a point light is drawn like a spot light.
     EXPECT_EQ(RB_ShadowMapSideMatrices(&light, -1), 0);
+}
+
+// The packing the depth programs stand for, written plainly: the whole part and the clamp at
+// the programs' medium precision.
+const char* const PLAIN_PACK =
+    "vec4 PackDepth(float depth) {\n"
+    "    vec4 bytes = fract(depth * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "    bytes -= bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n"
+    "    return bytes;\n"
+    "}\n";
+const char* const PLAIN_SPOT_MAIN = "void main() { gl_FragColor = PackDepth(clamp(gl_FragCoord.z, 0.0, 1.0)); }\n";
+const char* const PLAIN_POINT_MAIN =
+    "uniform vec4 u_globalLightOrigin;\nuniform float u_near;\nuniform float u_far;\n"
+    "varying vec3 var_WorldPosition;\n"
+    "void main() {\n"
+    "    float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);\n"
+    "    gl_FragColor = PackDepth(1.0 - clamp(lightDistance, 0.0, 1.0));\n"
+    "}\n";
+
+std::string ShippedProgramText(const std::string& file) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/glslprogs/" + file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A program record of two shader texts, its locations looked up as the loader looks them up.
+shaderProgram_t LinkedProgram(const std::string& vertex, const std::string& fragment) {
+    shaderProgram_t program = {};
+    program.program = qgl.CreateProgram();
+    const GLuint shaders[2] = {R_CreateShader(0x8B31, vertex.c_str()), R_CreateShader(0x8B30, fragment.c_str())};
+    for (const GLuint shader : shaders) {
+        qgl.AttachShader(program.program, shader);
+    }
+    qgl.BindAttribLocation(program.program, GLSL_ATTR_VERTEX, "attr_Vertex");
+    qgl.LinkProgram(program.program);
+    for (const GLuint shader : shaders) {
+        qgl.DeleteShader(shader);
+    }
+    GLint linked = 0;
+    qgl.GetProgramiv(program.program, 0x8B82, &linked);
+    EXPECT_EQ(linked, 1) << "the program links";
+    R_GetGLSLLocations(&program);
+    GL_UseProgram(nullptr);
+    return program;
+}
+
+// A 64 x 64 grid of flat squares of 4 x 4 texels across the spot light's map, each at its own
+// depth, from 0 up to just under 1 by equal ratios, so every power of two of the depth has many.
+void DepthLadder(std::vector<float>& verts, std::vector<int32_t>& indexes) {
+    const int cells = 64;
+    for (int k = 0; k < cells * cells; k++) {
+        const float x = static_cast<float>(k % cells) / cells, y = static_cast<float>(k / cells) / cells;
+        const float depth = k == 0 ? 0.0f : std::exp2(-14.0f + 14.0f * static_cast<float>(k) / (cells * cells));
+        const float corners[4][2] = {
+            {x, y}, {x + 1.0f / cells, y}, {x + 1.0f / cells, y + 1.0f / cells}, {x, y + 1.0f / cells}};
+        for (const auto& c : corners) {
+            const float v[4] = {c[0], c[1], depth, 1.0f};
+            verts.insert(verts.end(), v, v + 4);
+        }
+        const int32_t quad[6] = {4 * k, 4 * k + 1, 4 * k + 2, 4 * k, 4 * k + 2, 4 * k + 3};
+        indexes.insert(indexes.end(), quad, quad + 6);
+    }
+}
+
+// Each depth program leaves every texel of a map of many depths as the plain packing leaves it:
+// a spot light's ladder of depths, and a point light's wall leaning away from it over the
+// whole range of distances, drawn by the volume's program and by the caps' program.
+TEST_F(ShadowMapPassTest, TheDepthProgramsPackEveryDepthAsThePlainPackingDoes) {
+    struct packingCase_t {
+        shaderProgram_t* record;
+        const char* vertexFile;
+        const char* fragmentFile;
+        bool point;
+        bool caps;
+    };
+    const packingCase_t cases[] = {
+        {&depthShader, "depth.vert", "depth.frag", false, false},
+        {&depthShaderCaps, "depth_caps.vert", "depth_caps.frag", false, true},
+        {&depthShaderPointLight, "depth_point_light.vert", "depth_point_light.frag", true, false},
+        {&depthShaderPointLightCaps, "depth_point_light_caps.vert", "depth_point_light_caps.frag", true, true},
+    };
+    std::vector<float> ladder;
+    std::vector<int32_t> ladderIndexes;
+    DepthLadder(ladder, ladderIndexes);
+    vxImage* cube = imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
+    const float wall[4][4] = {{14, -100, -3, 1}, {14, 100, -3, 1}, {420, 100, 400, 1}, {420, -100, 400, 1}};
+    const float savedFar = bren_r_shadowMapFrustumFar.GetFloat();
+    bren_r_shadowMapFrustumFar.SetFloat(400.0f);  // the wall runs from the near plane past the far one
+    for (const packingCase_t& c : cases) {
+        SCOPED_TRACE(c.fragmentFile);
+        vertexCache.Free(tri.shadowCache);
+        if (c.point) {
+            light.lightIsPoint = true;
+            light.lightOrigin = vxVec3(10, 0, 0);
+            vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
+            tri.indexes = indexes;
+            tri.numIndexes = 6;
+        } else {
+            light.lightIsPoint = false;
+            vertexCache.Alloc(ladder.data(), static_cast<int>(ladder.size() * sizeof(float)), &tri.shadowCache);
+            tri.indexes = ladderIndexes.data();
+            tri.numIndexes = static_cast<int>(ladderIndexes.size());
+        }
+        // No sides before the caps, or all of it sides.
+        tri.noCaps = c.caps ? 0 : tri.numIndexes;
+        const std::string vertex = ShippedProgramText(c.vertexFile);
+        const std::string plain = std::string("#version 100\nprecision mediump float;\n") + PLAIN_PACK +
+                                  (c.point ? PLAIN_POINT_MAIN : PLAIN_SPOT_MAIN);
+        const shaderProgram_t programs[2] = {LinkedProgram(vertex, ShippedProgramText(c.fragmentFile)),
+                                             LinkedProgram(vertex, plain)};
+        const shaderProgram_t saved = *c.record;
+        std::vector<unsigned char> maps[2];
+        for (int i = 0; i < 2; i++) {
+            *c.record = programs[i];
+            RB_ShadowMapPass(&caster, c.point ? 0 : -1, true);
+            maps[i] = c.point ? PositiveXSide(cube) : Map();
+            qgl.DeleteProgram(programs[i].program);
+        }
+        *c.record = saved;
+        std::vector<unsigned char> kinds;
+        for (size_t t = 0; t < maps[0].size(); t += 4) {
+            kinds.push_back(maps[0][t]);
+        }
+        std::sort(kinds.begin(), kinds.end());
+        EXPECT_GT(std::unique(kinds.begin(), kinds.end()) - kinds.begin(), 100) << "the map holds many depths";
+        size_t differing = 0;
+        for (size_t t = 0; t < maps[0].size(); t += 4) {
+            differing += memcmp(&maps[0][t], &maps[1][t], 4) != 0;
+        }
+        EXPECT_EQ(differing, 0u) << "texels packed otherwise than plainly";
+    }
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+    bren_r_shadowMapFrustumFar.SetFloat(savedFar);
+    tri.indexes = indexes;
+    cube->Purge(false);
 }
 
 // A cube side is left out when no direction it serves reaches the view: the view at the origin
