@@ -1,7 +1,8 @@
 // libFuzzer target for the lexer on raw text: the text read to its end as tokens, then again
 // through the lexer's own parsing helpers (numbers, matrices, braced sections, the rest of a
 // line), then by two lexers side by side, one through the in-place reads and one through whole
-// tokens, which must agree on every answer, field, message and position. The first byte's low
+// tokens, which must agree on every answer, field, message and position, and likewise the
+// in-place word, integer and quoted-text reads beside token reads. The first byte's low
 // bits choose the lexer flags, from none to every permissive one.
 #include <cstddef>
 #include <cstdint>
@@ -126,11 +127,15 @@ void Step(vxSide& side, int kind, bool fast) {
     }
 }
 
+void LoadBoth(vxSide& fast, vxSide& whole, const char* text, int length) {
+    fast.lexer.LoadMemory(text, length, "fuzz");
+    whole.lexer.LoadMemory(text, length, "fuzz");
+}
+
 void CompareFastAndWhole(const char* text, int length, int flags, const uint8_t* choices, size_t count) {
     vxSide fast(flags);
     vxSide whole(flags);
-    fast.lexer.LoadMemory(text, length, "fuzz");
-    whole.lexer.LoadMemory(text, length, "fuzz");
+    LoadBoth(fast, whole, text, length);
     for (int step = 0; step < 256 && !whole.lexer.EndOfFile(); step++) {
         const int kind = count ? choices[step % count] : step;
         const size_t before = testCommon.warnings.size();
@@ -160,6 +165,95 @@ void CompareFastAndWhole(const char* text, int length, int flags, const uint8_t*
     }
 }
 
+std::string Positions(const vxLexer& lexer) {
+    return std::to_string(lexer.GetFileOffset()) + " " + std::to_string(lexer.GetLineNum()) + " " +
+           std::to_string(lexer.NumLinesCrossed()) + " " + std::to_string(lexer.GetLastWhiteSpaceStart()) + " " +
+           std::to_string(lexer.GetLastWhiteSpaceEnd());
+}
+
+// The token read an in-place read stands for: its answer and text, or the error's.
+std::string ReadWhole(vxLexer& lexer, vxToken& token, bool onLine) {
+    try {
+        const bool read = onLine ? Reading::ReadTokenOnLineWhole(lexer, &token) : lexer.ReadToken(&token);
+        return read ? std::string("1 ") + std::to_string(token.type) + " '" + token.c_str() + "'" : "0";
+    } catch (const vxTestError& error) {
+        return std::string("error ") + error.what();
+    }
+}
+
+// The in-place word, integer and quoted-text reads beside the token reads they stand for:
+// taken, they must give what the token held with the same positions and no message; refused,
+// nothing may have moved, and the token read that follows must agree with the other side.
+bool InPlaceStep(vxSide& fast, vxSide& whole, int kind) {
+    const std::string before = Positions(fast.lexer);
+    const bool onLine = kind % 4 == 1 || kind % 4 == 2;
+    const size_t start = testCommon.warnings.size();
+    const std::string wholeAnswer = ReadWhole(whole.lexer, whole.token, onLine);
+    const size_t wholeMessages = testCommon.warnings.size() - start;
+    const std::string text = whole.token.c_str();
+    const char* span = nullptr;
+    int length = 0;
+    unsigned int value = 0;
+    bool taken = false;
+    std::string expected;
+    switch (kind % 4) {
+        case 0:
+            if (fast.lexer.CheckNameInPlace((text + "x").c_str()) || Positions(fast.lexer) != before) {
+                abort();
+            }
+            taken = fast.lexer.CheckNameInPlace(text.c_str());
+            expected = std::string("1 ") + std::to_string(TOKEN_NAME) + " '" + text + "'";
+            break;
+        case 1:
+            taken = fast.lexer.ReadNameOnLineInPlace(span, length);
+            expected =
+                std::string("1 ") + std::to_string(TOKEN_NAME) + " '" + std::string(span ? span : "", length) + "'";
+            break;
+        case 2:
+            taken = fast.lexer.ReadIntegerOnLineInPlace(value);
+            expected = std::string("1 ") + std::to_string(TOKEN_NUMBER) + " '" + text + "'";
+            if (taken && ((whole.token.subtype & NUMBER_FLOAT) || whole.token.GetIntValue() != value)) {
+                return false;
+            }
+            break;
+        default:
+            taken = fast.lexer.ReadStringInPlace(span, length);
+            expected =
+                std::string("1 ") + std::to_string(TOKEN_STRING) + " '" + std::string(span ? span : "", length) + "'";
+            break;
+    }
+    if (taken) {
+        return wholeAnswer == expected && wholeMessages == 0 && testCommon.warnings.size() == start &&
+               Positions(fast.lexer) == Positions(whole.lexer);
+    }
+    if (Positions(fast.lexer) != before) {
+        return false;
+    }
+    const size_t between = testCommon.warnings.size();
+    const std::string fastAnswer = ReadWhole(fast.lexer, fast.token, onLine);
+    bool same = fastAnswer == wholeAnswer && testCommon.warnings.size() - between == wholeMessages &&
+                Positions(fast.lexer) == Positions(whole.lexer);
+    for (size_t i = 0; same && i < wholeMessages; i++) {
+        same = testCommon.warnings[start + i] == testCommon.warnings[between + i];
+    }
+    return same;
+}
+
+void CompareInPlaceAndTokens(const char* text, int length, int flags, const uint8_t* choices, size_t count) {
+    vxSide fast(flags);
+    vxSide whole(flags);
+    LoadBoth(fast, whole, text, length);
+    for (int step = 0; step < 256 && !whole.lexer.EndOfFile(); step++) {
+        if (!InPlaceStep(fast, whole, count ? choices[step % count] : step)) {
+            abort();
+        }
+        if (fast.lexer.GetFileOffset() != whole.lexer.GetFileOffset()) {
+            abort();
+        }
+        testCommon.warnings.clear();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -184,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     // The steps come from the text's own bytes, so the fuzzer steers them.
     CompareFastAndWhole(text.c_str(), static_cast<int>(text.size()), flags, data + 1, size - 1);
+    testCommon.Reset();
+    CompareInPlaceAndTokens(text.c_str(), static_cast<int>(text.size()), flags, data + 1, size - 1);
     testCommon.Reset();
     return 0;
 }

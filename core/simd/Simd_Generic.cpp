@@ -2,6 +2,7 @@
 // element, and the compiler is free to vectorise them without changing a bit.
 #include "core/simd/Simd_Generic.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -1196,7 +1197,8 @@ struct vxForwardRows {
         f.sums += wide * v;
         f.term += 4;
     }
-    // The scalar terms from term on, the four sums joined, and the row's x.
+    // The scalar terms from term on, the four sums joined, and the row's x. The term of the
+    // row solved last is fused (exact, see SubtractSolvedFused).
     inline __attribute__((always_inline)) void FinishRow(vxForwardState& f, const float* row) const {
         const int j = f.term;
         const double lastX = f.lastX;
@@ -1205,21 +1207,21 @@ struct vxForwardRows {
         double s2 = f.sums[2] + static_cast<double>(row[j + 2]) * xd[j + 2];
         double s3;
         switch (f.next - j - 4) {
-            case 0: s3 = f.sums[3] + static_cast<double>(row[j + 3]) * lastX; break;
+            case 0: s3 = std::fma(static_cast<double>(row[j + 3]), lastX, f.sums[3]); break;
             case 3:
                 s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
                 s0 += static_cast<double>(row[j + 4]) * xd[j + 4];
                 s1 += static_cast<double>(row[j + 5]) * xd[j + 5];
-                s2 += static_cast<double>(row[j + 6]) * lastX;
+                s2 = std::fma(static_cast<double>(row[j + 6]), lastX, s2);
                 break;
             case 2:
                 s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
                 s0 += static_cast<double>(row[j + 4]) * xd[j + 4];
-                s1 += static_cast<double>(row[j + 5]) * lastX;
+                s1 = std::fma(static_cast<double>(row[j + 5]), lastX, s1);
                 break;
             default:
                 s3 = f.sums[3] + static_cast<double>(row[j + 3]) * xd[j + 3];
-                s0 += static_cast<double>(row[j + 4]) * lastX;
+                s0 = std::fma(static_cast<double>(row[j + 4]), lastX, s0);
                 break;
         }
         const float xi = static_cast<float>(b[f.next] - (((s0 + s1) + s2) + s3));
@@ -1252,8 +1254,8 @@ struct vxForwardRows {
 }  // namespace
 
 // Rows first to n - 1 of the forward substitution in double precision.
-VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
-                                            const int n) {
+VX_SIMD_FMA_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b,
+                                                const int first, const int n) {
     vxScratch16 xdBlock(n * static_cast<int>(sizeof(double)));
     double* xd = reinterpret_cast<double*>(xdBlock.Bytes());
     for (int i = 0; i < first; i++) {
@@ -1305,6 +1307,21 @@ static inline __attribute__((always_inline)) void SubtractSolved(vxDouble4& s, c
     s -= wide * xs;
 }
 
+// A float times a float-valued double is exact in double, so a fused multiply-add rounds once
+// exactly as the written product and sum do. Used where the x was solved just before, the
+// multiply leaves the chain of dependent steps; std::fma is one instruction in the variant
+// built for processors that have it.
+static inline __attribute__((always_inline)) void SubtractSolvedFused(vxDouble4& s, const float* row, const double xj) {
+    vxFloat4 r;
+    LoadFloat4(r, row);
+    vxDouble4 wide;
+    Widen(wide, r);
+    s[0] = std::fma(-wide[0], xj, s[0]);
+    s[1] = std::fma(-wide[1], xj, s[1]);
+    s[2] = std::fma(-wide[2], xj, s[2]);
+    s[3] = std::fma(-wide[3], xj, s[3]);
+}
+
 // The transposed solve for more than seven rows: blocks of four rows from the bottom, first
 // the products with the rows solved below the block (the four rows' sums side by side in one
 // vector), then the 4 x 4 triangle inside it from its last row up. solved holds the block
@@ -1320,7 +1337,7 @@ static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, c
     int j = i + 4;
     if (j < n) {
         // One statement per x, so that the four stay in registers.
-        SubtractSolved(s, lm + (j + 0) * nc + i, solved.x0);
+        SubtractSolvedFused(s, lm + (j + 0) * nc + i, solved.x0);
         SubtractSolved(s, lm + (j + 1) * nc + i, solved.x1);
         SubtractSolved(s, lm + (j + 2) * nc + i, solved.x2);
         SubtractSolved(s, lm + (j + 3) * nc + i, solved.x3);
@@ -1340,21 +1357,22 @@ static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, c
     const float* r2 = lm + (i + 2) * nc + i;
     const float* r3 = lm + (i + 3) * nc + i;
     const float x3 = static_cast<float>(s3);
+    // Each x's first product fused (exact, see SubtractSolvedFused).
     if (forward) {
         forward->Advance(state);
     }
-    s2 -= r3[2] * static_cast<double>(x3);
+    s2 = std::fma(-static_cast<double>(r3[2]), static_cast<double>(x3), s2);
     const float x2 = static_cast<float>(s2);
     if (forward) {
         forward->Advance(state);
     }
-    s1 -= r2[1] * static_cast<double>(x2);
+    s1 = std::fma(-static_cast<double>(r2[1]), static_cast<double>(x2), s1);
     s1 -= r3[1] * static_cast<double>(x3);
     const float x1 = static_cast<float>(s1);
     if (forward) {
         forward->Advance(state);
     }
-    s0 -= r1[0] * static_cast<double>(x1);
+    s0 = std::fma(-static_cast<double>(r1[0]), static_cast<double>(x1), s0);
     s0 -= r2[0] * static_cast<double>(x2);
     s0 -= r3[0] * static_cast<double>(x3);
     const float x0 = static_cast<float>(s0);
@@ -1375,24 +1393,31 @@ static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, c
     xd[i + 3] = solved.x3;
 }
 
-// The n mod 4 rows at the top of the transposed solve.
+// The n mod 4 rows at the top of the transposed solve. lastX: the x of the row below, solved
+// just before; its product comes first and is fused (exact; 0 + p and the fused step agree on
+// -0 too), from a register rather than from its store.
 static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, double* xd,
-                                                                const float* b, const int n,
+                                                                const float* b, const int n, double lastX,
                                                                 const vxForwardRows* forward, vxForwardState& state) {
     for (int r = (n & 3) - 1; r >= 0; r--) {
-        double sum = 0.0;
-        for (int j = r + 1; j < n; j++) {
+        double sum = std::fma(static_cast<double>(lm[(r + 1) * nc + r]), lastX, 0.0);
+        if (forward) {
+            forward->Advance(state);
+        }
+        for (int j = r + 2; j < n; j++) {
             sum += static_cast<double>(lm[j * nc + r]) * xd[j];
             if (forward) {
                 forward->Advance(state);
             }
         }
-        x[r] = static_cast<float>(b[r] - sum);
-        xd[r] = x[r];
+        const float xr = static_cast<float>(b[r] - sum);
+        x[r] = xr;
+        lastX = xr;
+        xd[r] = lastX;
     }
 }
 
-VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+VX_SIMD_FMA_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
     vxScratch16 xdBlock(n * static_cast<int>(sizeof(double)));
     double* xd = reinterpret_cast<double*>(xdBlock.Bytes());
     vxForwardState unused;
@@ -1400,11 +1425,11 @@ VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x
     for (int i = n - 4; i >= 0; i -= 4) {
         SolveTBlock(lm, nc, x, xd, b, n, i, solved, nullptr, unused);
     }
-    SolveTTopRows(lm, nc, x, xd, b, n, nullptr, unused);
+    SolveTTopRows(lm, nc, x, xd, b, n, solved.x0, nullptr, unused);
 }
 
-VX_SIMD_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
-                                                    float* xF, const float* bF, const int n) {
+VX_SIMD_FMA_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
+                                                        float* xF, const float* bF, const int n) {
     vxScratch16 xdBlock(2 * n * static_cast<int>(sizeof(double)));
     double* xdT = reinterpret_cast<double*>(xdBlock.Bytes());
     double* xdF = xdT + n;
@@ -1420,7 +1445,7 @@ VX_SIMD_CLONES static void BlockedSolveTWithForward(const float* lm, const int n
     for (int i = n - 4; i >= 0; i -= 4) {
         SolveTBlock(lm, nc, xT, xdT, bT, n, i, solved, &forward, state);
     }
-    SolveTTopRows(lm, nc, xT, xdT, bT, n, &forward, state);
+    SolveTTopRows(lm, nc, xT, xdT, bT, n, solved.x0, &forward, state);
     while (state.next < n) {
         forward.Advance(state);
     }

@@ -227,18 +227,20 @@ void vxSIMD_Generic::ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const
 // translation less a's. Each output row is one four-wide sum over b's rows with the translation
 // difference in their last lane: every element is the same left-to-right sum as written out.
 static void UnconcatJoint(float* out, const float* parent, const float* child) {
-    vxJointRow a[3];
-    vxJointRow b[3];
-    memcpy(a, parent, sizeof(a));
-    memcpy(b, child, sizeof(b));
-    for (int k = 0; k < 3; k++) {
-        // Lanes 0 to 2 of b's row, its translation less a's in lane 3.
-        b[k] = __builtin_shufflevector(b[k], b[k] - a[k], 0, 1, 2, 7);
-    }
-    for (int r = 0; r < 3; r++) {
-        const vxJointRow row = b[0] * a[0][r] + b[1] * a[1][r] + b[2] * a[2][r];
-        memcpy(out + r * 4, &row, sizeof(row));
-    }
+    vxMat3Rows a, b;
+    LoadJointRows(parent, a);
+    LoadJointRows(child, b);
+    // Lanes 0 to 2 of b's rows as they are, their translation less a's in lane 3.
+    vxJointRow lane;
+    TranslationLane(lane, a.r0, 0u);
+    b.r0 -= lane;
+    TranslationLane(lane, a.r1, 0u);
+    b.r1 -= lane;
+    TranslationLane(lane, a.r2, 0u);
+    b.r2 -= lane;
+    vxMat3Rows apart;
+    TransposedProduct(apart, a, b);
+    StoreJointRows(out, apart);
 }
 
 void vxSIMD_Generic::TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,

@@ -456,6 +456,11 @@ bool vxLexer::ReadPlainNumber(bool noFraction, unsigned int& intValue, double& f
     }
     int newLine;
     const char* start = PlainWhiteSpaceEnd(newLine);
+    return ReadPlainNumberAt(start, newLine, noFraction, intValue, floatValue);
+}
+
+bool vxLexer::ReadPlainNumberAt(const char* start, int newLine, bool noFraction, unsigned int& intValue,
+                                double& floatValue) {
     if (!IsDigit(ByteAt(start))) {
         return false;
     }
@@ -555,6 +560,89 @@ bool vxLexer::CheckPlainName(const char* start, int newLine, const char* string)
     }
     MoveBack();
     return false;
+}
+
+// Names and integers read where they stand, for definitions.
+const char* vxLexer::PlainNameAhead(const char*& start, int& newLine) const {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS)) {
+        return nullptr;
+    }
+    start = PlainWhiteSpaceEnd(newLine);
+    const int c = ByteAt(start);
+    return IsLetter(c) || c == '_' ? PlainNameEnd(start) : nullptr;
+}
+
+bool vxLexer::CheckNameInPlace(const char* name) {
+    const char* start;
+    int newLine;
+    const char* after = PlainNameAhead(start, newLine);
+    if (!after) {
+        return false;
+    }
+    // The name holds no zero byte, so a shorter word stops the loop at its terminator.
+    const char* p = start;
+    while (p < after && *p == *name) {
+        p++;
+        name++;
+    }
+    if (p != after || *name != '\0') {
+        return false;
+    }
+    TakePlainToken(start, after, newLine);
+    return true;
+}
+
+bool vxLexer::ReadNameOnLineInPlace(const char*& start, int& length) {
+    int newLine;
+    const char* after = PlainNameAhead(start, newLine);
+    if (!after || newLine != line) {
+        return false;
+    }
+    length = static_cast<int>(after - start);
+    TakePlainToken(start, after, newLine);
+    return true;
+}
+
+bool vxLexer::ReadIntegerOnLineInPlace(unsigned int& value) {
+    if (!loaded || tokenAvailable || (flags & LEXER_ONLY_STRINGS)) {
+        return false;
+    }
+    int newLine;
+    const char* start = PlainWhiteSpaceEnd(newLine);
+    double unused;
+    return newLine == line && ReadPlainNumberAt(start, newLine, true, value, unused);
+}
+
+bool vxLexer::ReadStringInPlace(const char*& start, int& length) {
+    if (!loaded || tokenAvailable || (flags & (LEXER_ONLY_STRINGS | LEXER_JSON_ESCAPES))) {
+        return false;
+    }
+    int newLine;
+    const char* open = PlainWhiteSpaceEnd(newLine);
+    if (ByteAt(open) != '"') {
+        return false;
+    }
+    const bool escapes = !(flags & LEXER_NO_STRING_ESCAPES);
+    const char* close = open + 1;
+    int c = vxTextScan::SkipQuotedRun(close, end, '"', escapes);
+    if (c != '"' || close - open - 1 > MAX_TOKEN_LENGTH) {
+        return false;
+    }
+    // A string that another could join (after white space, a comment or a backslash) is the
+    // token path's to read.
+    if (!(flags & LEXER_NO_STRING_CONCAT) || (flags & LEXER_ALLOW_BACKSLASH_STRING_CONCAT)) {
+        const char* after = close + 1;
+        while ((c = ByteAt(after)) >= 1 && c <= ' ') {
+            after++;
+        }
+        if (c == '"' || c == '/' || c == '\\') {
+            return false;
+        }
+    }
+    start = open + 1;
+    length = static_cast<int>(close - start);
+    TakePlainToken(open, close + 1, newLine);
+    return true;
 }
 
 void vxLexer::unreadToken(const vxToken* pushed) {

@@ -170,6 +170,18 @@ public:
     // Without parseFirstBrace the opening brace has already been read.
     bool SkipBracedSection(bool parseFirstBrace = true);
     bool ReadTokenOnLine(vxToken* token);
+    // In-place reads for definitions made mostly of plain words. Each reads a plain name or a
+    // decimal integer after plain white space as ReadToken would, leaving the same positions;
+    // for anything else it reads nothing and answers false, so the caller's token path reads
+    // (and reports) what stands there.
+    bool CheckNameInPlace(const char* name);
+    // The name on the current line: where its bytes stand in the text, and how many.
+    bool ReadNameOnLineInPlace(const char*& start, int& length);
+    // A decimal integer on the current line, with the value its token would give.
+    bool ReadIntegerOnLineInPlace(unsigned int& value);
+    // A double-quoted text that no escape, line end or joined string continues: its bytes
+    // between the quotes.
+    bool ReadStringInPlace(const char*& start, int& length);
     // Appends the raw rest of the line, control characters as blanks, trimmed.
     const char* ReadRestOfLine(vxStr& out);
     const char* ParseRestOfLine(vxStr& out);
@@ -230,6 +242,7 @@ private:
     // given; it reads what ReadToken and the token's value would, leaving the same positions.
     // False, with nothing read, for anything else, which ReadToken then reads.
     bool ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue);
+    bool ReadPlainNumberAt(const char* start, int newLine, bool noFraction, unsigned int& intValue, double& floatValue);
     bool ReadPlainBracket(int bracket);
     // The white space ahead when it holds no comment: where the next byte is, and its line.
     const char* PlainWhiteSpaceEnd(int& newLine) const;
@@ -242,6 +255,8 @@ private:
     const char* PlainNameEnd(const char* start) const;
     void TakePlainToken(const char* start, const char* after, int newLine);
     bool CheckPlainName(const char* start, int newLine, const char* string);
+    // The end of the plain name after plain white space, or null where there is none.
+    const char* PlainNameAhead(const char*& start, int& newLine) const;
 
     bool loaded = false;
     vxStr fileName;

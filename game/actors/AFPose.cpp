@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/math/Angles.h"
+#include "core/math/JointConvert.h"
+#include "core/math/Mat3Rows.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/actors/AF.h"
@@ -37,18 +39,43 @@ bool vxAF::CanPose(vxEntity* ent, int time) const {
     return self->PhysicsObject() != &physicsObj && poseTime != time;
 }
 
+// The joint's rotation as rows of a vxMat3 (the joint matrix transposed) and its translation.
+static void JointRows(const vxJointMat& joint, vxMat3Rows& axis, vxRow4& origin) {
+    vxMat3Rows rows;
+    LoadJointRows(joint.ToFloatPtr(), rows);
+    const vxRow4 low = __builtin_shufflevector(rows.r0, rows.r1, 0, 4, 1, 5);
+    const vxRow4 high = __builtin_shufflevector(rows.r0, rows.r1, 2, 6, 3, 7);
+    axis.r0 = __builtin_shufflevector(low, rows.r2, 0, 1, 4, 4);
+    axis.r1 = __builtin_shufflevector(low, rows.r2, 2, 3, 5, 5);
+    axis.r2 = __builtin_shufflevector(high, rows.r2, 0, 1, 6, 6);
+    origin = __builtin_shufflevector(high, rows.r2, 2, 3, 7, 7);
+}
+
 // The world transform of a body whose joint is where the built frame has it; a joint outside
-// the frame stays at the model's origin.
+// the frame stays at the model's origin. The same sums as the vxMat3 operators, on rows.
 void vxAF::PosedBody(const vxJointMat* frame, int numJoints, const renderEntity_t* re, const vxAFJointMod& jm,
                      vxVec3& origin, vxMat3& axis) {
-    vxVec3 jointOrigin(0, 0, 0);
-    vxMat3 jointAxis = mat3Identity;
+    vxRow4 jointOrigin = {0.0f, 0.0f, 0.0f, 0.0f};
+    vxMat3Rows jointAxis;
     if (jm.jointHandle >= 0 && jm.jointHandle < numJoints) {
-        jointOrigin = frame[jm.jointHandle].ToVec3();
-        jointAxis = frame[jm.jointHandle].ToMat3();
+        JointRows(frame[jm.jointHandle], jointAxis, jointOrigin);
+    } else {
+        RowsOf(jointAxis, mat3Identity);
     }
-    origin = re->origin + (jointOrigin + jm.jointBodyOrigin * jointAxis) * re->axis;
-    axis = jm.jointBodyAxis * jointAxis * re->axis;
+    vxMat3Rows renderAxis, bodyAxis;
+    RowsOf(renderAxis, re->axis);
+    RowsOf(bodyAxis, jm.jointBodyAxis);
+    vxRow4 offset, renderOrigin;
+    RowOf(offset, jm.jointBodyOrigin);
+    RowOf(renderOrigin, re->origin);
+    RowTimes(offset, offset, jointAxis);
+    const vxRow4 inModel = jointOrigin + offset;
+    vxRow4 turned;
+    RowTimes(turned, inModel, renderAxis);
+    origin = Vec3Of(renderOrigin + turned);
+    Product(bodyAxis, bodyAxis, jointAxis);
+    Product(bodyAxis, bodyAxis, renderAxis);
+    StoreRows(axis, bodyAxis);
 }
 
 // The animator's frame at that time, built once for all the bodies rather than asked per joint.
@@ -126,30 +153,61 @@ bool vxAF::UpdateAnimation() {
     return true;
 }
 
+// AddBodyBounds on rows: the body's box placed and taken into lo to hi.
+static void GatherBodyBounds(const vxAFBody* body, const vxRow4& origin, const vxMat3Rows& axis, vxRow4& lo,
+                             vxRow4& hi) {
+    const vxBounds& box = body->GetClipModel()->GetBounds();
+    vxRow4 boxLo, boxHi, placedLo, placedHi;
+    RowOf(boxLo, box[0]);
+    RowOf(boxHi, box[1]);
+    PlaceBoxRows(boxLo, boxHi, origin, axis, placedLo, placedHi);
+    WidenRows(lo, hi, placedLo, placedHi);
+}
+
+// The same sums as the vxMat3, vxVec3 and vxBounds operators, on rows held in registers.
 void vxAF::PoseFromBodies(int time) {
     vxVec3 modelOrigin;
     vxMat3 modelAxis;
     ModelFrame(modelOrigin, modelAxis);
-    const vxMat3 modelAxisT = modelAxis.Transpose();
+    vxMat3Rows modelAxisT;
+    RowsOf(modelAxisT, modelAxis.Transpose());
+    vxRow4 modelOriginRow;
+    RowOf(modelOriginRow, modelOrigin);
 
     animator->InitAFPose();
-    vxBounds bounds;
-    bounds.Clear();
+    vxBounds cleared;
+    cleared.Clear();
+    vxRow4 lo, hi;
+    RowOf(lo, cleared[0]);
+    RowOf(hi, cleared[1]);
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
         const vxAFBody* body = physicsObj.bodies[jm.bodyId];
         // The body in the model's frame: the bounds and the joint are both taken from it.
-        const vxMat3 bodyAxis = body->GetWorldAxis() * modelAxisT;
-        const vxVec3 bodyOrigin = (body->GetWorldOrigin() - modelOrigin) * modelAxisT;
-        AddBodyBounds(body, bodyOrigin, bodyAxis, bounds);
+        vxMat3Rows bodyAxis;
+        RowsOf(bodyAxis, body->GetWorldAxis());
+        Product(bodyAxis, bodyAxis, modelAxisT);
+        vxRow4 bodyOrigin;
+        RowOf(bodyOrigin, body->GetWorldOrigin());
+        bodyOrigin -= modelOriginRow;
+        RowTimes(bodyOrigin, bodyOrigin, modelAxisT);
+        GatherBodyBounds(body, bodyOrigin, bodyAxis, lo, hi);
         // Joint 0 is the model's origin, which the entity's own transform carries.
         if (jm.jointHandle == 0) {
             continue;
         }
-        const vxMat3 jointAxis = jm.jointBodyAxis.Transpose() * bodyAxis;
-        const vxVec3 jointOrigin = bodyOrigin - jm.jointBodyOrigin * jointAxis;
-        animator->SetAFPoseJointMod(jm.jointHandle, static_cast<vxAFPoseMode>(jm.jointMod), jointAxis, jointOrigin);
+        vxMat3Rows jointAxis;
+        RowsOf(jointAxis, jm.jointBodyAxis);
+        TransposedProduct(jointAxis, jointAxis, bodyAxis);
+        vxRow4 offset;
+        RowOf(offset, jm.jointBodyOrigin);
+        RowTimes(offset, offset, jointAxis);
+        vxMat3 axis;
+        StoreRows(axis, jointAxis);
+        animator->SetAFPoseJointMod(jm.jointHandle, static_cast<vxAFPoseMode>(jm.jointMod), axis,
+                                    Vec3Of(bodyOrigin - offset));
     }
+    vxBounds bounds(Vec3Of(lo), Vec3Of(hi));
     bounds[0] -= vxVec3(5, 5, 5);
     bounds[1] += vxVec3(5, 5, 5);
     animator->FinishAFPose(modifiedAnim, bounds, time);

@@ -251,7 +251,7 @@ int vxModelAnim::FrameOfCommand(int kind, const vxFrameCommand** command) const 
 
 namespace {
 
-// Reads the command's arguments by kind into fc; null or the error text.
+// Reads the arguments of a command that has some by kind into fc; null or the error text.
 const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, vxLexer& lex) {
     vxToken token;
     const int type = fc.type;
@@ -283,9 +283,6 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
         return nullptr;
     };
 
-    if (EventOf(plainEvents, static_cast<int>(std::size(plainEvents)), type)) {
-        return nullptr;
-    }
     if (IsSoundKind(type)) {
         if (!lex.ReadTokenOnLine(&token)) {
             return UnexpectedEndOfLine();
@@ -412,24 +409,56 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
     }
 }
 
-// The kinds by keyword, hashed once: definitions hold thousands of commands.
+// The kinds chained by first byte, built once: definitions hold thousands of commands, and
+// a keyword is found by its length and bytes where it stands.
 struct vxKindTable {
-    vxHashIndex hash{64, FC_NUM_KINDS};
+    int first[256];
+    int next[FC_NUM_KINDS];
+    int lengths[FC_NUM_KINDS];
     vxKindTable() {
-        for (int i = 0; i < FC_NUM_KINDS; i++) {
-            hash.Add(vxStr::Hash(frameCommandNames[i]), i);
+        for (int& chain : first) {
+            chain = -1;
+        }
+        for (int i = FC_NUM_KINDS - 1; i >= 0; i--) {
+            const int c = static_cast<unsigned char>(frameCommandNames[i][0]);
+            lengths[i] = static_cast<int>(strlen(frameCommandNames[i]));
+            next[i] = first[c];
+            first[c] = i;
         }
     }
 };
 
-int KindByName(const char* keyword) {
+int KindByName(const char* keyword, int length) {
     static const vxKindTable table;
-    for (int i = table.hash.First(vxStr::Hash(keyword)); i != -1; i = table.hash.Next(i)) {
-        if (vxStr::Compare(keyword, frameCommandNames[i]) == 0) {
+    if (length <= 0) {
+        return -1;
+    }
+    for (int i = table.first[static_cast<unsigned char>(keyword[0])]; i >= 0; i = table.next[i]) {
+        if (table.lengths[i] == length && memcmp(keyword, frameCommandNames[i], static_cast<size_t>(length)) == 0) {
             return i;
         }
     }
     return -1;
+}
+
+// The kind named after the frame number: read where it stands when it is a plain name.
+const char* ReadKind(vxLexer& lex, int& kind) {
+    const char* start;
+    int length;
+    if (lex.ReadNameOnLineInPlace(start, length)) {
+        kind = KindByName(start, length);
+        if (kind < 0) {
+            snprintf(errorText, sizeof(errorText), "Unknown command '%.*s'", length, start);
+            return errorText;
+        }
+        return nullptr;
+    }
+    vxToken token;
+    if (!lex.ReadTokenOnLine(&token)) {
+        return UnexpectedEndOfLine();
+    }
+    kind = KindByName(token.c_str(), token.Length());
+    return kind < 0 ? ErrorText("Unknown command '%s'", token.c_str()) : nullptr;
 }
 
 }  // namespace
@@ -441,18 +470,16 @@ const char* vxFrameCommand::Parse(vxModelAnim& anim, const vxDeclModelDef& model
         snprintf(errorText, sizeof(errorText), "Frame %d out of range", frameNum);
         return errorText;
     }
-    vxToken token;
-    if (!lex.ReadTokenOnLine(&token)) {
-        return UnexpectedEndOfLine();
-    }
     vxFrameCommand fc;
-    fc.type = KindByName(token.c_str());
+    const char* error = ReadKind(lex, fc.type);
+    if (error) {
+        return error;
+    }
     fc.string = nullptr;
     fc.index = 0;
-    if (fc.type < 0) {
-        return ErrorText("Unknown command '%s'", token.c_str());
-    }
-    const char* error = ParseArguments(fc, modelDef, lex);
+    // Most commands only fire an event: they have no arguments to read.
+    error = EventOf(plainEvents, static_cast<int>(std::size(plainEvents)), fc.type) ? nullptr
+                                                                                    : ParseArguments(fc, modelDef, lex);
     if (error) {
         delete fc.string;
         return error;
@@ -460,10 +487,7 @@ const char* vxFrameCommand::Parse(vxModelAnim& anim, const vxDeclModelDef& model
 
     if (anim.frameLookup.Num() == 0) {
         anim.frameLookup.SetGranularity(1);
-        anim.frameLookup.SetNum(numFrames);
-        for (int i = 0; i < numFrames; i++) {
-            anim.frameLookup[i] = vxFrameLookup{0, 0};
-        }
+        anim.frameLookup.SetNum(numFrames);  // each frame's lookup value-initialised: no commands
     }
     const int frame = frameNum - 1;
     vxFrameLookup& lookup = anim.frameLookup[frame];

@@ -22,6 +22,7 @@
 class vxDeclSkin;
 class vxEntity;
 class vxLexer;
+class vxToken;
 class vxRenderModel;
 class vxRestoreGame;
 class vxSaveGame;
@@ -208,7 +209,8 @@ public:
     void ResolveJointNames(const char* jointNames, vxList<int>& jointList) const;
     // The render model's default pose in model space; frees and clears the joints without one.
     void BuildDefaultPose(int& numJoints, vxJointMat*& joints, vxBounds& frameBounds, bool removeOriginOffset) const;
-    bool ParseAnimBlock(vxLexer& lex, int numDefaultAnims);
+    // token is the caller's to read into, so that its storage serves the whole definition.
+    bool ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& token);
 
     vxRenderModel* RenderModel() const { return modelHandle; }
     const vxVec3& ModelOffset() const { return offset; }
@@ -237,9 +239,12 @@ private:
     bool ParseMesh(vxLexer& lex);
     bool ParseRemove(vxLexer& lex, int& numDefaultAnims);
     bool ParseChannel(vxLexer& lex);
+    bool ParseAnim(vxLexer& lex, int numDefaultAnims, vxToken& token);
+    // After "frame": the frame number and its command.
+    bool ParseFrameLine(vxLexer& lex, vxModelAnim& anim, vxToken& token);
     bool MatchedBefore(const vxMD5Anim* md5anim);
-    // Index of the anim of that full name, -1 when none.
-    int FindFullName(const char* fullName) const;
+    // Index of the anim of that full name (of that vxStr::Hash), -1 when none.
+    int FindFullName(const char* fullName, int hash) const;
     void RebuildNameHash();
     // Makes the definition default and answers false.
     bool Fail();

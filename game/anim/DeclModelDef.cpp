@@ -60,8 +60,8 @@ void vxDeclModelDef::RebuildNameHash() {
     }
 }
 
-int vxDeclModelDef::FindFullName(const char* fullName) const {
-    for (int i = nameHash.First(vxStr::Hash(fullName)); i != -1; i = nameHash.Next(i)) {
+int vxDeclModelDef::FindFullName(const char* fullName, int hash) const {
+    for (int i = nameHash.First(hash); i != -1; i = nameHash.Next(i)) {
         if (vxStr::Compare(anims[i]->FullName(), fullName) == 0) {
             return i;
         }
@@ -98,8 +98,15 @@ bool vxDeclModelDef::Parse(const char* text, int textLength) {
     int numDefaultAnims = 0;
     vxToken token;
     vxToken token2;
-    while (lex.ReadToken(&token)) {
-        if (vxStr::CompareNoCase(token.c_str(), "}") == 0) {
+    while (true) {
+        // Anims are most of a definition: their keyword is compared where it stands.
+        if (lex.CheckNameInPlace("anim")) {
+            if (!ParseAnim(lex, numDefaultAnims, token)) {
+                return false;
+            }
+            continue;
+        }
+        if (!lex.ReadToken(&token) || vxStr::CompareNoCase(token.c_str(), "}") == 0) {
             break;
         }
         if (token == "inherit") {
@@ -137,11 +144,7 @@ bool vxDeclModelDef::Parse(const char* text, int textLength) {
                 return false;
             }
         } else if (token == "anim") {
-            if (!modelHandle) {
-                lex.Warning("Must specify mesh before defining anims");
-                return Fail();
-            }
-            if (!ParseAnimBlock(lex, numDefaultAnims)) {
+            if (!ParseAnim(lex, numDefaultAnims, token)) {
                 return false;
             }
         } else if (token == "offset") {
@@ -290,23 +293,43 @@ bool vxDeclModelDef::ParseChannel(vxLexer& lex) {
 
 namespace {
 
-// Adds or takes out one joint number.
-void ChangeJointList(vxList<int>& list, int num, bool subtract) {
-    int found = -1;
-    for (int i = 0; i < list.Num(); i++) {
-        if (list[i] == num) {
-            found = i;
-            break;
+// Joint numbers taken into and out of a list, which keeps them in the order they were last
+// taken in. Channels name whole subtrees, so each number finds its place by a table rather
+// than a search; numbers taken out leave a gap until the list is closed up.
+class vxJointListEdit {
+public:
+    vxJointListEdit(vxList<int>& edited, int numJoints) : list(edited) {
+        places.SetNum(numJoints);
+        for (int i = 0; i < numJoints; i++) {
+            places[i] = -1;
         }
     }
-    if (subtract) {
-        if (found >= 0) {
-            list.RemoveIndex(found);
+    ~vxJointListEdit() {
+        int kept = 0;
+        for (int i = 0; i < list.Num(); i++) {
+            if (list[i] >= 0) {
+                list[kept++] = list[i];
+            }
         }
-    } else if (found < 0) {
-        list.Append(num);
+        list.SetNum(kept);
     }
-}
+
+    void Change(int num, bool subtract) {
+        VX_ASSERT(num >= 0 && num < places.Num());
+        if (subtract) {
+            if (places[num] >= 0) {
+                list[places[num]] = -1;
+                places[num] = -1;
+            }
+        } else if (places[num] < 0) {
+            places[num] = list.Append(num);
+        }
+    }
+
+private:
+    vxList<int>& list;
+    vxList<int> places;  // by joint number: its index in the list, -1 when not in it
+};
 
 }  // namespace
 
@@ -315,6 +338,7 @@ void vxDeclModelDef::ResolveJointNames(const char* jointNames, vxList<int>& join
         return;
     }
     jointList.Clear();
+    vxJointListEdit edit(jointList, joints.Num());
     const char* pos = jointNames;
     vxStr jointName;
     while (*pos) {
@@ -345,10 +369,10 @@ void vxDeclModelDef::ResolveJointNames(const char* jointNames, vxList<int>& join
                                     GetName());
             continue;
         }
-        ChangeJointList(jointList, joint->num, subtract);
+        edit.Change(joint->num, subtract);
         if (getChildren) {
             for (int i = joint->num + 1; i < joints.Num() && joints[i].parentNum >= joint->num; i++) {
-                ChangeJointList(jointList, joints[i].num, subtract);
+                edit.Change(joints[i].num, subtract);
             }
         }
     }
@@ -483,14 +507,50 @@ bool vxDeclModelDef::MatchedBefore(const vxMD5Anim* md5anim) {
     return false;
 }
 
-bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
+bool vxDeclModelDef::ParseFrameLine(vxLexer& lex, vxModelAnim& anim, vxToken& token) {
+    unsigned int plainFrame = 0;
+    int frameNum = 0;
+    if (lex.ReadIntegerOnLineInPlace(plainFrame)) {
+        frameNum = static_cast<int>(plainFrame);
+    } else {
+        if (!lex.ReadTokenOnLine(&token)) {
+            lex.Warning("Missing frame # after 'frame'");
+            return false;
+        }
+        if (token.type == TOKEN_PUNCTUATION && token == "-") {
+            lex.Warning("Invalid frame # after 'frame'");
+            return false;
+        }
+        if (token.type != TOKEN_NUMBER || (token.subtype & NUMBER_FLOAT) == NUMBER_FLOAT) {
+            lex.Error("expected integer value, found '%s'", token.c_str());
+        }
+        frameNum = token.type == TOKEN_NUMBER ? static_cast<int>(token.GetIntValue()) : 0;
+    }
+    const char* error = vxFrameCommand::Parse(anim, *this, frameNum, lex);
+    if (error) {
+        lex.Warning("%s", error);
+        return false;
+    }
+    return true;
+}
+
+bool vxDeclModelDef::ParseAnim(vxLexer& lex, int numDefaultAnims, vxToken& token) {
+    if (!modelHandle) {
+        lex.Warning("Must specify mesh before defining anims");
+        return Fail();
+    }
+    return ParseAnimBlock(lex, numDefaultAnims, token);
+}
+
+bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& token) {
     vxToken realname;
     if (!lex.ReadToken(&realname)) {
         lex.Warning("Unexpected end of file");
         return Fail();
     }
     vxModelAnim* anim = nullptr;
-    const int found = FindFullName(realname.c_str());
+    const int hash = vxStr::Hash(realname.c_str());
+    const int found = FindFullName(realname.c_str(), hash);
     if (found >= numDefaultAnims) {
         lex.Warning("Duplicate anim '%s'", realname.c_str());
         return Fail();
@@ -499,7 +559,7 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
         anim = anims[found];
     } else {
         anim = new vxModelAnim;
-        nameHash.Add(vxStr::Hash(realname.c_str()), anims.Append(anim));
+        nameHash.Add(hash, anims.Append(anim));
     }
 
     // The short name drops trailing digits, scanning from the last character to the second.
@@ -517,7 +577,6 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
 
     const vxMD5Anim* md5anims[ANIM_MaxSyncedAnims];
     int numAnims = 0;
-    vxToken token;
     do {
         if (!lex.ReadToken(&token)) {
             lex.Warning("Unexpected end of file");
@@ -550,6 +609,13 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
     vxAnimFlags flags{};
     if (lex.CheckTokenString("{")) {
         while (true) {
+            // Frame commands are most of a block's words: their keyword is compared in place.
+            if (lex.CheckNameInPlace("frame")) {
+                if (!ParseFrameLine(lex, *anim, token)) {
+                    return Fail();
+                }
+                continue;
+            }
             if (!lex.ReadToken(&token)) {
                 lex.Warning("Unexpected end of file");
                 return Fail();
@@ -557,23 +623,8 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
             if (token == "}") {
                 break;
             }
-            // Frame commands are most of a block's words.
             if (token == "frame") {
-                if (!lex.ReadTokenOnLine(&token)) {
-                    lex.Warning("Missing frame # after 'frame'");
-                    return Fail();
-                }
-                if (token.type == TOKEN_PUNCTUATION && token == "-") {
-                    lex.Warning("Invalid frame # after 'frame'");
-                    return Fail();
-                }
-                if (token.type != TOKEN_NUMBER || (token.subtype & NUMBER_FLOAT) == NUMBER_FLOAT) {
-                    lex.Error("expected integer value, found '%s'", token.c_str());
-                }
-                const int frameNum = token.type == TOKEN_NUMBER ? static_cast<int>(token.GetIntValue()) : 0;
-                const char* error = vxFrameCommand::Parse(*anim, *this, frameNum, lex);
-                if (error) {
-                    lex.Warning("%s", error);
+                if (!ParseFrameLine(lex, *anim, token)) {
                     return Fail();
                 }
             } else if (token == "prevent_idle_override") {

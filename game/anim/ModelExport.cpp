@@ -77,6 +77,19 @@ void LineWarning(const vxParser& parser, int line, const char* text, const char*
     common->Warning("file %s, line %d: %s", parser.GetCurrentFileName(), line, message.c_str());
 }
 
+// Whether the next token of a destination's header is the command line; a plain quoted line
+// is compared where it stands.
+bool WrittenLineIs(vxLexer& header, const vxStr& commandLine) {
+    const char* written;
+    int length;
+    if (header.ReadStringInPlace(written, length)) {
+        return length == commandLine.Length() && memcmp(written, commandLine.c_str(), static_cast<size_t>(length)) == 0;
+    }
+    vxToken token;
+    token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
+    return header.ReadToken(&token) ? token == commandLine : commandLine.Length() == 0;
+}
+
 class vxModelExporterLocal : public vxModelExporter {
 public:
     // Listing and exporting a whole folder is not offered: the target never converts.
@@ -171,6 +184,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
     vxStr conversion;
     vxStr options;
     vxModelExportJob job;
+    vxLexer lex(EXPORT_PARSER_FLAGS);  // loaded again with each line
     while (true) {
         if (!parser.ReadToken(&token)) {
             parser.Error("Unexpoected end-of-file");
@@ -202,7 +216,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                 conversion += " ";
                 conversion += lineOptions.c_str();
             }
-            vxLexer lex(EXPORT_PARSER_FLAGS);
+            lex.FreeSource();
             lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
             job.Reset();
             if (!job.ParseOptions(lex)) {
@@ -280,7 +294,7 @@ bool vxModelExportJob::ParseOptions(vxLexer& lex) {
     return SafePath(lex, src) && SafePath(lex, dest);
 }
 
-bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
+bool vxModelExportJob::DestinationUpToDate(int sourceTime) {
     // One read gives the time stamp and the text; a plain lexer reads the header, which needs
     // no preprocessing.
     int destTime = -1;
@@ -291,18 +305,17 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
     }
     int version = 0;
     bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
-    {
-        vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
-        // The words are compared where they stand; nothing is read after one that differs.
-        if (header.CheckTokenString("MD5Version")) {
-            version = header.ParseInt();
-            vxToken token;
-            token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
-            if (header.CheckTokenString("commandline") && header.ReadToken(&token)) {
-                sameLine = token == commandLine;
-            }
+    header.FreeSource();
+    header.SetFlags(HEADER_PARSER_FLAGS);
+    header.LoadMemory(static_cast<const char*>(buffer), length, dest.c_str(), 1);
+    // The words are compared where they stand; nothing is read after one that differs.
+    if (header.CheckTokenString("MD5Version")) {
+        version = header.ParseInt();
+        if (header.CheckTokenString("commandline")) {
+            sameLine = WrittenLineIs(header, commandLine);
         }
     }
+    header.FreeSource();
     fileSystem->FreeFile(buffer);
     return destTime >= sourceTime && version == MD5_VERSION && sameLine;
 }

@@ -4,8 +4,8 @@
 #define VX_GAME_ANIM_MODELEXPORT_H
 
 #include "core/lib/Str.h"
+#include "core/text/Lexer.h"
 
-class vxLexer;
 class vxParser;
 
 class vxModelExporter {
@@ -68,7 +68,10 @@ public:
 
 private:
     bool ExportOne(const char* kind, const char* fileName, const char* extension);
-    bool DestinationUpToDate(int sourceTime) const;
+    bool DestinationUpToDate(int sourceTime);
+
+    // Reads the destinations' headers, loaded again for each: a section checks thousands.
+    vxLexer header;
 };
 
 #endif

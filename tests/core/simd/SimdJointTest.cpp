@@ -339,6 +339,29 @@ TEST_F(SimdJoint, JoinsKeepTheBitsOfTheWrittenSums) {
     EXPECT_EQ(0, memcmp(apart.data(), mats.data(), n * sizeof(vxJointMat)));
 }
 
+// A child of nothing but -0 under an unturned parent: every product is -0, so the rotation
+// lanes stay -0 only if nothing but the written sums reaches them.
+TEST_F(SimdJoint, JoinsKeepNegativeZeroRotations) {
+    const int parents[2] = {-1, 0};
+    vxJointMat local[2];
+    const float parent[12] = {1, 0, 0, 4, 0, 1, 0, -5, 0, 0, 1, 6};
+    memcpy(local[0].ToFloatPtr(), parent, sizeof(parent));
+    for (int k = 0; k < 12; k++) {
+        local[1].ToFloatPtr()[k] = -0.0f;
+    }
+    vxJointMat mats[2] = {local[0], local[1]};
+    simd.TransformJoints(mats, parents, 1, 1);
+    const vxJointMat joined = Concat(local[0], local[1]);
+    EXPECT_EQ(0, memcmp(&joined, &mats[1], sizeof(vxJointMat)));
+    EXPECT_TRUE(std::signbit(mats[1].ToFloatPtr()[0]));
+
+    mats[1] = local[1];
+    simd.UntransformJoints(mats, parents, 1, 1);
+    const vxJointMat apart = Unconcat(local[0], local[1]);
+    EXPECT_EQ(0, memcmp(&apart, &mats[1], sizeof(vxJointMat)));
+    EXPECT_TRUE(std::signbit(mats[1].ToFloatPtr()[0]));
+}
+
 TEST_F(SimdJoint, TransformJointsTouchesOnlyItsRange) {
     const std::vector<vxJointQuat> quats = SampleJoints();
     std::vector<vxJointMat> local(quats.size());

@@ -477,3 +477,131 @@ TEST_F(LexerHelpersTest, TokensOnTheLineReadInPlaceAsWholeTokensWould) {
         }
     }
 }
+
+// Words, integers and quoted lines read in place answer what the token the text holds would,
+// leaving the same positions; where they refuse, nothing has moved and no message was given.
+namespace {
+
+std::string Positions(const vxLexer& lexer) {
+    return std::to_string(lexer.GetFileOffset()) + " " + std::to_string(lexer.GetLineNum()) + " " +
+           std::to_string(lexer.NumLinesCrossed()) + " " + std::to_string(lexer.GetLastWhiteSpaceStart()) + " " +
+           std::to_string(lexer.GetLastWhiteSpaceEnd());
+}
+
+enum InPlaceRead { CHECK_NAME, NAME_ON_LINE, INTEGER_ON_LINE, QUOTED_TEXT, IN_PLACE_READS };
+
+// One in-place read of the kind on fast and the token read it stands for on whole; false when
+// the in-place read refused.
+bool ReadBothWays(InPlaceRead kind, vxLexer& fast, vxLexer& whole, const std::string& where) {
+    const std::string before = Positions(fast);
+    vxToken token;
+    const bool onLine = kind == NAME_ON_LINE || kind == INTEGER_ON_LINE;
+    const bool wholeRead =
+        onLine ? vxTokenReading<vxLexer>::ReadTokenOnLineWhole(whole, &token) : whole.ReadToken(&token);
+    const std::string text = token.c_str();
+    const char* start = nullptr;
+    int length = 0;
+    unsigned int value = 0;
+    bool read = false;
+    std::string got;
+    switch (kind) {
+        case CHECK_NAME:
+            EXPECT_FALSE(fast.CheckNameInPlace((text + "x").c_str())) << where;
+            EXPECT_FALSE(text.size() > 1 && fast.CheckNameInPlace(text.substr(0, text.size() - 1).c_str())) << where;
+            EXPECT_EQ(Positions(fast), before) << where;
+            read = fast.CheckNameInPlace(text.c_str());
+            got = text;
+            break;
+        case NAME_ON_LINE:
+        case QUOTED_TEXT:
+            read = kind == NAME_ON_LINE ? fast.ReadNameOnLineInPlace(start, length)
+                                        : fast.ReadStringInPlace(start, length);
+            got = read ? std::string(start, static_cast<size_t>(length)) : "";
+            break;
+        default:
+            read = fast.ReadIntegerOnLineInPlace(value);
+            got = std::to_string(value);
+            break;
+    }
+    if (!read) {
+        EXPECT_EQ(Positions(fast), before) << where;
+        vxToken caughtUp;
+        if (onLine) {
+            vxTokenReading<vxLexer>::ReadTokenOnLineWhole(fast, &caughtUp);
+        } else {
+            fast.ReadToken(&caughtUp);
+        }
+        EXPECT_EQ(Positions(fast), Positions(whole)) << where;
+        return false;
+    }
+    const int type = kind == INTEGER_ON_LINE ? TOKEN_NUMBER : kind == QUOTED_TEXT ? TOKEN_STRING : TOKEN_NAME;
+    EXPECT_TRUE(wholeRead) << where;
+    EXPECT_EQ(token.type, type) << where;
+    if (kind == INTEGER_ON_LINE) {
+        EXPECT_EQ(token.subtype & NUMBER_FLOAT, 0) << where;
+        EXPECT_EQ(token.GetIntValue(), value) << where;
+    } else {
+        EXPECT_EQ(text, got) << where;
+    }
+    EXPECT_EQ(Positions(fast), Positions(whole)) << where;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(LexerHelpersTest, WordsIntegersAndQuotedLinesReadInPlaceAsTokensWould) {
+    const char* const texts[] = {
+        "frame 12 footstep\nframe 3 leftfoot x\n",
+        "frame\n12 x\n 3\n\n4 y\n\"s\"\nz\n5",
+        "anim walk1 anims/a.md5anim { frame 1 footstep }",
+        "4294967298 99999999999999999999999999999999999999999999999999999999999999999999 0 00 5,6 7) 8; 9}",
+        "12ab 3u 0x1F 1.5 2.0 1e0 1.#INF 1.2.3 -4 a1 _b",
+        "a /* c */ b // x\n c \"s t\" 'l' d",
+        "\"plain\" \"joined\" \"next\" x \"a\" // c\n \"b\" \"c\" \\ \"d\" \"e\"\n",
+        "\"a\\\"b\" \"c\\\\\" \"new\nline\" \"unterminated",
+        "a @ b \x80 c",
+        "models/a.ma -dest models/a.md5mesh .x \\y /z",
+        "x\r\n\ty\n\n z\tw",
+        "",
+    };
+    const int flagSets[] = {
+        LEXER_NO_FATAL_ERRORS,
+        LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_PATH_NAMES | LEXER_NO_STRING_CONCAT | LEXER_ALLOW_BACKSLASH_STRING_CONCAT |
+            LEXER_ALLOW_MULTI_CHAR_LITERALS | LEXER_NO_STRING_ESCAPES,
+        LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES,
+        LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT | LEXER_ALLOW_NUMBER_NAMES | LEXER_ALLOW_FLOAT_EXCEPTIONS,
+        LEXER_NO_FATAL_ERRORS | LEXER_ONLY_STRINGS,
+    };
+    int taken[IN_PLACE_READS] = {};
+    for (const char* text : texts) {
+        for (int flags : flagSets) {
+            for (int first = 0; first < IN_PLACE_READS; first++) {
+                testCommon.Reset();
+                Source fast(text, flags);
+                Source whole(text, flags);
+                for (int step = 0; step < 40 && !whole.lexer.EndOfFile(); step++) {
+                    const InPlaceRead kind = static_cast<InPlaceRead>((first + step) % IN_PLACE_READS);
+                    const std::string where = std::string(text) + " flags " + std::to_string(flags) + " step " +
+                                              std::to_string(step) + " read " + std::to_string(kind);
+                    const size_t warnings = testCommon.warnings.size();
+                    if (ReadBothWays(kind, fast.lexer, whole.lexer, where)) {
+                        taken[kind]++;
+                        EXPECT_EQ(testCommon.warnings.size(), warnings) << where;
+                    } else {
+                        // The token path's messages, given once by each lexer.
+                        const std::vector<std::string> added(testCommon.warnings.begin() + warnings,
+                                                             testCommon.warnings.end());
+                        ASSERT_TRUE(added.size() % 2 == 0) << where;
+                        for (size_t i = 0; i < added.size() / 2; i++) {
+                            EXPECT_EQ(added[i], added[i + added.size() / 2]) << where;
+                        }
+                    }
+                    ASSERT_EQ(fast.lexer.GetFileOffset(), whole.lexer.GetFileOffset()) << where;
+                }
+            }
+        }
+    }
+    for (int kind = 0; kind < IN_PLACE_READS; kind++) {
+        EXPECT_GT(taken[kind], 10) << "read " << kind << " never reads in place";
+    }
+}

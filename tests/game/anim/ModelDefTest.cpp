@@ -95,6 +95,34 @@ TEST_F(ModelDefTest, ChannelEntriesWarnForJointsTakenAndKeepTheFirstOwner) {
     EXPECT_EQ(ChannelOf(def, ANIMCHANNEL_TORSO), (std::vector<int>{1}));
 }
 
+// Joints taken out and in again keep the order in which they were last taken in.
+TEST_F(ModelDefTest, JointNamesResolveInTheOrderTheyWereLastTakenIn) {
+    const vxDeclModelDef* def = Define("figure", FIGURE_BODY);
+    const struct {
+        const char* names;
+        std::vector<int> joints;
+    } cases[] = {
+        {"*spine -*head", {2, 3}},
+        {"*hips -spine spine", {1, 3, 4, 5, 2}},
+        {"head -*origin eyelid hips", {5, 1}},
+        {"chest chest -head *chest", {3, 4, 5}},
+        {"-hips eyelid -eyelid spine nosuch eyelid", {2, 5}},
+        {"*origin -*hips *chest -eyelid origin", {0, 3, 4}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        vxList<int> list;
+        list.Append(9);  // replaced, not added to
+        def->ResolveJointNames(c.names, list);
+        std::vector<int> joints;
+        for (int i = 0; i < list.Num(); i++) {
+            joints.push_back(list[i]);
+        }
+        EXPECT_EQ(joints, c.joints) << c.names;
+    }
+    TakeWarnings();
+}
+
 TEST_F(ModelDefTest, BrokenDefinitionsWarnOnceAndBecomeTheEmptyDefault) {
     vxFigureModel* broken = MakeFigure("models/broken.md5mesh");
     broken->defaulted = true;
@@ -443,6 +471,30 @@ TEST_F(ModelDefTest, FrameLinesParseToTheSameFieldsAndWarnings) {
          "1 anims 1 | file def/figure.def, line 2: Unknown command 'x'"},
         {idle + "frame 1 enableLegIK x1\n frame 2 disableLegIK -1\n } }",
          "1 anims 1 | file def/figure.def, line 2: Unknown command '1'"},
+        // Keywords, numbers and kinds read where they stand, beside what only a token reads.
+        {"{ mesh models/figure.md5mesh \"anim\" idle1 anims/idle1.md5anim { \"frame\" 1 footstep frame 2 "
+         "\"leftfoot\" } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+1 1+1 2+0 [footstep '-' -] [leftfoot '-' -]"},
+        {idle + "frame 4294967298 footstep frame 3 leftfoot}\n anim idle2 anims/idle1.md5anim } }",
+         "2 anims 3 | idle1/idle flags 00000 lookup 0+0 0+1 1+1 [footstep '-' -] [leftfoot '-' -] | idle2/idle flags "
+         "00000 lookup"},
+        {idle + "frame 1 footstep//c\n } }", "1 anims 1 | file def/figure.def, line 1: Unknown command 'footstep//c'"},
+        {idle + "frame 1 foot_step } }", "1 anims 1 | file def/figure.def, line 1: Unknown command 'foot_step'"},
+        {idle + "frame 1 FOOTSTEP } }", "1 anims 1 | file def/figure.def, line 1: Unknown command 'FOOTSTEP'"},
+        {idle + "framex 1 footstep } }", "1 anims 1 | file def/figure.def, line 1: Unknown command 'framex'"},
+        {idle + "fram 1 footstep } }", "1 anims 1 | file def/figure.def, line 1: Unknown command 'fram'"},
+        {idle + "frame 1\n footstep } }", "1 anims 1 | file def/figure.def, line 1: Unexpected end of line"},
+        {idle + "frame\n 1 footstep } }", "1 anims 1 | file def/figure.def, line 1: Missing frame # after 'frame'"},
+        {idle + "frame /* c */ 1 /* c */ footstep } }",
+         "2 anims 2 | idle1/idle flags 00000 lookup 0+1 1+0 1+0 [footstep '-' -]"},
+        {idle + "frame 0x2 footstep frame 2 footstep.x } }",
+         "1 anims 1 | file def/figure.def, line 1: Unknown command 'footstep.x'"},
+        {idle + "frame 99999999999999999999999999999999999999999999999999999999999999999999 footstep } }",
+         "1 anims 1 | file def/figure.def, line 1: Frame -1 out of range"},
+        {idle + "frame 1 footstep } } animx", "2 anims 2 | idle1/idle flags 00000 lookup 0+1 1+0 1+0 [footstep '-' -]"},
+        {idle + "frame 1 footstep } anim", "1 anims 1 | file def/figure.def, line 1: Unexpected end of file"},
+        {"{ anim idle1 anims/idle1.md5anim { frame 1 footstep } }",
+         "1 anims 1 | file def/figure.def, line 1: Must specify mesh before defining anims"},
     };
     for (const Case& c : cases) {
         decls.Clear();

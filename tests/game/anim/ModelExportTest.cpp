@@ -217,6 +217,19 @@ TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
         {"@ MD5Version 10\ncommandline " + quoted,
          "1 converted 1 | file models/a.md5mesh, line 1: unknown punctuation @"},
         {"", "1 converted 1"},
+        // Lines compared where they stand, beside what only a token reads.
+        {"MD5Version 10\ncommandline " + quoted + " // note", "1 converted 0"},
+        {"MD5Version 10\ncommandline " + quoted + " \"\"", "1 converted 0"},
+        {"MD5Version 10\ncommandline " + quoted + " \\ \" x\"", "1 converted 0"},
+        {"MD5Version 10\ncommandline " + quoted + " x", "1 converted 0"},
+        {"MD5Version 10\ncommandline\n" + quoted, "1 converted 0"},
+        {"MD5Version 10\ncommandline '" + line + "'",
+         "1 converted 0 | file models/a.md5mesh, line 2: literal is not one character long"},
+        {"MD5Version 10\ncommandline \"" + line.substr(0, line.size() - 1) + "\"", "1 converted 1"},
+        {"MD5Version 10\ncommandline \"" + line + " \"", "1 converted 1"},
+        {"MD5Version 10\ncommandline \"mesh\nmodels\"",
+         "1 converted 1 | file models/a.md5mesh, line 2: newline inside string"},
+        {"MD5Version 10\ncommandline \"a\\\" b\"", "1 converted 1"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();
