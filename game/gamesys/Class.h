@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/lib/List.h"
+#include "framework/CVarSystem.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/Hierarchy.h"
 
@@ -202,6 +203,7 @@ public:                                      \
 extern const vxEventDef EV_Remove;
 extern const vxEventDef EV_Activate;  // the entities' event, traced by the dispatcher
 extern const vxEventDef EV_ImmediateRemove;
+extern vxCVar g_debugTriggers;
 
 class vxClass {
 public:
@@ -265,32 +267,69 @@ public:
                             const vxEventArg& a7, const vxEventArg& a8);
 
     // Immediate calls, inline: most of their cost was the way to the handler.
-    // The words and letters are filled here, where the argument types are known when this
-    // compiles: a matching call then reads its arguments once.
+    // The letters are packed here, where the argument types are known when this compiles, and
+    // before the type lookup's call, so that they stay constants: a matching call hands the
+    // handler the values and nothing else; only a mismatch, which the full check reports, needs
+    // the arguments themselves.
     bool ProcessEventNow(const vxEventDef* ev) {
+        const vxEventThunk handler = EventHandler(*ev);
+        if (!handler) {
+            return false;
+        }
+        if (!ev->LettersMatch(0, 0)) {
+            return ProcessMismatchedEvent(handler, ev, 0, nullptr);
+        }
         vxEventWord data[D_EVENT_MAXARGS];
-        return ProcessEventFilled(ev, 0, nullptr, 0, data);
+        ProcessEventWith(handler, ev, data);
+        return true;
     }
     bool ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
-        const vxEventArg* args[] = {&a1};
+        const uint64_t letters = a1.LetterAt(0);
+        const vxEventThunk handler = EventHandler(*ev);
+        if (!handler) {
+            return false;
+        }
+        if (!ev->LettersMatch(1, letters)) {
+            const vxEventArg* args[] = {&a1};
+            return ProcessMismatchedEvent(handler, ev, 1, args);
+        }
         vxEventWord data[D_EVENT_MAXARGS];
         data[0] = a1.value;
-        return ProcessEventFilled(ev, 1, args, a1.LetterAt(0), data);
+        ProcessEventWith(handler, ev, data);
+        return true;
     }
     bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
-        const vxEventArg* args[] = {&a1, &a2};
+        const uint64_t letters = a1.LetterAt(0) | a2.LetterAt(1);
+        const vxEventThunk handler = EventHandler(*ev);
+        if (!handler) {
+            return false;
+        }
+        if (!ev->LettersMatch(2, letters)) {
+            const vxEventArg* args[] = {&a1, &a2};
+            return ProcessMismatchedEvent(handler, ev, 2, args);
+        }
         vxEventWord data[D_EVENT_MAXARGS];
         data[0] = a1.value;
         data[1] = a2.value;
-        return ProcessEventFilled(ev, 2, args, a1.LetterAt(0) | a2.LetterAt(1), data);
+        ProcessEventWith(handler, ev, data);
+        return true;
     }
     bool ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
-        const vxEventArg* args[] = {&a1, &a2, &a3};
+        const uint64_t letters = a1.LetterAt(0) | a2.LetterAt(1) | a3.LetterAt(2);
+        const vxEventThunk handler = EventHandler(*ev);
+        if (!handler) {
+            return false;
+        }
+        if (!ev->LettersMatch(3, letters)) {
+            const vxEventArg* args[] = {&a1, &a2, &a3};
+            return ProcessMismatchedEvent(handler, ev, 3, args);
+        }
         vxEventWord data[D_EVENT_MAXARGS];
         data[0] = a1.value;
         data[1] = a2.value;
         data[2] = a3.value;
-        return ProcessEventFilled(ev, 3, args, a1.LetterAt(0) | a2.LetterAt(1) | a3.LetterAt(2), data);
+        ProcessEventWith(handler, ev, data);
+        return true;
     }
     bool ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
                           const vxEventArg& a4);
@@ -306,38 +345,24 @@ public:
 
     bool PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxEventArg* const* args);
     bool ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args) {
-        vxEventWord data[D_EVENT_MAXARGS];
-        for (int i = 0; i < numargs && i < D_EVENT_MAXARGS; i++) {
-            data[i] = args[i]->value;
-        }
-        return ProcessEventFilled(ev, numargs, args, vxEventArg::PackLetters(numargs, args), data);
-    }
-    // ProcessEventVarArgs with the arguments' values already in data and their letters packed
-    // (vxEventArg::PackLetters). Only the event's own words are filled: its handler takes
-    // exactly that many. A call whose letters are not the format's takes the full check, which
-    // reports the fault and fills the words again.
-    bool ProcessEventFilled(const vxEventDef* ev, int numargs, const vxEventArg* const* args, uint64_t letters,
-                            vxEventWord data[D_EVENT_MAXARGS]) {
-        // The handler is looked up once for both the test and the call.
         const vxEventThunk handler = EventHandler(*ev);
         if (!handler) {
             return false;
         }
-        if (!ev->LettersMatch(numargs, letters)) {
-            vxEvent::CopyArgs(ev, numargs, args, data);
+        if (!ev->ArgsMatch(numargs, args)) {
+            return ProcessMismatchedEvent(handler, ev, numargs, args);
         }
-        if (ev == &EV_Activate) {
-            DebugTrigger(data);
+        vxEventWord data[D_EVENT_MAXARGS];
+        for (int i = 0; i < numargs && i < D_EVENT_MAXARGS; i++) {
+            data[i] = args[i]->value;
         }
-        CallHandler(handler, ev, data);
+        ProcessEventWith(handler, ev, data);
         return true;
     }
     // Calls the handler with the words as the event's typed arguments; the object is not
     // touched after the handler returns (it may have deleted itself).
     bool ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
-        if (ev == &EV_Activate) {
-            DebugTrigger(data);
-        }
+        TraceActivation(ev, data);
         vxEventThunk handler = EventHandler(*ev);
         if (!handler) {
             return false;
@@ -350,11 +375,9 @@ public:
     vxEventThunk EventHandler(const vxEventDef& ev) const { return GetType()->Handler(ev); }
     // ProcessEventArgs with the handler EventHandler gave for ev. The signature needs no
     // second look: the event map holds a handler only where its parameters make the event's
-    // signature, and a handler's own signature is sound by construction.
+    // signature, and every definition's signature is sound by construction.
     void ProcessEventWith(vxEventThunk handler, const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
-        if (ev == &EV_Activate) {
-            DebugTrigger(data);
-        }
+        TraceActivation(ev, data);
         handler(this, data);
     }
 
@@ -384,6 +407,9 @@ public:
     static int typeNumberBits;
 
 private:
+    // The immediate call whose arguments are not the format's letters: the full check reports
+    // the fault and converts what it can. Out of line, off the matching calls' path.
+    bool ProcessMismatchedEvent(vxEventThunk handler, const vxEventDef* ev, int numargs, const vxEventArg* const* args);
     void CallHandler(vxEventThunk handler, const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
         // One bit at 8 + the argument count, and floats only among the arguments.
         unsigned int signature = ev->GetSignature();
@@ -394,7 +420,13 @@ private:
         }
         handler(this, data);
     }
-    // "g_debugTriggers": a line for every activation of an entity.
+    // "g_debugTriggers": a line for every activation of an entity. The switch is read here,
+    // inline: every activation passes this way.
+    void TraceActivation(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
+        if (ev == &EV_Activate && g_debugTriggers.GetBool()) {
+            DebugTrigger(data);
+        }
+    }
     void DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]);
     static void WarnInvalidSignature(const vxEventDef* ev);
 

@@ -33,8 +33,17 @@ bool vxClass::PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxE
     return true;
 }
 
+bool vxClass::ProcessMismatchedEvent(vxEventThunk handler, const vxEventDef* ev, int numargs,
+                                     const vxEventArg* const* args) {
+    vxEventWord data[D_EVENT_MAXARGS];
+    vxEvent::CopyArgs(ev, numargs, args, data);
+    TraceActivation(ev, data);
+    CallHandler(handler, ev, data);
+    return true;
+}
+
 void vxClass::DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]) {
-    if (g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
+    if (IsOfClass(vxEntity::Type)) {
         const vxEntity* activator = reinterpret_cast<const vxEntity*>(data[0]);
         gameLocal->Print("%d: '%s' activated by '%s'\n", gameLocal->frameNum, static_cast<vxEntity*>(this)->Name(),
                          activator ? activator->Name() : "NULL");

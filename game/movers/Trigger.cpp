@@ -176,16 +176,16 @@ void vxTrigger::Event_Enable() { Enable(); }
 void vxTrigger::Event_Disable() { Disable(); }
 
 vxTrigger_Multi::vxTrigger_Multi()
-    : wait(0.0f),
-      random(0.0f),
-      delay(0.0f),
-      random_delay(0.0f),
-      nextFireTime(0),
-      removeItem(0),
+    : nextFireTime(0),
       touchPlayers(false),
       touchOthers(false),
       triggerFirst(false),
-      triggerWithSelf(false) {}
+      triggerWithSelf(false),
+      wait(0.0f),
+      random(0.0f),
+      delay(0.0f),
+      random_delay(0.0f),
+      removeItem(0) {}
 
 void vxTrigger_Multi::Spawn() {
     spawnArgs.GetFloat("wait", "0.5", wait);
@@ -302,13 +302,15 @@ void vxTrigger_Multi::BeginFiring(vxEntity* activator) {
 }
 
 void vxTrigger_Multi::Event_Touch(vxEntity* other, vxTraceResult*) {
-    if (triggerFirst) {
+    // The lockout ends most touches; the tests of the toucher change nothing, so it goes first,
+    // and the rest is a call of its own so that this test saves no registers.
+    if (triggerFirst || nextFireTime > gameLocal->time) {
         return;
     }
-    // The lockout ends most touches; the tests of the toucher change nothing, so it goes first.
-    if (nextFireTime > gameLocal->time) {
-        return;
-    }
+    TouchedUnlocked(other);
+}
+
+void vxTrigger_Multi::TouchedUnlocked(vxEntity* other) {
     if (const vxPlayer* player = AsPlayer(other)) {
         if (!touchPlayers || player->spectating) {
             return;

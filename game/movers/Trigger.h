@@ -83,20 +83,23 @@ protected:
     void BeginFiring(vxEntity* activator);
 
     void Event_Touch(vxEntity* other, vxTraceResult* trace);
+    // A touch outside the lockout: the toucher's tests, then the firing.
+    void TouchedUnlocked(vxEntity* other);
     void Event_Activate(vxEntity* activator);
     void Event_TriggerAction(vxEntity* activator);
 
-    float wait;          // seconds; negative: fire once, then delete
-    float random;        // spread of the lockout
-    float delay;         // seconds between acceptance and firing
-    float random_delay;  // spread of the lockout that covers the delay
-    int nextFireTime;    // game time before which nothing is accepted
-    vxStr requires;      // inventory item a player must carry; empty for none
-    int removeItem;      // non-zero: the item is taken
+    // What every touch reads comes first, in one line of memory: most touches end at the lockout.
+    int nextFireTime;  // game time before which nothing is accepted
     bool touchPlayers;
     bool touchOthers;
     bool triggerFirst;  // latch: touches wait for an arming activation
     bool triggerWithSelf;
+    float wait;          // seconds; negative: fire once, then delete
+    float random;        // spread of the lockout
+    float delay;         // seconds between acceptance and firing
+    float random_delay;  // spread of the lockout that covers the delay
+    int removeItem;      // non-zero: the item is taken
+    vxStr requires;      // inventory item a player must carry; empty for none
 };
 
 #endif

@@ -1,5 +1,5 @@
-// Typed dispatch: every one of the 511 signatures reaches its handler with its values, now and
-// after a delay; the delay in seconds; the client rule; the trigger-debugging line.
+// Typed dispatch: every one of the 511 signatures reaches its handler with its values, now (by
+// count and by list) and after a delay; the delay in seconds; the client rule; the trigger-debugging line.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -134,6 +134,19 @@ TEST_F(EventDispatchTest, EverySignatureReachesItsHandlerWithItsValues) {
         ASSERT_TRUE(obj.ProcessEventVarArgs(def.get(), n, pointers.data()));
         EXPECT_EQ(seenSignature, signature);
         EXPECT_TRUE(seen == expected);
+
+        // The fixed-count calls pack their letters inline: the same handler, the same values.
+        if (n <= 3) {
+            seen.clear();
+            const vxEventDef* ev = def.get();
+            const bool called = n == 0   ? obj.ProcessEventNow(ev)
+                                : n == 1 ? obj.ProcessEventNow1(ev, args[0])
+                                : n == 2 ? obj.ProcessEventNow2(ev, args[0], args[1])
+                                         : obj.ProcessEventNow3(ev, args[0], args[1], args[2]);
+            ASSERT_TRUE(called);
+            EXPECT_EQ(seenSignature, signature);
+            EXPECT_TRUE(seen == expected);
+        }
 
         seen.clear();
         ASSERT_TRUE(obj.PostEventArgs(def.get(), 0, n, pointers.data()));

@@ -278,6 +278,82 @@ TEST_F(TriggerTest, Timelines) {
               game.time + 1 + static_cast<int>((1.0f + 0.5f * expected.CRandomFloat()) * 1000.0f));
 }
 
+// A touch sent now and one posted and serviced at once reach the trigger alike: on every scene
+// the same activations at the same times after the start, and the same draws. The scenes'
+// second target goes away and comes back as a new entity under its name, which the trigger
+// never found.
+TEST_F(TriggerTest, TouchesNowAndPostedAgreeOnEveryScene) {
+    struct Scene {
+        const char* name;
+        vxDict keys;
+    };
+    const Scene scenes[] = {
+        {"plain", Keys({})},
+        {"waiting", Keys({{"wait", "1"}, {"random", "0.5"}})},
+        {"delayed", Keys({{"delay", "0.1"}, {"random_delay", "0.05"}})},
+        {"latched", Keys({{"toggleTriggerFirst", "1"}})},
+        {"once", Keys({{"wait", "-1"}})},
+        {"others", Keys({{"noClient", "1"}})},
+    };
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    vxTraceResult trace;
+    memset(static_cast<void*>(&trace), 0, sizeof(trace));
+    // "name@ms after the start" per activation of both targets, then the generator's seed.
+    auto run = [&](const Scene& scene, bool posted) {
+        const std::string tag = std::string(scene.name) + (posted ? "_posted" : "_now");
+        const std::string first = "a_" + tag;
+        const std::string second = "b_" + tag;
+        vxActivationRecorder* a = SpawnRecorder(first.c_str());
+        vxEntityPtr<vxEntity> b;
+        b = SpawnRecorder(second.c_str());
+        vxDict keys = scene.keys;
+        keys.Set("name", ("t_" + tag).c_str());
+        keys.Set("target", first.c_str());
+        keys.Set("target1", second.c_str());
+        vxEntityPtr<vxEntity> trigger;
+        trigger = SpawnMulti(keys);
+        game.random.SetSeed(77);
+        const int start = game.time;
+        Texts log;
+        auto note = [&](const vxActivationRecorder* rec) {
+            for (const std::string& text : rec->activations) {
+                const size_t at = text.find('@');
+                log.push_back(text.substr(0, at) + "@" + std::to_string(std::stoi(text.substr(at + 1)) - start));
+            }
+        };
+        vxActivationRecorder* reborn = nullptr;
+        for (int frame = 0; frame < 80; frame++) {
+            if (frame == 20) {
+                note(static_cast<vxActivationRecorder*>(b.GetEntity()));
+                game.RemoveEntity(b.GetEntity()->entityNumber);
+            } else if (frame == 24) {
+                reborn = SpawnRecorder(second.c_str());
+            } else if (frame == 40 && trigger.GetEntity()) {
+                Activate(trigger.GetEntity(), player);
+            }
+            vxEntity* t = trigger.GetEntity();
+            if (t && posted) {
+                t->PostEventAfterMs2(&EV_Touch, 0, vxEventArg(static_cast<const vxEntity*>(player)),
+                                     vxEventArg(&trace));
+            } else if (t) {
+                Touch(t, player);
+            }
+            Service();
+            Advance(16);
+        }
+        note(a);
+        note(reborn);
+        log.push_back("seed " + std::to_string(game.random.GetSeed()));
+        return log;
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const Texts now = run(scene, false);
+        EXPECT_GT(now.size(), 1u);
+        EXPECT_EQ(run(scene, true), now);
+    }
+}
+
 TEST_F(TriggerTest, HugeWaitsAndDelaysLockTheTriggerForGood) {
     vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
     vxActivationRecorder* rec = SpawnRecorder("rec");
@@ -405,6 +481,53 @@ TEST_F(TriggerTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_TRUE(restored.TouchOthers());
     EXPECT_TRUE(restored.TriggerWithSelf());
     EXPECT_EQ(SavedRecord(restored), saved);
+    // The record closes the save, its fields in their stored order, little-endian, whatever
+    // their order in memory: wait, random, delay, random_delay, nextFireTime, requires,
+    // removeItem, then touchPlayers, touchOthers, triggerFirst, triggerWithSelf.
+    const unsigned int next = static_cast<unsigned int>(t->NextFireTime());
+    const unsigned char record[] = {0,
+                                    0,
+                                    0,
+                                    0x40,
+                                    0,
+                                    0,
+                                    0x80,
+                                    0x3f,
+                                    0,
+                                    0,
+                                    0x40,
+                                    0x40,
+                                    0,
+                                    0,
+                                    0x80,
+                                    0x3e,
+                                    static_cast<unsigned char>(next),
+                                    static_cast<unsigned char>(next >> 8),
+                                    static_cast<unsigned char>(next >> 16),
+                                    static_cast<unsigned char>(next >> 24),
+                                    8,
+                                    0,
+                                    0,
+                                    0,
+                                    'k',
+                                    'e',
+                                    'y',
+                                    '_',
+                                    'b',
+                                    'l',
+                                    'u',
+                                    'e',
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    1,
+                                    0,
+                                    1};
+    ASSERT_GE(saved.size(), sizeof(record));
+    EXPECT_EQ(std::vector<unsigned char>(saved.end() - sizeof(record), saved.end()),
+              std::vector<unsigned char>(record, record + sizeof(record)));
 
     // A truncated record is the stream's error, not a crash.
     std::vector<char> cut(saved.begin(), saved.end() - 3);
