@@ -456,6 +456,8 @@ protected:
     }
     ~AIBotWalkerTest() override {
         RemoveAllEntities();
+        // The walker's definition holds its anims: it goes before the cache frees them.
+        fightDecls.Clear();
         animCache.Shutdown();
         models.models.erase("models/figure.md5mesh");
         delete figure;
