@@ -10,6 +10,7 @@
 #include "core/math/Angles.h"
 #include "core/math/Vector.h"
 #include "game/actors/Actor.h"
+#include "game/ai/AIMath.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Monster.h"
 #include "renderer/RenderWorld.h"
@@ -575,6 +576,9 @@ protected:
     int blockedAttackTime;
     float idealYaw;
     float currentYaw;
+    vxAIMath::vxYawMemo viewYawMemo;     // the view axis from currentYaw; not saved
+    vxAIMath::vxYawMemo wanderYawMemo;   // the wander direction from its yaw; not saved
+    vxAIMath::vxDirYawMemo turnYawMemo;  // the yaw of TurnToPos' direction; not saved
     float turnRate;
     float turnVelocity;
     float animTurnStartYaw;
