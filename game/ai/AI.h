@@ -148,9 +148,11 @@ struct vxPredictedMoveTrace {
 };
 
 // Traces the entity's clip model from start to end, through the navigation's areas when there is
-// one; true when it filled the prediction with a stop event.
+// one; true when it filled the prediction with a stop event. A trace cache, when given, answers
+// the sweep without navigation while the clip world and the sweep are unchanged.
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction,
+                        vxClipTraceCache* traceCache = nullptr);
 
 struct vxParticleEmitter {
     const vxDeclParticle* particle = nullptr;
@@ -363,9 +365,10 @@ public:
                                         const vxVec3& startPos, const vxVec3& seekPos, vxAvoidancePath& path);
 
     // Walks or slides the entity from start with the velocity for the total time in frames of
-    // frameTime ms; true when one of the stop events ended it.
+    // frameTime ms; true when one of the stop events ended it. Its sweeps may go through a cache.
     static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
-                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction);
+                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
+                            vxClipTraceCache* traceCache = nullptr);
 
     // "listMonsters"
     static void ListMonsters_f(const vxCmdArgs& args);
@@ -579,6 +582,7 @@ protected:
     vxAIMath::vxYawMemo viewYawMemo;     // the view axis from currentYaw; not saved
     vxAIMath::vxYawMemo wanderYawMemo;   // the wander direction from its yaw; not saved
     vxAIMath::vxDirYawMemo turnYawMemo;  // the yaw of TurnToPos' direction; not saved
+    vxClipTraceCache wanderStepTrace;    // the wander step's sweep; not saved
     float turnRate;
     float turnVelocity;
     float animTurnStartYaw;
