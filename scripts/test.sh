@@ -85,7 +85,10 @@ step "build: asan" scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FL
 echo "test: address and undefined-behaviour sanitizers"
 # Mesa keeps the error text of every failed ARB program compile; the engine compiles its
 # programs at GL start-up, so any process that starts GL may carry that leak of the driver's.
-step "test: asan" bash -c "cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# The leak checker's record of the driver threads' dynamic thread-local blocks can go stale
+# as those threads exit, and its tracer then faults reading it at the process's end; without
+# that record it scans the blocks as ordinary heap, which is where the driver allocates them.
+step "test: asan" bash -c "cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$root/tests/renderer/mesa-lsan.supp \
   ctest --output-on-failure -j$jobs"
 

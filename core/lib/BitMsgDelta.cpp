@@ -531,3 +531,19 @@ int vxBitMsgDelta::ReadDeltaCounter(int oldValue, int width) {
 int vxBitMsgDelta::ReadDeltaByteCounter(int oldValue) { return ReadDeltaCounter(oldValue, 8); }
 int vxBitMsgDelta::ReadDeltaShortCounter(int oldValue) { return ReadDeltaCounter(oldValue, 16); }
 int vxBitMsgDelta::ReadDeltaLongCounter(int oldValue) { return ReadDeltaCounter(oldValue, 32); }
+
+void vxBitMsgDelta::WriteBitsAt(int64_t at, int64_t atDelta, int value, int numBits) {
+    if (mirrorEnd != 0) {
+        mirrorBit = at;
+        deltaBit = atDelta;
+    }
+    WriteBits(value, numBits);
+}
+
+int vxBitMsgDelta::ReadBitsAt(int64_t at, int64_t atDelta, int numBits) {
+    if (mirrorEnd != 0) {
+        mirrorBit = at;
+        deltaBit = atDelta;
+    }
+    return ReadBits(numBits);
+}

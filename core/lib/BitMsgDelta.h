@@ -11,6 +11,14 @@
 
 class vxDict;
 
+// A cursor's field must inline into its caller's code: called out of line, the cursor's address
+// escapes and its positions go back to memory.
+#if defined(__GNUC__)
+#define VX_CURSOR_INLINE inline __attribute__((always_inline))
+#else
+#define VX_CURSOR_INLINE inline
+#endif
+
 class vxBitMsgDelta {
 public:
     // A caller that calls Finish after the last field of every state lets the fields store only
@@ -42,6 +50,40 @@ public:
     int ReadDeltaByteCounter(int oldValue);
     int ReadDeltaShortCounter(int oldValue);
     int ReadDeltaLongCounter(int oldValue);
+
+    // A run of bit fields with the mirror's positions held in locals: an unchanged field costs
+    // no store, where through the delta each field's positions go back to memory. While a cursor
+    // lives, the state's fields go through it alone; it hands the positions back when it ends.
+    class Cursor {
+    public:
+        explicit Cursor(vxBitMsgDelta& msg);
+        ~Cursor();
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        void WriteBits(int value, int numBits);
+        int ReadBits(int numBits);
+
+    private:
+        // The cursor's own address never leaves it, so its members stay in registers; the plain
+        // paths go through the delta with the positions stored first and loaded after.
+        void Load();
+        void Store() const;
+        bool Mirrors(int numBits) const;
+        // The mirror's changed fields as the delta's, on the cursor's positions.
+        bool WroteChange(int value, int numBits);
+        bool ReadChange(int numBits, int& value);
+        void KeepChange(int value, int count, int deltaCount);
+
+        // Only what every field needs, so that a loop of them keeps all in registers; a change
+        // takes the rest from the delta.
+        vxBitMsgDelta& delta;
+        const byte* data;
+        const byte* deltaIn;
+        int64_t bit;
+        int64_t end;
+        int64_t deltaBit;
+        int64_t deltaEnd;
+    };
 
 private:
     const vxBitMsg* base;
@@ -145,6 +187,11 @@ private:
     void KeepReadField(int numBits, int value);
     void WriteDeltaCounter(int oldValue, int newValue, int width);
     int ReadDeltaCounter(int oldValue, int width);
+    // A cursor's field past its inline paths, with the positions it holds.
+    void WriteBitsAt(int64_t at, int64_t atDelta, int value, int numBits);
+    int ReadBitsAt(int64_t at, int64_t atDelta, int numBits);
+    static void PatchNewBase(byte* newData, const byte* baseData, int64_t bit, int value, int count);
+    static void StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits);
 };
 
 // The fast paths, inline: a field equal to its base at the mirrored position. Everything else
@@ -177,21 +224,31 @@ inline void vxBitMsgDelta::PassMirrored(int numBits) {
 // The new base's word: its own bits below the field (one byte, so the load is fed by the last
 // store; a whole word overlapping two stores would wait for both), the field, and above it the
 // base's bits, which the new base's bytes there still copy.
+inline void vxBitMsgDelta::PatchNewBase(byte* newData, const byte* baseData, int64_t bit, int value, int count) {
+    const int64_t at = bit >> 3;
+    const int shift = static_cast<int>(bit & 7);
+    byte* out = newData + at;
+    const uint64_t below = (uint64_t(1) << shift) - 1;
+    const uint64_t field = (static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1)) << shift;
+    const uint64_t above = vxBitMsg::LoadWord(baseData + at) & ~((uint64_t(1) << (shift + count)) - 1);
+    vxBitMsg::StoreWord(out, (out[0] & below) | field | above);
+}
+
 inline void vxBitMsgDelta::KeepMirroredChange(int value, int numBits, int deltaCount) {
     if (!baseCopied) {
         CopyBase();
     }
     const int count = numBits < 0 ? -numBits : numBits;
-    const int64_t at = mirrorBit >> 3;
-    const int shift = static_cast<int>(mirrorBit & 7);
-    byte* out = mirrorNewData + at;
-    const uint64_t below = (uint64_t(1) << shift) - 1;
-    const uint64_t field = (static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1)) << shift;
-    const uint64_t above = vxBitMsg::LoadWord(mirrorData + at) & ~((uint64_t(1) << (shift + count)) - 1);
-    vxBitMsg::StoreWord(out, (out[0] & below) | field | above);
+    PatchNewBase(mirrorNewData, mirrorData, mirrorBit, value, count);
     mirrorBit += count;
     deltaBit += deltaCount;
     changed = true;
+}
+
+// The delta's bits below bit are written and those above clear, in bytes cleared ahead.
+inline void vxBitMsgDelta::StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits) {
+    byte* out = deltaData + (bit >> 3);
+    vxBitMsg::StoreWord(out, out[0] | (bits << (bit & 7)));
 }
 
 inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount) {
@@ -203,8 +260,7 @@ inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t 
     if (at + 8 > deltaCleared && !ClearDeltaTo(at + 8)) {
         return false;
     }
-    byte* out = mirrorDeltaOut + at;
-    vxBitMsg::StoreWord(out, out[0] | (deltaBits << (deltaBit & 7)));
+    StoreDeltaBits(mirrorDeltaOut, deltaBit, deltaBits);
     KeepMirroredChange(value, numBits, deltaCount);
     return true;
 }
@@ -269,6 +325,99 @@ inline int vxBitMsgDelta::ReadDelta(int oldValue, int numBits) {
         return readDelta->ReadBits(1) == 1 ? readDelta->ReadBits(numBits) : oldValue;
     }
     return ReadDeltaOutOfLine(oldValue, numBits, mirrored);
+}
+
+VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::Load() {
+    data = delta.mirrorData;
+    deltaIn = delta.mirrorDeltaIn;
+    bit = delta.mirrorBit;
+    end = delta.mirrorEnd;
+    deltaBit = delta.deltaBit;
+    deltaEnd = delta.deltaEnd;
+}
+
+VX_CURSOR_INLINE vxBitMsgDelta::Cursor::Cursor(vxBitMsgDelta& msg) : delta(msg) { Load(); }
+
+VX_CURSOR_INLINE vxBitMsgDelta::Cursor::~Cursor() { Store(); }
+
+// Once the plain paths serve, the positions are the messages' own and the mirror's stay unused.
+VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::Store() const {
+    if (end != 0) {
+        delta.mirrorBit = bit;
+        delta.deltaBit = deltaBit;
+    }
+}
+
+// MirrorBase on the cursor's positions.
+VX_CURSOR_INLINE bool vxBitMsgDelta::Cursor::Mirrors(int numBits) const {
+    const int count = numBits < 0 ? -numBits : numBits;
+    return bit + count <= end && deltaBit < deltaEnd && vxBitMsg::IsGoodCount(numBits);
+}
+
+VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::KeepChange(int value, int count, int deltaCount) {
+    PatchNewBase(delta.mirrorNewData, data, bit, value, count);
+    bit += count;
+    deltaBit += deltaCount;
+    delta.changed = true;
+}
+
+// WroteMirroredChange of a set changed bit and the value. The base's copy and the delta's
+// clearing are left to the delta, so that no call here needs the cursor's values kept.
+VX_CURSOR_INLINE bool vxBitMsgDelta::Cursor::WroteChange(int value, int numBits) {
+    const int64_t at = deltaBit >> 3;
+    if (!vxBitMsg::FitsInBits(value, numBits) || at + 8 > delta.deltaCleared || !delta.baseCopied) {
+        return false;
+    }
+    const int count = numBits < 0 ? -numBits : numBits;
+    const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+    StoreDeltaBits(delta.mirrorDeltaOut, deltaBit, (field << 1) | 1);
+    KeepChange(value, count, 1 + count);
+    return true;
+}
+
+// ReadMirroredChange: the value after a set delta bit.
+VX_CURSOR_INLINE bool vxBitMsgDelta::Cursor::ReadChange(int numBits, int& value) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const int64_t at = deltaBit + 1;
+    if (at + count > deltaEnd || at >= delta.deltaWordEnd || !delta.baseCopied) {
+        return false;
+    }
+    value = FieldAt(deltaIn, at, numBits);
+    KeepChange(value, count, 1 + count);
+    return true;
+}
+
+VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::WriteBits(int value, int numBits) {
+    if (Mirrors(numBits)) {
+        if (FieldAt(data, bit, numBits) == value) {
+            bit += numBits < 0 ? -numBits : numBits;
+            deltaBit++;
+            return;
+        }
+        if (WroteChange(value, numBits)) {
+            return;
+        }
+    }
+    delta.WriteBitsAt(bit, deltaBit, value, numBits);
+    Load();
+}
+
+VX_CURSOR_INLINE int vxBitMsgDelta::Cursor::ReadBits(int numBits) {
+    int value;
+    if (Mirrors(numBits)) {
+        if (((deltaIn[deltaBit >> 3] >> (deltaBit & 7)) & 1) == 0) {
+            value = FieldAt(data, bit, numBits);
+            bit += numBits < 0 ? -numBits : numBits;
+            deltaBit++;
+            return value;
+        }
+        if (ReadChange(numBits, value)) {
+            return value;
+        }
+    }
+    value = delta.ReadBitsAt(bit, deltaBit, numBits);
+    Load();
+    return value;
 }
 
 #endif

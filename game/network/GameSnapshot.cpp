@@ -106,6 +106,22 @@ static vxClientSnapshot* NewSnapshot(vxBlockPool<vxClientSnapshot, 64>& pool, vx
     return snapshot;
 }
 
+// Each entity's state opens with its spawn identifier, type and definition; the cursor keeps
+// the three fields' positions in registers.
+static void WriteEntityHeader(vxBitMsgDelta& delta, int spawnId, int typeNum, int defNumber, int defBits) {
+    vxBitMsgDelta::Cursor out(delta);
+    out.WriteBits(spawnId, SPAWNID_BITS);
+    out.WriteBits(typeNum, vxClass::typeNumberBits);
+    out.WriteBits(defNumber, defBits);
+}
+
+static void ReadEntityHeader(vxBitMsgDelta& delta, int defBits, int& spawnId, int& typeNum, int& defNumber) {
+    vxBitMsgDelta::Cursor in(delta);
+    spawnId = in.ReadBits(SPAWNID_BITS);
+    typeNum = in.ReadBits(vxClass::typeNumberBits);
+    defNumber = in.ReadBits(defBits);
+}
+
 void vxGameLocal::WriteGlobalStateToSnapshot(vxBitMsgDelta& msg) const {
     for (int i = 0; i < MAX_GLOBAL_SHADER_PARMS; i++) {
         int bits;
@@ -151,10 +167,9 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
             base->state.BeginReading();
         }
         vxNetEntityState* state = NewEntityState(entityStateAllocator, number);
+        const int typeNum = ent->GetType()->typeNum;
         delta.InitWriting(base ? &base->state : nullptr, &state->state, &msg);
-        delta.WriteBits(spawnIds[number], SPAWNID_BITS);
-        delta.WriteBits(ent->GetType()->typeNum, vxClass::typeNumberBits);
-        delta.WriteBits(ent->entityDefNumber, entityDefBits);
+        WriteEntityHeader(delta, spawnIds[number], typeNum, ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
         if (state->state.IsOverflowed()) {
             RaiseError("WriteClientSnapshot: the state of entity %d (%s) is over %d bytes", number, ent->Name(),
@@ -317,9 +332,10 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         snapshot->firstEntityState = state;
         const int startBits = msg.GetNumBitsRead();
         delta.InitReading(base ? &base->state : nullptr, &state->state, &msg);
-        const int spawnId = delta.ReadBits(SPAWNID_BITS);
-        const int typeNum = delta.ReadBits(vxClass::typeNumberBits);
-        const int defNumber = delta.ReadBits(entityDefBits);
+        int spawnId;
+        int typeNum;
+        int defNumber;
+        ReadEntityHeader(delta, entityDefBits, spawnId, typeNum, defNumber);
         const vxClassRecord* cls = vxClassRecord::FindByNumber(typeNum);
         if (!cls) {
             RaiseError("Unknown type number %d for entity %d with class number %d", typeNum, number, defNumber);
@@ -380,9 +396,10 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         }
         base->state.BeginReading();
         delta.InitReading(&base->state, nullptr, nullptr);
-        const int spawnId = delta.ReadBits(SPAWNID_BITS);
-        const int typeNum = delta.ReadBits(vxClass::typeNumberBits);
-        const int defNumber = delta.ReadBits(entityDefBits);
+        int spawnId;
+        int typeNum;
+        int defNumber;
+        ReadEntityHeader(delta, entityDefBits, spawnId, typeNum, defNumber);
         const vxClassRecord* cls = vxClassRecord::FindByNumber(typeNum);
         if (!cls || ent->GetType()->typeNum != typeNum || ent->entityDefNumber != defNumber) {
             PrintDeveloperMessage("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->Name(),

@@ -21,6 +21,7 @@
 #include "renderer/backend/GLState.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/world/RenderCVars.h"
+#include "renderer/world/RenderCommon.h"
 #include "renderer/world/RenderSystemLocal.h"
 
 #include "GLSLBuiltinSources.inc"
@@ -298,6 +299,8 @@ bool programsPending = false;  // deferred at start-up and not linked since
 // Set by a load that ended without every program, taken by the choice of back end; the render
 // thread links while the game's thread chooses.
 std::atomic<bool> linkFailureUnseen{false};
+// Asked by another thread while the render thread holds the context, taken by that thread.
+std::atomic<bool> reloadHandedOver{false};
 
 }  // namespace
 
@@ -317,6 +320,12 @@ void R_LinkPendingGLSLPrograms() {
 }
 
 void R_ReloadGLSLPrograms() {
+    // GL calls belong to the thread that holds the context.
+    if (backEnd.renderThreadRunning && !Sys_IsRenderThread()) {
+        reloadHandedOver = true;
+        return;
+    }
+    reloadHandedOver = false;
     common->Printf("----- R_ReloadGLSLPrograms -----\n");
     programsPending = false;
     RB_ForgetShadowMaps();
@@ -335,6 +344,12 @@ void R_ReloadGLSLPrograms() {
     glConfig.allowGLSLPath = loaded;
     linkFailureUnseen = !loaded;
     common->Printf("-------------------------------\n");
+}
+
+void R_RunHandedOverGLSLReload() {
+    if (reloadHandedOver.exchange(false)) {
+        R_ReloadGLSLPrograms();
+    }
 }
 
 bool R_TakeGLSLLinkFailure() { return linkFailureUnseen.exchange(false); }

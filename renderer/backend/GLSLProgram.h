@@ -99,7 +99,11 @@ extern vxCVar bren_r_shadowMapLightType;
 
 void R_GLSL_Init();
 // The "reloadGLSLprograms" handler: the GLSL path is allowed only when every program linked.
+// Asked on another thread while the render thread holds the context, it is handed to that
+// thread, which runs it before it draws its next frame.
 void R_ReloadGLSLPrograms();
+// Runs a reload handed over by R_ReloadGLSLPrograms, if any; needs the GL context.
+void R_RunHandedOverGLSLReload();
 // Start-up leaves the programs unlinked (the path allowed while GLSL is available): only the
 // GLSL back end draws with them, and linking them costs the driver about 16 MB. They link when
 // that back end is chosen, or on its first frame when the render thread holds the context.

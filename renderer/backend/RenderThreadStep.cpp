@@ -3,6 +3,7 @@
 #include "framework/Threads.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
+#include "renderer/backend/GLSLProgram.h"
 #include "renderer/backend/VertexCache.h"
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderCommon.h"
@@ -18,6 +19,8 @@ void R_BackEndThreadStep() {
     imageManager->CheckCvars();
     // Texture work the main thread queued runs before the front end is released.
     imageManager->LoadQueuedImages();
+    // As is a reload of the GLSL programs asked for since the last frame.
+    R_RunHandedOverGLSLReload();
     const renderCommand_t* cmds = frame->commandHead;
     backEnd.frameWidth = frame->renderWidth;
     backEnd.frameHeight = frame->renderHeight;

@@ -89,6 +89,11 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
     if (!r_renderer.IsModified()) {
         return;
     }
+    // The back end reads the choice as it draws: the render thread's frame in flight keeps the
+    // choice it was handed with, and the new one is written once that frame is done.
+    if (backEnd.renderThreadRunning) {
+        R_WaitForBackEnd();
+    }
     const bool hadChosen = backEndChosen;
     const bool hadVertexPrograms = backEndRendererHasVertexPrograms;
     backEndRenderer = BE_BEST;

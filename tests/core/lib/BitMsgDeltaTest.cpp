@@ -118,19 +118,28 @@ TEST_F(BitMsgDelta, ABaseReadAloneGivesItsFields) {
         base.msg.WriteBits(values[i], bits[i]);
     }
     for (const bool callsFinish : {false, true}) {
-        SCOPED_TRACE(callsFinish ? "finished" : "not finished");
-        base.msg.BeginReading();
-        vxBitMsgDelta reader(callsFinish);
-        reader.InitReading(&base.msg, nullptr, nullptr);
-        for (int i = 0; i < 5; i++) {
-            EXPECT_EQ(reader.ReadBits(bits[i]), values[i]);
+        for (const bool cursor : {false, true}) {
+            SCOPED_TRACE(std::string(callsFinish ? "finished" : "not finished") + (cursor ? ", by a cursor" : ""));
+            base.msg.BeginReading();
+            vxBitMsgDelta reader(callsFinish);
+            reader.InitReading(&base.msg, nullptr, nullptr);
+            if (cursor) {
+                vxBitMsgDelta::Cursor fields(reader);
+                for (int i = 0; i < 5; i++) {
+                    EXPECT_EQ(fields.ReadBits(bits[i]), values[i]);
+                }
+            } else {
+                for (int i = 0; i < 5; i++) {
+                    EXPECT_EQ(reader.ReadBits(bits[i]), values[i]);
+                }
+            }
+            EXPECT_EQ(reader.ReadDelta(9, 8), -1);
+            if (callsFinish) {
+                reader.Finish();
+            }
+            EXPECT_FALSE(reader.HasChanged());
+            EXPECT_EQ(base.msg.GetNumBitsRead(), 8 + 5 + 32 + 1 + 7);
         }
-        EXPECT_EQ(reader.ReadDelta(9, 8), -1);
-        if (callsFinish) {
-            reader.Finish();
-        }
-        EXPECT_FALSE(reader.HasChanged());
-        EXPECT_EQ(base.msg.GetNumBitsRead(), 8 + 5 + 32 + 1 + 7);
     }
 }
 
@@ -316,61 +325,82 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
         {"changes past the cleared delta bytes", 12, 0, 64, WordFields(12, 2)},
         {"changes to the end of the delta's buffer", 15, 0, 64, WordFields(15, 1)},
     };
-    // A delta whose caller finishes each state may leave the new base incomplete until then.
+    // A delta whose caller finishes each state may leave the new base incomplete until then; a
+    // cursor holds the positions itself until it ends.
     for (const bool callsFinish : {false, true}) {
-        for (const DeltaCase& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (callsFinish ? ", finished" : ""));
-            byte baseBytes[64] = {};
-            vxBitMsg base;
-            base.Init(baseBytes, c.room);
-            for (int i = 0; i < c.baseFields; i++) {
-                base.WriteBits(c.fields[i].base, c.fields[i].bits);
-            }
-            if (c.extraBaseBits > 0) {
-                base.WriteBits((1 << c.extraBaseBits) - 1, c.extraBaseBits);
-            }
-            const Expected expected = PlainDelta(c, base);
+        for (const bool cursor : {false, true}) {
+            for (const DeltaCase& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (callsFinish ? ", finished" : "") + (cursor ? ", by a cursor" : ""));
+                byte baseBytes[64] = {};
+                vxBitMsg base;
+                base.Init(baseBytes, c.room);
+                for (int i = 0; i < c.baseFields; i++) {
+                    base.WriteBits(c.fields[i].base, c.fields[i].bits);
+                }
+                if (c.extraBaseBits > 0) {
+                    base.WriteBits((1 << c.extraBaseBits) - 1, c.extraBaseBits);
+                }
+                const Expected expected = PlainDelta(c, base);
 
-            byte newBytes[64];
-            byte deltaBytes[64];
-            memset(newBytes, 0xCC, sizeof(newBytes));
-            memset(deltaBytes, 0xCC, sizeof(deltaBytes));
-            vxBitMsg newBase;
-            vxBitMsg delta;
-            newBase.Init(newBytes, c.room);
-            delta.Init(deltaBytes, sizeof(deltaBytes));
-            vxBitMsgDelta out(callsFinish);
-            out.InitWriting(&base, &newBase, &delta);
-            for (const DeltaField& f : c.fields) {
-                out.WriteBits(f.value, f.bits);
-            }
-            if (callsFinish) {
-                out.Finish();
-            }
-            EXPECT_EQ(Bytes(newBytes, newBytes + newBase.GetSize()), expected.newBase);
-            EXPECT_EQ(newBase.GetNumBitsWritten(), expected.newBaseBits);
-            EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
-            EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
+                byte newBytes[64];
+                byte deltaBytes[64];
+                memset(newBytes, 0xCC, sizeof(newBytes));
+                memset(deltaBytes, 0xCC, sizeof(deltaBytes));
+                vxBitMsg newBase;
+                vxBitMsg delta;
+                newBase.Init(newBytes, c.room);
+                delta.Init(deltaBytes, sizeof(deltaBytes));
+                vxBitMsgDelta out(callsFinish);
+                out.InitWriting(&base, &newBase, &delta);
+                if (cursor) {
+                    vxBitMsgDelta::Cursor fields(out);
+                    for (const DeltaField& f : c.fields) {
+                        fields.WriteBits(f.value, f.bits);
+                    }
+                } else {
+                    for (const DeltaField& f : c.fields) {
+                        out.WriteBits(f.value, f.bits);
+                    }
+                }
+                if (callsFinish) {
+                    out.Finish();
+                }
+                EXPECT_EQ(Bytes(newBytes, newBytes + newBase.GetSize()), expected.newBase);
+                EXPECT_EQ(newBase.GetNumBitsWritten(), expected.newBaseBits);
+                EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
+                EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
 
-            byte readBytes[64];
-            memset(readBytes, 0xCC, sizeof(readBytes));
-            vxBitMsg readBase;
-            readBase.Init(readBytes, c.room);
-            base.BeginReading();
-            vxBitMsgDelta in(callsFinish);
-            in.InitReading(&base, &readBase, &delta);
-            for (const DeltaField& f : c.fields) {
-                const int count = f.bits < 0 ? -f.bits : f.bits;
-                const uint32_t fieldMask = count == 32 ? ~0u : (1u << count) - 1;
-                const int value = in.ReadBits(f.bits);
-                EXPECT_EQ(static_cast<uint32_t>(value) & fieldMask, static_cast<uint32_t>(f.value) & fieldMask);
+                byte readBytes[64];
+                memset(readBytes, 0xCC, sizeof(readBytes));
+                vxBitMsg readBase;
+                readBase.Init(readBytes, c.room);
+                base.BeginReading();
+                vxBitMsgDelta in(callsFinish);
+                in.InitReading(&base, &readBase, &delta);
+                std::vector<int> values;
+                if (cursor) {
+                    vxBitMsgDelta::Cursor fields(in);
+                    for (const DeltaField& f : c.fields) {
+                        values.push_back(fields.ReadBits(f.bits));
+                    }
+                } else {
+                    for (const DeltaField& f : c.fields) {
+                        values.push_back(in.ReadBits(f.bits));
+                    }
+                }
+                for (size_t i = 0; i < c.fields.size(); i++) {
+                    const int count = c.fields[i].bits < 0 ? -c.fields[i].bits : c.fields[i].bits;
+                    const uint32_t fieldMask = count == 32 ? ~0u : (1u << count) - 1;
+                    EXPECT_EQ(static_cast<uint32_t>(values[i]) & fieldMask,
+                              static_cast<uint32_t>(c.fields[i].value) & fieldMask);
+                }
+                if (callsFinish) {
+                    in.Finish();
+                }
+                EXPECT_EQ(Bytes(readBytes, readBytes + readBase.GetSize()), expected.newBase);
+                EXPECT_EQ(readBase.GetNumBitsWritten(), expected.newBaseBits);
+                EXPECT_EQ(delta.GetNumBitsRead(), expected.deltaBits);
             }
-            if (callsFinish) {
-                in.Finish();
-            }
-            EXPECT_EQ(Bytes(readBytes, readBytes + readBase.GetSize()), expected.newBase);
-            EXPECT_EQ(readBase.GetNumBitsWritten(), expected.newBaseBits);
-            EXPECT_EQ(delta.GetNumBitsRead(), expected.deltaBits);
         }
     }
 }

@@ -1,6 +1,7 @@
 // GLSL programs on llvmpipe: the whole table from the shipped files and from the built-in
 // sources, broken file pairs falling back one warning each, a broken built-in ending in the
 // error path with the compiler's log, the path flag, the light-model settings and the wrappers.
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -277,6 +278,73 @@ TEST_F(GLSLProgramTest, ARenderThreadLinkThatFailsLeavesTheBackEndOnARB2) {
     ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red after the failed reload");
     r_renderer.SetString("arb2");
     tr.SetBackEndRenderer();
+}
+
+// The program calls of a reload, counted by the thread that made them.
+std::atomic<int> programCallsOnRenderThread{0};
+std::atomic<int> programCallsElsewhere{0};
+decltype(qgl.CreateProgram) realCreateProgram = nullptr;
+decltype(qgl.DeleteProgram) realDeleteProgram = nullptr;
+
+void CountProgramCall() {
+    if (Sys_IsRenderThread()) {
+        programCallsOnRenderThread++;
+    } else {
+        programCallsElsewhere++;
+    }
+}
+GLuint APIENTRY CountedCreateProgram() {
+    CountProgramCall();
+    return realCreateProgram();
+}
+void APIENTRY CountedDeleteProgram(GLuint program) {
+    CountProgramCall();
+    realDeleteProgram(program);
+}
+
+// The render thread holds the context while it runs: a reload asked for on the game's thread
+// runs there before its next frame, replaces and frees the programs, and the frames keep drawing.
+TEST_F(GLSLProgramTest, AReloadWhileTheRenderThreadRunsIsMadeOnThatThread) {
+    Reload();
+    std::vector<GLuint> old;
+    for (const glslProgDef_t& def : glslProgs) {
+        old.push_back(def.program->program);
+    }
+    GoldenFrame_SetRenderThreadMode(true);
+    DrawPicture();
+    programCallsOnRenderThread = 0;
+    programCallsElsewhere = 0;
+    realCreateProgram = qgl.CreateProgram;
+    realDeleteProgram = qgl.DeleteProgram;
+    qgl.CreateProgram = CountedCreateProgram;
+    qgl.DeleteProgram = CountedDeleteProgram;
+    testCommon.Reset();
+    R_ReloadGLSLPrograms();
+    const int madeAtOnce = programCallsOnRenderThread + programCallsElsewhere;
+    std::vector<std::vector<unsigned char>> frames;
+    for (int frame = 0; frame < 2; frame++) {
+        frames.push_back(DrawPicture());
+    }
+    Sys_StopRenderThread();
+    GoldenFrame_SetRenderThreadMode(false);
+    qgl.CreateProgram = realCreateProgram;
+    qgl.DeleteProgram = realDeleteProgram;
+
+    EXPECT_EQ(madeAtOnce, 0) << "nothing before the render thread's next frame";
+    EXPECT_EQ(programCallsElsewhere.load(), 0);
+    EXPECT_GE(programCallsOnRenderThread.load(), NUM_GLSL_PROGRAMS);
+    EXPECT_EQ(Count(testCommon.printed, "----- R_ReloadGLSLPrograms -----\n"), 1) << testCommon.printed;
+    EXPECT_TRUE(testCommon.warnings.empty());
+    EXPECT_TRUE(glConfig.allowGLSLPath);
+    ExpectEveryProgramLinked();
+    for (size_t i = 0; i < old.size(); i++) {
+        const GLuint now = glslProgs[i].program->program;
+        EXPECT_TRUE(old[i] == now || !qgl.IsProgram(old[i])) << glslProgs[i].name << " left program " << old[i];
+    }
+    for (const std::vector<unsigned char>& pixels : frames) {
+        ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red");
+        ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue");
+    }
 }
 
 // Each broken file gives one warning naming it; its program falls back and the path stays on.

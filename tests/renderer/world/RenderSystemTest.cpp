@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,61 @@ TEST_F(RenderSystemTest, RenderHandOffDrawsEachFrameOnTheRenderThread) {
     ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue through the render thread");
     R_WaitForBackEnd();
     EXPECT_TRUE(handOff.idle.load());
+}
+
+// The render thread holds each frame it draws at its first GL call until the game's thread has
+// begun the next frame (or a while has passed), then notes the back end it is drawing with.
+struct choiceWatch_t {
+    std::mutex lock;
+    std::condition_variable begun;
+    int framesBegun = 0;
+    std::vector<int> drawnWith;
+};
+choiceWatch_t* choiceWatch = nullptr;
+decltype(qgl.DrawBuffer) realDrawBuffer = nullptr;
+
+void APIENTRY DrawBufferOnceTheNextFrameBegins(GLenum buffer) {
+    realDrawBuffer(buffer);
+    std::unique_lock<std::mutex> hold(choiceWatch->lock);
+    const int drawing = static_cast<int>(choiceWatch->drawnWith.size());
+    choiceWatch->begun.wait_for(hold, std::chrono::milliseconds(300),
+                                [drawing] { return choiceWatch->framesBegun > drawing + 1; });
+    choiceWatch->drawnWith.push_back(tr.backEndRenderer);
+}
+
+// A change of back end while the render thread still draws the last frame reaches only the
+// frames after it.
+TEST_F(RenderSystemTest, EachThreadedFrameIsDrawnWithTheBackEndChosenForIt) {
+    GoldenFrame_SetRenderThreadMode(true);
+    DrawPicture();
+    choiceWatch_t watch;
+    choiceWatch = &watch;
+    realDrawBuffer = qgl.DrawBuffer;
+    qgl.DrawBuffer = DrawBufferOnceTheNextFrameBegins;
+    const char* const renderers[] = {"arb2", "glsl", "arb2", "glsl", "arb2"};
+    std::vector<int> chosen;
+    for (const char* renderer : renderers) {
+        r_renderer.SetString(renderer);
+        tr.BeginFrame(640, 480);
+        chosen.push_back(tr.backEndRenderer);
+        {
+            std::lock_guard<std::mutex> hold(watch.lock);
+            watch.framesBegun++;
+        }
+        watch.begun.notify_all();
+        tr.SetColor4(0, 0, 1, 1);
+        tr.DrawStretchPic(0, 0, 640, 480, 0, 0, 1, 1, whiteMaterial);
+        tr.EndFrame(nullptr, nullptr);
+    }
+    R_WaitForBackEnd();
+    qgl.DrawBuffer = realDrawBuffer;
+    choiceWatch = nullptr;
+
+    EXPECT_EQ(chosen, std::vector<int>({BE_ARB2, BE_GLSL, BE_ARB2, BE_GLSL, BE_ARB2}));
+    EXPECT_EQ(watch.drawnWith, chosen);
+    const std::vector<unsigned char> pixels = DrawPicture();
+    ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red after the switches");
+    ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue after the switches");
 }
 
 }  // namespace
