@@ -878,8 +878,8 @@ void DepthLadder(std::vector<float>& verts, std::vector<int32_t>& indexes) {
         for (const auto& v : strip) {
             verts.insert(verts.end(), v, v + 4);
         }
-        const int k = row;
-        const int32_t quad[6] = {4 * k, 4 * k + 1, 4 * k + 2, 4 * k, 4 * k + 2, 4 * k + 3};
+        const int32_t first = 4 * row;
+        const int32_t quad[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
         indexes.insert(indexes.end(), quad, quad + 6);
     }
 }
