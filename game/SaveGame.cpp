@@ -508,22 +508,6 @@ void vxRestoreGame::Error(const char* fmt, ...) {
 
 void vxRestoreGame::EndsEarly() { Error("vxRestoreGame: the save game ends early"); }
 
-void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->ReadValueBytes(buffer, len), len); }
-
-namespace {
-
-// A read text's length as a string: up to its first NUL, which only a damaged save holds. Keys
-// and values are short, so a loop beats a library call.
-int TextLength(const char* text, int stored) {
-    int length = 0;
-    while (length < stored && text[length] != '\0') {
-        length++;
-    }
-    return length;
-}
-
-}  // namespace
-
 void vxRestoreGame::TextBuffer::Release() {
     if (text != small) {
         Mem_Free(text);
@@ -542,24 +526,31 @@ void vxRestoreGame::ReadString(vxStr& string) {
     string = text;
 }
 
+// Most names in a save are empty: their length is all there is, and the checks and calls of the
+// rest would cost more than the read.
 const char* vxRestoreGame::ReadName(TextBuffer& buffer) {
-    int length;
-    return ReadText(buffer, length);
+    int len;
+    ReadInt(len);
+    if (len == 0 && buffer.text == buffer.small) {
+        buffer.small[0] = '\0';
+        return buffer.small;
+    }
+    return ReadNameText(buffer, len);
 }
 
 // A length past the end of the file is damage. A short text shows it by coming up short, so
 // only a long one asks the file what is left, before its block is allocated.
-const char* vxRestoreGame::ReadText(TextBuffer& buffer, int& len) {
+const char* vxRestoreGame::ReadNameText(TextBuffer& buffer, int len) {
     buffer.Release();
-    ReadInt(len);
+    char* text = buffer.text;
     const int smallSize = static_cast<int>(sizeof(buffer.small));
     if (len < 0 || (len >= smallSize && len > Remaining())) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
     if (len >= smallSize) {
         buffer.text = static_cast<char*>(Mem_Alloc(len + 1));
+        text = buffer.text;
     }
-    char* text = buffer.text;
     const int got = len > 0 ? file->ReadValueBytes(text, len) : 0;
     text[got > 0 ? got : 0] = '\0';
     if (got != len) {
@@ -628,11 +619,11 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
     TextBuffer keyBuffer;
     TextBuffer valueBuffer;
     for (int i = 0; i < num; i++) {
-        int keyLength;
-        int valueLength;
-        const char* key = ReadText(keyBuffer, keyLength);
-        const char* value = ReadText(valueBuffer, valueLength);
-        dict.Set(key, TextLength(key, keyLength), value, TextLength(value, valueLength));
+        const char* key = ReadName(keyBuffer);
+        const char* value = ReadName(valueBuffer);
+        // A read text is terminated after its stored length; only a damaged save holds a NUL
+        // before that.
+        dict.Set(key, static_cast<int>(strlen(key)), value, static_cast<int>(strlen(value)));
     }
 }
 

@@ -158,7 +158,7 @@ public:
 
     // Every read consumes exactly what its write produced; a damaged or short file ends the
     // load through Error.
-    void Read(void* buffer, int len);
+    void Read(void* buffer, int len) { CheckRead(file->ReadValueBytes(buffer, len), len); }
     void ReadInt(int& value) { CheckRead(file->ReadInt(value), 4); }
     void ReadJoint(int& value) { ReadInt(value); }
     void ReadShort(short& value) { CheckRead(file->ReadShort(value), 2); }
@@ -232,10 +232,10 @@ private:
         // Frees a long text's block.
         void Release();
     };
-    // The next string, terminated, in the buffer; its stored length in length.
-    const char* ReadText(TextBuffer& buffer, int& length);
-    // The next string for a lookup by name.
+    // The next string, terminated, in the buffer.
     const char* ReadName(TextBuffer& buffer);
+    // The rest of ReadName for a text of len characters.
+    const char* ReadNameText(TextBuffer& buffer, int len);
     void CheckRead(int got, int wanted) {
         if (got != wanted) {
             EndsEarly();

@@ -9,13 +9,15 @@ uniform float u_far;
 
 varying vec3 var_WorldPosition;
 
-// Depth in 0..1 spread over the four 8-bit channels. The whole part is taken at high precision:
-// a driver that keeps medium precision in half floats takes it one value at a time there. The
-// floor of a half float is one, and so is what is left, so the channels come out the same.
+// Depth in 0..1 spread over the four 8-bit channels. Only the depth's products are taken at
+// medium precision, as the bytes depend on their rounding; the rest at high precision, since a
+// driver that keeps medium precision in half floats converts around each step and takes a floor
+// one value at a time. What a half float leaves after its whole part is one too, and the last
+// step gives the same bytes at either precision.
 vec4 PackDepth(float depth) {
     vec4 scaled = depth * vec4(1.0, 255.0, 65025.0, 16581375.0);
     highp vec4 wide = scaled;
-    vec4 bytes = scaled - floor(wide);
+    highp vec4 bytes = wide - floor(wide);
     bytes -= bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
     return bytes;
 }

@@ -75,6 +75,8 @@ enum {
     OP_OBJTHREAD = 98,
     OP_PUSH_F = 99,
     OP_PUSH_ENT = 102,
+    OP_PUSH_OBJ = 103,
+    OP_PUSH_OBJENT = 104,
     OP_PUSH_BTOS = 109,
     OP_GOTO = 110,
     OP_BREAK = 121,

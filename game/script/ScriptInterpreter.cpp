@@ -556,6 +556,46 @@ void vxInterpreter::DropEvent(const vxEventDef* evdef, int argsize) {
     eventEntity = nullptr;
 }
 
+// The handler run for an event call whose receiver is eventEntity, then the call's arguments
+// popped unless the event goes on over more frames.
+__attribute__((always_inline)) inline void vxInterpreter::RunEventHandler(vxEntity* ent, vxEventThunk handler,
+                                                                          const vxEventDef* evdef, int argsize,
+                                                                          const vxEventWord* data) {
+    pendingPop = argsize;
+    ent->ProcessEventWith(handler, evdef, data);
+    if (multiFrameEvent) {
+        doneProcessing = true;
+        pendingPop = 0;
+        return;
+    }
+    if (pendingPop) {
+        PopParms(pendingPop);
+    }
+    pendingPop = 0;
+    eventEntity = nullptr;
+}
+
+// CallEvent within the statement loop, right after the push of the receiver, for the usual
+// call: an event of no arguments on a receiver that has a handler for it. Everything else, each
+// fault included, goes to CallEvent, which finds the same receiver on the stack.
+__attribute__((always_inline)) inline void vxInterpreter::CallReceiverEvent(const vxScriptFunction* func, int argsize,
+                                                                            int receiver) {
+    const vxEventDef* evdef = func ? func->eventDef : nullptr;
+    if (!evdef || !TakesOnlyReceiver(evdef, argsize)) {
+        CallEvent(func, argsize);
+        return;
+    }
+    vxEntity* ent = EntityFromReference(receiver);
+    const vxEventThunk handler = ent ? ent->EventHandler(*evdef) : nullptr;
+    if (!handler) {
+        CallEvent(func, argsize);
+        return;
+    }
+    eventEntity = ent;
+    vxEventWord data[D_EVENT_MAXARGS];
+    RunEventHandler(ent, handler, evdef, argsize, data);
+}
+
 void vxInterpreter::CallEvent(const vxScriptFunction* func, int argsize) {
     if (!func || !func->eventDef) {
         Error("NULL function");
@@ -583,7 +623,7 @@ void vxInterpreter::CallEvent(const vxScriptFunction* func, int argsize) {
     // their handlers read none.
     vxEventWord data[D_EVENT_MAXARGS];
     bool entityMissing = false;
-    if (evdef->GetArgFormat()[0] != '\0' || argsize != 4) {
+    if (!TakesOnlyReceiver(evdef, argsize)) {
         memset(data, 0, sizeof(data));
         FillEventArgs(func, evdef, start + 4, argsize, data, entityMissing);
     }
@@ -592,18 +632,7 @@ void vxInterpreter::CallEvent(const vxScriptFunction* func, int argsize) {
         eventEntity = nullptr;
         return;
     }
-    pendingPop = argsize;
-    ent->ProcessEventWith(handler, evdef, data);
-    if (multiFrameEvent) {
-        doneProcessing = true;
-        pendingPop = 0;
-        return;
-    }
-    if (pendingPop) {
-        PopParms(pendingPop);
-    }
-    pendingPop = 0;
-    eventEntity = nullptr;
+    RunEventHandler(ent, handler, evdef, argsize, data);
 }
 
 void vxInterpreter::CallSysEvent(const vxScriptFunction* func, int argsize) {
@@ -942,6 +971,19 @@ __attribute__((always_inline)) inline bool vxInterpreter::ExecuteStatement(const
             break;
         }
         case OP_EVENTCALL: CallEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
+        case vxScriptLinkedStatement::PUSH_EVENTCALL: {
+            // The receiver as pushed, kept for the call rather than read back from the stack.
+            const int receiver = GetInt(A());
+            PushBytes(&receiver, 4);
+            // The call is the next statement, counted as the loop counts it.
+            instructionPointer = ++ip;
+            if (--budget <= 0) {
+                Error("runaway loop error");
+            }
+            const vxScriptLinkedStatement& call = (&ls)[1];
+            CallReceiverEvent(call.a.functionPtr, static_cast<int>(call.b.intValue), receiver);
+            return true;
+        }
         case OP_OBJECTCALL: ObjectCall(Statement()); return true;
         case OP_SYSCALL: CallSysEvent(ls.a.functionPtr, static_cast<int>(ls.b.intValue)); return true;
 

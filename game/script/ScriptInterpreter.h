@@ -5,6 +5,7 @@
 #define VX_GAME_SCRIPT_SCRIPTINTERPRETER_H
 
 #include "core/lib/Lib.h"
+#include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptTypes.h"
 
@@ -104,6 +105,12 @@ private:
     void FillEventArgs(const vxScriptFunction* func, const vxEventDef* evdef, int start, int argsize, vxEventWord* data,
                        bool& entityMissing);
     void DropEvent(const vxEventDef* evdef, int argsize);
+    static bool TakesOnlyReceiver(const vxEventDef* evdef, int argsize) {
+        return argsize == 4 && evdef->GetArgFormat()[0] == '\0';
+    }
+    inline void RunEventHandler(vxEntity* ent, vxEventThunk handler, const vxEventDef* evdef, int argsize,
+                                const vxEventWord* data);
+    inline void CallReceiverEvent(const vxScriptFunction* func, int argsize, int receiver);
     unsigned char* FieldAddress(int handle, int size) const;
     static unsigned char* ObjectField(int objectRef, int offset, int size);
     static const vxScriptObject* ValidObject(int objectRef);

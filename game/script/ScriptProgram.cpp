@@ -546,11 +546,15 @@ static vxVarValue OperandWord(const vxScriptVarDef* def, int frameBit, unsigned 
 
 static_assert(vxScriptLinkedStatement::EQ_F_IFNOT == NUM_OPCODES, "linked operations follow the opcode table");
 
-// The linked operation of a statement: its own, or a comparison and the IFNOT after it that
-// tests its result as one.
+// The linked operation of a statement: its own, a comparison and the IFNOT after it that
+// tests its result as one, or a one-word push and the event call after it.
 static unsigned short LinkedOp(const vxScriptStatement& st, const vxScriptStatement* next) {
     if (st.op >= NUM_OPCODES) {
         return vxScriptLinkedStatement::BAD_OP;
+    }
+    const bool wordPush = st.op == OP_PUSH_F || st.op == OP_PUSH_ENT || st.op == OP_PUSH_OBJ || st.op == OP_PUSH_OBJENT;
+    if (wordPush && next && next->op == OP_EVENTCALL) {
+        return vxScriptLinkedStatement::PUSH_EVENTCALL;
     }
     if (!next || next->op != OP_IFNOT || !st.c || next->a != st.c) {
         return st.op;

@@ -191,9 +191,9 @@ struct vxScriptStatement {
 struct vxScriptLinkedStatement {
     enum { FRAME_A = 1, FRAME_B = 2, FRAME_C = 4 };
     // Operations of the linked form alone, numbered past the opcode table: a float comparison
-    // whose result the next statement, an IFNOT, tests runs both in one step. An op past the
-    // table becomes BAD_OP.
-    enum { EQ_F_IFNOT = 123, NE_F_IFNOT, LE_IFNOT, GE_IFNOT, LT_IFNOT, GT_IFNOT, BAD_OP = 0xffff };
+    // whose result the next statement, an IFNOT, tests runs both in one step, and so does the
+    // push of a receiver with the event call after it. An op past the table becomes BAD_OP.
+    enum { EQ_F_IFNOT = 123, NE_F_IFNOT, LE_IFNOT, GE_IFNOT, LT_IFNOT, GT_IFNOT, PUSH_EVENTCALL, BAD_OP = 0xffff };
     unsigned short op;
     unsigned short frameOperands;  // the FRAME_ bits of the operands that are frame offsets
     vxVarValue a;

@@ -37,6 +37,7 @@ bool R_LoadCoreGLFunctions() {
     ok &= Fetch(qgl.ReadBuffer, "glReadBuffer");
     ok &= Fetch(qgl.PixelStorei, "glPixelStorei");
     ok &= Fetch(qgl.Finish, "glFinish");
+    ok &= Fetch(qgl.Flush, "glFlush");
     ok &= Fetch(qgl.StencilFunc, "glStencilFunc");
     ok &= Fetch(qgl.DrawElements, "glDrawElements");
     ok &= Fetch(qgl.PolygonOffset, "glPolygonOffset");

@@ -34,6 +34,7 @@ struct vxGLFunctions {
     void(APIENTRY* ReadBuffer)(GLenum);
     void(APIENTRY* PixelStorei)(GLenum, GLint);
     void(APIENTRY* Finish)();
+    void(APIENTRY* Flush)();
     void(APIENTRY* StencilFunc)(GLenum, GLint, GLuint);
     void(APIENTRY* DrawElements)(GLenum, GLsizei, GLenum, const void*);
     void(APIENTRY* PolygonOffset)(GLfloat, GLfloat);

@@ -488,6 +488,9 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
             qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         qgl.ClearColor(saved[0], saved[1], saved[2], saved[3]);
+        // Handed over on their own, the clears run on the driver's threads while it takes the
+        // casters (a software rasteriser otherwise clears only once all are drawn).
+        qgl.Flush();
     }
     if (!first || LightTypeFiltered(vLight)) {
         GL_State(savedState);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -217,6 +218,32 @@ TEST_F(FileTest, EveryTypeRoundTrips) {
     EXPECT_EQ(v6.p[5], 6.0f);
     EXPECT_EQ(m[2][1], 8.0f);
     EXPECT_EQ(f.readPos, f.data.size());
+}
+
+// Vectors and matrices are read as one block of words: each word must land whole in its own
+// float, bits and all (a NaN's payload, the sign of zero), on a host of either byte order.
+TEST_F(FileTest, VectorAndMatrixReadsDecodeStoredWords) {
+    std::string bytes = Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x80, 0x01, 0x00, 0xA0, 0x7F});
+    for (int i = 1; i <= 9; i++) {
+        const float value = static_cast<float>(i);
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof(bits));
+        bytes += Bytes({static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                        static_cast<int>((bits >> 16) & 0xFF), static_cast<int>(bits >> 24)});
+    }
+    ByteFile f = Holding(bytes);
+    vxVec3 v;
+    vxMat3 m;
+    EXPECT_EQ(f.ReadVec3(v), 12);
+    EXPECT_EQ(f.ReadMat3(m), 36);
+    uint32_t bits[3];
+    memcpy(bits, v.ToFloatPtr(), sizeof(bits));
+    EXPECT_EQ(bits[0], 0x3F800000u);
+    EXPECT_EQ(bits[1], 0x80000000u) << "negative zero";
+    EXPECT_EQ(bits[2], 0x7FA00001u) << "the NaN's payload";
+    EXPECT_EQ(m[0][0], 1.0f);
+    EXPECT_EQ(m[1][0], 4.0f) << "row after row";
+    EXPECT_EQ(m[2][2], 9.0f);
 }
 
 TEST_F(FileTest, ShortTypedReadsReturnTheCountAndStoreZero) {

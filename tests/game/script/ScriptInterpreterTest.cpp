@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "game/script/ScriptCompiler.h"
 #include "tests/game/script/ScriptRunSupport.h"
 
 namespace {
@@ -367,6 +368,129 @@ TEST_F(ScriptInterpreterTest, AMultiFrameEventRepeatsWithTheSameArgumentsUntilIt
     ASSERT_EQ(Frames(1), "");
     EXPECT_EQ(game.printed, "done");
     EXPECT_EQ(ent->calls, (std::vector<std::string>{"slow begin 4", "slow again 4", "slow again 4"}));
+}
+
+struct ReceiverEventCase {
+    const char* name;
+    const char* body;  // main's, where "e" answers the test events and "p" none of them
+    int frames;        // run after main starts
+    const char* printed;
+    std::vector<std::string> calls;
+};
+
+// An event whose only argument is its receiver, the usual call, runs as every call runs: the
+// value returned and the stack as it was, nested in another call's arguments, dropped with the
+// default where nothing answers, and repeated over frames.
+TEST_F(ScriptInterpreterTest, ReceiverOnlyEventsRunAsEveryEventRuns) {
+    const ReceiverEventCase cases[] = {
+        {"values and locals",
+         "float a = 7; float n = e.testCount(); n = e.testCount() + a; sys.print(\"\" + n + \" \" + a);",
+         0,
+         "9 7",
+         {"count", "count"}},
+        {"in a loop",
+         "float i; float sum; for (i = 0; i < 3; i++) { sum = sum + e.testCount(); }\n"
+         "sys.print(\"\" + sum + \" \" + i);",
+         0,
+         "6 3",
+         {"count", "count", "count"}},
+        {"in another call's arguments",
+         "sys.print(\"\" + e.testAdd(e.testCount(), e.testCount() * 10));",
+         0,
+         "21",
+         {"count", "count", "add"}},
+        {"a missing receiver", "entity none; float r = 5; r = none.testCount(); sys.print(\"\" + r);", 0, "0", {}},
+        {"a receiver that does not answer", "float r = 5; r = p.testCount(); sys.print(\"\" + r);", 0, "0", {}},
+        {"over frames",
+         "e.testSlowCount(); sys.print(\"done\");",
+         2,
+         "done",
+         {"slow count begin", "slow count again", "slow count again"}},
+    };
+    vxScriptTestEntity* ent = AddEntity(5, "box");
+    game.Spawn(3, 1, "plain");
+    for (const ReceiverEventCase& c : cases) {
+        ent->calls.clear();
+        ent->multiFrameRuns = 3;
+        game.printed.clear();
+        EXPECT_EQ(
+            Run(std::string("void main() { entity e = sys.getEntity(\"box\"); entity p = sys.getEntity(\"plain\");\n") +
+                c.body + "\n}\n"),
+            "")
+            << c.name;
+        EXPECT_EQ(Frames(c.frames), "") << c.name;
+        EXPECT_EQ(game.printed, c.printed) << c.name;
+        EXPECT_EQ(ent->calls, c.calls) << c.name;
+        vxThread::Restart();
+        vxEvent::ClearEventList();
+    }
+}
+
+// Seven statements before the loop and seven a pass (the comparison and its branch, the
+// increment, the receiver's push, the call, the store of its value and the jump back), each
+// counted: the budget's 5,000,000th statement is the 714,285th pass's call, which never runs.
+TEST_F(ScriptInterpreterTest, TheBudgetCountsAReceiverOnlyEventAndItsPush) {
+    vxScriptTestEntity* ent = AddEntity(5, "box");
+    const std::string error =
+        Run("float i; float pad; void main() { entity e = sys.getEntity(\"box\"); pad = 1; pad = 2; pad = 3;\n"
+            "while (i < 10000000) { i++; e.testCount(); } }");
+    EXPECT_NE(error.find("runaway loop error"), std::string::npos) << error;
+    EXPECT_EQ(*program->GetDef(nullptr, "i", &defNamespace)->value.floatPtr, 714285.0f);
+    EXPECT_EQ(ent->calls.size(), 714284u);
+}
+
+// A call's push and the call run as one linked step; a change to either statement, or a
+// restart that compiles other code in their place, runs as the statements now are.
+TEST_F(ScriptInterpreterTest, APatchedOrReplacedEventCallRunsAsItNowIs) {
+    vxScriptTestEntity* box = AddEntity(5, "box");
+    vxScriptTestEntity* other = AddEntity(7, "other");
+    const std::string text =
+        "entity e; entity o; void f(entity x);\nvoid main() { e.testCount(); }\nvoid f(entity x) { sys.print(\"f\"); "
+        "}\n";
+    ASSERT_EQ(Compile(TestEventDeclarations() + text), "");
+    program->GetDef(&typeEntity, "e", &defNamespace)->value.intPtr[0] = vxInterpreter::ReferenceTo(box);
+    program->GetDef(&typeEntity, "o", &defNamespace)->value.intPtr[0] = vxInterpreter::ReferenceTo(other);
+    const vxScriptFunction* main = program->FindFunction("main");
+    ASSERT_NE(main, nullptr);
+    const int push = main->firstStatement;
+    ASSERT_EQ(program->GetStatement(push + 1).op, OP_EVENTCALL);
+    const auto runMain = [&] { return ErrorOf([&] { (new vxThread(program->FindFunction("main")))->Start(); }); };
+
+    ASSERT_EQ(runMain(), "");
+    EXPECT_EQ(box->calls, (std::vector<std::string>{"count"}));
+
+    // The call now names another event.
+    box->multiFrameRuns = 1;
+    program->GetStatement(push + 1).a = program->GetDef(nullptr, "testSlowCount", &defNamespace);
+    ASSERT_EQ(runMain(), "");
+    EXPECT_EQ(box->calls, (std::vector<std::string>{"count", "slow count begin"}));
+
+    // The push now names another receiver.
+    program->GetStatement(push).a = program->GetDef(&typeEntity, "o", &defNamespace);
+    ASSERT_EQ(runMain(), "");
+    EXPECT_EQ(other->calls, (std::vector<std::string>{"slow count begin"}));
+
+    // The call is now a script function's, of the same argument.
+    program->GetStatement(push + 1).op = OP_CALL;
+    program->GetStatement(push + 1).a = program->GetDef(nullptr, "f", &defNamespace);
+    game.printed.clear();
+    ASSERT_EQ(runMain(), "");
+    EXPECT_EQ(game.printed, "f");
+    EXPECT_EQ(other->calls.size(), 1u);
+
+    // Restarted, with a script function's call where the event call stood.
+    program->Restart();
+    game.printed.clear();
+    const std::string replaced =
+        TestEventDeclarations() +
+        "entity e; void f(entity x);\nvoid main() { f(e); }\nvoid f(entity x) { sys.print(\"f\"); }\n";
+    ASSERT_TRUE(program->CompileText("test.script", replaced.c_str(), false));
+    game.printed.clear();
+    ASSERT_EQ(program->FindFunction("main")->firstStatement, push);
+    ASSERT_EQ(program->GetStatement(push + 1).op, OP_CALL);
+    ASSERT_EQ(runMain(), "");
+    EXPECT_EQ(game.printed, "f");
+    EXPECT_EQ(box->calls.size(), 2u);
 }
 
 // A handler that calls a script function on the calling thread: the event's arguments are

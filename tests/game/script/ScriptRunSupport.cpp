@@ -15,6 +15,8 @@ const vxEventDef EV_Test_TakeInt("testInt", "d", 'f');
 const vxEventDef EV_Test_Slow("testSlow", "f");
 const vxEventDef EV_Test_CallBack("testCallBack", "s");
 const vxEventDef EV_Test_Unanswered("testUnanswered", "f", 'e');
+const vxEventDef EV_Test_Count("testCount", nullptr, 'f');
+const vxEventDef EV_Test_SlowCount("testSlowCount");
 }  // namespace
 
 CLASS_DECLARATION(vxEntity, vxScriptTestEntity)
@@ -26,6 +28,8 @@ EVENT(EV_Test_Double, vxScriptTestEntity::Event_Double)
 EVENT(EV_Test_TakeInt, vxScriptTestEntity::Event_TakeInt)
 EVENT(EV_Test_Slow, vxScriptTestEntity::Event_Slow)
 EVENT(EV_Test_CallBack, vxScriptTestEntity::Event_CallBack)
+EVENT(EV_Test_Count, vxScriptTestEntity::Event_Count)
+EVENT(EV_Test_SlowCount, vxScriptTestEntity::Event_SlowCount)
 EVENT(EV_Thread_SetCallback, vxScriptTestEntity::Event_SetCallback)
 EVENT(EV_Activate, vxScriptTestEntity::Event_Activate)
 END_CLASS
@@ -65,6 +69,18 @@ void vxScriptTestEntity::Event_Slow(float value) {
     }
     if (--multiFrameRuns <= 0) {
         vxThread::EndMultiFrameEvent(this, &EV_Test_Slow);
+    }
+}
+
+void vxScriptTestEntity::Event_Count() {
+    calls.push_back("count");
+    vxThread::ReturnFloat(static_cast<float>(calls.size()));
+}
+
+void vxScriptTestEntity::Event_SlowCount() {
+    calls.push_back(vxThread::BeginMultiFrameEvent(this, &EV_Test_SlowCount) ? "slow count begin" : "slow count again");
+    if (--multiFrameRuns <= 0) {
+        vxThread::EndMultiFrameEvent(this, &EV_Test_SlowCount);
     }
 }
 
@@ -117,7 +133,9 @@ std::string ScriptRunTest::TestEventDeclarations() {
            "scriptEvent float testInt(float i);\n"
            "scriptEvent void testSlow(float v);\n"
            "scriptEvent void testCallBack(string name);\n"
-           "scriptEvent entity testUnanswered(float f);\n";
+           // The receiver-only events share a line, so the scripts' line numbers stay.
+           "scriptEvent entity testUnanswered(float f); scriptEvent float testCount(); scriptEvent void "
+           "testSlowCount();\n";
 }
 
 std::string ScriptRunTest::Run(const std::string& text) {

@@ -35,6 +35,8 @@ private:
     void Event_Double(const vxVec3* v);
     void Event_TakeInt(int i);
     void Event_Slow(float value);
+    void Event_Count();  // returns the number of events handled, this one included
+    void Event_SlowCount();
     void Event_SetCallback();
     void Event_Activate(vxEntity* activator);
     void Event_CallBack(const char* functionName);

@@ -846,20 +846,40 @@ shaderProgram_t LinkedProgram(const std::string& vertex, const std::string& frag
     return program;
 }
 
-// A 64 x 64 grid of flat squares of 4 x 4 texels across the spot light's map, each at its own
-// depth, from 0 up to just under 1 by equal ratios, so every power of two of the depth has many.
+// A medium-precision (half) float in [0, 1] by its place in their order: 0, 2^-24, ..., 1.
+double HalfAt(int place) {
+    if (place < 1024) {
+        return std::ldexp(place, -24);
+    }
+    return std::ldexp(1.0 + (place % 1024) / 1024.0, place / 1024 - 15);
+}
+
+// One texel row per strip across the spot light's map, its depth rising along it: the first 240
+// rows hold every half float from 0 to just under 1, 64 a row, each at four texels around it
+// (a quarter and three quarters below and above the next), so each is met as the depths that
+// round to it; the last 16 rows rise through the final step to 1.
 void DepthLadder(std::vector<float>& verts, std::vector<int32_t>& indexes) {
-    const int cells = 64;
-    for (int k = 0; k < cells * cells; k++) {
-        const float x = static_cast<float>(k % cells) / cells, y = static_cast<float>(k / cells) / cells;
-        const float depth = k == 0 ? 0.0f : std::exp2(-14.0f + 14.0f * static_cast<float>(k) / (cells * cells));
-        const float corners[4][2] = {
-            {x, y}, {x + 1.0f / cells, y}, {x + 1.0f / cells, y + 1.0f / cells}, {x, y + 1.0f / cells}};
-        for (const auto& c : corners) {
-            const float v[4] = {c[0], c[1], depth, 1.0f};
+    for (int row = 0; row < EDGE; row++) {
+        double low, high;
+        if (row < 240) {
+            const double step = HalfAt(64 * row + 1) - HalfAt(64 * row);
+            low = HalfAt(64 * row);
+            high = low + EDGE / 4.0 * step;
+        } else {
+            const double last = 1.0 - HalfAt(15359);
+            low = HalfAt(15359) + last * (row - 240) / 16.0;
+            high = HalfAt(15359) + last * (row - 239) / 16.0;
+        }
+        const float y = static_cast<float>(row) / EDGE, next = static_cast<float>(row + 1) / EDGE;
+        const float strip[4][4] = {{0.0f, y, static_cast<float>(low), 1.0f},
+                                   {1.0f, y, static_cast<float>(high), 1.0f},
+                                   {1.0f, next, static_cast<float>(high), 1.0f},
+                                   {0.0f, next, static_cast<float>(low), 1.0f}};
+        for (const auto& v : strip) {
             verts.insert(verts.end(), v, v + 4);
         }
-        const int32_t quad[6] = {4 * k, 4 * k + 1, 4 * k + 2, 4 * k, 4 * k + 2, 4 * k + 3};
+        const int32_t first = 4 * row;
+        const int32_t quad[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
         indexes.insert(indexes.end(), quad, quad + 6);
     }
 }
@@ -925,11 +945,20 @@ TEST_F(ShadowMapPassTest, TheDepthProgramsPackEveryDepthAsThePlainPackingDoes) {
         }
         std::sort(kinds.begin(), kinds.end());
         EXPECT_GT(std::unique(kinds.begin(), kinds.end()) - kinds.begin(), 100) << "the map holds many depths";
-        size_t differing = 0;
+        // A depth in the last medium-precision step below 1 is 1 there, whose whole part the plain
+        // packing takes away: the farthest depth would read as the nearest. The programs take the
+        // whole part of the depth itself, so it stays at the far end.
+        const unsigned char nearest[4] = {0, 0, 0, 0}, farthest[4] = {255, 0, 0, 0};
+        size_t differing = 0, kept = 0;
         for (size_t t = 0; t < maps[0].size(); t += 4) {
-            differing += memcmp(&maps[0][t], &maps[1][t], 4) != 0;
+            const bool wrapped = !c.point && t / 4 >= 239 * EDGE && memcmp(&maps[1][t], nearest, 4) == 0;
+            kept += wrapped;
+            differing += memcmp(&maps[0][t], wrapped ? farthest : &maps[1][t], 4) != 0;
         }
         EXPECT_EQ(differing, 0u) << "texels packed otherwise than plainly";
+        if (!c.point) {
+            EXPECT_GT(kept, 1000u) << "the ladder meets the last step below 1";
+        }
     }
     EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
     bren_r_shadowMapFrustumFar.SetFloat(savedFar);
