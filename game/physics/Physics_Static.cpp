@@ -72,22 +72,20 @@ void WriteStaticPlacement(const vxStaticPlacement& placement, vxBitMsgDelta& msg
     }
 }
 
-// The axis of three read parts into axis; false when a part or the matrix is not finite. Parts
-// equal bit for bit to the last good ones give that axis again unconverted.
-static bool ReadAxisParts(const int* parts, vxNetAxisMemo& memo, vxMat3& axis) {
+// Whether the bits of a float are an infinity or not a number.
+static bool NonFiniteBits(int bits) { return (static_cast<uint32_t>(bits) & 0x7f800000u) == 0x7f800000u; }
+
+// The axis of three read parts left in memo.read; false when a part or the matrix is not finite.
+// Parts equal bit for bit to the last good ones keep that axis unconverted.
+static bool ReadAxisParts(const int* parts, vxNetAxisMemo& memo) {
     if (memo.hasRead && memcmp(memo.readParts, parts, sizeof(memo.readParts)) == 0) {
-        axis = memo.read;
         return true;
     }
-    float values[3];
-    for (int i = 0; i < 3; i++) {
-        values[i] = BitsFloat(parts[i]);
-        if (!std::isfinite(values[i])) {
-            return false;
-        }
+    if (NonFiniteBits(parts[0]) || NonFiniteBits(parts[1]) || NonFiniteBits(parts[2])) {
+        return false;
     }
     // Huge quaternion parts are finite but square to infinity in the matrix.
-    axis = vxCQuat(values[0], values[1], values[2]).ToMat3();
+    const vxMat3 axis = vxCQuat(BitsFloat(parts[0]), BitsFloat(parts[1]), BitsFloat(parts[2])).ToMat3();
     for (int i = 0; i < 9; i++) {
         if (!std::isfinite(axis[i / 3][i % 3])) {
             return false;
@@ -107,24 +105,19 @@ bool ReadStaticPlacement(vxStaticPlacement& placement, vxBitMsgDelta& msg) {
     for (int i = 0; i < 6; i++) {
         bits[6 + i] = msg.ReadDelta(bits[i], 32);
     }
-    // The origin in bits 0-2, the local origin in 6-8.
-    float origins[6];
+    // The origin in bits 0-2, the local origin in 6-8; one test for all six.
+    bool nonFinite = false;
     for (int i = 0; i < 6; i++) {
-        origins[i] = BitsFloat(bits[i < 3 ? i : i + 3]);
-        if (!std::isfinite(origins[i])) {
-            return false;
-        }
+        nonFinite |= NonFiniteBits(bits[i < 3 ? i : i + 3]);
     }
-    vxMat3 axis;
-    vxMat3 localAxis;
-    if (!ReadAxisParts(&bits[3], placement.axisMemo, axis) ||
-        !ReadAxisParts(&bits[9], placement.localAxisMemo, localAxis)) {
+    if (nonFinite || !ReadAxisParts(&bits[3], placement.axisMemo) ||
+        !ReadAxisParts(&bits[9], placement.localAxisMemo)) {
         return false;
     }
-    placement.origin.Set(origins[0], origins[1], origins[2]);
-    placement.axis = axis;
-    placement.localOrigin.Set(origins[3], origins[4], origins[5]);
-    placement.localAxis = localAxis;
+    placement.origin.Set(BitsFloat(bits[0]), BitsFloat(bits[1]), BitsFloat(bits[2]));
+    placement.axis = placement.axisMemo.read;
+    placement.localOrigin.Set(BitsFloat(bits[6]), BitsFloat(bits[7]), BitsFloat(bits[8]));
+    placement.localAxis = placement.localAxisMemo.read;
     return true;
 }
 

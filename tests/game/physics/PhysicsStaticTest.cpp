@@ -330,6 +330,53 @@ TEST_F(PhysicsStaticTest, ANonFiniteSnapshotKeepsThePlacement) {
     EXPECT_EQ(game.warnings.size(), 2u);
 }
 
+// Any infinity or not-a-number among the twelve values read, in an origin or a quaternion part,
+// world or local, leaves the placement as it was; the largest finite value is taken.
+TEST_F(PhysicsStaticTest, EveryNonFiniteValueReadIsRefused) {
+    const uint32_t finite[6] = {0x3f800000u, 0x40000000u, 0x40400000u, 0, 0, 0};  // origin 1 2 3, no turn
+    struct Case {
+        int field;  // 0-2 origin, 3-5 axis parts, 6-8 local origin, 9-11 local axis parts
+        uint32_t bits;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 0x7f800000u, true},  {1, 0xff800000u, true},  {2, 0x7f800001u, true},  {3, 0xffc00000u, true},
+        {5, 0x7f800000u, true},  {6, 0x7fffffffu, true},  {8, 0xff800000u, true},  {9, 0x7f800000u, true},
+        {11, 0xffffffffu, true}, {0, 0x7f7fffffu, false}, {7, 0xff7fffffu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " bits " << std::hex << c.bits);
+        game.warnings.clear();
+        physics.SetOrigin(vxVec3(4, 5, 6));
+        physics.SetAxis(mat3Identity);
+        vxMsg sent;
+        for (int i = 0; i < 6; i++) {
+            sent.msg.WriteBits(static_cast<int>(i == c.field ? c.bits : finite[i]), 32);
+        }
+        for (int i = 6; i < 12; i++) {
+            if (i == c.field) {
+                sent.msg.WriteBits(1, 1);
+                sent.msg.WriteBits(static_cast<int>(c.bits), 32);
+            } else {
+                sent.msg.WriteBits(0, 1);
+            }
+        }
+        vxBitMsgDelta reader;
+        sent.msg.BeginReading();
+        reader.InitReading(nullptr, nullptr, &sent.msg);
+        physics.ReadFromSnapshot(reader);
+        EXPECT_EQ(sent.msg.GetNumBitsRead(), sent.msg.GetNumBitsWritten());
+        if (c.refused) {
+            EXPECT_EQ(physics.GetOrigin(), vxVec3(4, 5, 6));
+            EXPECT_EQ(physics.GetAxis(), mat3Identity);
+            EXPECT_EQ(game.warnings.size(), 1u);
+        } else {
+            EXPECT_NE(physics.GetOrigin(), vxVec3(4, 5, 6));
+            EXPECT_TRUE(game.warnings.empty());
+        }
+    }
+}
+
 // One object writes and another reads a run of axes, some repeated and some differing in one
 // quaternion part or one matrix row: each snapshot's bytes and each axis read equal a fresh object's.
 TEST_F(PhysicsStaticTest, EachSnapshotCarriesTheAxisOfItsTime) {
