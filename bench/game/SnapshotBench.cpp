@@ -30,15 +30,13 @@ public:
     static const int NUM_FIELDS = 10;
     vxBenchNetEntity() { entityFlags.networkSync = true; }
     void WriteToSnapshot(vxBitMsgDelta& msg) const override {
-        vxBitMsgDelta::Cursor out(msg);
         for (int i = 0; i < NUM_FIELDS; i++) {
-            out.WriteBits(fields[i], 32);
+            msg.WriteBits(fields[i], 32);
         }
     }
     void ReadFromSnapshot(vxBitMsgDelta& msg) override {
-        vxBitMsgDelta::Cursor in(msg);
         for (int i = 0; i < NUM_FIELDS; i++) {
-            fields[i] = in.ReadBits(32);
+            fields[i] = msg.ReadBits(32);
         }
     }
     int fields[NUM_FIELDS] = {};
