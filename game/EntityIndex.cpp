@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
@@ -124,12 +123,6 @@ void vxEntityIndex::Place(int number, vxEntity* ent) {
     if (phys) {
         // A union of many clip models costs a pass over them: asked only of a tracked physics.
         tracked = phys->TrackedAbsBounds(ent);
-        // Filed by these very bounds: the cells would come out the same. Each link of an entity
-        // that stands still lands here.
-        if (entry.place == PLACE_GRID && tracked && tracked == &phys->GetAbsBounds(-1) &&
-            memcmp(tracked, &entry.bounds, sizeof(vxBounds)) == 0) {
-            return;
-        }
         // A physics that answers from elsewhere (an override) is walked.
         grid = tracked && tracked == &phys->GetAbsBounds(-1) && CellRange(*tracked, range) &&
                (range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_ENTITY_CELLS;

@@ -10,7 +10,6 @@
 #include "core/math/Angles.h"
 #include "core/math/Vector.h"
 #include "game/actors/Actor.h"
-#include "game/ai/AIMath.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Monster.h"
 #include "renderer/RenderWorld.h"
@@ -148,11 +147,9 @@ struct vxPredictedMoveTrace {
 };
 
 // Traces the entity's clip model from start to end, through the navigation's areas when there is
-// one; true when it filled the prediction with a stop event. A trace cache, when given, answers
-// the sweep without navigation while the clip world and the sweep are unchanged.
+// one; true when it filled the prediction with a stop event.
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction,
-                        vxClipTraceCache* traceCache = nullptr);
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
 
 struct vxParticleEmitter {
     const vxDeclParticle* particle = nullptr;
@@ -365,10 +362,9 @@ public:
                                         const vxVec3& startPos, const vxVec3& seekPos, vxAvoidancePath& path);
 
     // Walks or slides the entity from start with the velocity for the total time in frames of
-    // frameTime ms; true when one of the stop events ended it. Its sweeps may go through a cache.
+    // frameTime ms; true when one of the stop events ended it.
     static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
-                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
-                            vxClipTraceCache* traceCache = nullptr);
+                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction);
 
     // "listMonsters"
     static void ListMonsters_f(const vxCmdArgs& args);
@@ -579,10 +575,6 @@ protected:
     int blockedAttackTime;
     float idealYaw;
     float currentYaw;
-    vxAIMath::vxYawMemo viewYawMemo;     // the view axis from currentYaw; not saved
-    vxAIMath::vxYawMemo wanderYawMemo;   // the wander direction from its yaw; not saved
-    vxAIMath::vxDirYawMemo turnYawMemo;  // the yaw of TurnToPos' direction; not saved
-    vxClipTraceCache wanderStepTrace;    // the wander step's sweep; not saved
     float turnRate;
     float turnVelocity;
     float animTurnStartYaw;

@@ -664,7 +664,7 @@ void vxAI::Event_GetAngles() { vxThread::ReturnVector(vxVec3(0.0f, currentYaw, 0
 
 void vxAI::Event_SetAngles(const vxVec3* ang) {
     currentYaw = ang->y;
-    viewAxis = viewYawMemo.Axis(currentYaw);
+    viewAxis = vxAIMath::YawAxis(currentYaw);
 }
 
 void vxAI::Event_RealKill() {

@@ -4,8 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "core/geometry/Bounds.h"
 #include "core/math/Math.h"
@@ -70,77 +68,20 @@ inline void YawSinCos(float yaw, float& s, float& c) {
     c = std::cos(a);
 }
 
-// The axis and forward vector from a yaw's sine and cosine.
-inline vxMat3 YawAxisFrom(float sy, float cy) {
+inline vxMat3 YawAxis(float yaw) {
+    float sy, cy;
+    YawSinCos(yaw, sy, cy);
     const float sp = 0.0f, cp = 1.0f, sr = 0.0f, cr = 1.0f;
     return vxMat3(cp * cy, cp * sy, -sp, sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, sr * cp,
                   cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
 }
 
-inline vxVec3 YawForwardFrom(float sy, float cy) {
-    const float sp = 0.0f, cp = 1.0f;
-    return vxVec3(cp * cy, cp * sy, -sp);
-}
-
-inline vxMat3 YawAxis(float yaw) {
-    float sy, cy;
-    YawSinCos(yaw, sy, cy);
-    return YawAxisFrom(sy, cy);
-}
-
 inline vxVec3 YawForward(float yaw) {
     float sy, cy;
     YawSinCos(yaw, sy, cy);
-    return YawForwardFrom(sy, cy);
+    const float sp = 0.0f, cp = 1.0f;
+    return vxVec3(cp * cy, cp * sy, -sp);
 }
-
-// YawAxis and YawForward for a yaw that seldom changes: the last yaw's sine and cosine are kept
-// by its bits, so every answer is the one worked out afresh.
-class vxYawMemo {
-public:
-    vxMat3 Axis(float yaw) {
-        Update(yaw);
-        return YawAxisFrom(sinYaw, cosYaw);
-    }
-    vxVec3 Forward(float yaw) {
-        Update(yaw);
-        return YawForwardFrom(sinYaw, cosYaw);
-    }
-
-private:
-    bool valid = false;
-    uint32_t yawBits = 0;
-    float sinYaw = 0.0f;
-    float cosYaw = 1.0f;
-
-    void Update(float yaw) {
-        uint32_t bits;
-        memcpy(&bits, &yaw, sizeof(bits));
-        if (!valid || bits != yawBits) {
-            YawSinCos(yaw, sinYaw, cosYaw);
-            yawBits = bits;
-            valid = true;
-        }
-    }
-};
-
-// vxVec3::ToYaw for a direction that seldom changes, kept by the vector's bits.
-class vxDirYawMemo {
-public:
-    float Yaw(const vxVec3& dir) {
-        if (!valid || memcmp(&dir, &lastDir, sizeof(lastDir)) != 0) {
-            lastDir = dir;
-            yaw = dir.ToYaw();
-            valid = true;
-        }
-        return yaw;
-    }
-
-private:
-    bool valid = false;
-    vxVec3 lastDir = vxVec3(0, 0, 0);
-    float yaw = 0.0f;
-};
 
 }  // namespace vxAIMath
 

@@ -47,19 +47,14 @@ vxVec3 ClipAgainst(const vxVec3& v, const vxVec3& normal) {
 }  // namespace
 
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction, vxClipTraceCache* traceCache) {
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction) {
     trace.fraction = 0.0f;
     trace.endPos = start;
     trace.normal = vxVec3(0, 0, 0);
     trace.blockingEntity = nullptr;
     vxTraceResult tr;
     if (!aas || !aas->GetSettings()) {
-        if (traceCache) {
-            tr = gameLocal->clip.CachedTranslation(*traceCache, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS,
-                                                   ent);
-        } else {
-            gameLocal->clip.Translation(tr, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS, ent);
-        }
+        gameLocal->clip.Translation(tr, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS, ent);
         trace.fraction = tr.fraction;
         trace.endPos = tr.endpos;
         trace.normal = tr.c.normal;
@@ -112,8 +107,7 @@ bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& sta
 }
 
 bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
-                       int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
-                       vxClipTraceCache* traceCache) {
+                       int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction) {
     const vxAASSettings* settings = aas ? aas->GetSettings() : nullptr;
     const vxVec3 gravity = settings ? settings->gravity : gameLocal->GetGravity();
     const vxVec3 gravityDir = settings ? settings->gravityDir : vxVec3(0, 0, -1);
@@ -153,14 +147,13 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
             vxVec3 lastEnd = curStart;
             vxVec3 stepUp(0, 0, 0);
             for (int step = 0; step < MAX_STEPS; step++) {
-                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction,
-                                       traceCache)) {
+                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction)) {
                     return true;
                 }
                 if (step) {
                     const vxPredictedMoveTrace forward = trace;
-                    if (TracePredictedMove(ent, aas, trace.endPos, trace.endPos - stepUp, stopEvent, trace, prediction,
-                                           traceCache)) {
+                    if (TracePredictedMove(ent, aas, trace.endPos, trace.endPos - stepUp, stopEvent, trace,
+                                           prediction)) {
                         return true;
                     }
                     if ((lastEnd - start).LengthSqr() > (trace.endPos - start).LengthSqr() - STEP_EPSILON ||
@@ -185,8 +178,7 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
                 }
                 lastEnd = trace.endPos;
                 stepUp = invGravityDir * maxStepHeight;
-                if (TracePredictedMove(ent, aas, curStart, curStart + stepUp, stopEvent, trace, prediction,
-                                       traceCache)) {
+                if (TracePredictedMove(ent, aas, curStart, curStart + stepUp, stopEvent, trace, prediction)) {
                     return true;
                 }
                 stepUp *= trace.fraction;

@@ -176,12 +176,12 @@ bool vxAI::ChooseWanderDirection(const vxVec3& dest) {
 
 bool vxAI::TryStepDirection(float yaw) {
     move.wanderYaw = yaw;
-    move.moveDir = wanderYawMemo.Forward(yaw);
+    move.moveDir = vxAIMath::YawForward(yaw);
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;
     PredictPath(this, aas, origin, move.moveDir * WANDER_STEP, 1000, 1000,
-                fly ? STOP_BLOCKED : STOP_BLOCKED | STOP_LEDGE_AREA | STOP_OBSTACLE_AREA, p, &wanderStepTrace);
+                fly ? STOP_BLOCKED : STOP_BLOCKED | STOP_LEDGE_AREA | STOP_OBSTACLE_AREA, p);
 
     if (p.blockingEntity && (move.moveCommand == MOVE_TO_ENEMY || move.moveCommand == MOVE_TO_ENTITY) &&
         p.blockingEntity == move.goalEntity.GetEntity()) {
@@ -366,7 +366,7 @@ void vxAI::UpdateTurn() {
             currentYaw = idealYaw;
         }
     }
-    viewAxis = viewYawMemo.Axis(currentYaw);
+    viewAxis = vxAIMath::YawAxis(currentYaw);
 
     if (DebugMove()) {
         const vxVec3& org = monsterPhysics.GetOrigin();
@@ -398,7 +398,7 @@ bool vxAI::TurnToPos(const vxVec3& pos) {
     v.z = 0.0f;
     const float lengthSqr = v.LengthSqr();
     if (lengthSqr > 4.0f || (lengthSqr > 0.010000001f && !enemy.GetEntity())) {
-        idealYaw = vxAIMath::AngleNormalize180(turnYawMemo.Yaw(v));
+        idealYaw = vxAIMath::AngleNormalize180(v.ToYaw());
     }
     return FacingIdeal();
 }

@@ -123,85 +123,6 @@ bool IsFiniteBounds(const vxBounds& b) {
     return true;
 }
 
-// Bit for bit: -0 is not 0, and a NaN matches only its own bits.
-bool SameBits(const float* a, const float* b, int n) { return memcmp(a, b, sizeof(float) * n) == 0; }
-bool SameBits(const vxVec3& a, const vxVec3& b) { return SameBits(&a.x, &b.x, 3); }
-bool SameBits(const vxMat3& a, const vxMat3& b) {
-    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
-}
-bool SameBits(const vxBounds& a, const vxBounds& b) { return SameBits(a[0], b[0]) && SameBits(a[1], b[1]); }
-
-// The box a model at this place is linked by.
-vxBounds LinkedBounds(const vxBounds& bounds, const vxVec3& origin, const vxMat3& axis) {
-    vxBounds abs;
-    if (axis.Compare(mat3Identity)) {
-        abs[0] = bounds[0] + origin;
-        abs[1] = bounds[1] + origin;
-    } else {
-        abs.FromTransformedBounds(bounds, origin, axis);
-    }
-    abs[0] -= vec3_boxEpsilon;
-    abs[1] += vec3_boxEpsilon;
-    return abs;
-}
-
-const int MAX_KEPT_LEAVES = 16;
-
-// Hands each leaf a box reaches to visit, in the order a link takes them, until it says stop.
-bool VisitLeaves(vxClipSector* node, const vxBounds& box, bool (*visit)(vxClipSector* leaf, void* context),
-                 void* context) {
-    while (node->axis != -1) {
-        if (box[0][node->axis] > node->dist) {
-            node = node->children[0];
-        } else if (box[1][node->axis] < node->dist) {
-            node = node->children[1];
-        } else {
-            if (!VisitLeaves(node->children[0], box, visit, context)) {
-                return false;
-            }
-            node = node->children[1];
-        }
-    }
-    return visit(node, context);
-}
-
-struct vxLeafList {
-    const vxClipSector* leaves[MAX_KEPT_LEAVES];
-    int num = 0;
-};
-
-// The leaves a link by this box lands in, in its order; false past the list's end.
-bool LinkLeaves(vxClipSector* root, const vxBounds& box, vxLeafList& list) {
-    return VisitLeaves(
-        root, box,
-        [](vxClipSector* leaf, void* context) {
-            vxLeafList& l = *static_cast<vxLeafList*>(context);
-            if (l.num == MAX_KEPT_LEAVES) {
-                return false;
-            }
-            l.leaves[l.num++] = leaf;
-            return true;
-        },
-        &list);
-}
-
-// Whether a new link by this box would rebuild these links as they are: the same leaves, each
-// link first in its leaf, the model's list in reverse visiting order (each new link goes in
-// front). Anything else changes some leaf's order, and so which of two equal hits wins.
-bool LinksInPlace(const vxClipLink* links, vxClipSector* root, const vxBounds& box) {
-    vxLeafList list;
-    if (root && !LinkLeaves(root, box, list)) {
-        return false;
-    }
-    for (const vxClipLink* link = links; link; link = link->nextLink) {
-        if (list.num == 0 || link->sector != list.leaves[--list.num] || link->prevInSector ||
-            link->sector->clipLinks != link) {
-            return false;
-        }
-    }
-    return list.num == 0;
-}
-
 }  // namespace
 
 int vxClipModel::NumLinksAllocated() { return linkPool.allocated; }
@@ -463,24 +384,27 @@ void vxClipModel::Unlink() {
 }
 
 void vxClipModel::LinkSectors_r(vxClipSector* node, const vxBounds& linkBounds) {
-    VisitLeaves(
-        node, linkBounds,
-        [](vxClipSector* leaf, void* context) {
-            vxClipModel* model = static_cast<vxClipModel*>(context);
-            vxClipLink* link = linkPool.Alloc();
-            link->clipModel = model;
-            link->sector = leaf;
-            link->prevInSector = nullptr;
-            link->nextInSector = leaf->clipLinks;
-            if (leaf->clipLinks) {
-                leaf->clipLinks->prevInSector = link;
-            }
-            leaf->clipLinks = link;
-            link->nextLink = model->clipLinks;
-            model->clipLinks = link;
-            return true;
-        },
-        this);
+    while (node->axis != -1) {
+        if (linkBounds[0][node->axis] > node->dist) {
+            node = node->children[0];
+        } else if (linkBounds[1][node->axis] < node->dist) {
+            node = node->children[1];
+        } else {
+            LinkSectors_r(node->children[0], linkBounds);
+            node = node->children[1];
+        }
+    }
+    vxClipLink* link = linkPool.Alloc();
+    link->clipModel = this;
+    link->sector = node;
+    link->prevInSector = nullptr;
+    link->nextInSector = node->clipLinks;
+    if (node->clipLinks) {
+        node->clipLinks->prevInSector = link;
+    }
+    node->clipLinks = link;
+    link->nextLink = clipLinks;
+    clipLinks = link;
 }
 
 void vxClipModel::Relink(vxClip& clp) {
@@ -493,7 +417,14 @@ void vxClipModel::Relink(vxClip& clp) {
     if (bounds.IsCleared()) {
         return;
     }
-    absBounds = LinkedBounds(bounds, origin, axis);
+    if (axis.Compare(mat3Identity)) {
+        absBounds[0] = bounds[0] + origin;
+        absBounds[1] = bounds[1] + origin;
+    } else {
+        absBounds.FromTransformedBounds(bounds, origin, axis);
+    }
+    absBounds[0] -= vec3_boxEpsilon;
+    absBounds[1] += vec3_boxEpsilon;
     ReportEntityBounds(entity);
     // No split test holds for a NaN: such a model would land in every leaf.
     if (!IsFiniteBounds(absBounds)) {
@@ -510,33 +441,18 @@ void vxClipModel::Relink(vxClip& clp) {
 
 void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newOrigin, const vxMat3& newAxis,
                        int newRenderModelHandle) {
-    vxBounds newBounds = bounds;
-    if (newRenderModelHandle != -1 && gameRenderWorld) {
-        const renderEntity_t* renderEntity = gameRenderWorld->GetRenderEntity(newRenderModelHandle);
-        if (renderEntity) {
-            newBounds = renderEntity->bounds;
-        }
-    }
-    // A model linked again where it stands, as it was, would rebuild its links as they are: the
-    // clip world stays as it is, and so do the sweeps kept against it.
-    const bool same = ent && ent == entity && newId == clipNum &&
-                      (newRenderModelHandle == -1 || newRenderModelHandle == renderModelHandle) &&
-                      SameBits(newOrigin, origin) && SameBits(newAxis, axis) && SameBits(newBounds, bounds) &&
-                      !bounds.IsCleared();
-    if (same) {
-        const vxBounds box = LinkedBounds(bounds, origin, axis);
-        if (IsFiniteBounds(box) && SameBits(box, absBounds) && LinksInPlace(clipLinks, clp.Sectors(), box)) {
-            ReportEntityBounds(entity);
-            return;
-        }
-    }
     SetEntity(ent);
     clipNum = newId;
     origin = newOrigin;
     axis = newAxis;
     if (newRenderModelHandle != -1) {
         renderModelHandle = newRenderModelHandle;
-        bounds = newBounds;
+        if (gameRenderWorld) {
+            const renderEntity_t* renderEntity = gameRenderWorld->GetRenderEntity(newRenderModelHandle);
+            if (renderEntity) {
+                bounds = renderEntity->bounds;
+            }
+        }
     }
     Relink(clp);
 }

@@ -241,48 +241,6 @@ TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAn
     EXPECT_GT(nonEmpty, 400);
 }
 
-// An entity is filed again by every report of its bounds: one corner alone may take it into a
-// new cell, and a report of the very same bounds leaves it where it is.
-TEST_F(EntityIndexTest, ACornerAloneMovesTheEntityIntoItsNewCells) {
-    vxDict args;
-    args.Set("classname", "index_entity");
-    args.Set("origin", "100 0 0");
-    args.Set("mins", "-16 -16 -16");
-    args.Set("maxs", "16 16 16");
-    vxEntity* ent = nullptr;
-    ASSERT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
-    const struct {
-        const char* what;
-        vxVec3 mins;
-        vxVec3 maxs;
-    } rows[] = {
-        {"the same bounds", vxVec3(-16, -16, -16), vxVec3(16, 16, 16)},
-        {"the upper corner across x", vxVec3(-16, -16, -16), vxVec3(60, 16, 16)},
-        {"the upper corner across y", vxVec3(-16, -16, -16), vxVec3(60, 140, 16)},
-        {"the lower corner across x", vxVec3(-130, -16, -16), vxVec3(60, 140, 16)},
-        {"the lower corner across y", vxVec3(-130, -150, -16), vxVec3(60, 140, 16)},
-        {"back", vxVec3(-16, -16, -16), vxVec3(16, 16, 16)},
-        {"the same again", vxVec3(-16, -16, -16), vxVec3(16, 16, 16)},
-    };
-    static vxEntity* list[MAX_GENTITIES];
-    for (const auto& row : rows) {
-        vxTraceModel trm;
-        trm.SetupBox(vxBounds(row.mins, row.maxs));
-        ent->PhysicsObject()->SetClipModel(new vxClipModel(trm), 1.0f);
-        int found = 0;
-        for (float x = -200.0f; x <= 300.0f; x += 25.0f) {
-            for (float y = -300.0f; y <= 300.0f; y += 50.0f) {
-                const vxVec3 origin(x, y, 0.0f);
-                const int count = game.EntitiesInRadius(origin, 12.0f, list, MAX_GENTITIES);
-                EXPECT_EQ(std::vector<vxEntity*>(list, list + count), ListWalk(origin, 12.0f, MAX_GENTITIES))
-                    << row.what << " at " << origin.ToString(0);
-                found += count;
-            }
-        }
-        EXPECT_GT(found, 0) << row.what;
-    }
-}
-
 TEST_F(EntityIndexTest, AnEntityOnTheListOutsideItsSlotIsStillFound) {
     vxEntity* boxed = SpawnOne(KIND_BOX);
     ASSERT_NE(boxed, nullptr);

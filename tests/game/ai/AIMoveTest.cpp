@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
-#include "core/geometry/TraceModel.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "tests/game/ai/AIMoveTestSupport.h"
@@ -248,72 +246,6 @@ TEST_F(AIMoveTest, GetMovePosKeepsTheWanderDirectionWhileItHolds) {
     EXPECT_EQ(m->Move().nextWanderTime, next) << "no new choice before its time";
     const vxVec3 dir = vxAngles(0, yaw, 0).ToForward();
     EXPECT_NEAR((seek - m->PhysicsObject()->GetOrigin()) * dir, 2048.0f, 0.5f);
-}
-
-// The floor, and every other model a post 32 units wide about its origin that stops sweeps in +x.
-class vxPostWorld : public vxFloorWorld {
-public:
-    static const vxCollisionModelHandle POST = 7;
-    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return POST; }
-    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
-                     const vxMat3& axis, int mask, vxCollisionModelHandle model, const vxVec3& origin,
-                     const vxMat3& modelAxis) override {
-        vxFloorWorld::Translation(results, start, end, trm, axis, mask, model, origin, modelAxis);
-        const float face = origin.x - 16.0f - (trm ? trm->bounds[1].x : 0.0f);
-        if (model == POST && (mask & CONTENTS_SOLID) && start.x <= face && end.x > face) {
-            results->fraction = (face - start.x) / (end.x - start.x);
-            results->endpos = start + (end - start) * results->fraction;
-            results->c.normal = vxVec3(-1, 0, 0);
-            results->c.point = results->endpos;
-            results->c.contents = CONTENTS_SOLID;
-        }
-    }
-};
-
-// A prediction through a kept sweep answers as one traced afresh through each change of what
-// the sweep reads: the clip world (a body stepping in and out of the way), the start, the
-// velocity; and the wander step sees the body that steps in after a kept answer.
-TEST_F(AIMoveTest, APredictionThroughAKeptSweepAnswersAsAFreshOne) {
-    vxPostWorld posts;
-    const vxScopedGlobal<vxCollisionModelManager> installed(collisionModelManager, &posts);
-    vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
-    vxClipTraceCache kept;
-    const auto expectSame = [&](const char* what, const vxVec3& start, const vxVec3& velocity) {
-        vxMovePrediction fresh;
-        vxMovePrediction cached;
-        const bool freshStop = vxAI::PredictPath(m, nullptr, start, velocity, 1000, 1000, STOP_BLOCKED, fresh);
-        const bool cachedStop = vxAI::PredictPath(m, nullptr, start, velocity, 1000, 1000, STOP_BLOCKED, cached, &kept);
-        EXPECT_EQ(cachedStop, freshStop) << what;
-        EXPECT_EQ(memcmp(&cached.endPos, &fresh.endPos, sizeof(vxVec3)), 0) << what;
-        EXPECT_EQ(memcmp(&cached.endVelocity, &fresh.endVelocity, sizeof(vxVec3)), 0) << what;
-        EXPECT_EQ(memcmp(&cached.endNormal, &fresh.endNormal, sizeof(vxVec3)), 0) << what;
-        EXPECT_EQ(cached.endTime, fresh.endTime) << what;
-        EXPECT_EQ(cached.endEvent, fresh.endEvent) << what;
-        EXPECT_EQ(cached.blockingEntity, fresh.blockingEntity) << what;
-        return freshStop;
-    };
-    const vxVec3 origin = m->PhysicsObject()->GetOrigin();
-    const vxVec3 ahead(48, 0, 0);
-    EXPECT_FALSE(expectSame("open", origin, ahead));
-    EXPECT_FALSE(expectSame("open, kept", origin, ahead));
-    // A fresh monster has a corpse's contents: made solid, it is in the way.
-    vxAI* blocker = Monster(Keys({{"origin", "40 0 0"}, {"name", "blocker"}}));
-    blocker->PhysicsObject()->SetContents(CONTENTS_SOLID);
-    EXPECT_TRUE(expectSame("a body in the way", origin, ahead));
-    EXPECT_TRUE(expectSame("a body in the way, kept", origin, ahead));
-    EXPECT_FALSE(expectSame("away from it", origin, vxVec3(-48, 0, 0)));
-    EXPECT_FALSE(expectSame("from elsewhere", origin + vxVec3(0, 200, 0), ahead));
-    game.RemoveEntity(blocker->entityNumber);
-    EXPECT_FALSE(expectSame("the body gone", origin, ahead));
-
-    // The monster's own kept step.
-    EXPECT_TRUE(m->TryStepDirection(0.0f));
-    EXPECT_TRUE(m->TryStepDirection(0.0f));
-    blocker = Monster(Keys({{"origin", "40 0 0"}, {"name", "blocker2"}}));
-    blocker->PhysicsObject()->SetContents(CONTENTS_SOLID);
-    EXPECT_FALSE(m->TryStepDirection(0.0f)) << "a body stepped into a kept step";
-    game.RemoveEntity(blocker->entityNumber);
-    EXPECT_TRUE(m->TryStepDirection(0.0f));
 }
 
 TEST_F(AIMoveTest, TurningAndFacing) {

@@ -284,15 +284,8 @@ TEST_F(ClipModelTest, EveryChangeOfALinkedModelMovesTheChangeCount) {
          [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.LoadModel("crate"); }},
         {"LoadRenderModel",
          [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.LoadRenderModel(-1); }},
-        {"Link in place behind a later link",
-         [](vxClipModel& cm, vxClip& clip, vxEntity* e, vxEntity*, const vxTraceModel& trm) {
-             // The later model stands first in the leaf; its own end moves the count too.
-             vxClipModel later(trm);
-             later.Link(clip, e, 1, cm.GetOrigin(), cm.GetAxis());
-             const uint64_t linked = vxClipModel::ChangeCount();
-             cm.Link(clip, e, 0, cm.GetOrigin(), cm.GetAxis());
-             EXPECT_GT(vxClipModel::ChangeCount(), linked);
-         }},
+        {"Link in place", [](vxClipModel& cm, vxClip& clip, vxEntity* e, vxEntity*,
+                             const vxTraceModel&) { cm.Link(clip, e, 0, cm.GetOrigin(), cm.GetAxis()); }},
         {"Relink", [](vxClipModel& cm, vxClip& clip, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Relink(clip); }},
         {"Unlink", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*, const vxTraceModel&) { cm.Unlink(); }},
         {"SetPosition", [](vxClipModel& cm, vxClip&, vxEntity*, vxEntity*,
@@ -340,77 +333,4 @@ TEST_F(ClipModelTest, EveryChangeOfALinkedModelMovesTheChangeCount) {
     vxClipModel::ClearTraceModelCache();
     game.clip.TraceModelsRestored();
     EXPECT_GT(vxClipModel::ChangeCount(), beforeClear) << "the trace-model cache emptied";
-}
-
-// A link where the model stands, as it stands, first in each of its leaves, would rebuild its
-// links as they are: the count and the links stay. Any difference links it again.
-TEST_F(ClipModelTest, ALinkThatWouldRebuildItsLinksAsTheyAreLeavesTheCount) {
-    LoadMap("maps/physics/room.map");
-    vxEntity* ent = SpawnEntity(5, "linked");
-    vxEntity* other = SpawnEntity(6, "other");
-    const vxTraceModel box = BoxTrm(vxVec3(-2, -2, -2), vxVec3(2, 2, 2));
-    const vxTraceModel bigBox = BoxTrm(vxVec3(-3, -3, -3), vxVec3(3, 3, 3));
-    const vxVec3 place(0.0f, -200.0f, 32.0f);
-    const vxMat3 turned = vxAngles(0.0f, 30.0f, 0.0f).ToMat3();
-    struct Row {
-        const char* what;
-        void (*prepare)(vxClipModel& cm, vxClip& clip, vxEntity* ent, const vxTraceModel& trm, vxClipModel& later);
-        vxVec3 origin;
-        bool turn;
-        bool otherEntity;
-        int id;
-        bool moves;
-    };
-    const auto nothing = [](vxClipModel&, vxClip&, vxEntity*, const vxTraceModel&, vxClipModel&) {};
-    const Row rows[] = {
-        {"in place", nothing, place, false, false, 0, false},
-        {"one step along x", nothing, vxVec3(std::nextafter(0.0f, 1.0f), -200.0f, 32.0f), false, false, 0, true},
-        {"-0 for 0", nothing, vxVec3(-0.0f, -200.0f, 32.0f), false, false, 0, true},
-        {"turned", nothing, place, true, false, 0, true},
-        {"another entity", nothing, place, false, true, 0, true},
-        {"another id", nothing, place, false, false, 3, true},
-        {"behind a later link",
-         [](vxClipModel& cm, vxClip& clip, vxEntity* e, const vxTraceModel&, vxClipModel& later) {
-             later.Link(clip, e, 1, cm.GetOrigin(), cm.GetAxis());
-         },
-         place, false, false, 0, true},
-        {"unlinked", [](vxClipModel& cm, vxClip&, vxEntity*, const vxTraceModel&, vxClipModel&) { cm.Unlink(); }, place,
-         false, false, 0, true},
-        {"a new shape since the link",
-         [](vxClipModel& cm, vxClip&, vxEntity*, const vxTraceModel& trm, vxClipModel&) { cm.LoadTraceModel(trm); },
-         place, false, false, 0, true},
-        {"moved away and back unlinked",
-         [](vxClipModel& cm, vxClip&, vxEntity*, const vxTraceModel&, vxClipModel&) {
-             cm.SetPosition(vxVec3(100, 100, 32), mat3Identity);
-             cm.SetPosition(vxVec3(0.0f, -200.0f, 32.0f), mat3Identity);
-         },
-         place, false, false, 0, true},
-    };
-    for (const Row& row : rows) {
-        vxClipModel cm(box);
-        vxClipModel later(box);
-        cm.Link(game.clip, ent, 0, place, mat3Identity);
-        ASSERT_TRUE(cm.IsLinked()) << row.what;
-        row.prepare(cm, game.clip, ent, bigBox, later);
-        const vxClipLink* links = vxClipModelTestAccess::Links(cm);
-        const uint64_t before = vxClipModel::ChangeCount();
-        cm.Link(game.clip, row.otherEntity ? other : ent, row.id, row.origin, row.turn ? turned : mat3Identity);
-        EXPECT_EQ(vxClipModel::ChangeCount() > before, row.moves) << row.what;
-        ASSERT_TRUE(cm.IsLinked()) << row.what;
-        if (!row.moves) {
-            EXPECT_EQ(vxClipModelTestAccess::Links(cm), links) << row.what;
-        }
-        // Linked or kept, the model is first in every leaf it is in, by the box it stands in.
-        int leaves = 0;
-        for (const vxClipLink* link = vxClipModelTestAccess::Links(cm); link; link = link->nextLink) {
-            EXPECT_EQ(link->sector->clipLinks, link) << row.what;
-            leaves++;
-        }
-        EXPECT_GT(leaves, 0) << row.what;
-        if (!row.turn) {
-            EXPECT_EQ(cm.GetAbsBounds()[1], cm.GetBounds()[1] + row.origin + vec3_boxEpsilon) << row.what;
-        }
-        later.Unlink();
-        cm.Unlink();
-    }
 }
