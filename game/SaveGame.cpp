@@ -58,13 +58,12 @@ static_assert(offsetof(soundReference_t, listenerId) + sizeof(int) - offsetof(so
                   SOUND_REFERENCE_PLACE_WORDS * 4,
               "the sound's origin and listener are one run of words");
 static_assert(sizeof(vxSoundShaderParms) == SOUND_PARMS_WORDS * 4, "the sound parameters are one run of words");
+static_assert(RENDER_ENTITY_PLACE_WORDS <= vxFile::MAX_WORD_RUN && MAX_ENTITY_SHADER_PARMS <= vxFile::MAX_WORD_RUN,
+              "every run fits one WriteWords");
 
 // The record's bytes from a field on, to take a run of its fields as one block.
 const byte* RecordBytes(const void* record, size_t offset) { return static_cast<const byte*>(record) + offset; }
 byte* RecordBytes(void* record, size_t offset) { return static_cast<byte*>(record) + offset; }
-
-// The most words a run holds.
-const int MAX_RUN_WORDS = 16;
 
 }  // namespace
 
@@ -115,23 +114,6 @@ void vxSaveGame::Finish() {
     }
     objects.Clear();
     objectHash.Clear();
-}
-
-// Where the host stores words little-endian the fields are already the file's bytes.
-void vxSaveGame::WriteWords(const void* words, int count) {
-    VX_ASSERT(count > 0 && count <= MAX_RUN_WORDS);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    Write(words, count * 4);
-#else
-    const byte* from = static_cast<const byte*>(words);
-    byte stored[MAX_RUN_WORDS * 4];
-    for (int i = 0; i < count; i++) {
-        uint32_t word;
-        memcpy(&word, from + i * 4, sizeof(word));
-        WriteLittleUInt32(stored + i * 4, word);
-    }
-    Write(stored, count * 4);
-#endif
 }
 
 void vxSaveGame::WriteAngles(const vxAngles& angles) {
@@ -561,18 +543,6 @@ const char* vxRestoreGame::ReadNameText(TextBuffer& buffer, int len) {
         Error("vxRestoreGame::ReadString: invalid length");
     }
     return text;
-}
-
-void vxRestoreGame::ReadWords(void* words, int count) {
-    VX_ASSERT(count > 0 && count <= MAX_RUN_WORDS);
-    Read(words, count * 4);
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-    byte* stored = static_cast<byte*>(words);
-    for (int i = 0; i < count; i++) {
-        const uint32_t word = ReadLittleUInt32(stored + i * 4);
-        memcpy(stored + i * 4, &word, sizeof(word));
-    }
-#endif
 }
 
 void vxRestoreGame::ReadAngles(vxAngles& angles) {

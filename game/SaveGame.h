@@ -85,8 +85,8 @@ public:
     void WriteBounds(const vxBounds& bounds);
     void WriteWinding(const vxWinding& winding);
     // A run of consecutive 32-bit fields of a record (ints and floats), as WriteInt and
-    // WriteFloat would store them one by one; at most 16.
-    void WriteWords(const void* words, int count);
+    // WriteFloat would store them one by one; at most vxFile::MAX_WORD_RUN.
+    void WriteWords(const void* words, int count) { file->WriteWords(words, count); }
 
     // References.
     void WriteObject(const vxClass* obj);
@@ -181,7 +181,7 @@ public:
     // Refuses more points than the winding can hold or the file has left.
     void ReadWinding(vxWinding& winding);
     // The run WriteWords stored.
-    void ReadWords(void* words, int count);
+    void ReadWords(void* words, int count) { CheckRead(file->ReadWords(words, count), count * 4); }
 
     void ReadObject(vxClass*& obj);
     void ReadStaticObject(vxClass& obj);

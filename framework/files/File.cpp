@@ -14,42 +14,6 @@ const int FORMAT_BUFFER_SIZE = 4096;
 // Longest conversion text FS_WriteFloatString gathers ("%", flags, width, precision, letter).
 const int MAX_CONVERSION = 64;
 
-// A vector's or a matrix's floats read straight into it: where the host stores words
-// little-endian the file's bytes are the floats' own, else each word is turned in place. A short
-// read leaves zeros, as a single float's does.
-int ReadFloatRun(vxFile& file, float* values, int count) {
-    const int size = count * 4;
-    const int got = file.ReadValueBytes(values, size);
-    if (got != size) {
-        for (int i = 0; i < count; i++) {
-            values[i] = 0.0f;
-        }
-        return got;
-    }
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-    for (int i = 0; i < count; i++) {
-        const uint32_t bits = ReadLittleUInt32(&values[i]);
-        memcpy(&values[i], &bits, sizeof(bits));
-    }
-#endif
-    return got;
-}
-
-// The floats as one value of their little-endian words.
-int WriteFloatRun(vxFile& file, const float* values, int count) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return file.WriteValueBytes(values, count * 4);
-#else
-    byte bytes[9 * 4];
-    for (int i = 0; i < count; i++) {
-        uint32_t bits;
-        memcpy(&bits, &values[i], sizeof(bits));
-        WriteLittleUInt32(bytes + i * 4, bits);
-    }
-    return file.WriteValueBytes(bytes, count * 4);
-#endif
-}
-
 }  // namespace
 
 //
@@ -241,11 +205,47 @@ int vxFile::ReadString(vxStr& string) {
     return total;
 }
 
-int vxFile::ReadVec2(vxVec2& vec) { return ReadFloatRun(*this, vec.ToFloatPtr(), 2); }
-int vxFile::ReadVec3(vxVec3& vec) { return ReadFloatRun(*this, vec.ToFloatPtr(), 3); }
-int vxFile::ReadVec4(vxVec4& vec) { return ReadFloatRun(*this, vec.ToFloatPtr(), 4); }
-int vxFile::ReadVec6(vxVec6& vec) { return ReadFloatRun(*this, vec.ToFloatPtr(), 6); }
-int vxFile::ReadMat3(vxMat3& mat) { return ReadFloatRun(*this, mat.ToFloatPtr(), 9); }
+int vxFile::ReadVec2(vxVec2& vec) { return ReadWords(vec.ToFloatPtr(), 2); }
+int vxFile::ReadVec3(vxVec3& vec) { return ReadWords(vec.ToFloatPtr(), 3); }
+int vxFile::ReadVec4(vxVec4& vec) { return ReadWords(vec.ToFloatPtr(), 4); }
+int vxFile::ReadVec6(vxVec6& vec) { return ReadWords(vec.ToFloatPtr(), 6); }
+int vxFile::ReadMat3(vxMat3& mat) { return ReadWords(mat.ToFloatPtr(), 9); }
+
+// Where the host stores words little-endian the fields are already the file's bytes; elsewhere
+// each word is turned in place once read, or in a copy before it is written.
+int vxFile::ReadWords(void* words, int count) {
+    VX_ASSERT(count > 0 && count <= MAX_WORD_RUN);
+    const int size = count * 4;
+    byte* stored = static_cast<byte*>(words);
+    const int got = ReadValueBytes(stored, size);
+    if (got != size) {
+        memset(stored, 0, static_cast<size_t>(size));
+        return got;
+    }
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    for (int i = 0; i < count; i++) {
+        const uint32_t word = ReadLittleUInt32(stored + i * 4);
+        memcpy(stored + i * 4, &word, sizeof(word));
+    }
+#endif
+    return got;
+}
+
+int vxFile::WriteWords(const void* words, int count) {
+    VX_ASSERT(count > 0 && count <= MAX_WORD_RUN);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return WriteValueBytes(words, count * 4);
+#else
+    const byte* from = static_cast<const byte*>(words);
+    byte stored[MAX_WORD_RUN * 4];
+    for (int i = 0; i < count; i++) {
+        uint32_t word;
+        memcpy(&word, from + i * 4, sizeof(word));
+        WriteLittleUInt32(stored + i * 4, word);
+    }
+    return WriteValueBytes(stored, count * 4);
+#endif
+}
 
 int vxFile::WriteString(const char* string) {
     const int length = static_cast<int>(strlen(string));
@@ -253,8 +253,8 @@ int vxFile::WriteString(const char* string) {
     return WriteValueBytes(string, length);
 }
 
-int vxFile::WriteVec2(const vxVec2& vec) { return WriteFloatRun(*this, vec.ToFloatPtr(), 2); }
-int vxFile::WriteVec3(const vxVec3& vec) { return WriteFloatRun(*this, vec.ToFloatPtr(), 3); }
-int vxFile::WriteVec4(const vxVec4& vec) { return WriteFloatRun(*this, vec.ToFloatPtr(), 4); }
-int vxFile::WriteVec6(const vxVec6& vec) { return WriteFloatRun(*this, vec.ToFloatPtr(), 6); }
-int vxFile::WriteMat3(const vxMat3& mat) { return WriteFloatRun(*this, mat.ToFloatPtr(), 9); }
+int vxFile::WriteVec2(const vxVec2& vec) { return WriteWords(vec.ToFloatPtr(), 2); }
+int vxFile::WriteVec3(const vxVec3& vec) { return WriteWords(vec.ToFloatPtr(), 3); }
+int vxFile::WriteVec4(const vxVec4& vec) { return WriteWords(vec.ToFloatPtr(), 4); }
+int vxFile::WriteVec6(const vxVec6& vec) { return WriteWords(vec.ToFloatPtr(), 6); }
+int vxFile::WriteMat3(const vxMat3& mat) { return WriteWords(mat.ToFloatPtr(), 9); }

@@ -129,7 +129,12 @@ public:
         value = result == 1 ? c : 0;
         return result;
     }
-    int ReadFloat(float& value) { return ReadFloats(&value, 1); }
+    int ReadFloat(float& value) {
+        unsigned int bits;
+        const int result = ReadUnsignedInt(bits);
+        memcpy(&value, &bits, sizeof(bits));
+        return result;
+    }
     int ReadBool(bool& value) {
         unsigned char c;
         const int result = ReadUnsignedChar(c);
@@ -144,6 +149,11 @@ public:
     int ReadVec4(vxVec4& vec);
     int ReadVec6(vxVec6& vec);
     int ReadMat3(vxMat3& mat);
+    // A run of up to MAX_WORD_RUN 32-bit fields (ints or floats) taken as one value, each
+    // stored little-endian; a read that comes up short stores zeros.
+    static const int MAX_WORD_RUN = 16;
+    int ReadWords(void* words, int count);
+    int WriteWords(const void* words, int count);
 
     int WriteInt(int value) { return WriteUnsignedInt(static_cast<unsigned int>(value)); }
     int WriteUnsignedInt(unsigned int value) {
@@ -159,7 +169,11 @@ public:
     }
     int WriteChar(char value) { return WriteUnsignedChar(static_cast<unsigned char>(value)); }
     int WriteUnsignedChar(unsigned char value) { return WriteValueBytes(&value, 1); }
-    int WriteFloat(float value) { return WriteFloats(&value, 1); }
+    int WriteFloat(float value) {
+        unsigned int bits;
+        memcpy(&bits, &value, sizeof(bits));
+        return WriteUnsignedInt(bits);
+    }
     int WriteBool(bool value) { return WriteUnsignedChar(value ? 1 : 0); }
     // Returns the characters written, not counting the length in front.
     int WriteString(const char* string);
@@ -196,31 +210,6 @@ protected:
     byte* writeLimit = nullptr;
     const byte* readCursor = nullptr;
     const byte* readLimit = nullptr;
-
-private:
-    // At most nine floats (a matrix) in one Read or Write.
-    int ReadFloats(float* values, int count) {
-        byte bytes[9 * 4];
-        const int size = count * 4;
-        const int result = ReadValueBytes(bytes, size);
-        for (int i = 0; i < count; i++) {
-            const uint32_t bits = result == size ? ReadLittleUInt32(bytes + i * 4) : 0;
-            float value;
-            memcpy(&value, &bits, sizeof(bits));
-            values[i] = value;
-        }
-        return result;
-    }
-    int WriteFloats(const float* values, int count) {
-        byte bytes[9 * 4];
-        for (int i = 0; i < count; i++) {
-            const float value = values[i];
-            uint32_t bits;
-            memcpy(&bits, &value, sizeof(bits));
-            WriteLittleUInt32(bytes + i * 4, bits);
-        }
-        return WriteValueBytes(bytes, count * 4);
-    }
 };
 
 // A file over memory: an owned buffer that grows in steps while it is written, a caller's
