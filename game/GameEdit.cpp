@@ -32,9 +32,46 @@ vxGameEditLocal gameEditLocal;
 namespace {
 
 // Present and not empty.
-const char* NonEmpty(const vxDict& args, const char* key) {
+const char* NonEmpty(const vxDict& args, const vxDictKey& key) {
     const char* value = args.GetString(key);
     return value[0] ? value : nullptr;
+}
+
+// Every entity's spawn reads these keys, most of them absent: each is hashed once, and an absent
+// vector takes its default's value without parsing the default's text.
+const vxDictKey MODEL_KEY("model");
+const vxDictKey SKIN_KEY("skin");
+const vxDictKey SHADER_KEY("shader");
+const vxDictKey ORIGIN_KEY("origin");
+const vxDictKey ROTATION_KEY("rotation");
+const vxDictKey ANGLE_KEY("angle");
+const vxDictKey COLOR_KEY("_color");
+const vxDictKey SHADER_PARM_KEYS[MAX_ENTITY_SHADER_PARMS] = {
+    vxDictKey("shaderParm0"), vxDictKey("shaderParm1"), vxDictKey("shaderParm2"),  vxDictKey("shaderParm3"),
+    vxDictKey("shaderParm4"), vxDictKey("shaderParm5"), vxDictKey("shaderParm6"),  vxDictKey("shaderParm7"),
+    vxDictKey("shaderParm8"), vxDictKey("shaderParm9"), vxDictKey("shaderParm10"), vxDictKey("shaderParm11")};
+const vxDictKey NO_DYNAMIC_INTERACTIONS_KEY("noDynamicInteractions");
+const vxDictKey NO_SHADOWS_KEY("noshadows");
+const vxDictKey NO_SELF_SHADOWS_KEY("noselfshadows");
+const vxDictKey GUI_KEYS[MAX_RENDERENTITY_GUI] = {vxDictKey("gui"), vxDictKey("gui2"), vxDictKey("gui3")};
+const vxDictKey S_MINDISTANCE_KEY("s_mindistance");
+const vxDictKey S_MAXDISTANCE_KEY("s_maxdistance");
+const vxDictKey S_VOLUME_KEY("s_volume");
+const vxDictKey S_SHAKES_KEY("s_shakes");
+const vxDictKey S_DIVERSITY_KEY("s_diversity");
+const vxDictKey S_WAITFORTRIGGER_KEY("s_waitfortrigger");
+const vxDictKey S_OMNI_KEY("s_omni");
+const vxDictKey S_LOOPING_KEY("s_looping");
+const vxDictKey S_OCCLUSION_KEY("s_occlusion");
+const vxDictKey S_GLOBAL_KEY("s_global");
+const vxDictKey S_UNCLAMPED_KEY("s_unclamped");
+const vxDictKey S_SOUNDCLASS_KEY("s_soundClass");
+const vxDictKey S_SHADER_KEY("s_shader");
+
+// The value of the key read as a vector, or the value of the default text when it is absent.
+vxVec3 VectorOrDefault(const vxDict& args, const vxDictKey& key, const vxVec3& absent) {
+    const vxKeyValue* kv = args.FindKey(key);
+    return kv ? vxDict::VectorValue(kv->GetValue().c_str()) : absent;
 }
 
 }  // namespace
@@ -43,7 +80,7 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     memset(static_cast<void*>(renderEntity), 0, sizeof(*renderEntity));
 
     // Model definitions arrive with the animator: a model name is the model manager's.
-    if (const char* modelName = NonEmpty(*args, "model")) {
+    if (const char* modelName = NonEmpty(*args, MODEL_KEY)) {
         renderEntity->hModel = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
     }
     if (renderEntity->hModel) {
@@ -51,18 +88,18 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     } else {
         renderEntity->bounds.Zero();
     }
-    if (const char* skinName = NonEmpty(*args, "skin")) {
+    if (const char* skinName = NonEmpty(*args, SKIN_KEY)) {
         renderEntity->customSkin = declManager ? declManager->FindSkin(skinName) : nullptr;
     }
-    if (const char* shaderName = NonEmpty(*args, "shader")) {
+    if (const char* shaderName = NonEmpty(*args, SHADER_KEY)) {
         renderEntity->customShader = gameLocal ? gameLocal->FindMaterial(shaderName) : nullptr;
     }
 
-    args->GetVector("origin", "0 0 0", renderEntity->origin);
-    if (args->FindKey("rotation")) {
+    renderEntity->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    if (args->FindKey(ROTATION_KEY)) {
         args->GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", renderEntity->axis);
     } else {
-        const float yaw = args->GetFloat("angle", "0");
+        const float yaw = args->GetFloat(ANGLE_KEY, "0");
         if (yaw != 0.0f) {
             renderEntity->axis = vxAngles(0.0f, yaw, 0.0f).ToMat3();
         } else {
@@ -71,32 +108,23 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     }
     renderEntity->referenceSound = nullptr;
 
-    vxVec3 color;
-    args->GetVector("_color", "1 1 1", color);
+    const vxVec3 color = VectorOrDefault(*args, COLOR_KEY, vxVec3(1.0f, 1.0f, 1.0f));
     renderEntity->shaderParms[0] = color.x;
     renderEntity->shaderParms[1] = color.y;
     renderEntity->shaderParms[2] = color.z;
-    renderEntity->shaderParms[3] = args->GetFloat("shaderParm3", "1");
+    renderEntity->shaderParms[3] = args->GetFloat(SHADER_PARM_KEYS[3], "1");
     for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
-        char key[32];
-        snprintf(key, sizeof(key), "shaderParm%d", i);
-        renderEntity->shaderParms[i] = args->GetFloat(key, "0");
+        renderEntity->shaderParms[i] = args->GetFloat(SHADER_PARM_KEYS[i], "0");
     }
 
-    renderEntity->noDynamicInteractions = args->GetBool("noDynamicInteractions", "0");
-    renderEntity->noShadow = args->GetBool("noshadows", "0");
-    renderEntity->noSelfShadow = args->GetBool("noselfshadows", "0");
+    renderEntity->noDynamicInteractions = args->GetBool(NO_DYNAMIC_INTERACTIONS_KEY, "0");
+    renderEntity->noShadow = args->GetBool(NO_SHADOWS_KEY, "0");
+    renderEntity->noSelfShadow = args->GetBool(NO_SELF_SHADOWS_KEY, "0");
 
     // A GUI whose state the keys change is a private copy.
     const bool unique = args->MatchPrefix("gui_parm") != nullptr;
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
-        char key[16];
-        if (i == 0) {
-            snprintf(key, sizeof(key), "gui");
-        } else {
-            snprintf(key, sizeof(key), "gui%d", i + 1);
-        }
-        const char* guiName = NonEmpty(*args, key);
+        const char* guiName = NonEmpty(*args, GUI_KEYS[i]);
         if (!guiName || !userInterfaceManager) {
             continue;
         }
@@ -110,31 +138,31 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
 void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) {
     memset(static_cast<void*>(soundRef), 0, sizeof(*soundRef));
     vxSoundShaderParms& parms = soundRef->parms;
-    parms.minDistance = args->GetFloat("s_mindistance", "0");
-    parms.maxDistance = args->GetFloat("s_maxdistance", "0");
-    parms.volume = args->GetFloat("s_volume", "0");
-    parms.shakes = args->GetFloat("s_shakes", "0");
-    args->GetVector("origin", "0 0 0", soundRef->origin);
+    parms.minDistance = args->GetFloat(S_MINDISTANCE_KEY, "0");
+    parms.maxDistance = args->GetFloat(S_MAXDISTANCE_KEY, "0");
+    parms.volume = args->GetFloat(S_VOLUME_KEY, "0");
+    parms.shakes = args->GetFloat(S_SHAKES_KEY, "0");
+    soundRef->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
     soundRef->referenceSound = nullptr;
-    soundRef->diversity = args->GetFloat("s_diversity", "-1");
-    soundRef->waitfortrigger = args->GetBool("s_waitfortrigger", "0");
-    if (args->GetBool("s_omni", "0")) {
+    soundRef->diversity = args->GetFloat(S_DIVERSITY_KEY, "-1");
+    soundRef->waitfortrigger = args->GetBool(S_WAITFORTRIGGER_KEY, "0");
+    if (args->GetBool(S_OMNI_KEY, "0")) {
         parms.soundShaderFlags |= SSF_OMNIDIRECTIONAL;
     }
-    if (args->GetBool("s_looping", "0")) {
+    if (args->GetBool(S_LOOPING_KEY, "0")) {
         parms.soundShaderFlags |= SSF_LOOPING;
     }
-    if (args->GetBool("s_occlusion", "0")) {
+    if (args->GetBool(S_OCCLUSION_KEY, "0")) {
         parms.soundShaderFlags |= SSF_NO_OCCLUSION;
     }
-    if (args->GetBool("s_global", "0")) {
+    if (args->GetBool(S_GLOBAL_KEY, "0")) {
         parms.soundShaderFlags |= SSF_GLOBAL;
     }
-    if (args->GetBool("s_unclamped", "0")) {
+    if (args->GetBool(S_UNCLAMPED_KEY, "0")) {
         parms.soundShaderFlags |= SSF_UNCLAMPED;
     }
-    parms.soundClass = args->GetInt("s_soundClass", "0");
-    if (const char* shaderName = NonEmpty(*args, "s_shader")) {
+    parms.soundClass = args->GetInt(S_SOUNDCLASS_KEY, "0");
+    if (const char* shaderName = NonEmpty(*args, S_SHADER_KEY)) {
         soundRef->shader = declManager ? declManager->FindSoundShader(shaderName) : nullptr;
     }
 }

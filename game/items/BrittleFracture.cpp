@@ -89,12 +89,20 @@ int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
     return -1;
 }
 
-// The end points of edge k of a shard in world space.
-void WorldEdge(const vxBrittleShard& s, int k, vxVec3& a, vxVec3& b) {
-    const int n = s.winding.GetNumPoints();
-    a = s.WorldPoint(k);
-    b = s.WorldPoint((k + 1) % n);
-}
+// The shards' corners in world space, each shard's in a run of its own, computed once for a
+// search that meets every edge many times.
+struct vxWorldCorners {
+    vxList<vxVec3> points;
+    vxList<int> first;  // shard i's run is first[i] up to first[i + 1]
+
+    int NumPoints(int shard) const { return first[shard + 1] - first[shard]; }
+    // The end points of edge k of the shard.
+    void Edge(int shard, int k, vxVec3& a, vxVec3& b) const {
+        const int start = first[shard];
+        a = points[start + k];
+        b = points[start + (k + 1) % NumPoints(shard)];
+    }
+};
 
 }  // namespace
 
@@ -291,16 +299,28 @@ void vxBrittleFracture::StoreShard(vxClipModel* clipModel, const vxFixedWinding&
 }
 
 void vxBrittleFracture::LinkNeighbours() {
-    // World bounds of each shard, and a grid of the shards each cell's box meets: an edge looks
-    // only at the shards of the cells its box meets, in list order, as a walk of all would.
+    // World corners and bounds of each shard, and a grid of the shards each cell's box meets: a
+    // shard looks only at the shards of the cells its box meets, in list order, as a walk of all
+    // would.
+    vxWorldCorners corners;
+    corners.first.SetNum(shards.Num() + 1);
+    int numCorners = 0;
+    for (int i = 0; i < shards.Num(); i++) {
+        corners.first[i] = numCorners;
+        numCorners += shards[i]->winding.GetNumPoints();
+    }
+    corners.first[shards.Num()] = numCorners;
+    corners.points.SetNum(numCorners);
     vxList<vxBounds> bounds;
     bounds.SetNum(shards.Num());
     vxBounds all;
     all.Clear();
     for (int i = 0; i < shards.Num(); i++) {
         bounds[i].Clear();
-        for (int k = 0; k < shards[i]->winding.GetNumPoints(); k++) {
-            bounds[i].AddPoint(shards[i]->WorldPoint(k));
+        for (int k = 0; k < corners.NumPoints(i); k++) {
+            const vxVec3 p = shards[i]->WorldPoint(k);
+            corners.points[corners.first[i] + k] = p;
+            bounds[i].AddPoint(p);
         }
         all.AddBounds(bounds[i]);
     }
@@ -314,13 +334,30 @@ void vxBrittleFracture::LinkNeighbours() {
     for (int i = 0; i < shards.Num(); i++) {
         ForCells(bounds[i], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) { grid[key].push_back(i); });
     }
+    // An edge's box lies inside its shard's, so every shard near the edge is near the shard: the
+    // shard's near ones, found once, are all an edge of it need look at, already in list order.
+    std::vector<int> nearShard;
     std::vector<int> candidates;
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
-        const int n = s->winding.GetNumPoints();
+        const int n = corners.NumPoints(si);
+        nearShard.clear();
+        ForCells(bounds[si], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) {
+            auto cell = grid.find(key);
+            if (cell == grid.end()) {
+                return;
+            }
+            for (int ti : cell->second) {
+                if (ti != si && BoundsNear(bounds[si], bounds[ti], 2.0f * LINK_EPSILON)) {
+                    nearShard.push_back(ti);
+                }
+            }
+        });
+        std::sort(nearShard.begin(), nearShard.end());
+        nearShard.erase(std::unique(nearShard.begin(), nearShard.end()), nearShard.end());
         for (int j = 0; j < n; j++) {
             vxVec3 p1, p2;
-            WorldEdge(*s, j, p1, p2);
+            corners.Edge(si, j, p1, p2);
             vxVec3 d = p2 - p1;
             d.Normalize();
             const vxMat3 basis = d.ToMat3();
@@ -331,30 +368,22 @@ void vxBrittleFracture::LinkNeighbours() {
             edgeBounds.AddPoint(p1);
             edgeBounds.AddPoint(p2);
             candidates.clear();
-            ForCells(edgeBounds, 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) {
-                auto cell = grid.find(key);
-                if (cell == grid.end()) {
-                    return;
+            for (int ti : nearShard) {
+                if (BoundsNear(edgeBounds, bounds[ti], 2.0f * LINK_EPSILON)) {
+                    candidates.push_back(ti);
                 }
-                for (int ti : cell->second) {
-                    if (ti != si && BoundsNear(edgeBounds, bounds[ti], 2.0f * LINK_EPSILON)) {
-                        candidates.push_back(ti);
-                    }
-                }
-            });
-            std::sort(candidates.begin(), candidates.end());
-            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            }
             for (int ti : candidates) {
                 vxBrittleShard* t = shards[ti];
                 if (IndexOf(s->neighbours, t) >= 0) {
                     continue;
                 }
-                const int m = t->winding.GetNumPoints();
+                const int m = corners.NumPoints(ti);
                 for (int step = 0; step < m; step++) {
                     // n - 2 down to 0, then n - 1.
                     const int k = step < m - 1 ? m - 2 - step : m - 1;
                     vxVec3 q1, q2;
-                    WorldEdge(*t, k, q1, q2);
+                    corners.Edge(ti, k, q1, q2);
                     if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
                         continue;
                     }

@@ -3,7 +3,9 @@
 // error leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/geometry/Curve.h"
 #include "core/geometry/TraceModel.h"
@@ -363,6 +365,102 @@ TEST_F(EntityTest, SoundKeyParsing) {
         SCOPED_TRACE(c.what);
         c.check(ref);
         EXPECT_EQ(ref.referenceSound, nullptr);
+    }
+}
+
+// The render and sound records the spawn parse fills are, byte for byte, what the dictionary's
+// own getters read from the same keys, each key by name with its default text.
+TEST_F(EntityTest, TheSpawnParseReadsWhatTheGettersRead) {
+    AddModel("models/crate", vxVec3(-4, -4, 0), vxVec3(4, 4, 8));
+    const vxDict cases[] = {
+        Keys({}),
+        Keys({{"origin", "1.5 -2 1e3"}, {"_color", "0.1 0.2"}, {"angle", "33.3"}, {"model", "models/crate"}}),
+        Keys({{"origin", ""}, {"_color", "x"}, {"rotation", "0 1 0 -1 0 0 0 0 1"}, {"angle", "90"}}),
+        Keys({{"shaderParm3", "0.3"},
+              {"shaderParm4", "4"},
+              {"shaderParm5", "5.5"},
+              {"shaderParm6", "-6"},
+              {"shaderParm7", "7e-3"},
+              {"shaderParm8", "8"},
+              {"shaderParm9", "9"},
+              {"shaderParm10", "10"},
+              {"shaderParm11", "11"},
+              {"noshadows", "1"},
+              {"noselfshadows", "2"},
+              {"noDynamicInteractions", "1"}}),
+        Keys({{"s_mindistance", "2.5"},
+              {"s_maxdistance", "40"},
+              {"s_volume", "-3"},
+              {"s_shakes", "0.5"},
+              {"s_diversity", "0.75"},
+              {"s_waitfortrigger", "1"},
+              {"s_omni", "1"},
+              {"s_looping", "1"},
+              {"s_occlusion", "1"},
+              {"s_global", "1"},
+              {"s_unclamped", "1"},
+              {"s_soundClass", "3"},
+              {"origin", "-7 8.25 9"}}),
+    };
+    for (const vxDict& keys : cases) {
+        renderEntity_t expected;
+        memset(static_cast<void*>(&expected), 0, sizeof(expected));
+        if (keys.GetString("model")[0]) {
+            expected.hModel = renderModelManager->FindModel(keys.GetString("model"));
+        }
+        if (expected.hModel) {
+            expected.bounds = expected.hModel->Bounds(&expected);
+        }
+        keys.GetVector("origin", "0 0 0", expected.origin);
+        if (keys.FindKey("rotation")) {
+            keys.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", expected.axis);
+        } else if (keys.GetFloat("angle", "0") != 0.0f) {
+            expected.axis = vxAngles(0.0f, keys.GetFloat("angle", "0"), 0.0f).ToMat3();
+        } else {
+            expected.axis.Identity();
+        }
+        vxVec3 color;
+        keys.GetVector("_color", "1 1 1", color);
+        expected.shaderParms[0] = color.x;
+        expected.shaderParms[1] = color.y;
+        expected.shaderParms[2] = color.z;
+        expected.shaderParms[3] = keys.GetFloat("shaderParm3", "1");
+        for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
+            expected.shaderParms[i] = keys.GetFloat(("shaderParm" + std::to_string(i)).c_str(), "0");
+        }
+        expected.noDynamicInteractions = keys.GetBool("noDynamicInteractions", "0");
+        expected.noShadow = keys.GetBool("noshadows", "0");
+        expected.noSelfShadow = keys.GetBool("noselfshadows", "0");
+        renderEntity_t re;
+        memset(static_cast<void*>(&re), 0xff, sizeof(re));
+        gameEditLocal.ParseEntitySpawnArgs(&keys, &re);
+        EXPECT_EQ(memcmp(&re, &expected, sizeof(re)), 0) << keys.GetString("origin");
+
+        soundReference_t expectedRef;
+        memset(static_cast<void*>(&expectedRef), 0, sizeof(expectedRef));
+        expectedRef.parms.minDistance = keys.GetFloat("s_mindistance", "0");
+        expectedRef.parms.maxDistance = keys.GetFloat("s_maxdistance", "0");
+        expectedRef.parms.volume = keys.GetFloat("s_volume", "0");
+        expectedRef.parms.shakes = keys.GetFloat("s_shakes", "0");
+        keys.GetVector("origin", "0 0 0", expectedRef.origin);
+        expectedRef.diversity = keys.GetFloat("s_diversity", "-1");
+        expectedRef.waitfortrigger = keys.GetBool("s_waitfortrigger", "0");
+        const struct {
+            const char* key;
+            int flag;
+        } flags[] = {{"s_omni", SSF_OMNIDIRECTIONAL},
+                     {"s_looping", SSF_LOOPING},
+                     {"s_occlusion", SSF_NO_OCCLUSION},
+                     {"s_global", SSF_GLOBAL},
+                     {"s_unclamped", SSF_UNCLAMPED}};
+        for (const auto& f : flags) {
+            expectedRef.parms.soundShaderFlags |= keys.GetBool(f.key, "0") ? f.flag : 0;
+        }
+        expectedRef.parms.soundClass = keys.GetInt("s_soundClass", "0");
+        soundReference_t ref;
+        memset(static_cast<void*>(&ref), 0xff, sizeof(ref));
+        gameEditLocal.ParseSoundSpawnArgs(&keys, &ref);
+        EXPECT_EQ(memcmp(&ref, &expectedRef, sizeof(ref)), 0) << keys.GetString("origin");
     }
 }
 

@@ -3,6 +3,7 @@
 // events and the save game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -200,6 +201,124 @@ TEST_F(BrittleFractureTest, TheSplitHoldsItsInvariantsOverSeeds) {
         firstLayouts.push_back(layout);
     }
     EXPECT_NE(firstLayouts[0], firstLayouts[1]);
+}
+
+// The links a walk of every shard pair finds, in list order, as the pane's search must: for each
+// edge of each shard, the first edge (n - 2 down to 0, then n - 1) of each later-tested shard
+// whose box comes near and which lies along it. Each shard's neighbours by index, then its
+// shared edges as 0 and 1.
+std::vector<std::vector<int>> LinksOfAWalk(const vxBrittleFracture& pane) {
+    const float eps = 0.1f;
+    const int count = pane.NumShards();
+    std::vector<std::vector<vxVec3>> points(count);
+    std::vector<vxBounds> bounds(count);
+    for (int i = 0; i < count; i++) {
+        bounds[i].Clear();
+        for (int k = 0; k < pane.Shard(i).winding.GetNumPoints(); k++) {
+            points[i].push_back(pane.Shard(i).WorldPoint(k));
+            bounds[i].AddPoint(points[i].back());
+        }
+    }
+    auto near = [&](const vxBounds& a, const vxBounds& b) {
+        for (int i = 0; i < 3; i++) {
+            if (a[0][i] > b[1][i] + 2 * eps || b[0][i] > a[1][i] + 2 * eps) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<std::vector<int>> neighbours(count);
+    std::vector<std::vector<int>> shared(count);
+    for (int i = 0; i < count; i++) {
+        shared[i].assign(points[i].size(), 0);
+    }
+    for (int si = 0; si < count; si++) {
+        const int n = static_cast<int>(points[si].size());
+        for (int j = 0; j < n; j++) {
+            const vxVec3 p1 = points[si][j], p2 = points[si][(j + 1) % n];
+            vxVec3 d = p2 - p1;
+            d.Normalize();
+            const vxMat3 basis = d.ToMat3();
+            vxBounds edge;
+            edge.Clear();
+            edge.AddPoint(p1);
+            edge.AddPoint(p2);
+            for (int ti = 0; ti < count; ti++) {
+                if (ti == si || !near(edge, bounds[ti]) ||
+                    std::find(neighbours[si].begin(), neighbours[si].end(), ti) != neighbours[si].end()) {
+                    continue;
+                }
+                const int m = static_cast<int>(points[ti].size());
+                for (int step = 0; step < m; step++) {
+                    const int k = step < m - 1 ? m - 2 - step : m - 1;
+                    const vxVec3 q1 = points[ti][k], q2 = points[ti][(k + 1) % m];
+                    if (d * (q1 - p1) <= eps || d * (p2 - q2) <= eps) {
+                        continue;
+                    }
+                    if (std::fabs(basis[1] * (q1 - p1)) > eps || std::fabs(basis[2] * (q1 - p1)) > eps ||
+                        std::fabs(basis[1] * (q2 - p1)) > eps || std::fabs(basis[2] * (q2 - p1)) > eps) {
+                        continue;
+                    }
+                    neighbours[si].push_back(ti);
+                    neighbours[ti].push_back(si);
+                    shared[si][j] = 1;
+                    shared[ti][k] = 1;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<std::vector<int>> links;
+    for (int i = 0; i < count; i++) {
+        links.push_back(neighbours[i]);
+        links.push_back(shared[i]);
+    }
+    return links;
+}
+
+std::vector<std::vector<int>> LinksOfThePane(const vxBrittleFracture& pane) {
+    std::vector<std::vector<int>> links;
+    for (int i = 0; i < pane.NumShards(); i++) {
+        const vxBrittleShard& s = pane.Shard(i);
+        std::vector<int> neighbours, shared;
+        for (int k = 0; k < s.neighbours.Num(); k++) {
+            for (int t = 0; t < pane.NumShards(); t++) {
+                if (&pane.Shard(t) == s.neighbours[k]) {
+                    neighbours.push_back(t);
+                }
+            }
+        }
+        for (int k = 0; k < s.edgeShared.Num(); k++) {
+            shared.push_back(s.edgeShared[k] ? 1 : 0);
+        }
+        links.push_back(neighbours);
+        links.push_back(shared);
+    }
+    return links;
+}
+
+TEST_F(BrittleFractureTest, TheNeighbourSearchLinksAsAWalkOfEveryPairWould) {
+    struct Case {
+        float width, height, quad;
+        const char* maxShardArea;
+        int seed;
+    } cases[] = {
+        {64, 64, 32, "100", 1},
+        {64, 64, 32, "100", 4242},
+        {96, 48, 16, "200", 77},
+        {40, 120, 40, "150", 9},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "models/pane" + std::to_string(c.seed);
+        AddPane(name.c_str(), c.width, c.height, c.quad);
+        game.random.SetSeed(c.seed);
+        vxBrittleFracture* pane = SpawnPane(Keys({{"model", name.c_str()}, {"maxShardArea", c.maxShardArea}}));
+        ASSERT_GT(pane->NumShards(), 10) << name;
+        const std::vector<std::vector<int>> walk = LinksOfAWalk(*pane);
+        EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
+        pane->RelinkNeighbours();
+        EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
+    }
 }
 
 TEST_F(BrittleFractureTest, TheSpinFactorGrowsFromTheInnerRadius) {
