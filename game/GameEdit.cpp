@@ -42,9 +42,18 @@ const char* NonEmpty(const vxDict& args, const char* key) {
 void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) {
     memset(static_cast<void*>(renderEntity), 0, sizeof(*renderEntity));
 
-    // Model definitions arrive with the animator: a model name is the model manager's.
+    // A model definition's name gives the definition's render model; only a name that is no
+    // definition (or one without a model) is the model manager's, so no box is made for it.
+    const vxDeclModelDef* modelDef = nullptr;
     if (const char* modelName = NonEmpty(*args, "model")) {
-        renderEntity->hModel = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
+        modelDef = declManager
+                       ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, modelName, false))
+                       : nullptr;
+        if (modelDef != nullptr && modelDef->RenderModel() != nullptr) {
+            renderEntity->hModel = modelDef->RenderModel();
+        } else {
+            renderEntity->hModel = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
+        }
     }
     if (renderEntity->hModel) {
         renderEntity->bounds = renderEntity->hModel->Bounds(renderEntity);
@@ -53,6 +62,8 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     }
     if (const char* skinName = NonEmpty(*args, "skin")) {
         renderEntity->customSkin = declManager ? declManager->FindSkin(skinName) : nullptr;
+    } else if (modelDef != nullptr) {
+        renderEntity->customSkin = modelDef->DefaultSkin();
     }
     if (const char* shaderName = NonEmpty(*args, "shader")) {
         renderEntity->customShader = gameLocal ? gameLocal->FindMaterial(shaderName) : nullptr;
