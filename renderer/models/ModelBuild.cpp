@@ -71,17 +71,21 @@ triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names
                         corner.color * 0xC2B2AE3Du;
         hash ^= hash >> 15;
         cornerVert_t** head = &heads[hash & bucketMask];
-        const bool zeroNormal = corner.normal.x == 0.0f && corner.normal.y == 0.0f && corner.normal.z == 0.0f;
+        // A file's zero normal (a face of no area) or NaN passes no epsilon test, with any vertex:
+        // such a corner is a vertex of its own and is left out of the chain, which it could only
+        // lengthen.
+        const vxVec3& n = corner.normal;
+        const bool zero = n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
+        const bool notANumber = n.x != n.x || n.y != n.y || n.z != n.z;
+        const bool matchesNothing = unit.normalsFromFile && (notANumber || (zero && !(unit.normalEpsilon < 0.0f)));
         cornerVert_t* last = nullptr;
         cornerVert_t* match = nullptr;
-        for (cornerVert_t* v = *head; v; v = v->next) {
+        for (cornerVert_t* v = matchesNothing ? nullptr : *head; v; v = v->next) {
             last = v;
             if (v->position != p || v->texCoord != t || v->color != corner.color) {
                 continue;
             }
-            // Zero normals (from faces of no area) are alike; no epsilon test can say so.
-            if (!unit.normalsFromFile || unit.normalEpsilon < v->normal * corner.normal ||
-                (zeroNormal && v->normal.x == 0.0f && v->normal.y == 0.0f && v->normal.z == 0.0f)) {
+            if (!unit.normalsFromFile || unit.normalEpsilon < v->normal * corner.normal) {
                 match = v;
                 break;
             }
@@ -93,10 +97,12 @@ triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names
             match->texCoord = t;
             match->color = corner.color;
             match->normal = corner.normal;
-            if (last) {
-                last->next = match;
-            } else {
-                *head = match;
+            if (!matchesNothing) {
+                if (last) {
+                    last->next = match;
+                } else {
+                    *head = match;
+                }
             }
         }
         tri->indexes[tri->numIndexes++] = static_cast<int32_t>(match - table);
