@@ -406,7 +406,7 @@ bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
     const int size = GltfComponentSize(accessor->componentType);
     const long long first = static_cast<long long>(e) * Stride();
     // The three components must lie inside the accessor's last element too.
-    const long long end = static_cast<long long>(accessor->count - 1) * Stride() + elementSize;
+    const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
     const uint8_t* p = first + 3LL * size <= end ? Inside(*this, first, 3LL * size) : nullptr;
     if (p == nullptr) {
         return false;
