@@ -79,9 +79,18 @@ vxVec3 VectorOrDefault(const vxDict& args, const vxDictKey& key, const vxVec3& a
 void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) {
     memset(static_cast<void*>(renderEntity), 0, sizeof(*renderEntity));
 
-    // Model definitions arrive with the animator: a model name is the model manager's.
+    // A model definition's name gives the definition's render model; only a name that is no
+    // definition is the model manager's, so no box is made under a definition's name.
+    const vxDeclModelDef* modelDef = nullptr;
     if (const char* modelName = NonEmpty(*args, MODEL_KEY)) {
-        renderEntity->hModel = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
+        modelDef = declManager
+                       ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, modelName, false))
+                       : nullptr;
+        if (modelDef != nullptr) {
+            renderEntity->hModel = modelDef->RenderModel();
+        } else {
+            renderEntity->hModel = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
+        }
     }
     if (renderEntity->hModel) {
         renderEntity->bounds = renderEntity->hModel->Bounds(renderEntity);
@@ -90,6 +99,8 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     }
     if (const char* skinName = NonEmpty(*args, SKIN_KEY)) {
         renderEntity->customSkin = declManager ? declManager->FindSkin(skinName) : nullptr;
+    } else if (modelDef != nullptr) {
+        renderEntity->customSkin = modelDef->DefaultSkin();
     }
     if (const char* shaderName = NonEmpty(*args, SHADER_KEY)) {
         renderEntity->customShader = gameLocal ? gameLocal->FindMaterial(shaderName) : nullptr;

@@ -124,16 +124,27 @@ def lwob_bytes(surface, color, triangles):
                          chunk("SURF", surf)])
 
 
-def dae_text(comment, material, triangles):
+def dae_text(comment, material, triangles, normals=False):
     """A Collada document of one node with one triangle list. The engine reads each triangle's
     corners in the reverse of the file's order and its v as 1 - t; positions are the engine's own.
-    The instance's material "a_b-material" names the engine's material "a/b"."""
+    The instance's material "a_b-material" names the engine's material "a/b". With normals, each
+    corner carries its face's normal."""
     corners = [corner for tri in triangles for corner in reversed(tri)]
     positions = " ".join(num(v) for (p, _) in corners for v in p)
     uvs = " ".join(num(v) for (_, (s, t)) in corners for v in (s, 1.0 - t))
     target = material.replace("/", "_") + "-material"
     n = len(corners)
-    p_list = " ".join("%d %d" % (i, i) for i in range(n))
+    p_list = " ".join(("%d %d %d" if normals else "%d %d") % ((i, i, i) if normals else (i, i)) for i in range(n))
+    normal_source = []
+    normal_input = []
+    if normals:
+        values = " ".join(num(v) for tri in triangles for _ in range(3) for v in face_normal(tri))
+        normal_source = [
+            '    <source id="nrm"><float_array id="nrm-array" count="%d">%s</float_array>' % (3 * n, values),
+            '      <technique_common><accessor source="#nrm-array" count="%d" stride="3">' % n,
+            '        <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>',
+            "      </accessor></technique_common></source>"]
+        normal_input = ['      <input semantic="NORMAL" source="#nrm" offset="2"/>']
     return "\n".join([
         '<?xml version="1.0" encoding="utf-8"?>',
         '<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">',
@@ -149,11 +160,11 @@ def dae_text(comment, material, triangles):
         '    <source id="uv"><float_array id="uv-array" count="%d">%s</float_array>' % (2 * n, uvs),
         '      <technique_common><accessor source="#uv-array" count="%d" stride="2">' % n,
         '        <param name="S" type="float"/><param name="T" type="float"/>',
-        "      </accessor></technique_common></source>",
+        "      </accessor></technique_common></source>"] + normal_source + [
         '    <vertices id="verts"><input semantic="POSITION" source="#pos"/></vertices>',
         '    <triangles count="%d" material="m">' % len(triangles),
         '      <input semantic="VERTEX" source="#verts" offset="0"/>',
-        '      <input semantic="TEXCOORD" source="#uv" offset="1" set="0"/>',
+        '      <input semantic="TEXCOORD" source="#uv" offset="1" set="0"/>'] + normal_input + [
         "      <p>%s</p>" % p_list,
         "    </triangles>",
         "  </mesh></geometry></library_geometries>",
@@ -166,11 +177,12 @@ def dae_text(comment, material, triangles):
         "</COLLADA>", ""])
 
 
-def ma_text(comment, texture, triangles):
+def ma_text(comment, texture, triangles, normals=False):
     """A Maya ASCII scene of one mesh under one transform, its texture through a file node, a
     lambert and a shading group. The file is Y up: the engine's (x, y, z) is written (x, z, -y),
     v as 1 - t, and each face's corners 0, 2, 1, as the engine reads them back 0, 1, 2. Every
-    corner has a vertex of its own and each face three edges of its own."""
+    corner has a vertex of its own and each face three edges of its own; with normals, each
+    corner carries its face's normal."""
     corners = [corner for (a, b, c) in triangles for corner in (a, c, b)]
     n = len(corners)
     vt = " ".join("%s %s %s" % (num(p[0]), num(p[2]), num(-p[1])) for (p, _) in corners)
@@ -187,6 +199,11 @@ def ma_text(comment, texture, triangles):
         '\tsetAttr -s %d ".ed[0:%d]" %s;' % (n, n - 1, edges),
         '\tsetAttr ".uvst[0].uvsn" -type "string" "map1";',
         '\tsetAttr -s %d ".uvst[0].uvsp[0:%d]" -type "float2" %s;' % (n, n - 1, uv),
+    ] + ([
+        # Before the faces: the reader takes everything after ".fc" in the node as faces.
+        '\tsetAttr -s %d ".n[0:%d]" -type "float3" %s;' % (n, n - 1, " ".join(
+            "%s %s %s" % (num(m[0]), num(m[2]), num(-m[1])) for tri in triangles for m in [face_normal(tri)] * 3))]
+        if normals else []) + [
         '\tsetAttr -s %d ".fc[0:%d]" -type "polyFaces" %s;' % (len(triangles), len(triangles) - 1, faces),
         'createNode file -n "blockFile";',
         '\tsetAttr ".ftn" -type "string" "%s";' % texture,

@@ -30,7 +30,9 @@ bool IsDiscrete(const vxMaterial* material) {
 }  // namespace
 
 triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names, const char* modelName) {
-    // One vertex in the making, chained with the others at the same welded position.
+    // One vertex in the making, chained in its bucket with the others of its bucket in the order
+    // they were made, so the first match is the first vertex made with that position, texture
+    // coordinate and colour.
     struct cornerVert_t {
         cornerVert_t* next;
         int position;
@@ -40,8 +42,15 @@ triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names
     };
     const int numCorners = unit.numCorners;
     cornerVert_t* table = static_cast<cornerVert_t*>(AllocCleared(numCorners * static_cast<int>(sizeof(cornerVert_t))));
+    // Buckets by position, texture coordinate and colour together: many corners at one welded
+    // position (a point shared by thousands of faces) must not make one long chain.
+    int numBuckets = 1;
+    while (numBuckets < numCorners && numBuckets < (1 << 30)) {
+        numBuckets <<= 1;
+    }
+    const uint32_t bucketMask = static_cast<uint32_t>(numBuckets - 1);
     cornerVert_t** heads =
-        static_cast<cornerVert_t**>(AllocCleared(unit.numPositions * static_cast<int>(sizeof(cornerVert_t*))));
+        static_cast<cornerVert_t**>(AllocCleared(numBuckets * static_cast<int>(sizeof(cornerVert_t*))));
 
     triSurf_t* tri = R_AllocStaticTriSurf();
     if (numCorners > 0) {
@@ -58,11 +67,22 @@ triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names
         if (unit.texCoords) {
             t = unit.texCoordRemap ? unit.texCoordRemap[corner.texCoord] : corner.texCoord;
         }
+        uint32_t hash = static_cast<uint32_t>(p) * 0x9E3779B1u ^ static_cast<uint32_t>(t) * 0x85EBCA77u ^
+                        corner.color * 0xC2B2AE3Du;
+        hash ^= hash >> 15;
+        cornerVert_t** head = &heads[hash & bucketMask];
+        // A file's zero normal (a face of no area) or NaN passes no epsilon test, with any vertex:
+        // such a corner is a vertex of its own and is left out of the chain, which it could only
+        // lengthen.
+        const vxVec3& n = corner.normal;
+        const bool zero = n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
+        const bool notANumber = n.x != n.x || n.y != n.y || n.z != n.z;
+        const bool matchesNothing = unit.normalsFromFile && (notANumber || (zero && !(unit.normalEpsilon < 0.0f)));
         cornerVert_t* last = nullptr;
         cornerVert_t* match = nullptr;
-        for (cornerVert_t* v = heads[p]; v; v = v->next) {
+        for (cornerVert_t* v = matchesNothing ? nullptr : *head; v; v = v->next) {
             last = v;
-            if (v->texCoord != t || v->color != corner.color) {
+            if (v->position != p || v->texCoord != t || v->color != corner.color) {
                 continue;
             }
             if (!unit.normalsFromFile || unit.normalEpsilon < v->normal * corner.normal) {
@@ -77,10 +97,12 @@ triSurf_t* R_BuildUnitSurface(const buildUnit_t& unit, const buildNames_t& names
             match->texCoord = t;
             match->color = corner.color;
             match->normal = corner.normal;
-            if (last) {
-                last->next = match;
-            } else {
-                heads[p] = match;
+            if (!matchesNothing) {
+                if (last) {
+                    last->next = match;
+                } else {
+                    *head = match;
+                }
             }
         }
         tri->indexes[tri->numIndexes++] = static_cast<int32_t>(match - table);

@@ -33,6 +33,19 @@ void ArgCompletion_Gltf(const vxCmdArgs& args, void (*callback)(const char* s)) 
     cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".gltf", ".glb", nullptr);
 }
 
+void SetFileNameExtension(vxStr& path, const char* extension) {
+    // Only a dot in the file name starts an extension; one in a folder's name stays.
+    const int slash = path.Last('/') > path.Last('\\') ? path.Last('/') : path.Last('\\');
+    const int dot = path.Last('.');
+    if (dot > slash) {
+        path.Truncate(dot);
+    }
+    if (extension[0] != '.') {
+        path.Append('.');
+    }
+    path += extension;
+}
+
 void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder) {
     if (folder && folder[0]) {
         vxStr file = sourceName;
@@ -42,5 +55,5 @@ void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder)
     } else {
         out = sourceName;
     }
-    out.SetFileExtension(".md5anim");
+    SetFileNameExtension(out, ".md5anim");
 }

@@ -14,6 +14,8 @@ void ArgCompletion_Iqm(const vxCmdArgs& args, void (*callback)(const char* s));
 void ArgCompletion_Smd(const vxCmdArgs& args, void (*callback)(const char* s));
 void ArgCompletion_Gltf(const vxCmdArgs& args, void (*callback)(const char* s));
 
+// The path with the extension of its file name replaced (or added).
+void SetFileNameExtension(vxStr& path, const char* extension);
 // The source's file part under the folder (or the source itself without one), as ".md5anim".
 void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder);
 

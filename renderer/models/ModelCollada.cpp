@@ -21,7 +21,7 @@ void DeleteAll(vxList<T*>& records) {
 }
 
 template <class T>
-T* Enter(vxHashTable<T*>& library, vxList<T*>& owned, const char* id) {
+T* Enter(vxModelNameTable<T*>& library, vxList<T*>& owned, const char* id) {
     T* record = new T;
     owned.Append(record);
     library.Set(id, record);

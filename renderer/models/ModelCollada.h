@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "core/lib/HashTable.h"
 #include "core/lib/Lib.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "renderer/models/ModelNameTable.h"
 
 class vxXmlPullReader;
 class vxLexer;
@@ -161,11 +161,11 @@ public:
 
     vxStr fileName;
     int fileTime;
-    vxHashTable<ColladaDataArray*> dataLibrary;
-    vxHashTable<ColladaAccessor*> accessorLibrary;
-    vxHashTable<ColladaMesh*> meshLibrary;
-    vxHashTable<ColladaNode*> nodeLibrary;
-    vxHashTable<ColladaMaterial*> materialLibrary;
+    vxModelNameTable<ColladaDataArray*> dataLibrary;
+    vxModelNameTable<ColladaAccessor*> accessorLibrary;
+    vxModelNameTable<ColladaMesh*> meshLibrary;
+    vxModelNameTable<ColladaNode*> nodeLibrary;
+    vxModelNameTable<ColladaMaterial*> materialLibrary;
     ColladaNode* rootNode;
     float unitSize;
     int upAxis;

@@ -135,6 +135,16 @@ bool vxRenderModelStatic::ImportByExtension(const vxStr& extension, bool* known)
     return false;
 }
 
+bool vxRenderModelStatic::HasTriangles() const {
+    for (int i = 0; i < surfaces.Num(); i++) {
+        const triSurf_t* tri = surfaces[i].geometry;
+        if (tri != nullptr && tri->numIndexes >= 3) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void vxRenderModelStatic::InitFromFile(const char* fileName) {
     InitEmpty(fileName);
     // A model that once fell back to the cube, or was loaded partially, is loaded whole and
@@ -144,7 +154,12 @@ void vxRenderModelStatic::InitFromFile(const char* fileName) {
     vxStr extension;
     name.ExtractFileExtension(extension);
     bool known = false;
-    const bool loaded = ImportByExtension(extension, &known);
+    bool loaded = ImportByExtension(extension, &known);
+    if (loaded && !HasTriangles()) {
+        // A file that gave no triangle has nothing to draw: a failed import, not an empty model.
+        common->Warning("Model '%s' has no triangles", name.c_str());
+        loaded = false;
+    }
     if (loaded) {
         purged = false;
         FinishSurfaces();

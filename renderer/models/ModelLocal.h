@@ -98,6 +98,8 @@ private:
     static void AddDefaultCubeFace(triSurf_t* tri, const vxVec3& v1, const vxVec3& v2, const vxVec3& v3,
                                    const vxVec3& v4);
     bool ImportByExtension(const vxStr& extension, bool* known);
+    // Whether any surface holds a whole triangle.
+    bool HasTriangles() const;
 
     vxRenderModelStatic(const vxRenderModelStatic&) = delete;
     vxRenderModelStatic& operator=(const vxRenderModelStatic&) = delete;

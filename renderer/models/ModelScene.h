@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "core/lib/HashTable.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Vector.h"
+#include "renderer/models/ModelNameTable.h"
 
 // ---- ASE ----
 
@@ -443,7 +443,7 @@ struct vxMayaShaderNode {
 
 class vxMayaModel {
 public:
-    vxMayaModel() : timeStamp(0), materials(32), meshes(32), transforms(256), fileNodes(256), shaders(256) {}
+    vxMayaModel() : timeStamp(0), materials(32), meshes(32) {}
     ~vxMayaModel();
     vxMayaModel(const vxMayaModel&) = delete;
     vxMayaModel& operator=(const vxMayaModel&) = delete;
@@ -452,9 +452,9 @@ public:
     vxList<vxMayaMaterial*> materials;  // Mem_ClearedAlloc records
     vxList<vxMayaMesh*> meshes;         // Mem_ClearedAlloc records
     // Each record is owned by the model (a replaced one too); the tables only find them.
-    vxHashTable<vxMayaTransform*> transforms;
-    vxHashTable<vxMayaFileNode*> fileNodes;
-    vxHashTable<vxMayaShaderNode*> shaders;
+    vxModelNameTable<vxMayaTransform*> transforms;
+    vxModelNameTable<vxMayaFileNode*> fileNodes;
+    vxModelNameTable<vxMayaShaderNode*> shaders;
     vxList<vxMayaTransform*> ownedTransforms;
     vxList<vxMayaFileNode*> ownedFileNodes;
     vxList<vxMayaShaderNode*> ownedShaders;

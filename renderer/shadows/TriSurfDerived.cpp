@@ -24,11 +24,17 @@ static int silTriangleCount;
 static int duplicatedEdgeDirections;
 static int tripledEdges;
 
-static int PositionKey(const vxVec3& p) {
-    const unsigned int sum = static_cast<unsigned int>(vxMath::FloatToIntSat(p.x)) +
-                             static_cast<unsigned int>(vxMath::FloatToIntSat(p.y)) +
-                             static_cast<unsigned int>(vxMath::FloatToIntSat(p.z));
-    return static_cast<int>(sum & 0x7fffffffu);
+// Equal positions give equal keys: a negative zero is keyed as zero, as it compares equal.
+static int PositionBitsKey(const vxVec3& p) {
+    uint32_t key = 0;
+    for (int k = 0; k < 3; k++) {
+        const float value = p[k] == 0.0f ? 0.0f : p[k];
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof(bits));
+        key = (key ^ bits) * 0x9E3779B1u;
+        key ^= key >> 16;
+    }
+    return static_cast<int>(key & 0x7fffffffu);
 }
 
 void R_BuildSilIndexes(triSurf_t* tri) {
@@ -42,10 +48,16 @@ void R_BuildSilIndexes(triSurf_t* tri) {
             remap[i] = i;
         }
     } else {
-        vxHashIndex hash(1024, tri->numVerts > 0 ? tri->numVerts : 1);
+        // Buckets grow with the vertices and the key takes every bit of the position, so that
+        // many vertices in a small range of whole numbers do not share a few long chains.
+        int buckets = 1024;
+        while (buckets < tri->numVerts && buckets < (1 << 24)) {
+            buckets <<= 1;
+        }
+        vxHashIndex hash(buckets, tri->numVerts > 0 ? tri->numVerts : 1);
         for (int i = 0; i < tri->numVerts; i++) {
             const vxVec3& p = tri->verts[i].position;
-            const int key = PositionKey(p);
+            const int key = PositionBitsKey(p);
             remap[i] = i;
             int j = hash.First(key);
             for (; j >= 0; j = hash.Next(j)) {

@@ -45,6 +45,40 @@ protected:
         std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/base", folder / "game/base",
                               std::filesystem::copy_options::recursive, error);
         ASSERT_FALSE(error) << error.message();
+        WriteHostileSources();
+    }
+
+    // The shipped PSK and IQM semaphores with a NaN in a point, under models/hostile/.
+    void WriteHostileSources() {
+        std::error_code error;
+        std::filesystem::create_directories(folder / "game/base/models/hostile", error);
+        const uint8_t nan[4] = {0x00, 0x00, 0xc0, 0x7f};
+        std::string psk = ReadBytes(folder / "game/base/models/sources/semaphore.psk");
+        const size_t points = psk.find("PNTS");
+        ASSERT_NE(points, std::string::npos);
+        psk.replace(points + 32 + 4, 4, reinterpret_cast<const char*>(nan), 4);
+        std::ofstream(folder / "game/base/models/hostile/nan.psk", std::ios::binary) << psk;
+        std::string iqm = ReadBytes(folder / "game/base/models/sources/semaphore.iqm");
+        auto u32 = [&iqm](size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(iqm[at])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(iqm[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(iqm[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(iqm[at + 3])) << 24;
+        };
+        const uint32_t numArrays = u32(16 + 4 * 7), arrays = u32(16 + 4 * 9);
+        for (uint32_t a = 0; a < numArrays; a++) {
+            if (u32(arrays + 20 * a) == 0) {  // the positions
+                iqm.replace(u32(arrays + 20 * a + 16) + 4, 4, reinterpret_cast<const char*>(nan), 4);
+            }
+        }
+        std::ofstream(folder / "game/base/models/hostile/nan.iqm", std::ios::binary) << iqm;
+    }
+
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 
     vxEngineRun Run(const converterRow_t& row, int number) {
@@ -252,6 +286,33 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
          {"GLTF fail", "obj fail"},
          {"models/sources/semaphore.obj"},
          {}},
+        {"hostile sources and empty names warn; the map after them converts and lists no definition as a model",
+         {"+pskToMd5mesh", "models/hostile/nan.psk", "+iqmToMd5mesh", "models/hostile/nan.iqm", "+pskToObj",
+          "+gltfToObj", "+map", "two_rooms", "+wait", "3", "+listModels"},
+         "",
+         {"WARNING: Non-finite value in 'models/hostile/nan.psk'",
+          "WARNING: Non-finite value in the vertex positions of 'models/hostile/nan.iqm'",
+          "WARNING: pskToObj: empty file name", "WARNING: gltfToObj: empty file name",
+          "    5k   2   72   36 models/converted/psk/semaphore.md5mesh(MD5)"},
+         {"empty name", " walker (DEFAULTED)", " demo (DEFAULTED)", " monster_demo (DEFAULTED)",
+          " vornmarine (DEFAULTED)", " conv_psk (DEFAULTED)", " conv_v6 (DEFAULTED)"},
+         {},
+         {"models/hostile/nan.md5mesh", "models/hostile/nan.obj"}},
+        {"option words given whole on the command line, to a folder with a dot in its name",
+         {"+iqmToMd5", "models/sources/semaphore.iqm", "-savePath", "out/v1.0"},
+         "",
+         {"Convert md5mesh successful: models/sources/semaphore.iqm -> out/v1.0/semaphore.md5mesh",
+          "Convert md5anim successful: wave -> out/v1.0/wave.md5anim"},
+         {"  0: -savePath", "out/v1.md5anim"},
+         {"out/v1.0/semaphore.md5mesh", "out/v1.0/wave.md5anim"},
+         {}},
+        {"a conversion never writes over its source",
+         {"+exec", "row.cfg"},
+         "md5meshV6ToV10 models/sources/semaphore_v6.md5mesh -savePath models/sources\n",
+         {"WARNING: Not written: 'models/sources/semaphore_v6.md5mesh' is the source being converted"},
+         {"Convert md5mesh successful"},
+         {},
+         {"models/sources/semaphore_v6.md5mesh"}},
         {"the mesh command alone shows its usage",
          {"+md5meshV6ToV10"},
          "",

@@ -64,6 +64,12 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
         common->Printf(member.usage, args.Argv(0));
         return;
     }
+    for (int a = 0; a < animations.Num(); a++) {
+        if (animations[a].Length() == 0) {
+            common->Warning("%s: empty animation name", args.Argv(0));
+            return;
+        }
+    }
     member.driver(mesh.c_str(), member.writeMesh, member.animations ? &animations : nullptr, flags,
                   (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr,
                   (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr, savePath.c_str(), scale);

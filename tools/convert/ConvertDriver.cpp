@@ -6,10 +6,47 @@
 #include "renderer/models/ModelBuildConvert.h"
 #include "tools/convert/ConvertSettings.h"
 
+namespace {
+
+// A game path as the file system takes it: forward slashes, no doubled ones, no leading "./".
+vxStr PlainGamePath(const char* path) {
+    vxStr plain = path;
+    plain.BackSlashesToSlashes();
+    vxStr out;
+    for (int i = 0; i < plain.Length(); i++) {
+        if (plain[i] == '/' && out.Length() > 0 && out[out.Length() - 1] == '/') {
+            continue;
+        }
+        out.Append(plain[i]);
+    }
+    while (out.Length() > 1 && out[0] == '.' && out[1] == '/') {
+        out = out.c_str() + 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool IsConvertSource(const char* output, const char* source) {
+    return vxStr::CompareNoCase(PlainGamePath(output).c_str(), PlainGamePath(source).c_str()) == 0;
+}
+
+bool ConvertSourceNamed(const char* source, const char* what) {
+    if (source != nullptr && source[0] != '\0') {
+        return true;
+    }
+    common->Warning("%s: empty file name", what);
+    return false;
+}
+
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder) {
+    const vxStr output = MakeConvertOutputPath(source, ".md5mesh", saveFolder);
+    if (IsConvertSource(output.c_str(), source)) {
+        common->Warning("Not written: '%s' is the source being converted", output.c_str());
+        return false;
+    }
     mesh.commandLine += " - ";
     mesh.commandLine += source;
-    const vxStr output = MakeConvertOutputPath(source, ".md5mesh", saveFolder);
     if (!vxMd5MeshWriter::Write(mesh, output.c_str())) {
         common->Warning("Write md5mesh fail: %s", output.c_str());
         return false;
@@ -21,6 +58,10 @@ bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* 
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder) {
     vxStr output;
     MakeMd5AnimFileName(output, source, saveFolder);
+    if (IsConvertSource(output.c_str(), source)) {
+        common->Warning("Not written: '%s' is the source being converted", output.c_str());
+        return false;
+    }
     return WriteConvertedAnimAs(anim, source, output);
 }
 

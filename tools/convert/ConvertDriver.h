@@ -15,8 +15,13 @@ class vxMd5ConvertSettings;
 typedef int (*convertDriver_t)(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
                                const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale);
 
-// " - <source>" appended to the command line, the file written beside the source's name or
-// in the folder; false after "Write md5mesh fail: %s" / "Write md5anim fail: %s".
+// Whether an output path names the source itself (slashes and case aside).
+bool IsConvertSource(const char* output, const char* source);
+// False after "<what>: empty file name" when no source is named.
+bool ConvertSourceNamed(const char* source, const char* what);
+
+// An output that would write over its source is refused. " - <source>" appended to the command line, the file written
+// beside the source's name or in the folder; false after "Write md5mesh fail: %s" / "Write md5anim fail: %s".
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder);
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder);
 // The same for an animation whose file name was made already; " - <display>" is appended.

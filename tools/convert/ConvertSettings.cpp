@@ -8,6 +8,7 @@
 #include "core/math/Angles.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/models/ModelBuildConvert.h"
 
 void vxMd5ConvertSettings::Clear() {
     entityDef = nullptr;
@@ -139,6 +140,55 @@ int OptionBit(optionKind_t kind) {
 
 }  // namespace
 
+namespace {
+
+// A single word "-name" naming a known option, as a command line of the executable gives it
+// (the console splits the dash from the name).
+optionKind_t JoinedOptionKind(const char* token) {
+    return token[0] == '-' && token[1] != '\0' ? OptionKind(token + 1) : OPTION_UNKNOWN;
+}
+
+bool EndsAnimationList(const char* token) { return IsDash(token) || JoinedOptionKind(token) != OPTION_UNKNOWN; }
+
+// The option of that kind with its value from token i on; returns the token after it.
+int ApplyOption(const vxCmdArgs& args, int i, optionKind_t kind, vxMd5ConvertSettings& settings, int& bits) {
+    const int argc = args.Argc();
+    switch (kind) {
+        case OPTION_UNKNOWN: break;  // the tokens ended
+        case OPTION_ADD_ORIGIN:
+            settings.SetFlag(MD5_CONVERT_ADD_ORIGIN);
+            bits |= CONVERT_OPTION_ORIGIN;
+            break;
+        case OPTION_RENAME_ORIGIN:
+            settings.SetFlag(MD5_CONVERT_RENAME_ORIGIN);
+            bits |= CONVERT_OPTION_ORIGIN;
+            break;
+        case OPTION_ANIMATION:
+            for (; i < argc && !EndsAnimationList(args.Argv(i)); i++) {
+                AddAnimation(settings, args.Argv(i));
+                bits |= CONVERT_OPTION_ANIMATIONS;
+            }
+            break;
+        default:
+            if (i >= argc) {
+                break;
+            }
+            if (IsDash(args.Argv(i))) {
+                // The value is missing; the dash starts the next option.
+                WarnDash();
+                break;
+            }
+            if (ParseValue(kind, args.Argv(i), settings)) {
+                bits |= OptionBit(kind);
+            }
+            i++;
+            break;
+    }
+    return i;
+}
+
+}  // namespace
+
 int ParseConvertOptions(const vxCmdArgs& args, vxMd5ConvertSettings& settings) {
     const int argc = args.Argc();
     if (argc < 2) {
@@ -149,6 +199,14 @@ int ParseConvertOptions(const vxCmdArgs& args, vxMd5ConvertSettings& settings) {
     while (i < argc) {
         const char* token = args.Argv(i);
         if (!IsDash(token)) {
+            const optionKind_t joined = JoinedOptionKind(token);
+            if (joined != OPTION_UNKNOWN) {
+                i = ApplyOption(args, i + 1, joined, settings, bits);
+                continue;
+            }
+            if (token[0] == '-' && token[1] != '\0') {
+                common->Warning("'%s' is no option: taken as a file or animation name", token);
+            }
             // A positional token: the source first, animations after it.
             if (settings.mesh.Length() == 0) {
                 settings.mesh = token;
@@ -183,37 +241,7 @@ int ParseConvertOptions(const vxCmdArgs& args, vxMd5ConvertSettings& settings) {
             }
             common->Warning("Unknown param name '%s'", name);
         }
-        switch (kind) {
-            case OPTION_UNKNOWN: break;  // the tokens ended
-            case OPTION_ADD_ORIGIN:
-                settings.SetFlag(MD5_CONVERT_ADD_ORIGIN);
-                bits |= CONVERT_OPTION_ORIGIN;
-                break;
-            case OPTION_RENAME_ORIGIN:
-                settings.SetFlag(MD5_CONVERT_RENAME_ORIGIN);
-                bits |= CONVERT_OPTION_ORIGIN;
-                break;
-            case OPTION_ANIMATION:
-                for (; i < argc && !IsDash(args.Argv(i)); i++) {
-                    AddAnimation(settings, args.Argv(i));
-                    bits |= CONVERT_OPTION_ANIMATIONS;
-                }
-                break;
-            default:
-                if (i >= argc) {
-                    break;
-                }
-                if (IsDash(args.Argv(i))) {
-                    // The value is missing; the dash starts the next option.
-                    WarnDash();
-                    break;
-                }
-                if (ParseValue(kind, args.Argv(i), settings)) {
-                    bits |= OptionBit(kind);
-                }
-                i++;
-                break;
-        }
+        i = ApplyOption(args, i, kind, settings, bits);
     }
     return bits;
 }
@@ -263,7 +291,7 @@ vxStr MakeConvertOutputPath(const char* source, const char* extension, const cha
         path = source;
     }
     if (extension && extension[0]) {
-        path.SetFileExtension(extension);
+        SetFileNameExtension(path, extension);
     }
     return path;
 }

@@ -97,6 +97,32 @@ int GltfComponentSize(int componentType) {
     }
 }
 
+bool GltfAccessorFits(const vxGltfReader& reader, int index) {
+    if (index < 0 || index >= reader.accessors.Num()) {
+        return false;
+    }
+    const vxGltfAccessor& a = reader.accessors[index];
+    if (a.count < 0 || a.byteOffset < 0 || a.bufferView < 0 || a.bufferView >= reader.bufferViews.Num()) {
+        return false;
+    }
+    const vxGltfBufferView& v = reader.bufferViews[a.bufferView];
+    if (v.byteOffset < 0 || v.byteLength < 0 || v.byteStride < 0 || v.buffer < 0 || v.buffer >= reader.buffers.Num()) {
+        return false;
+    }
+    // Every sum and product of file values in 64 bits, so none can wrap.
+    const long long elementSize =
+        static_cast<long long>(ComponentsOfType(a.type.c_str())) * GltfComponentSize(a.componentType);
+    const long long stride = v.byteStride > 0 ? v.byteStride : elementSize;
+    const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
+    const long long span = a.count > 0 ? static_cast<long long>(a.count - 1) * stride + elementSize : 0;
+    long long end = reader.buffers[v.buffer].data.Num();
+    const long long viewEnd = static_cast<long long>(v.byteOffset) + v.byteLength;
+    if (v.byteLength > 0 && viewEnd < end) {
+        end = viewEnd;
+    }
+    return start + span <= end;
+}
+
 int vxGltfReader::ReadGlbHeader(vxGltfGlbHeader& header) {
     const int left = BytesLeft(file);
     if (left < 12) {
@@ -316,9 +342,11 @@ int vxGltfAccessorView::SetAccessor(int index) {
     buffer = &reader->buffers[v.buffer];
     numComponents = ComponentsOfType(a.type.c_str());
     elementSize = numComponents * GltfComponentSize(a.componentType);
-    // The first element's place, kept only when it lies inside the bytes held.
+    // The first element's place, kept only when every element lies inside the bytes held and the
+    // view: a count is never trusted to size anything before its bytes are known to be there.
     const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
-    if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num()) {
+    if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num() &&
+        GltfAccessorFits(*reader, index)) {
         data = &buffer->data[0] + start;
     }
     return elementSize;
@@ -352,8 +380,9 @@ const uint8_t* Inside(const vxGltfAccessorView& view, long long first, long long
     }
     const long long start = view.data - &view.buffer->data[0];
     long long end = view.buffer->data.Num();
-    if (view.bufferView->byteLength > 0 && view.bufferView->byteOffset + view.bufferView->byteLength < end) {
-        end = static_cast<long long>(view.bufferView->byteOffset) + view.bufferView->byteLength;
+    const long long viewEnd = static_cast<long long>(view.bufferView->byteOffset) + view.bufferView->byteLength;
+    if (view.bufferView->byteLength > 0 && viewEnd < end) {
+        end = viewEnd;
     }
     if (start + first + size > end) {
         return nullptr;
@@ -377,7 +406,7 @@ bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
     const int size = GltfComponentSize(accessor->componentType);
     const long long first = static_cast<long long>(e) * Stride();
     // The three components must lie inside the accessor's last element too.
-    const long long end = static_cast<long long>(accessor->count - 1) * Stride() + elementSize;
+    const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
     const uint8_t* p = first + 3LL * size <= end ? Inside(*this, first, 3LL * size) : nullptr;
     if (p == nullptr) {
         return false;

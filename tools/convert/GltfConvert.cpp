@@ -34,6 +34,20 @@ struct gltfPrimitiveViews_t {
     vxList<int32_t> corners;  // three per triangle, every one below the position count
 };
 
+// The warning for a view that found no bytes: elements that run past their buffer view or
+// buffer, or a buffer that holds nothing.
+void WarnNoData(const vxGltfAccessorView& view, const char* emptyFormat) {
+    const long long start = view.bufferView != nullptr && view.accessor != nullptr
+                                ? static_cast<long long>(view.bufferView->byteOffset) + view.accessor->byteOffset
+                                : -1;
+    if (view.buffer != nullptr && start >= 0 && start < view.buffer->data.Num()) {
+        common->Warning("Accessor %d: %d elements run past buffer view %d", view.accessorIndex, view.accessor->count,
+                        view.accessor->bufferView);
+        return;
+    }
+    common->Warning(emptyFormat, view.BufferNumber());
+}
+
 // The checks in their order: a failed one ends the primitive; missing normal or texture
 // coordinate data only warns. Index values past the positions, a material outside the list and
 // a position that is not float VEC3 refuse it too; a partial last triangle is dropped.
@@ -51,12 +65,12 @@ bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, i
     }
     v.indexes.Set(&reader, prim.indices);
     if (!v.indexes.HasData()) {
-        common->Warning("Index buffer'%d' is empty", v.indexes.BufferNumber());
+        WarnNoData(v.indexes, "Index buffer'%d' is empty");
         return false;
     }
     v.position.Set(&reader, prim.position);
     if (!v.position.HasData()) {
-        common->Warning("Vertex buffer'%d' is empty", v.position.BufferNumber());
+        WarnNoData(v.position, "Vertex buffer'%d' is empty");
         return false;
     }
     if (v.position.accessor->componentType != GLTF_FLOAT || v.position.NumComponents() != 3) {
@@ -67,14 +81,14 @@ bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, i
         v.normal.Set(&reader, prim.normal);
         v.hasNormal = v.normal.HasData();
         if (!v.hasNormal) {
-            common->Warning("Normal buffer'%d' is empty", v.normal.BufferNumber());
+            WarnNoData(v.normal, "Normal buffer'%d' is empty");
         }
     }
     if (prim.texcoord.Num() > 0 && prim.texcoord[0] >= 0) {
         v.texcoord.Set(&reader, prim.texcoord[0]);
         v.hasTexcoord = v.texcoord.HasData();
         if (!v.hasTexcoord) {
-            common->Warning("Texcoord0 buffer'%d' is empty", v.texcoord.BufferNumber());
+            WarnNoData(v.texcoord, "Texcoord0 buffer'%d' is empty");
         }
     }
     if (prim.material < 0 || prim.material >= reader.materials.Num()) {
@@ -223,13 +237,16 @@ int vxGltfReader::BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList
 
 void GltfToObj_f(const vxCmdArgs& args) {
     const char* path = args.Argc() > 1 ? args.Argv(1) : "";
+    if (!ConvertSourceNamed(path, args.Argv(0))) {
+        return;
+    }
     vxGltfReader reader;
     if (!reader.Load(path, 1)) {
         common->Warning("Parse GLTF fail: %s", path);
         return;
     }
     vxObjModel model;
-    if (!reader.BuildObjSurfaces(model, 0)) {
+    if (!reader.BuildObjSurfaces(model, 0) || model.objects.Num() == 0) {
         common->Warning("Convert obj fail: %s", path);
         return;
     }
@@ -333,24 +350,24 @@ bool PrepareSkinned(const vxGltfReader& reader, const vxGltfPrimitive& prim, int
     }
     v.indexes.Set(&reader, prim.indices);
     if (!v.indexes.HasData()) {
-        common->Warning("Index buffer'%d' is empty", v.indexes.BufferNumber());
+        WarnNoData(v.indexes, "Index buffer'%d' is empty");
         return false;
     }
     v.position.Set(&reader, prim.position);
     if (!v.position.HasData()) {
-        common->Warning("Vertex buffer'%d' is empty", v.position.BufferNumber());
+        WarnNoData(v.position, "Vertex buffer'%d' is empty");
         return false;
     }
     joints.SetFirst(&reader, prim.joints);
     if (!joints.HasData()) {
-        common->Warning("Joint buffer'%d' is empty", joints.BufferNumber());
+        WarnNoData(joints, "Joint buffer'%d' is empty");
         return false;
     }
     if (prim.texcoord.Num() > 0 && prim.texcoord[0] >= 0) {
         v.texcoord.Set(&reader, prim.texcoord[0]);
         v.hasTexcoord = v.texcoord.HasData();
         if (!v.hasTexcoord) {
-            common->Warning("Texcoord0 buffer'%d' is empty", v.texcoord.BufferNumber());
+            WarnNoData(v.texcoord, "Texcoord0 buffer'%d' is empty");
             return false;
         }
     }
@@ -363,7 +380,7 @@ bool PrepareSkinned(const vxGltfReader& reader, const vxGltfPrimitive& prim, int
         weights.Set(&reader, prim.weights[0]);
         hasWeights = weights.HasData();
         if (!hasWeights) {
-            common->Warning("Weight buffer'%d' is empty", weights.BufferNumber());
+            WarnNoData(weights, "Weight buffer'%d' is empty");
         }
     }
     return true;
@@ -583,6 +600,12 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
                         source.samplers[0].input, accessors.Num());
         return false;
     }
+    // The key times size the frames: their count is trusted only when the keys are there.
+    if (!input.HasData()) {
+        common->Warning("Animation '%s' sampler 0 input accessor %d holds %d keys past its buffer", source.name.c_str(),
+                        source.samplers[0].input, input.accessor->count);
+        return false;
+    }
     const int numFrames = input.accessor->count > 0 ? input.accessor->count : 0;
     struct channelViews_t {
         vxGltfAccessorView translation, rotation;
@@ -740,6 +763,9 @@ int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* 
                       const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale,
                       int& expected) {
     expected = 1 + (animations ? animations->Num() : 0);
+    if (!ConvertSourceNamed(meshPath, "gltf conversion")) {
+        return 0;
+    }
     vxGltfReader reader;
     if (!reader.Load(meshPath, animations == nullptr ? 2 : 4)) {
         common->Warning("Parse gltf fail: %s", meshPath);
@@ -749,6 +775,11 @@ int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* 
     if (!reader.ToMd5Mesh(mesh, flags, offset, rotation, scale)) {
         common->Warning("Convert md5mesh fail: %s", meshPath);
         mesh.FreeMeshes();
+        return 0;
+    }
+    if (mesh.meshes.Num() == 0) {
+        // Every primitive was refused (or the buffer never loaded): there is nothing to convert.
+        common->Warning("No mesh converted from '%s'", meshPath);
         return 0;
     }
     int written = 0;

@@ -266,5 +266,8 @@ public:
 
 // Bytes of one component of the type: 1, 2, else 4.
 int GltfComponentSize(int componentType);
+// Whether every element of the accessor lies inside its buffer view and the bytes its buffer
+// holds; a negative count or offset never does.
+bool GltfAccessorFits(const vxGltfReader& reader, int index);
 
 #endif

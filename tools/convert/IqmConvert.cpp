@@ -449,6 +449,9 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
 int RunIqmConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
                      const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale, int& expected) {
     expected = 1 + (animations ? animations->Num() : 0);
+    if (!ConvertSourceNamed(meshPath, "iqm conversion")) {
+        return 0;
+    }
     vxIqmReader reader;
     if (!reader.Load(meshPath, animations == nullptr ? IQM_LOAD_SKINNED : IQM_LOAD_ANIMATED)) {
         common->Warning("Parse iqm fail: %s", meshPath);
@@ -515,6 +518,9 @@ int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) {
 
 void IqmToObj_f(const vxCmdArgs& args) {
     const char* path = args.Argc() > 1 ? args.Argv(1) : "";
+    if (!ConvertSourceNamed(path, args.Argv(0))) {
+        return;
+    }
     vxIqmReader reader;
     reader.Clear();
     reader.file = fileSystem->OpenFileReadDefault(path, true, nullptr);

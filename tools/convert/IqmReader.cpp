@@ -201,6 +201,70 @@ bool vxIqmReader::LocateVertexArrays(vxIqmVertexArrayOffsets& offsets) {
            (!animated || (offsets.blendIndexes != 0 && offsets.blendWeights != 0));
 }
 
+namespace {
+
+bool AllFinite(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool ListFinite(const vxList<T>& list, int floatsEach) {
+    for (int i = 0; i < list.Num(); i++) {
+        if (!AllFinite(&list[i].x, floatsEach)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// The first list read that holds a NaN or an infinity, or null: nothing built from such a value
+// could be written out and read again.
+const char* vxIqmReader::NonFiniteBlock() const {
+    if (!ListFinite(positions, 3)) {
+        return "vertex positions";
+    }
+    if (!ListFinite(texCoords, 2)) {
+        return "texture coordinates";
+    }
+    if (!ListFinite(normals, 3)) {
+        return "normals";
+    }
+    if (!ListFinite(tangents, 3)) {
+        return "tangents";
+    }
+    for (int i = 0; i < joints.Num(); i++) {
+        const vxIqmJoint& j = joints[i];
+        if (!AllFinite(j.translate, 3) || !AllFinite(j.rotate, 4) || !AllFinite(j.scale, 3)) {
+            return "joints";
+        }
+    }
+    for (int i = 0; i < poses.Num(); i++) {
+        if (!AllFinite(poses[i].channeloffset, 10) || !AllFinite(poses[i].channelscale, 10)) {
+            return "poses";
+        }
+    }
+    for (int i = 0; i < bounds.Num(); i++) {
+        const vxIqmBounds& b = bounds[i];
+        if (!AllFinite(b.bbmin, 3) || !AllFinite(b.bbmax, 3) || !std::isfinite(b.xyradius) ||
+            !std::isfinite(b.radius)) {
+            return "bounds";
+        }
+    }
+    for (int i = 0; i < anims.Num(); i++) {
+        if (!std::isfinite(anims[i].framerate)) {
+            return "animations";
+        }
+    }
+    return nullptr;
+}
+
 int vxIqmReader::Parse(const char* path, int mode) {
     if (file == nullptr || ReadHeader() < 0) {
         common->Warning("Read iqm header fail: %s", path);
@@ -271,6 +335,11 @@ int vxIqmReader::Parse(const char* path, int mode) {
         default: success = HasLoaded(IQM_BOUNDS | IQM_POSE); break;
     }
     if (!success) {
+        Clear();
+        return 0;
+    }
+    if (const char* block = NonFiniteBlock()) {
+        common->Warning("Non-finite value in the %s of '%s'", block, path);
         Clear();
         return 0;
     }

@@ -168,6 +168,8 @@ public:
     int ReadPosesV2();
     int ReadFrames();
     int ReadText();
+    // The first list read that holds a NaN or an infinity (for the warning), or null.
+    const char* NonFiniteBlock() const;
     // Vertex arrays of num_vertexes elements from the file offset; an array that runs past the
     // file warns and leaves its list empty.
     int ReadPositions(uint32_t offset);

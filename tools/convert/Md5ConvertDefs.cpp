@@ -137,6 +137,10 @@ bool ParseMd5ConvertEntityDef(vxMd5ConvertSettings& settings, const vxDecl* enti
     common->Printf("Parse md5convert from '%s'\n", name);
     if (const vxKeyValue* mesh = keys.FindKey("mesh")) {
         settings.mesh = mesh->GetValue();
+        if (settings.mesh.Length() == 0 && converting) {
+            common->Warning("Empty mesh in entityDef '%s'", name);
+            return false;
+        }
     } else if (converting) {
         common->Warning("Missing mesh in entityDef '%s'", name);
         return false;
@@ -160,6 +164,12 @@ bool ParseMd5ConvertEntityDef(vxMd5ConvertSettings& settings, const vxDecl* enti
     ReadFlagsAndAnims(settings, keys);
     if (!CheckPaths(settings, name)) {
         return false;
+    }
+    for (int i = 0; i < settings.animations.Num(); i++) {
+        if (settings.animations[i].Length() == 0) {
+            common->Warning("Empty animation '%s' in entityDef '%s'", settings.animationNames[i].c_str(), name);
+            return false;
+        }
     }
     if (settings.animations.Num() == 0) {
         common->Warning("Missing animation in entityDef '%s'", name);

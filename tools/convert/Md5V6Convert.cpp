@@ -245,6 +245,9 @@ int BuildMd5V6Anim(const vxMd5V6Anim& source, const vxMd5V6Mesh& sourceMesh, vxM
 
 int ConvertMd5V6ToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
                       const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale) {
+    if (!ConvertSourceNamed(meshPath, "md5mesh v6 conversion")) {
+        return 0;
+    }
     vxMd5V6Mesh source;
     if (!vxMd5V6Reader::ParseMesh(source, meshPath)) {
         common->Warning("Parse md5mesh v6 fail: %s", meshPath);
@@ -263,6 +266,9 @@ int ConvertMd5V6ToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* 
     }
     for (int a = 0; animations != nullptr && a < animations->Num(); a++) {
         const char* animPath = (*animations)[a].c_str();
+        if (!ConvertSourceNamed(animPath, "md5anim v6 animation")) {
+            continue;
+        }
         vxMd5V6Anim sourceAnim;
         if (!vxMd5V6Reader::ParseAnim(sourceAnim, animPath)) {
             common->Warning("Parse md5anim v6 fail: %s", animPath);

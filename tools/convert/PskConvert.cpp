@@ -337,6 +337,9 @@ bool R_LoadPSA(const vxPsaReader& psa, const vxPskReader& psk, vxMd5ConvertAnim&
 
 int ConvertPskToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
                     const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale) {
+    if (!ConvertSourceNamed(meshPath, "psk conversion")) {
+        return 0;
+    }
     vxPskReader psk;
     if (!psk.Load(meshPath)) {
         common->Warning("Parse psk fail: %s", meshPath);
@@ -355,6 +358,9 @@ int ConvertPskToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* an
     }
     for (int a = 0; animations != nullptr && a < animations->Num(); a++) {
         const char* animPath = (*animations)[a].c_str();
+        if (!ConvertSourceNamed(animPath, "psa animation")) {
+            continue;
+        }
         vxPsaReader psa;
         if (!psa.Load(animPath)) {
             common->Warning("Parse psa fail: %s", animPath);
@@ -377,6 +383,9 @@ int ConvertPskEntityDef(const vxMd5ConvertSettings& settings) {
 
 void PskToObj_f(const vxCmdArgs& args) {
     const char* source = args.Argc() > 1 ? args.Argv(1) : "";
+    if (!ConvertSourceNamed(source, args.Argv(0))) {
+        return;
+    }
     vxPskReader psk;
     if (!psk.Load(source)) {
         common->Warning("Parse psk fail: %s", source);

@@ -3,6 +3,7 @@
 #include "tools/convert/PskReader.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,9 @@ public:
         const uint32_t bits = U32();
         float f;
         memcpy(&f, &bits, sizeof(f));
+        if (!std::isfinite(f)) {
+            nonFinite = true;
+        }
         return f;
     }
     vxVec3 Vec3() {
@@ -60,6 +64,8 @@ public:
         out[PSK_NAME_BYTES] = '\0';
     }
     void Skip(int64_t n) { at += static_cast<int>(n); }
+
+    bool nonFinite = false;  // a NaN or an infinity was read
 
 private:
     const uint8_t* data;
@@ -347,6 +353,22 @@ void vxPskReader::Clear() {
     memset(&header, 0, sizeof(header));
 }
 
+namespace {
+
+// A file that holds a NaN or an infinity is refused whole: nothing built from one could be
+// written out and read again.
+template <class Reader>
+bool Finite(const vxPskBytes& in, const char* name, Reader& reader) {
+    if (!in.nonFinite) {
+        return true;
+    }
+    common->Warning("Non-finite value in '%s'", name ? name : "");
+    reader.Clear();
+    return false;
+}
+
+}  // namespace
+
 bool vxPskReader::LoadMemory(const uint8_t* data, int size, const char* name) {
     Clear();
     fileName = name;
@@ -354,7 +376,7 @@ bool vxPskReader::LoadMemory(const uint8_t* data, int size, const char* name) {
     for (;;) {
         const int read = ReadChunkHeader(in, header);
         if (read == 0) {
-            return true;
+            return Finite(in, name, *this);
         }
         if (read < 0) {
             Clear();
@@ -505,13 +527,13 @@ void vxPsaReader::Clear() {
     memset(&header, 0, sizeof(header));
 }
 
-bool vxPsaReader::LoadMemory(const uint8_t* data, int size, const char*) {
+bool vxPsaReader::LoadMemory(const uint8_t* data, int size, const char* name) {
     Clear();
     vxPskBytes in(data, size);
     for (;;) {
         const int read = ReadChunkHeader(in, header);
         if (read == 0) {
-            return true;
+            return Finite(in, name, *this);
         }
         if (read < 0) {
             Clear();

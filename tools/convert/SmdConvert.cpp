@@ -315,6 +315,9 @@ bool vxSmdReader::ToMd5Anim(const vxSmdReader& model, vxMd5ConvertAnim& anim, co
 
 int ConvertSmdToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* animations, int flags,
                     const vxVec3* offset, const vxMat3* rotation, const char* saveFolder, float scale) {
+    if (!ConvertSourceNamed(meshPath, "smd conversion")) {
+        return 0;
+    }
     vxSmdReader smd;
     if (!smd.Load(meshPath)) {
         common->Warning("Parse smd fail: %s", meshPath);
@@ -333,6 +336,9 @@ int ConvertSmdToMd5(const char* meshPath, int writeMesh, const vxList<vxStr>* an
     }
     for (int a = 0; animations != nullptr && a < animations->Num(); a++) {
         const char* animPath = (*animations)[a].c_str();
+        if (!ConvertSourceNamed(animPath, "smd animation")) {
+            continue;
+        }
         vxSmdReader source;
         if (!source.Load(animPath)) {
             common->Warning("Parse smd animation fail: %s", animPath);
@@ -355,6 +361,9 @@ int ConvertSmdEntityDef(const vxMd5ConvertSettings& settings) {
 
 void SmdToObj_f(const vxCmdArgs& args) {
     const char* source = args.Argc() > 1 ? args.Argv(1) : "";
+    if (!ConvertSourceNamed(source, args.Argv(0))) {
+        return;
+    }
     vxSmdReader smd;
     if (!smd.Load(source)) {
         common->Warning("Parse smd fail: %s", source);

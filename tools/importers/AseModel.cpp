@@ -4,6 +4,7 @@
 // map that loads it.
 #include "tools/importers/AseModel.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,9 @@ void AseVertexHandler(const char* token) {
     v.x = AseFloat();
     v.y = AseFloat();
     v.z = AseFloat();
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+        AseError("MESH_VERTEX %d is not finite", ase.currentVertex - 1);
+    }
 }
 
 void AseTVertexHandler(const char* token) {

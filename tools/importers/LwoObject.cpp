@@ -237,6 +237,9 @@ bool LwoReadPoints(vxLwoLayer* layer, int chunkSize) {
             // Positions are taken as stored, denormals too.
             const uint32_t bits = BigU4(buffer.p + 12 * i + 4 * k);
             memcpy(&point.pos[k], &bits, sizeof(float));
+            if (!std::isfinite(point.pos[k])) {
+                return false;  // the chunk is reported as the failed one
+            }
         }
     }
     return true;

@@ -387,8 +387,9 @@ TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
     }
 }
 
-// The reader's mesh builder refuses a primitive whose indexes leave its accessor or name a
-// vertex past the positions; nothing is built then.
+// The reader's mesh builder refuses a primitive whose index accessor counts more indexes than
+// its view holds (before they size anything) or names a vertex past the positions; nothing is
+// built then.
 TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
     const struct {
         const char* what;
@@ -396,7 +397,7 @@ TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
         int count;
         const char* warning;
     } cases[] = {
-        {"six indexes claimed, three in the view", {0, 1, 2}, 6, "Mesh primitive '0' index 3 lies outside its buffer"},
+        {"six indexes claimed, three in the view", {0, 1, 2}, 6, "6 elements run past buffer view"},
         {"index past the vertices", {0, 1, 0xffff}, 3, "Mesh primitive '0' index 2 names vertex 65535"},
     };
     for (const auto& c : cases) {

@@ -204,6 +204,27 @@ TEST_F(ModelBuildFixture, NormalsFromTheFileKeepCreasesApart) {
     EXPECT_TRUE(Geometry(0)->deriveNormals);
 }
 
+// A zero normal from the file (a face of no area) passes no epsilon test: each such corner is
+// a vertex of its own, and the corners with real normals at the same point still weld.
+TEST_F(ModelBuildFixture, ZeroNormalsFromTheFileMatchNothing) {
+    vxObjModel obj;
+    vxObjObject* object = AddObjObject(obj, "m");
+    for (int c = 0; c < 6; c++) {
+        AddObjCorner(object, kTri[c % 3], vxVec2(0, 0), vxVec3(0, 0, 1));
+    }
+    for (int c = 0; c < 300; c++) {
+        AddObjCorner(object, kTri[0], vxVec2(0, 0), vxVec3(0, 0, 0));
+    }
+    for (int c = 0; c < 3; c++) {
+        AddObjCorner(object, kTri[c], vxVec2(0, 0), vxVec3(0, 0, 1));
+    }
+    ASSERT_TRUE(ConvertOBJToModelSurfaces(&model, &obj));
+    EXPECT_FALSE(Geometry(0)->deriveNormals);
+    EXPECT_EQ(Geometry(0)->numVerts, 3 + 300);
+    EXPECT_EQ(Geometry(0)->indexes[306], 0);  // the last corners find the first vertices
+    EXPECT_EQ(Geometry(0)->indexes[308], 2);
+}
+
 TEST_F(ModelBuildFixture, ObjWithoutNormalsMakesThemAndWelds) {
     vxObjModel obj;
     vxObjObject* object = AddObjObject(obj, "m");

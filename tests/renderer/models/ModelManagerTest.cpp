@@ -306,6 +306,25 @@ TEST_F(ModelManagerTest, PrecacheLinesNameReloadableModels) {
     EXPECT_EQ(testCommon.printed, "touchModel models/hill.flt\n");
 }
 
+// A model whose file fails to load is cached under its own name as the default box, and the
+// listing shows it there, marked; a name without an extension is a box of its own name too.
+TEST_F(ModelManagerTest, AFailedModelListsUnderItsNameAsDefaulted) {
+    files.Put("models/broken.md5mesh", "MD5Version 10 commandline \"\" numJoints -3");
+    files.Put("models/flat.flt", "");
+    vxRenderModel* md5 = manager.FindModel("models/broken.md5mesh");
+    vxRenderModel* flat = manager.FindModel("models/flat.flt");
+    ASSERT_NE(md5, nullptr);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_TRUE(md5->IsDefaultModel());
+    EXPECT_TRUE(flat->IsDefaultModel());
+    testCommon.Reset();
+    commands.Run("listModels");
+    EXPECT_NE(testCommon.printed.find(" models/broken.md5mesh(MD5) (DEFAULTED)\n"), std::string::npos)
+        << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("   24   12 models/flat.flt (DEFAULTED)\n"), std::string::npos)
+        << testCommon.printed;
+}
+
 TEST_F(ModelManagerTest, CommandLines) {
     files.Put("models/hill.flt", SmallField());
     manager.FindModel("models/hill.flt");

@@ -149,8 +149,61 @@ TEST_F(ConvertCommands, OnlyGivenOffsetsAndRotationsReachTheDriver) {
                                                 "m.md5mesh\""),
               std::string::npos);
     testCommon.Reset();
-    Run("md5meshV6ToV10 m.md5mesh -rotation \"0 90 0\"");
-    EXPECT_NE(
-        files.saved["m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: rotation=(0 90 0) - m.md5mesh\""),
-        std::string::npos);
+    Run("md5meshV6ToV10 m.md5mesh -rotation \"0 90 0\" -savePath turned");
+    EXPECT_NE(files.saved["turned/m.md5mesh"].find(
+                  "commandline \"Convert from md5mesh v6 file: rotation=(0 90 0) - m.md5mesh\""),
+              std::string::npos);
+    // Without a save folder the output would be the source itself: refused, nothing written.
+    testCommon.Reset();
+    Run("md5meshV6ToV10 m.md5mesh -scale 3");
+    EXPECT_EQ(files.saved.count("m.md5mesh"), 0u);
+    EXPECT_TRUE(WarningContains("Not written: 'm.md5mesh' is the source being converted")) << AllWarnings();
+}
+
+// An empty file name is a warning naming the command: the engine's file system would end the
+// engine on a read of it.
+TEST_F(ConvertCommands, EmptyNamesWarnAndReadNothing) {
+    const struct {
+        const char* line;
+        const char* warning;
+    } cases[] = {
+        {"pskToObj", "pskToObj: empty file name"},
+        {"smdToObj", "smdToObj: empty file name"},
+        {"gltfToObj", "gltfToObj: empty file name"},
+        {"iqmToObj \"\"", "iqmToObj: empty file name"},
+        {"pskPsaToMd5 m.psk \"\"", "pskPsaToMd5: empty animation name"},
+        {"smdToMd5anim m.smd -animation \"\" run.smd", "smdToMd5anim: empty animation name"},
+        {"md5V6ToV10 m.md5mesh \"\"", "md5V6ToV10: empty animation name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testCommon.Reset();
+        files.emptyNameReads = 0;
+        Run(c.line);
+        EXPECT_EQ(files.emptyNameReads, 0);
+        EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
+    }
+}
+
+// The executable's command line gives "-savePath" as one word: it is the option wherever it
+// stands, never an animation named "-savePath".
+TEST_F(ConvertCommands, JoinedOptionWordsAreOptions) {
+    files.files["m.md5mesh"] =
+        "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
+        "nummeshes 0";
+    vxCmdArgs args;
+    for (const char* word : {"md5meshV6ToV10", "m.md5mesh", "-savePath", "out", "-scale", "2"}) {
+        args.AppendArg(word);
+    }
+    commands.commands.at("md5meshV6ToV10").handler(args);
+    EXPECT_EQ(files.saved.count("out/m.md5mesh"), 1u) << AllWarnings();
+    EXPECT_NE(files.saved["out/m.md5mesh"].find("scale=2"), std::string::npos);
+    // An unknown option word is still a name, with a warning that says so.
+    testCommon.Reset();
+    vxCmdArgs unknown;
+    for (const char* word : {"md5V6ToV10", "m.md5mesh", "-savepat", "out"}) {
+        unknown.AppendArg(word);
+    }
+    commands.commands.at("md5V6ToV10").handler(unknown);
+    EXPECT_TRUE(WarningContains("'-savepat' is no option: taken as a file or animation name")) << AllWarnings();
 }

@@ -100,7 +100,8 @@ class vxConvertFiles : public vxMemoryFiles {
 public:
     std::map<std::string, std::string> saved;
     bool refuseWrites = false;
-    int writeLimit = -1;  // bytes a written file takes before its writes come up short
+    int writeLimit = -1;     // bytes a written file takes before its writes come up short
+    int emptyNameReads = 0;  // the engine's file system ends the engine on these
 
     class Out : public vxFile_Memory {
     public:
@@ -124,6 +125,7 @@ public:
     }
     // Opened over the held bytes, which outlive the file.
     vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {
+        emptyNameReads += path[0] == '\0' ? 1 : 0;
         if (files.count(path) == 0 && saved.count(path) != 0) {
             files[path] = saved[path];
         }
@@ -136,6 +138,7 @@ public:
     }
     // The save folder is on the search path too.
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        emptyNameReads += path[0] == '\0' ? 1 : 0;
         if (files.count(path) == 0 && saved.count(path) != 0) {
             files[path] = saved[path];
         }

@@ -622,6 +622,12 @@ TEST_F(Gltf, DriverEntriesAndEntityDef) {
          2,
          {"out/RUN.md5anim", "out/s.md5mesh"},
          nullptr},
+        {"a save folder with a dot in its name",
+         list({"0"}),
+         "out/v1.0",
+         2,
+         {"out/v1.0/run.md5anim", "out/v1.0/s.md5mesh"},
+         nullptr},
         {"007 is 7", list({"007"}), nullptr, 1, {"models/src/s.md5mesh"}, "Invalid animation index '7'"},
         {"an unknown name", list({"walk"}), nullptr, 1, {"models/src/s.md5mesh"}, "Convert md5anim fail: walk"},
     };
@@ -661,6 +667,62 @@ TEST_F(Gltf, DriverEntriesAndEntityDef) {
     settings.animations.Append("walk");
     EXPECT_EQ(ConvertGltfEntityDef(settings), 0);
     EXPECT_TRUE(WarningContains("Convert gltf/glb to md5mesh/md5anim fail in entityDef ''"));
+}
+
+// A count is checked against its view and buffer before it sizes anything: each of these
+// refuses the conversion with a warning, writes nothing and asks for no memory by the count.
+TEST_F(Gltf, CountsPastTheirBuffersAreRefused) {
+    skinnedDoc_t plain;
+    vxGltfDocBuilder doc = plain.Build();
+    // Room behind the animation's keys, so that a view can start inside the buffer.
+    doc.Accessor(std::string(6000, '\0'), 5121, "SCALAR", 6000);
+    const std::string good = doc.Gltf();
+    const std::string positions = "\"bufferView\": 1, \"componentType\": 5126, \"count\": 3";
+    const std::string keys = "\"bufferView\": 4, \"componentType\": 5126, \"count\": 2";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* warning;
+    } cases[] = {
+        {"positions counted to 2^31 - 1",
+         Replace(good, positions, "\"bufferView\": 1, \"componentType\": 5126, \"count\": 2147483647"),
+         "Accessor 1: 2147483647 elements run past buffer view 1"},
+        {"indexes counted to 2^31 - 1",
+         Replace(good, "\"bufferView\": 0, \"componentType\": 5123, \"count\": 3",
+                 "\"bufferView\": 0, \"componentType\": 5123, \"count\": 2147483647"),
+         "Accessor 0: 2147483647 elements run past buffer view 0"},
+        {"a negative count", Replace(good, positions, "\"bufferView\": 1, \"componentType\": 5126, \"count\": -4"),
+         "Accessor 1: -4 elements run past buffer view 1"},
+        {"two million key times in a small file",
+         Replace(good, keys, "\"bufferView\": 4, \"componentType\": 5126, \"count\": 2000000"),
+         "Animation 'run' sampler 0 input accessor 4 holds 2000000 keys past its buffer"},
+        {"a view whose offset and length overflow 32 bits",
+         Replace(
+             Replace(good, "\"byteOffset\": 8, \"byteLength\": 36", "\"byteOffset\": 5000, \"byteLength\": 2147483647"),
+             positions, "\"bufferView\": 1, \"componentType\": 5126, \"count\": 400"),
+         "Accessor 1: 400 elements run past buffer view 1"},
+        {"a buffer that does not load", doc.Json("bin/missing.bin"), "No mesh converted from 'models/lie.gltf'"},
+    };
+    const vxList<vxStr> all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        files.saved.clear();
+        files.files["models/lie.gltf"] = c.text;
+        const int written = ConvertGltfToMd5("models/lie.gltf", 1, &all, 0, nullptr, nullptr, "out", -1.0f);
+        EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
+        // The mesh may stand when only an animation lies; nothing past its buffer is written.
+        EXPECT_LE(written, 1);
+        EXPECT_EQ(files.saved.count("out/run.md5anim"), 0u);
+        for (const auto& f : files.saved) {
+            EXPECT_LT(f.second.size(), 4096u) << f.first;
+        }
+    }
+    // The document itself still loads: a lying accessor refuses what uses it, not the file.
+    vxGltfReader reader;
+    EXPECT_TRUE(Load(reader, cases[0].text, 1));
+    EXPECT_FALSE(GltfAccessorFits(reader, 1));
+    EXPECT_TRUE(GltfAccessorFits(reader, 0));
 }
 
 TEST_F(Gltf, EveryAnimationAtOnce) {
@@ -741,7 +803,7 @@ TEST_F(Gltf, ObjAndStaticMeshes) {
     vxCmdArgs none;
     none.TokenizeString("gltfToObj", false);
     GltfToObj_f(none);
-    EXPECT_TRUE(WarningContains("Parse GLTF fail: "));
+    EXPECT_TRUE(WarningContains("gltfToObj: empty file name"));
 
     // A partial last triangle is dropped; a material outside the list refuses the primitive.
     vxGltfReader cut;

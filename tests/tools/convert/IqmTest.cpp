@@ -4,6 +4,8 @@
 // the OBJ export and the static import.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -167,6 +169,14 @@ TEST_F(Iqm, ReaderEdgeCases) {
     ignored.FloatArray(16, 3, std::vector<float>(9, 1.0f));
     ignored.FloatArray(0, 3, {5, 5, 5, 6, 6, 6, 7, 7, 7});
     ignored.arrays.push_back({0, 0, 7, 3, "", 0x7FFFFF00u});
+    // NaN and infinity in a position, a joint and a pose: written out, the md5 loader would
+    // refuse them, so the reader does.
+    vxIqmFileBuilder nanPoint = Small();
+    nanPoint.FloatArray(0, 3, {0, 0, 0, NAN, 0, 0, 0, 1, 0});  // the later position array is read
+    vxIqmFileBuilder infJoint = Small();
+    infJoint.joints[1].translate[2] = INFINITY;
+    vxIqmFileBuilder nanPose = Small();
+    nanPose.poses[1].scale[0] = -NAN;
     struct edgeCase_t {
         const char* what;
         std::string bytes;
@@ -191,6 +201,9 @@ TEST_F(Iqm, ReaderEdgeCases) {
         {"mode 0 is 4", good, 0, 1, nullptr},
         {"mode 3 needs animations", good, 3, 1, nullptr},
         {"mode 5", good, 5, 1, nullptr},
+        {"a NaN position", nanPoint.Build(), 1, 0, "Non-finite value in the vertex positions of 'models/t.iqm'"},
+        {"an infinite joint", infJoint.Build(), 2, 0, "Non-finite value in the joints of 'models/t.iqm'"},
+        {"a NaN pose scale", nanPose.Build(), 4, 0, "Non-finite value in the poses of 'models/t.iqm'"},
     };
     for (const edgeCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -652,13 +665,12 @@ TEST_F(Iqm, ObjExport) {
     EXPECT_NE(files.saved["models/crate.obj"].find("usemtl skin"), std::string::npos);
     EXPECT_NE(testCommon.printed.find("Convert obj successful: models/crate.iqm -> models/crate.obj"),
               std::string::npos);
-    // Without an argument: the empty path, both load warnings.
+    // Without an argument: a warning naming the command, and no read of an empty name.
     testCommon.Reset();
     vxCmdArgs none;
     none.TokenizeString("iqmToObj", false);
     IqmToObj_f(none);
-    EXPECT_TRUE(WarningContains("Load iqm file fail: "));
-    EXPECT_TRUE(WarningContains("Parse iqm fail: "));
+    EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"iqmToObj: empty file name"});
 }
 
 class IqmStaticImport : public vxModelTest {};

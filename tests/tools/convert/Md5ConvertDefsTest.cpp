@@ -145,6 +145,22 @@ TEST_F(Md5ConvertDefs, KeysFillTheSettings) {
          {},
          "Unable to get animation model type by mesh 'models/zombie' in entityDef 'def'"},
         {"no mesh", {{"type", "psk"}}, false, "", 0, {}, {}, "Missing mesh in entityDef 'def'"},
+        {"an empty mesh",
+         {{"mesh", ""}, {"type", "psk"}, {"anim a", "a.psa"}},
+         false,
+         "",
+         0,
+         {},
+         {},
+         "Empty mesh in entityDef 'def'"},
+        {"an empty animation",
+         {{"mesh", "m.psk"}, {"anim walk", ""}},
+         false,
+         "",
+         0,
+         {},
+         {},
+         "Empty animation 'walk' in entityDef 'def'"},
         {"mesh climbing out",
          {{"mesh", "../../etc/m.psk"}, {"anim a", "a.psa"}},
          false,
@@ -219,6 +235,18 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
         EXPECT_FALSE(ConvertMd5EntityDef(local.Add("d", {{"mesh", "m"}, {"type", c.type}, {"anim a", "a"}})));
         EXPECT_TRUE(Warned(c.warning)) << (testCommon.warnings.empty() ? "" : testCommon.warnings.back());
     }
+}
+
+// The map's on-demand conversion finds the definition by the model's name: an empty mesh or
+// animation there warns naming it and reads nothing.
+TEST_F(Md5ConvertDefs, EmptyNamesInADefinitionReadNothing) {
+    defs.Add("models/a", {{"mesh", ""}, {"type", "psk"}, {"anim a", "a.psa"}});
+    defs.Add("models/b", {{"mesh", "models/b.smd"}, {"anim walk", ""}});
+    EXPECT_FALSE(FindMd5ConvertEntityDef("models/a"));
+    EXPECT_FALSE(FindMd5ConvertEntityDef("models/b"));
+    EXPECT_EQ(files.emptyNameReads, 0);
+    EXPECT_TRUE(Warned("Empty mesh in entityDef 'models/a'"));
+    EXPECT_TRUE(Warned("Empty animation 'walk' in entityDef 'models/b'"));
 }
 
 TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {

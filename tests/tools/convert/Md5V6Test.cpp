@@ -383,20 +383,30 @@ TEST_F(Md5V6, DriverWritesAndCountsFiles) {
     testCommon.Reset();
     animations.RemoveIndex(1);
     EXPECT_EQ(
-        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 0, &animations, 0, nullptr, nullptr, nullptr, -1.0f),
+        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 0, &animations, 0, nullptr, nullptr, "out/a", -1.0f),
         1);
     EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: models/sources/semaphore_v6.md5mesh\n"),
               std::string::npos);
     testCommon.Reset();
     files.refuseWrites = true;
     EXPECT_EQ(
-        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, nullptr, -1.0f),
+        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, "out/b", -1.0f),
         0);
-    EXPECT_EQ(testCommon.warnings,
-              (std::vector<std::string>{"Write md5mesh fail: models/sources/semaphore_v6.md5mesh",
-                                        "Write md5anim fail: models/sources/semaphore_v6_wave.md5anim"}));
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"Write md5mesh fail: out/b/semaphore_v6.md5mesh",
+                                                             "Write md5anim fail: out/b/semaphore_v6_wave.md5anim"}));
     EXPECT_EQ(testCommon.printed.find("successful"), std::string::npos);
     files.refuseWrites = false;
+    // Without a save folder (or with the sources' own) each output would be its source: both
+    // are refused, naming it, and the sources stay as they were.
+    for (const char* folder : {static_cast<const char*>(nullptr), "models/sources", "./models//sources/"}) {
+        testCommon.Reset();
+        files.saved.clear();
+        EXPECT_EQ(ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, folder,
+                                    -1.0f),
+                  0);
+        EXPECT_TRUE(files.saved.empty());
+        EXPECT_TRUE(WarningContains("is the source being converted")) << AllWarnings();
+    }
 
     // The entityDef handler succeeds only when every file was written.
     testCommon.Reset();

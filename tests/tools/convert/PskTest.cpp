@@ -3,6 +3,8 @@
 // and OBJ objects; the builders' conventions, weights and refusals; the driver and commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -196,6 +198,12 @@ TEST_F(Psk, ChunksReadByTheirRules) {
     backwards.Chunk("ACTRHEAD", -32, 1);
     vxPskChunks faceFirst;
     faceFirst.Chunk("FACE0000", 12, 0);
+    vxPskChunks nanPoint;
+    nanPoint.Chunk("PNTS0000", 12, 1);
+    nanPoint.F32(1.0f), nanPoint.F32(NAN), nanPoint.F32(2.0f);
+    vxPskChunks infBone;
+    infBone.Chunk("REFSKELT", 120, 1);
+    infBone.Bone("a", 0, 0, vxQuat(0, 0, 0, 1), vxVec3(INFINITY, 0, 0));
 
     struct chunkCase_t {
         const char* what;
@@ -216,6 +224,8 @@ TEST_F(Psk, ChunksReadByTheirRules) {
         {"a negative count", negative.bytes, false, {"Chunk 'PNTS0000' has a negative record count: -1"}},
         {"a skip backwards", backwards.bytes, false, {"Chunk 'ACTRHEAD' claims more data than the file holds"}},
         {"faces before wedges", faceFirst.bytes, false, {"Wedges not read when reading face"}},
+        {"a NaN point", nanPoint.bytes, false, {"Non-finite value in 'test.psk'"}},
+        {"an infinite bone", infBone.bytes, false, {"Non-finite value in 'test.psk'"}},
     };
     for (const chunkCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -601,5 +611,5 @@ TEST_F(Psk, ObjCommandWritesBesideTheSource) {
     testCommon.Reset();
     args.TokenizeString("pskToObj", false);
     PskToObj_f(args);
-    EXPECT_EQ(testCommon.warnings.back(), "Parse psk fail: ");
+    EXPECT_EQ(testCommon.warnings.back(), "pskToObj: empty file name");
 }

@@ -515,5 +515,5 @@ TEST_F(Smd, ObjKeepsTheFilesWinding) {
     testCommon.Reset();
     args.TokenizeString("smdToObj", false);
     SmdToObj_f(args);
-    EXPECT_EQ(testCommon.warnings.back(), "Parse smd fail: ");
+    EXPECT_EQ(testCommon.warnings.back(), "smdToObj: empty file name");
 }

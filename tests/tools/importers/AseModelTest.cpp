@@ -165,6 +165,14 @@ TEST_F(AseModelTest, MalformedTextsAreRefusedWithTheirMessage) {
         {"*GEOMOBJECT { *MESH { *MESH_NUMFACES 2000000000 *MESH_FACE_LIST { } } }",
          "MESH_FACE_LIST: bad count 2000000000"},
         {"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 4 } }", "mesh declares entries that no list gives"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2 *MESH_VERTEX_LIST { *MESH_VERTEX 0 10 nan 5 *MESH_VERTEX 1 0 0 0 } } "
+         "}",
+         "MESH_VERTEX 0 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2 *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1e39 0 0 } } "
+         "}",
+         "MESH_VERTEX 1 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 1 *MESH_VERTEX_LIST { *MESH_VERTEX 0 1 -inf 2 } } }",
+         "MESH_VERTEX 0 is not finite"},
     };
     for (const refusal_t& refusal : refusals) {
         vxAseModel* model = ParseAseText(refusal.text);

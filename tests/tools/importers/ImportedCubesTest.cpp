@@ -37,10 +37,14 @@ std::string ReadFixture(const char* name) {
     return text.str();
 }
 
-// A corner as position and texture coordinate; a triangle starts at its smallest corner, so the
-// winding is kept and the listing compares across formats.
-typedef std::array<float, 5> corner_t;
+// A corner as position, texture coordinate and normal; a triangle starts at its smallest
+// corner, so the winding is kept and the listing compares across formats.
+typedef std::array<float, 8> corner_t;
 typedef std::array<corner_t, 3> triangle_t;
+
+bool BeforeInPlace(const corner_t& a, const corner_t& b) {
+    return std::lexicographical_compare(a.begin(), a.begin() + 5, b.begin(), b.begin() + 5);
+}
 
 std::vector<triangle_t> Triangles(const vxRenderModelStatic& model, bool texCoords) {
     std::vector<triangle_t> out;
@@ -50,14 +54,23 @@ std::vector<triangle_t> Triangles(const vxRenderModelStatic& model, bool texCoor
             triangle_t t;
             for (int k = 0; k < 3; k++) {
                 const vxDrawVert& v = tri->verts[tri->indexes[i + k]];
-                t[k] = {v.position.x, v.position.y, v.position.z, texCoords ? v.texCoord.x : 0.0f,
-                        texCoords ? v.texCoord.y : 0.0f};
+                t[k] = {v.position.x,
+                        v.position.y,
+                        v.position.z,
+                        texCoords ? v.texCoord.x : 0.0f,
+                        texCoords ? v.texCoord.y : 0.0f,
+                        v.normal.x,
+                        v.normal.y,
+                        v.normal.z};
             }
-            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end(), BeforeInPlace), t.end());
             out.push_back(t);
         }
     }
-    std::sort(out.begin(), out.end());
+    // Ordered by position and texture coordinate only: the normals are compared, not sorted by.
+    std::sort(out.begin(), out.end(), [](const triangle_t& a, const triangle_t& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), BeforeInPlace);
+    });
     return out;
 }
 
@@ -92,15 +105,27 @@ protected:
             FreeLwoObject(lwo);
         }
         EXPECT_TRUE(built) << fixture;
+        numVerts = 0;
+        for (int s = 0; s < model.surfaces.Num(); s++) {
+            numVerts += model.surfaces[s].geometry->numVerts;
+        }
         return Triangles(model, texCoords);
     }
+    int numVerts = 0;  // of the last model built
 };
 
-void ExpectSame(const std::vector<triangle_t>& a, const std::vector<triangle_t>& b, bool texCoords, const char* what) {
+// What of each corner to compare: the position always, the texture coordinate and the normal
+// where the format stores them.
+enum { SAME_TEXCOORDS = 1, SAME_NORMALS = 2 };
+
+void ExpectSame(const std::vector<triangle_t>& a, const std::vector<triangle_t>& b, int same, const char* what) {
     ASSERT_EQ(a.size(), b.size()) << what;
     for (size_t t = 0; t < a.size(); t++) {
         for (int k = 0; k < 3; k++) {
-            for (int c = 0; c < (texCoords ? 5 : 3); c++) {
+            for (int c = 0; c < 8; c++) {
+                if ((c >= 3 && c < 5 && !(same & SAME_TEXCOORDS)) || (c >= 5 && !(same & SAME_NORMALS))) {
+                    continue;
+                }
                 EXPECT_NEAR(a[t][k][c], b[t][k][c], 1e-6f) << what << " triangle " << t << " corner " << k;
             }
         }
@@ -109,20 +134,33 @@ void ExpectSame(const std::vector<triangle_t>& a, const std::vector<triangle_t>&
 
 TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
     const std::vector<triangle_t> ase = Build("cube.ase");
+    const int aseVerts = numVerts;
     const std::vector<triangle_t> lwo2 = Build("cube_lwo2.lwo");
+    const int lwo2Verts = numVerts;
     const std::vector<triangle_t> lwob = Build("cube_lwob.lwo", false);
     const std::vector<triangle_t> asePositions = Build("cube.ase", false);
     ASSERT_EQ(ase.size(), 12u);
-    // Counter-clockwise from outside: every face's normal points away from the centre.
+    // Each face's four corners are shared by its two triangles, and no more.
+    EXPECT_EQ(aseVerts, 24);
+    // Counter-clockwise from outside: every face's normal points away from the centre, and the
+    // stored normal is the face's.
     for (const triangle_t& t : ase) {
         const vxVec3 a(t[0][0], t[0][1], t[0][2]), b(t[1][0], t[1][1], t[1][2]), c(t[2][0], t[2][1], t[2][2]);
         EXPECT_GT((b - a).Cross(c - a) * (a + b + c), 0.0f);
+        const vxVec3 face = (b - a).Cross(c - a) * (1.0f / (b - a).Cross(c - a).Length());
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(vxVec3(t[k][5], t[k][6], t[k][7]) * face, 1.0f, 1e-6f);
+        }
     }
-    ExpectSame(ase, lwo2, true, "LWO2 against ASE");
-    ExpectSame(ase, Build("cube.dae"), true, "Collada against ASE");
-    ExpectSame(ase, Build("cube.ma"), true, "Maya ASCII against ASE");
+    // LightWave stores no normals: its corners are compared without them.
+    ExpectSame(ase, lwo2, SAME_TEXCOORDS, "LWO2 against ASE");
+    EXPECT_EQ(lwo2Verts, aseVerts);
+    ExpectSame(ase, Build("cube.dae"), SAME_TEXCOORDS | SAME_NORMALS, "Collada against ASE");
+    EXPECT_EQ(numVerts, aseVerts) << "Collada";
+    ExpectSame(ase, Build("cube.ma"), SAME_TEXCOORDS | SAME_NORMALS, "Maya ASCII against ASE");
+    EXPECT_EQ(numVerts, aseVerts) << "Maya ASCII";
     // The older LightWave form has no texture coordinates.
-    ExpectSame(asePositions, lwob, false, "LWOB against ASE");
+    ExpectSame(asePositions, lwob, 0, "LWOB against ASE");
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
     EXPECT_NE(std::find(decls.asked.begin(), decls.asked.end(), "textures/cube"), decls.asked.end());
 }
@@ -141,6 +179,11 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
     };
     std::string lwo = ReadFixture("cube_lwo2.lwo");
     lwo.resize(lwo.size() - 20);  // the surface chunk cut short
+    // The cube's second point with an infinite y (big-endian bits of +inf).
+    std::string infiniteLwo = ReadFixture("cube_lwo2.lwo");
+    const size_t points = infiniteLwo.find("PNTS");
+    ASSERT_NE(points, std::string::npos);
+    infiniteLwo.replace(points + 8 + 12 + 4, 4, std::string("\x7f\x80\0\0", 4));
     const badFile_t bad[] = {
         {"models/bad.ase", "*GEOMOBJECT { *MESH { *MESH_NUMTVFACES 3 } }",
          "LoadAseFile: 'models/bad.ase': MESH_NUMTVFACES != MESH_NUMFACES"},
@@ -149,6 +192,22 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
          "Collada: models/bad.dae - Expected attribute \"id\" at element \"geometry\"."},
         {"models/bad.ma", "createNode mesh; setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3;",
          "Maya Loader 'models/bad.ma': Face is not a triangle."},
+        // Non-finite coordinates: bounds and normals cannot be made from them.
+        {"models/nan.ase",
+         "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST { *MESH_VERTEX 0 10 -inf 5"
+         " *MESH_VERTEX 1 inf 20 5 *MESH_VERTEX 2 0 0 nan } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1\n }"
+         " } }",
+         "LoadAseFile: 'models/nan.ase': MESH_VERTEX 0 is not finite"},
+        {"models/inf.lwo", infiniteLwo, "LoadLwoObject: 'models/inf.lwo' failed in chunk 'PNTS' at position "},
+        // Files that give no triangle.
+        {"models/empty.ase",
+         "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0"
+         " *MESH_VERTEX 2 0 1 0 } } }",
+         "Model 'models/empty.ase' has no triangles"},
+        {"models/empty.ma",
+         "createNode transform -n \"b\"; createNode mesh -n \"bShape\" -p \"b\";"
+         " setAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;",
+         "Model 'models/empty.ma' has no triangles"},
     };
     for (const badFile_t& b : bad) {
         files.files[b.name] = b.bytes;

@@ -338,6 +338,13 @@ TEST_F(LwoObjectTest, BadFilesFailWithTheirChunkAndPosition) {
         w.Close(at);
         cases.push_back({"sub-chunk read past its size", w.Form("LWO2"), "SURF", true});
     }
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        // A point no bounds or normal can be made from.
+        IffWriter w;
+        Points(&w, {10, bad, 5, 1, 20, 5, 0, 0, 0});
+        Triangles(&w, {0, 1, 2});
+        cases.push_back({"a non-finite point", w.Form("LWO2"), "PNTS", true});
+    }
     {
         // A chunk claiming the largest size, past the end of the file.
         IffWriter w;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the importers' cube fixtures beside this file: one 2-unit cube centred on the origin,
-each face's image spanning it once, in every imported format (cube.ase, cube_lwo2.lwo,
+each face's image spanning it once, each corner with its face's normal where the format stores
+normals, in every imported format (cube.ase, cube_lwo2.lwo,
 cube_lwob.lwo, cube.dae, cube.ma). Each format stores the same triangles in its own axis order, corner order and
 texture v direction (scripts/model_formats.py), so the engine builds the same surfaces from all
 of them. Python standard library only:
@@ -43,9 +44,11 @@ def main():
     with open(os.path.join(HERE, "cube_lwob.lwo"), "wb") as out:
         out.write(model_formats.lwob_bytes("textures/cube", (1.0, 1.0, 1.0), tris))
     with open(os.path.join(HERE, "cube.dae"), "w", newline="\n") as out:
-        out.write(model_formats.dae_text("make_cubes.py: the importers' cube", "textures/cube", tris))
+        out.write(model_formats.dae_text("make_cubes.py: the importers' cube", "textures/cube", tris,
+                                         normals=True))
     with open(os.path.join(HERE, "cube.ma"), "w", newline="\n") as out:
-        out.write(model_formats.ma_text("make_cubes.py: the importers' cube", "C:/cubes/base/textures/cube", tris))
+        out.write(model_formats.ma_text("make_cubes.py: the importers' cube", "C:/cubes/base/textures/cube", tris,
+                                        normals=True))
 
 
 if __name__ == "__main__":
