@@ -38,7 +38,9 @@ public:
     // Codes the encoder's current picture and writes it.
     void sparseEncode();
 
-    // Codebook training, exposed for tests and benchmarks. Vectors are dim bytes each.
+    // Codebook training, exposed for tests and benchmarks. Vectors are dim bytes each (a
+    // multiple of 12). windowed looks for merge partners only among each cluster's nearest
+    // neighbours along the set's main axis, for large sets; otherwise among all clusters.
     void QuantizeVectors(int count, int dim, const byte* vectors, float* weights, double* book, bool windowed);
     static int NearestEntry(const byte* vector, int dim, const double* book);
     // Builds both books of the frame from the cel state (or the picture's cache file).

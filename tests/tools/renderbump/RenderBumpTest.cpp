@@ -1,6 +1,7 @@
 // The render-bump tools without a window: the options of both commands and their usage
-// errors, the triangle hash, a tilted plane baked into uniform tangent-space and object-space
-// maps, a texel beyond the 4-texel margin left for the bleeding, and the bleeding passes.
+// errors, the triangle hash, the hierarchy's hits against every triangle's, a tilted plane baked into uniform
+// tangent-space and object-space maps, a texel beyond the 4-texel margin left for the bleeding, and the bleeding
+// passes.
 #include "tools/renderbump/RenderBump.h"
 
 #include <gtest/gtest.h>
