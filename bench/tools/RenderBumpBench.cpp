@@ -1,5 +1,5 @@
 // The render-bump ray caster: the rays of a 256 x 256 map over a bumped plate of about
-// 100,000 triangles through our triangle hash, beside Embree's rtcIntersect1 on the same
+// 100,000 triangles through our bounding-volume hierarchy, beside Embree's rtcIntersect1 on the same
 // triangles and rays (one thread; the farthest hit found by starting each ray at its far end).
 #include <benchmark/benchmark.h>
 
@@ -86,6 +86,12 @@ void BM_RenderBumpTrace_ours(benchmark::State& state) {
     testCommon.Reset();
     const vxVec3 up(0, 0, 1);
     int hits = 0;
+    {
+        // The first ray builds the hierarchy, as Embree's scene is committed before its loop.
+        vxVec3 normal;
+        byte color[4];
+        RenderBump_Trace(image, RayStart(0, 0), up, normal, color);
+    }
     for (auto _ : state) {
         hits = 0;
         for (int y = 0; y < MAP; y++) {

@@ -1,6 +1,6 @@
 // The RoQ encoder's costs: training a 4x4 codebook from the cels of a 256 x 256 picture
 // beside OpenCV's k-means on the same vectors, and coding one 320 x 240 frame whose codebooks
-// come from the cache.
+// come from the cache (/0) or are trained for it (/1), as every frame of a first run trains.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -141,7 +141,11 @@ void BM_RoqEncodeFrame_ours(benchmark::State& state) {
         encoder->encodeStream("bench.rqp");
         roqEncoder = nullptr;
     }
+    const bool train = state.range(0) != 0;
     for (auto _ : state) {
+        if (train) {
+            benchFiles.files.erase("bench.tga.cb");
+        }
         std::unique_ptr<vxRoqEncoder> encoder(new vxRoqEncoder);
         roqEncoder = encoder.get();
         encoder->encodeStream("bench.rqp");
@@ -150,6 +154,6 @@ void BM_RoqEncodeFrame_ours(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(benchFiles.files["bench.roq"].size());
 }
-BENCHMARK(BM_RoqEncodeFrame_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoqEncodeFrame_ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -257,7 +257,9 @@ void vxCinematicLocal::ReadOneChunk() {
     memset(roq->chunkBuffer + bufferFill, 0, static_cast<size_t>(want - bufferFill));
     bufferFill = want;
     chunkOffset = 0;
-    if (bytesPlayed < fileSize) {
+    // bytesPlayed counts this chunk's data already: the file's last chunk ends exactly at its
+    // size and is still shown.
+    if (bytesPlayed <= fileSize) {
         ProcessChunk();
     } else if (looping) {
         Restart();

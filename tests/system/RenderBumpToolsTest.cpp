@@ -113,4 +113,61 @@ TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
     }
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A high-polygon model that is missing or does not parse ends the bake with a drop error, and
+// no map of the default box is written in its place.
+TEST(RenderBumpToolsTest, AHighModelThatDoesNotLoadWritesNothing) {
+    vxTempFolder folder("vx_renderbump_fail");
+    ASSERT_TRUE(folder.Created());
+    const std::string game = folder / "save/base";
+    std::error_code error;
+    std::filesystem::create_directories(game + "/models/renderbump", error);
+    std::filesystem::create_directories(game + "/materials", error);
+    const std::string quad =
+        "v -8 -8 0\nv 8 -8 0\nv 8 8 0\nv -8 8 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+        "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
+    WriteText(game + "/models/renderbump/lost.obj", "usemtl textures/renderbump/lost\n" + quad);
+    WriteText(game + "/models/renderbump/broken.obj", "usemtl textures/renderbump/broken\n" + quad);
+    WriteText(game + "/models/renderbump/garbage.obj", "v 0 0 0\nf 1 7 9\n");
+    WriteText(game + "/materials/faults.mtr",
+              "textures/renderbump/lost\n{\n\trenderbump -size 32 32 textures/renderbump/lost_local.tga "
+              "models/renderbump/none.obj\n}\n"
+              "textures/renderbump/broken\n{\n\trenderbump -size 32 32 textures/renderbump/broken_local.tga "
+              "models/renderbump/garbage.obj\n}\n");
+    const std::vector<std::string> args = {"+set",
+                                           "fs_basepath",
+                                           VX_SOURCE_DIR,
+                                           "+set",
+                                           "fs_configpath",
+                                           folder / "config",
+                                           "+set",
+                                           "fs_savepath",
+                                           folder / "save",
+                                           "+renderbump",
+                                           "models/renderbump/lost.obj",
+                                           "+renderbump",
+                                           "models/renderbump/broken.obj",
+                                           "+quit"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* sign :
+         {"ERROR: failed to load models/renderbump/none.obj", "ERROR: failed to load models/renderbump/garbage.obj"}) {
+        EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("RenderBump Completed"), std::string::npos) << run.output;
+    for (const char* name : {"lost_local.tga", "broken_local.tga"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / ("save/korvath/textures/renderbump/" + std::string(name))))
+            << name;
+    }
+}
+
 }  // namespace

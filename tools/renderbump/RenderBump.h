@@ -29,7 +29,19 @@ struct bumpTri_t {
     float dist;  // the plane's constant: n . p + dist is the plane value at p
 };
 
-// High-polygon triangles by the bins of a 100 x 100 x 100 grid over their bounds.
+// A node of the bounding-volume hierarchy over the high-polygon triangles. A leaf holds count
+// triangles from first on in the hierarchy's order; an inner node's first child follows it and
+// first is its second child, the one on the high side of axis.
+struct bumpBvhNode_t {
+    float mins[3];
+    float maxs[3];
+    int first;
+    short count;
+    short axis;
+};
+
+// High-polygon triangles by the bins of a 100 x 100 x 100 grid over their bounds, and the
+// bounding-volume hierarchy the rays walk.
 struct vxBumpTriHash {
     vxBounds bounds;
     float binSize[3];
@@ -40,7 +52,11 @@ struct vxBumpTriHash {
         int rayNumber;  // the last ray that searched the bin
     };
     std::vector<bin_t> bins;
-    std::vector<bumpTri_t> triangles;  // filled from the face planes when the first ray is cast
+    // Filled from the face planes when the first ray is cast, then kept in the order of the
+    // hierarchy's leaves; nodeTriangles gives each one's number in the surface.
+    std::vector<bumpTri_t> triangles;
+    std::vector<bumpBvhNode_t> nodes;
+    std::vector<int> nodeTriangles;
     ~vxBumpTriHash();
 };
 
@@ -84,6 +100,9 @@ vxBumpTriHash* CreateTriHash(const triSurf_t* surface);
 // trace distance. False without a hit.
 bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec3& normal, vxVec3& hitNormal,
                       byte hitColor[4]);
+// The same ray tested against every triangle in order, without the hierarchy.
+bool RenderBump_TraceEveryTriangle(vxRenderBumpImage& image, const vxVec3& point, const vxVec3& normal,
+                                   vxVec3& hitNormal, byte hitColor[4]);
 // Rasterises the low-polygon surface's triangles into the image by texture coordinates and
 // traces every texel they cover. The surface gets face planes and welded indexes.
 void RenderBump_DrawSurface(vxRenderBumpImage& image, triSurf_t* lowSurface);

@@ -1,6 +1,7 @@
 // The "renderbump" and "renderbumpFlat" commands: their option parsers, the high-polygon
 // models loaded and merged into one surface, and the finishing of the maps (bleeding,
 // halving, the files).
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,9 @@ const char* const FLAT_USAGE = "usage: renderBumpFlat [-size width height] model
 const int MAX_SIZE = 4096;
 const int MAX_WORKING_SIZE = 8192;
 const int MAX_AA = 3;
+// Each bleeding pass runs over the whole working image 2^aa times; further than this many
+// texels around the islands nothing is sampled.
+const int MAX_OUTLINE = 64;
 
 bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
@@ -132,10 +136,17 @@ void SetUpImage(vxRenderBumpImage& image) {
         common->Error("failed to load %s", image.options.sourceModelName.c_str());
     }
     model->PartialInitFromFile(image.options.sourceModelName.c_str());
-    if (model->NumSurfaces() > 1) {
-        model = MergeModelSurfaces(model);
-    }
     image.sourceModel = model;
+    // A file that is missing or does not parse leaves the default box: baking it would write
+    // the normals of the wrong model.
+    if (model->IsDefaultModel()) {
+        common->Error("failed to load %s", image.options.sourceModelName.c_str());
+    }
+    if (model->NumSurfaces() > 1) {
+        image.sourceModel = nullptr;
+        model = MergeModelSurfaces(model);
+        image.sourceModel = model;
+    }
     if (model->NumSurfaces() == 0 || !model->Surface(0)->geometry) {
         common->Error("failed to load %s", image.options.sourceModelName.c_str());
     }
@@ -204,7 +215,9 @@ void RenderBump_ParseLine(const char* text, vxRenderBumpOptions& options) {
                          options.height <= MAX_SIZE && options.supersample >= 0 && options.supersample <= MAX_AA &&
                          (options.width << options.supersample) <= MAX_WORKING_SIZE &&
                          (options.height << options.supersample) <= MAX_WORKING_SIZE;
-    if (bad || i != count - 2 || !sizesOk) {
+    const bool valuesOk =
+        std::isfinite(options.traceFraction) && options.bleedPasses >= 0 && options.bleedPasses <= MAX_OUTLINE;
+    if (bad || i != count - 2 || !sizesOk || !valuesOk) {
         common->Error("%s", BUMP_USAGE);
     }
     options.imageName = vxStr(args.Argv(count - 2)).Mid(0, 255);

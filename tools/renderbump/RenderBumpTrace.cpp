@@ -1,7 +1,8 @@
-// The high-polygon side of render-bump: the triangle hash and the rays cast into it.
+// The high-polygon side of render-bump: the triangle hash, the bounding-volume hierarchy and
+// the rays cast through it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "framework/Common.h"
 #include "renderer/shadows/TriSurf.h"
@@ -9,90 +10,11 @@
 
 namespace {
 
-int rayCount = 0;
-
 int ClampBin(int bin) { return bin < 0 ? 0 : (bin > BUMP_HASH_BINS - 1 ? BUMP_HASH_BINS - 1 : bin); }
 
 int BinIndex(int x, int y, int z) { return (x * BUMP_HASH_BINS + y) * BUMP_HASH_BINS + z; }
 
 float TriangleArea(const vxVec3& a, const vxVec3& b, const vxVec3& c) { return (b - a).Cross(c - a).Length() * 0.5f; }
-
-// The bins a segment crosses, from its start to its end, clipped to the grid.
-class vxBinWalk {
-public:
-    vxBinWalk(const vxBumpTriHash& hash, const vxVec3& start, const vxVec3& end) {
-        float low = 0.0f;
-        float high = 1.0f;
-        for (int axis = 0; axis < 3; axis++) {
-            origin[axis] = (start[axis] - hash.bounds[0][axis]) / hash.binSize[axis];
-            delta[axis] = (end[axis] - hash.bounds[0][axis]) / hash.binSize[axis] - origin[axis];
-            if (std::fabs(delta[axis]) < 1e-12f) {
-                if (!(origin[axis] >= 0.0f && origin[axis] < BUMP_HASH_BINS)) {
-                    done = true;
-                }
-                continue;
-            }
-            float t0 = (0.0f - origin[axis]) / delta[axis];
-            float t1 = (BUMP_HASH_BINS - origin[axis]) / delta[axis];
-            if (t0 > t1) {
-                std::swap(t0, t1);
-            }
-            low = t0 > low ? t0 : low;
-            high = t1 < high ? t1 : high;
-        }
-        done = done || !(low <= high);
-        last = high;
-        for (int axis = 0; axis < 3 && !done; axis++) {
-            const float entry = origin[axis] + low * delta[axis];
-            cell[axis] = ClampBin(static_cast<int>(std::floor(entry)));
-            if (std::fabs(delta[axis]) < 1e-12f) {
-                step[axis] = 0;
-                next[axis] = 2.0f;
-                continue;
-            }
-            step[axis] = delta[axis] > 0.0f ? 1 : -1;
-            const float boundary = static_cast<float>(cell[axis] + (step[axis] > 0 ? 1 : 0));
-            next[axis] = (boundary - origin[axis]) / delta[axis];
-            advance[axis] = std::fabs(1.0f / delta[axis]);
-        }
-    }
-    // The next bin; false past the end.
-    bool Next(int out[3]) {
-        if (done) {
-            return false;
-        }
-        out[0] = cell[0];
-        out[1] = cell[1];
-        out[2] = cell[2];
-        int axis = 0;
-        if (next[1] < next[axis]) {
-            axis = 1;
-        }
-        if (next[2] < next[axis]) {
-            axis = 2;
-        }
-        if (next[axis] > last || step[axis] == 0) {
-            done = true;
-            return true;
-        }
-        cell[axis] += step[axis];
-        next[axis] += advance[axis];
-        if (cell[axis] < 0 || cell[axis] >= BUMP_HASH_BINS) {
-            done = true;
-        }
-        return true;
-    }
-
-private:
-    float origin[3] = {0, 0, 0};
-    float delta[3] = {0, 0, 0};
-    float next[3] = {2, 2, 2};
-    float advance[3] = {0, 0, 0};
-    int step[3] = {0, 0, 0};
-    int cell[3] = {0, 0, 0};
-    float last = 1.0f;
-    bool done = false;
-};
 
 // The corners and planes of every triangle in one array, so a ray reads them in one place.
 void GatherTriangles(const triSurf_t& surface, std::vector<bumpTri_t>& triangles) {
@@ -104,6 +26,196 @@ void GatherTriangles(const triSurf_t& surface, std::vector<bumpTri_t>& triangles
         }
         tri.normal = surface.facePlanes[t].Normal();
         tri.dist = surface.facePlanes[t].d;
+    }
+}
+
+const int BVH_LEAF_TRIANGLES = 2;
+const int BVH_MAX_DEPTH = 64;
+
+// The node over triangles [begin, end) of the order, split at the median of their centres
+// along the longest side of the centres' bounds. Returns the node's number.
+int BuildNode(vxBumpTriHash& hash, const std::vector<vxVec3>& centres, float margin, int begin, int end, int depth) {
+    const int index = static_cast<int>(hash.nodes.size());
+    hash.nodes.push_back({});
+    vxBounds box;
+    vxBounds centreBox;
+    box.Clear();
+    centreBox.Clear();
+    for (int i = begin; i < end; i++) {
+        const int t = hash.nodeTriangles[static_cast<size_t>(i)];
+        for (const vxVec3& corner : hash.triangles[static_cast<size_t>(t)].corners) {
+            box.AddPoint(corner);
+        }
+        centreBox.AddPoint(centres[static_cast<size_t>(t)]);
+    }
+    {
+        bumpBvhNode_t& node = hash.nodes[static_cast<size_t>(index)];
+        // A little wider than the triangles, so that rounding in the box test never loses a
+        // hit that the triangle test takes.
+        for (int axis = 0; axis < 3; axis++) {
+            node.mins[axis] = box[0][axis] - margin;
+            node.maxs[axis] = box[1][axis] + margin;
+        }
+        node.first = begin;
+        node.count = static_cast<short>(end - begin);
+        node.axis = 0;
+    }
+    int axis = 0;
+    for (int a = 1; a < 3; a++) {
+        if (centreBox[1][a] - centreBox[0][a] > centreBox[1][axis] - centreBox[0][axis]) {
+            axis = a;
+        }
+    }
+    // A leaf's count must fit its field: a set of equal centres is split anyway.
+    const bool flat = !(centreBox[1][axis] - centreBox[0][axis] > 0.0f);
+    if (end - begin <= BVH_LEAF_TRIANGLES || ((depth >= BVH_MAX_DEPTH - 1 || flat) && end - begin <= 32767)) {
+        return index;
+    }
+    const int middle = begin + (end - begin) / 2;
+    std::nth_element(hash.nodeTriangles.begin() + begin, hash.nodeTriangles.begin() + middle,
+                     hash.nodeTriangles.begin() + end, [&centres, axis](int a, int b) {
+                         const float ca = centres[static_cast<size_t>(a)][axis];
+                         const float cb = centres[static_cast<size_t>(b)][axis];
+                         return ca != cb ? ca < cb : a < b;
+                     });
+    BuildNode(hash, centres, margin, begin, middle, depth + 1);
+    const int second = BuildNode(hash, centres, margin, middle, end, depth + 1);
+    bumpBvhNode_t& node = hash.nodes[static_cast<size_t>(index)];
+    node.first = second;
+    node.count = 0;
+    node.axis = static_cast<short>(axis);
+    return index;
+}
+
+void BuildHierarchy(vxBumpTriHash& hash) {
+    const int count = static_cast<int>(hash.triangles.size());
+    std::vector<vxVec3> centres(static_cast<size_t>(count));
+    hash.nodeTriangles.resize(static_cast<size_t>(count));
+    for (int t = 0; t < count; t++) {
+        const bumpTri_t& tri = hash.triangles[static_cast<size_t>(t)];
+        centres[static_cast<size_t>(t)] = (tri.corners[0] + tri.corners[1] + tri.corners[2]) * (1.0f / 3.0f);
+        hash.nodeTriangles[static_cast<size_t>(t)] = t;
+    }
+    float extent = 0.0f;
+    for (int axis = 0; axis < 3; axis++) {
+        extent = std::max(extent, hash.bounds[1][axis] - hash.bounds[0][axis]);
+    }
+    hash.nodes.clear();
+    hash.nodes.reserve(static_cast<size_t>(count / 2 + 1) * 2);
+    if (count > 0) {
+        BuildNode(hash, centres, extent * 1e-5f + 1e-6f, 0, count, 0);
+    }
+    // The triangles of a leaf side by side.
+    std::vector<bumpTri_t> ordered(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        ordered[static_cast<size_t>(i)] =
+            hash.triangles[static_cast<size_t>(hash.nodeTriangles[static_cast<size_t>(i)])];
+    }
+    hash.triangles.swap(ordered);
+}
+
+// The farthest hit along a ray, tested one triangle at a time.
+struct vxBumpRay {
+    vxBumpRay(const triSurf_t& s, const std::vector<bumpTri_t>& t, const vxVec3& p, const vxVec3& n, float trace,
+              vxVec3& outNormal, byte* outColor)
+        : surface(s),
+          triangles(t),
+          point(p),
+          normal(n),
+          traceDistance(trace),
+          best(-trace),
+          hitNormal(outNormal),
+          hitColor(outColor) {}
+
+    // The triangle at place i of the leaf order, number t of the surface.
+    void Test(int i, int t) {
+        const bumpTri_t& tri = triangles[static_cast<size_t>(i)];
+        const float facing = normal * tri.normal;
+        if (!(facing > 0.0001f)) {
+            return;
+        }
+        const float dist = -(tri.normal * point + tri.dist) / facing;
+        if (dist < best || dist > traceDistance) {
+            return;
+        }
+        const vxVec3 a = tri.corners[0] - point;
+        const vxVec3 b = tri.corners[1] - point;
+        const vxVec3 c = tri.corners[2] - point;
+        if (normal * a.Cross(b) > 0.0f || normal * b.Cross(c) > 0.0f || normal * c.Cross(a) > 0.0f) {
+            return;
+        }
+        const vxVec3 hit = point + normal * dist;
+        const float area = TriangleArea(tri.corners[0], tri.corners[1], tri.corners[2]);
+        const float w0 = TriangleArea(hit, tri.corners[1], tri.corners[2]) / area;
+        const float w1 = TriangleArea(tri.corners[0], hit, tri.corners[2]) / area;
+        const float w2 = TriangleArea(tri.corners[0], tri.corners[1], hit) / area;
+        if (!(w0 + w1 + w2 <= 1.1f)) {
+            return;
+        }
+        const vxDrawVert& v0 = surface.verts[surface.indexes[t * 3]];
+        const vxDrawVert& v1 = surface.verts[surface.indexes[t * 3 + 1]];
+        const vxDrawVert& v2 = surface.verts[surface.indexes[t * 3 + 2]];
+        best = dist;
+        found = true;
+        hitNormal = v0.normal * w0 + v1.normal * w1 + v2.normal * w2;
+        hitNormal.Normalize();
+        for (int ch = 0; ch < 4; ch++) {
+            const float value = v0.color[ch] * w0 + v1.color[ch] * w1 + v2.color[ch] * w2;
+            hitColor[ch] = static_cast<byte>(value < 0.0f ? 0 : (value > 255.0f ? 255 : static_cast<int>(value)));
+        }
+    }
+
+    const triSurf_t& surface;
+    const std::vector<bumpTri_t>& triangles;
+    const vxVec3 point;
+    const vxVec3 normal;
+    const float traceDistance;
+    float best;
+    bool found = false;
+    vxVec3& hitNormal;
+    byte* hitColor;
+};
+
+// Where a ray runs through a node's box, by the slabs of its three axes.
+class vxBumpBoxTest {
+public:
+    vxBumpBoxTest(const vxVec3& point, const vxVec3& normal) {
+        for (int axis = 0; axis < 3; axis++) {
+            origin[axis] = point[axis];
+            along[axis] = normal[axis] != 0.0f;
+            backward[axis] = normal[axis] < 0.0f;
+            inverse[axis] = along[axis] ? 1.0f / normal[axis] : 0.0f;
+        }
+    }
+    // Whether the ray runs through the box anywhere from low to high.
+    bool Crosses(const bumpBvhNode_t& node, float low, float high) const {
+        for (int axis = 0; axis < 3; axis++) {
+            if (!along[axis]) {
+                if (origin[axis] < node.mins[axis] || origin[axis] > node.maxs[axis]) {
+                    return false;
+                }
+                continue;
+            }
+            // The slab is entered at the near side and left at the far side.
+            const float t0 = ((backward[axis] ? node.maxs[axis] : node.mins[axis]) - origin[axis]) * inverse[axis];
+            const float t1 = ((backward[axis] ? node.mins[axis] : node.maxs[axis]) - origin[axis]) * inverse[axis];
+            low = t0 > low ? t0 : low;
+            high = t1 < high ? t1 : high;
+        }
+        return low <= high;
+    }
+
+private:
+    float origin[3];
+    float inverse[3];
+    bool along[3];
+    bool backward[3];
+};
+
+void PrepareTriangles(vxBumpTriHash& hash, const triSurf_t& surface) {
+    if (hash.triangles.empty()) {
+        GatherTriangles(surface, hash.triangles);
+        BuildHierarchy(hash);
     }
 }
 
@@ -180,63 +292,47 @@ vxBumpTriHash* CreateTriHash(const triSurf_t* surface) {
 
 bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec3& normal, vxVec3& hitNormal,
                       byte hitColor[4]) {
-    rayCount++;
     vxBumpTriHash& hash = *image.triHash;
     const triSurf_t& surface = *image.sourceSurface;
-    if (hash.triangles.empty()) {
-        GatherTriangles(surface, hash.triangles);
+    PrepareTriangles(hash, surface);
+    vxBumpRay ray(surface, hash.triangles, point, normal, image.traceDistance, hitNormal, hitColor);
+    if (hash.nodes.empty()) {
+        return false;
     }
-    const float traceDistance = image.traceDistance;
-    float best = -traceDistance;
-    // Every bin the segment from -traceDistance to +traceDistance crosses, in order along the
-    // ray: points at fixed steps would step over bins thinner than the step and miss their
-    // triangles.
-    vxBinWalk walk(hash, point - normal * traceDistance, point + normal * traceDistance);
-    int cell[3];
-    while (walk.Next(cell)) {
-        vxBumpTriHash::bin_t& bin = hash.bins[static_cast<size_t>(BinIndex(cell[0], cell[1], cell[2]))];
-        if (bin.rayNumber == rayCount) {
+    // The ray is point + normal * d for d from -traceDistance to +traceDistance; only boxes
+    // that reach beyond the farthest hit so far can hold a better one.
+    vxBumpBoxTest box(point, normal);
+    int stack[BVH_MAX_DEPTH + 1];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const int index = stack[--depth];
+        const bumpBvhNode_t& node = hash.nodes[static_cast<size_t>(index)];
+        if (!box.Crosses(node, ray.best, ray.traceDistance)) {
             continue;
         }
-        bin.rayNumber = rayCount;
-        for (int l = bin.firstLink; l != -1;) {
-            const bumpLink_t& link = hash.linkBlocks[l / BUMP_LINKS_PER_BLOCK][l % BUMP_LINKS_PER_BLOCK];
-            l = link.next;
-            const int t = link.triangle;
-            const bumpTri_t& tri = hash.triangles[static_cast<size_t>(t)];
-            const float facing = normal * tri.normal;
-            if (!(facing > 0.0001f)) {
-                continue;
+        if (node.count > 0) {
+            for (int i = node.first; i < node.first + node.count; i++) {
+                ray.Test(i, hash.nodeTriangles[static_cast<size_t>(i)]);
             }
-            const float dist = -(tri.normal * point + tri.dist) / facing;
-            if (dist < best || dist > traceDistance) {
-                continue;
-            }
-            const vxVec3 a = tri.corners[0] - point;
-            const vxVec3 b = tri.corners[1] - point;
-            const vxVec3 c = tri.corners[2] - point;
-            if (normal * a.Cross(b) > 0.0f || normal * b.Cross(c) > 0.0f || normal * c.Cross(a) > 0.0f) {
-                continue;
-            }
-            const vxVec3 hit = point + normal * dist;
-            const float area = TriangleArea(tri.corners[0], tri.corners[1], tri.corners[2]);
-            const float w0 = TriangleArea(hit, tri.corners[1], tri.corners[2]) / area;
-            const float w1 = TriangleArea(tri.corners[0], hit, tri.corners[2]) / area;
-            const float w2 = TriangleArea(tri.corners[0], tri.corners[1], hit) / area;
-            if (!(w0 + w1 + w2 <= 1.1f)) {
-                continue;
-            }
-            const vxDrawVert& v0 = surface.verts[surface.indexes[t * 3]];
-            const vxDrawVert& v1 = surface.verts[surface.indexes[t * 3 + 1]];
-            const vxDrawVert& v2 = surface.verts[surface.indexes[t * 3 + 2]];
-            best = dist;
-            hitNormal = v0.normal * w0 + v1.normal * w1 + v2.normal * w2;
-            hitNormal.Normalize();
-            for (int ch = 0; ch < 4; ch++) {
-                const float value = v0.color[ch] * w0 + v1.color[ch] * w1 + v2.color[ch] * w2;
-                hitColor[ch] = static_cast<byte>(value < 0.0f ? 0 : (value > 255.0f ? 255 : static_cast<int>(value)));
-            }
+            continue;
         }
+        // The child farther along the ray first: its hits raise the bound for the other.
+        const bool forward = normal[node.axis] >= 0.0f;
+        stack[depth++] = forward ? index + 1 : node.first;
+        stack[depth++] = forward ? node.first : index + 1;
     }
-    return best != -traceDistance;
+    return ray.found;
+}
+
+bool RenderBump_TraceEveryTriangle(vxRenderBumpImage& image, const vxVec3& point, const vxVec3& normal,
+                                   vxVec3& hitNormal, byte hitColor[4]) {
+    vxBumpTriHash& hash = *image.triHash;
+    const triSurf_t& surface = *image.sourceSurface;
+    PrepareTriangles(hash, surface);
+    vxBumpRay ray(surface, hash.triangles, point, normal, image.traceDistance, hitNormal, hitColor);
+    for (int i = 0; i < static_cast<int>(hash.triangles.size()); i++) {
+        ray.Test(i, hash.nodeTriangles[static_cast<size_t>(i)]);
+    }
+    return ray.found;
 }

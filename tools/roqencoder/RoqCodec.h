@@ -38,7 +38,9 @@ public:
     // Codes the encoder's current picture and writes it.
     void sparseEncode();
 
-    // Codebook training, exposed for tests and benchmarks. Vectors are dim bytes each.
+    // Codebook training, exposed for tests and benchmarks. Vectors are dim bytes each (a
+    // multiple of 12). windowed looks for merge partners only among each cluster's nearest
+    // neighbours along the set's main axis, for large sets; otherwise among all clusters.
     void QuantizeVectors(int count, int dim, const byte* vectors, float* weights, double* book, bool windowed);
     static int NearestEntry(const byte* vector, int dim, const double* book);
     // Builds both books of the frame from the cel state (or the picture's cache file).
@@ -84,8 +86,15 @@ private:
     void EntryBlock(int index4, int scale, byte* out) const;
     void QuartersBlock(const uint16_t* index2, byte* out) const;
     bool HasReferences() const { return references[0] != nullptr; }
-    int PairDistanceScan(int count, int dim, const byte* vectors, const float* weights, bool windowed, int remaining,
-                         int& bestI, int& bestJ);
+    // Codebook training steps.
+    int KillDuplicates(int count, int dim, const byte* vectors, float* weights);
+    void MainAxis(int count, int dim, const float* points, const float* pointWeights);
+    float AlongAxis(const float* x, int dim) const;
+    float MergeCost(int a, int b, int dim, float bound) const;
+    void FindPartner(int c, int dim, int window);
+    void MergeClusters(int dim, int window, int& remaining);
+    int NearestCentroid(const float* x, int dim, int entries, int start) const;
+    void RefineEntries(int dim, int entries);
 
     vxRoqImage* image = nullptr;  // the encoder's picture
     vxRoqImage* references[2] = {nullptr, nullptr};
@@ -105,15 +114,23 @@ private:
     std::vector<byte> luma;
     double book2[ROQ_BOOK_ENTRIES * 16];
     double book4[ROQ_BOOK_ENTRIES * 64];
-    // Candidate pairs of the windowed merge scan.
-    struct candidate_t {
-        int i;
-        int j;
-        float distance;
-    };
-    std::vector<candidate_t> candidates;
+    // Codebook training state, kept between frames so that training allocates little.
+    std::vector<int> order;
     std::vector<char> alive;
-    std::vector<int> aliveList;
+    std::vector<float> axis;
+    std::vector<float> points;  // the distinct training vectors
+    std::vector<float> pointWeights;
+    std::vector<float> centroids;  // clusters in the order along the axis
+    std::vector<float> clusterWeights;
+    std::vector<int> clusterSource;  // the training vector that founded the cluster
+    std::vector<char> clusterAlive;
+    std::vector<int> previousAlive;
+    std::vector<int> nextAlive;
+    std::vector<int> partners;
+    std::vector<float> partnerCosts;
+    std::vector<float> refined;  // the entries being refined
+    std::vector<float> entryAlong;
+    std::vector<int> assignment;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
 #include "framework/System.h"
+#include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
 #include "tools/ToolCommands.h"
@@ -52,9 +53,8 @@ void RoqCommand(const vxCmdArgs& args) {
 }
 
 vxRoqEncoder::~vxRoqEncoder() {
-    if (file) {
-        fileSystem->CloseFile(file);
-    }
+    // A run that ended early drops what it wrote.
+    delete file;
     delete image;
     delete codec;
     delete params;

@@ -11,7 +11,7 @@
 #include "tools/roqencoder/RoqImage.h"
 #include "tools/roqencoder/RoqParams.h"
 
-class vxFile;
+class vxFile_Memory;
 
 const int ROQ_SIGNATURE = 0x1084;
 const int ROQ_INFO = 0x1001;
@@ -56,7 +56,7 @@ private:
 
     vxRoqCodec* codec = nullptr;
     vxRoqParams* params = nullptr;
-    vxFile* file = nullptr;
+    vxFile_Memory* file = nullptr;  // the video being written, until it is complete
     vxRoqImage* image = nullptr;
     int numQuadCels = 0;
     vxStr roqFilename;

@@ -17,6 +17,18 @@ const int MAX_RANGE_NUMBER = 999999999;
 
 bool Is(const vxToken& token, const char* key) { return vxStr::CompareNoCase(token.c_str(), key) == 0; }
 
+// Frame budgets beyond what a frame chunk can carry only overflow the budget sums.
+const int MAX_FRAME_BYTES = 65536;
+
+int BoundedFrameSize(const char* key, int value) {
+    if (value < 0 || value > MAX_FRAME_BYTES) {
+        const int bounded = value < 0 ? 0 : MAX_FRAME_BYTES;
+        common->Printf("WARNING: %s %d is out of range 0 to %d; using %d\n", key, value, MAX_FRAME_BYTES, bounded);
+        return bounded;
+    }
+    return value;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The character at p is taken whatever it is (not the terminator), then digits; p ends after them.
@@ -105,7 +117,7 @@ void vxRoqParams::initFromFile(const char* fileName) {
             scaleDown = true;
         } else if (Is(token, "fullsearch")) {
             fullSearch = true;
-            normalFrameSize += normalFrameSize / 2;
+            normalFrameSize = BoundedFrameSize("normalframesize", normalFrameSize + normalFrameSize / 2);
         } else if (Is(token, "scaleable")) {
             scaleable = true;
         } else if (Is(token, "no_alpha")) {
@@ -149,9 +161,9 @@ void vxRoqParams::initFromFile(const char* fileName) {
         } else if (Is(token, "codebook")) {
             codebook = true;
         } else if (Is(token, "firstframesize")) {
-            firstFrameSize = parser.ParseInt();
+            firstFrameSize = BoundedFrameSize("firstframesize", parser.ParseInt());
         } else if (Is(token, "normalframesize")) {
-            normalFrameSize = parser.ParseInt();
+            normalFrameSize = BoundedFrameSize("normalframesize", parser.ParseInt());
         } else if (Is(token, "stillframequality")) {
             stillFrameQuality = parser.ParseInt();
         } else if (Is(token, "input")) {

@@ -1,6 +1,7 @@
 // The RoQ file writer: chunk headers, RoQ_INFO, the codebooks (full on the first frame, then
 // only the entries a frame uses) and the code stream of each frame. Little-endian throughout.
 #include <cstring>
+#include <memory>
 
 #include "framework/Common.h"
 #include "framework/files/File.h"
@@ -89,12 +90,12 @@ void vxRoqEncoder::WriteBytes(const std::vector<byte>& bytes) {
     }
 }
 
+// The video is assembled in memory and replaces the file of its name only once the run has
+// coded every frame: a run that fails half-way leaves an earlier video as it was.
 void vxRoqEncoder::initRoQFile(const char* fileName) {
     common->Printf("initRoQFile: %s\n", fileName);
-    file = fileSystem->OpenFileWrite(fileName, "fs_savepath");
-    if (!file) {
-        common->Error("Unable to open output file %s.\n", fileName);
-    }
+    delete file;
+    file = new vxFile_Memory(fileName);
     std::vector<byte> header;
     WriteChunkHeader(header, ROQ_SIGNATURE, 0xFFFFFFFFu, 30);
     WriteBytes(header);
@@ -241,6 +242,10 @@ void vxRoqEncoder::writeRepeatFrame() {
 
 void vxRoqEncoder::closeRoQFile() {
     common->Printf("closeRoQFile: closing RoQ file\n");
-    fileSystem->CloseFile(file);
+    std::unique_ptr<vxFile_Memory> video(file);
     file = nullptr;
+    // Written to a temporary name and renamed over the old file only when complete.
+    if (FS_WriteMemoryFile(*video, roqFilename.c_str(), "fs_savepath") < 0) {
+        common->Error("Unable to open output file %s.\n", roqFilename.c_str());
+    }
 }

@@ -1,6 +1,6 @@
 // RoQ playback of streams this test writes: codebook pixels in both codebook forms, cell
 // order, motion copies, frame timing from the header, looping and restarts, the end without
-// looping, a JPEG first frame, and damaged streams that must end without a crash or a hang.
+// looping, a stream's last frame, a JPEG first frame, and damaged streams that must end without a crash or a hang.
 #include "tests/renderer/images/ImageTestSupport.h"
 
 #include <jpeglib.h>
@@ -302,6 +302,38 @@ TEST_F(CinematicTest, EndWithoutLooping) {
     EXPECT_EQ(f.image, nullptr);
     EXPECT_EQ(f.imageWidth, 0);
     EXPECT_EQ(f.status, 0);
+}
+
+TEST_F(CinematicTest, AStreamEndingInAFrameShowsThatFrame) {
+    // Written as an encoder writes: nothing after the last frame's chunk.
+    auto stream = [](int frames) {
+        vxRoqWriter w;
+        w.Info(16, 16);
+        w.Codebook(0, Flat2(256), Flat4(256));
+        for (int k = 0; k < frames; k++) {
+            w.Chunk(0x1011, 0, PaintCells(k + 1, 0, 0, 0));
+        }
+        return w.bytes;
+    };
+    for (bool looping : {true, false}) {
+        ASSERT_TRUE(Open(stream(1), looping));
+        cin->ResetTime(0);
+        for (int t = 0; t < 300; t += 40) {
+            const vxCinematicFrame f = cin->ImageForTime(t);
+            ASSERT_NE(f.image, nullptr) << "a video of one picture, at " << t << (looping ? " looping" : "");
+            EXPECT_EQ(Pixel(f, 0, 0), FlatColor(1));
+            if (!looping) {
+                break;
+            }
+        }
+        EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+    }
+    ASSERT_TRUE(Open(stream(3), false));
+    cin->ResetTime(0);
+    ASSERT_NE(cin->ImageForTime(100).image, nullptr);
+    const vxCinematicFrame f = cin->ImageForTime(100 + 10000);
+    ASSERT_NE(f.image, nullptr);
+    EXPECT_EQ(Pixel(f, 0, 0), FlatColor(3)) << "the last frame";
 }
 
 TEST_F(CinematicTest, JpegFirstFrameIsStoredBottomUp) {

@@ -1,6 +1,7 @@
 // The render-bump tools without a window: the options of both commands and their usage
-// errors, the triangle hash, a tilted plane baked into uniform tangent-space and object-space
-// maps, a texel beyond the 4-texel margin left for the bleeding, and the bleeding passes.
+// errors, the triangle hash, the hierarchy's hits against every triangle's, a tilted plane baked into uniform
+// tangent-space and object-space maps, a texel beyond the 4-texel margin left for the bleeding, and the bleeding
+// passes.
 #include "tools/renderbump/RenderBump.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,8 @@ TEST_F(RenderBumpTest, RenderBumpLines) {
          "maps/plate.tga", "models/plate.obj"},
         {"SIZE 64 32 -aa 0 globalMap ColorMap - outline 2 a b", 64, 32, 0, 2, 0.05f, true, true, "a", "b"},
         {"size 4096 4096 aa 1 a b", 8192, 8192, 1, 8, 0.05f, false, false, "a", "b"},
+        {"outline 64 trace 2 a b", 1024, 1024, 1, 64, 2.0f, false, false, "a", "b"},
+        {"outline 0 a b", 1024, 1024, 1, 0, 0.05f, false, false, "a", "b"},
     };
     for (const auto& c : cases) {
         vxRenderBumpOptions o;
@@ -136,8 +139,10 @@ TEST_F(RenderBumpTest, RenderBumpLines) {
     const std::string usage =
         "usage: renderBump [-size width height] [-aa <1-2>] [globalMap] [colorMap] [-trace <0.01 - 1.0>] "
         "normalMapImageFile highPolyModelFile";
-    for (const char* line : {"size 0 0 a b", "size 100 64 a b", "size 8192 8192 aa 0 a b", "aa 4 a b",
-                             "size 4096 4096 aa 2 a b", "aa -1 a b", "bogus a b", "size 64 a b", "a"}) {
+    for (const char* line :
+         {"size 0 0 a b", "size 100 64 a b", "size 8192 8192 aa 0 a b", "aa 4 a b", "size 4096 4096 aa 2 a b",
+          "aa -1 a b", "bogus a b", "size 64 a b", "a", "outline 65 a b", "outline 100000 a b", "outline -1 a b",
+          "trace nan a b", "trace inf a b", "- trace -inf a b"}) {
         vxRenderBumpOptions o;
         try {
             RenderBump_ParseLine(line, o);
@@ -237,14 +242,18 @@ TEST_F(RenderBumpTest, TiltedPlaneGivesUniformMaps) {
     EXPECT_EQ(image.tangentPixels[3], 255);
 }
 
+// z = 0.1 sin(2x) sin(2y) and its normal.
+float PlateHeight(float x, float y) { return 0.1f * std::sin(2 * x) * std::sin(2 * y); }
+vxVec3 PlateNormal(float x, float y) {
+    vxVec3 n(-0.2f * std::cos(2 * x) * std::sin(2 * y), -0.2f * std::sin(2 * x) * std::cos(2 * y), 1.0f);
+    n.Normalize();
+    return n;
+}
+
 TEST_F(RenderBumpTest, BumpedPlateGivesItsNormalsAtTexelCentres) {
     // z = 0.1 sin(2x) sin(2y) over [-2, 2]^2 in 48 x 48 quads, vertex normals from the formula.
-    auto z = [](float x, float y) { return 0.1f * std::sin(2 * x) * std::sin(2 * y); };
-    auto analytic = [](float x, float y) {
-        vxVec3 n(-0.2f * std::cos(2 * x) * std::sin(2 * y), -0.2f * std::sin(2 * x) * std::cos(2 * y), 1.0f);
-        n.Normalize();
-        return n;
-    };
+    auto z = PlateHeight;
+    auto analytic = PlateNormal;
     const int grid = 48;
     std::vector<corner_t> corners;
     for (int j = 0; j < grid; j++) {
@@ -288,6 +297,65 @@ TEST_F(RenderBumpTest, BumpedPlateGivesItsNormalsAtTexelCentres) {
         }
     }
     EXPECT_EQ(checked, 256);
+}
+
+TEST_F(RenderBumpTest, HierarchyFindsWhatEveryTriangleGives) {
+    // The bumped plate in 24 x 24 quads; rays through vertices, edges and cell interiors, from
+    // above, below and inside, straight, slanted and along an axis, long and short.
+    const int grid = 24;
+    std::vector<corner_t> corners;
+    for (int j = 0; j < grid; j++) {
+        for (int i = 0; i < grid; i++) {
+            const float x0 = -2.0f + 4.0f * i / grid;
+            const float y0 = -2.0f + 4.0f * j / grid;
+            const float x1 = -2.0f + 4.0f * (i + 1) / grid;
+            const float y1 = -2.0f + 4.0f * (j + 1) / grid;
+            for (const vxVec2& p :
+                 {vxVec2(x0, y0), vxVec2(x1, y0), vxVec2(x1, y1), vxVec2(x0, y0), vxVec2(x1, y1), vxVec2(x0, y1)}) {
+                corners.push_back({vxVec3(p.x, p.y, PlateHeight(p.x, p.y)), 0.0f, 0.0f});
+            }
+        }
+    }
+    high = Surface(corners, vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
+    for (int v = 0; v < high->numVerts; v++) {
+        high->verts[v].normal = PlateNormal(high->verts[v].position.x, high->verts[v].position.y);
+        high->verts[v].color[0] = static_cast<byte>(120 + 50 * high->verts[v].position.x);
+    }
+    image.sourceSurface = high;
+    image.triHash = CreateTriHash(high);
+    const vxVec3 directions[] = {vxVec3(0, 0, 1), vxVec3(0.3f, -0.2f, 1.0f), vxVec3(-0.5f, 0.1f, 0.4f),
+                                 vxVec3(0, 0, -1), vxVec3(1, 0, 0.0001f)};
+    int rays = 0;
+    int hits = 0;
+    for (float trace : {1.0f, 0.04f}) {
+        image.traceDistance = trace;
+        for (vxVec3 direction : directions) {
+            direction.Normalize();
+            for (float z : {-0.3f, 0.0f, 0.05f}) {
+                for (int j = -2; j <= 3 * grid + 2; j++) {
+                    for (int i = -2; i <= 3 * grid + 2; i += 5) {
+                        const vxVec3 point(-2.0f + 4.0f * i / (3 * grid), -2.0f + 4.0f * j / (3 * grid), z);
+                        vxVec3 normal(9, 9, 9);
+                        vxVec3 expectedNormal(9, 9, 9);
+                        byte color[4] = {1, 2, 3, 4};
+                        byte expectedColor[4] = {1, 2, 3, 4};
+                        const bool hit = RenderBump_Trace(image, point, direction, normal, color);
+                        const bool expected =
+                            RenderBump_TraceEveryTriangle(image, point, direction, expectedNormal, expectedColor);
+                        rays++;
+                        hits += expected ? 1 : 0;
+                        ASSERT_EQ(hit, expected) << point.x << "," << point.y << "," << point.z << " trace " << trace;
+                        if (expected) {
+                            EXPECT_LT((normal - expectedNormal).Length(), 1e-5f) << point.x << "," << point.y;
+                            EXPECT_LE(std::abs(color[0] - expectedColor[0]), 1) << point.x << "," << point.y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, rays / 4) << "the table must hit the plate often";
+    EXPECT_LT(hits, rays) << "and miss it sometimes";
 }
 
 TEST_F(RenderBumpTest, TexelsBeyondTheMarginWaitForTheBleeding) {

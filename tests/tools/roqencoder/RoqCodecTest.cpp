@@ -3,6 +3,7 @@
 // first entry on ties, the Shell sort's order and the file form of the books.
 #include "tools/roqencoder/RoqCodec.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "tools/roqencoder/RoqEncoder.h"
@@ -106,9 +107,22 @@ TEST_F(RoqCodecTest, QuantizeSmallAndDuplicateSets) {
     EXPECT_EQ(vxRoqCodec::NearestEntry(probe, 12, book.data()), 3) << "the first entry wins a tie";
 }
 
-TEST_F(RoqCodecTest, MergingLeavesSurvivorsOfTheSet) {
+// The weighted squared error of a set against a book of 256 entries.
+double BookError(const std::vector<byte>& vectors, int dim, const double* book) {
+    double sum = 0.0;
+    for (size_t i = 0; i < vectors.size(); i += static_cast<size_t>(dim)) {
+        const int e = vxRoqCodec::NearestEntry(&vectors[i], dim, book);
+        for (int k = 0; k < dim; k++) {
+            const double d = book[e * dim + k] - vectors[i + static_cast<size_t>(k)];
+            sum += d * d;
+        }
+    }
+    return sum;
+}
+
+TEST_F(RoqCodecTest, MergedBooksCoverTheWholeSet) {
     vxRoqCodec codec;
-    const int count = 600;
+    const int count = 3000;
     std::vector<byte> vectors(static_cast<size_t>(count) * 12);
     for (int i = 0; i < count; i++) {
         for (int k = 0; k < 12; k++) {
@@ -116,27 +130,37 @@ TEST_F(RoqCodecTest, MergingLeavesSurvivorsOfTheSet) {
                 static_cast<byte>(k % 3 == 0 ? i * 255 / (count - 1) : (k % 3 == 1 ? (i * 37) % 256 : 90));
         }
     }
+    // The book of every 3000/256th vector: what a trained book must at least match.
+    std::vector<double> steps(256 * 12);
+    for (int e = 0; e < 256; e++) {
+        for (int k = 0; k < 12; k++) {
+            steps[static_cast<size_t>(e) * 12 + k] = vectors[static_cast<size_t>(e * count / 256) * 12 + k];
+        }
+    }
+    const double stepsError = BookError(vectors, 12, steps.data());
     for (bool windowed : {false, true}) {
         std::vector<float> weights(count, 1.0f);
         std::vector<double> book(256 * 12, -1.0);
         testCommon.Reset();
         screen.updates = 0;
         codec.QuantizeVectors(count, 12, vectors.data(), weights.data(), book.data(), windowed);
-        EXPECT_TRUE(Printed("VQ: has 600 entries to process\nVQ: has 512 entries to process\nFirst vq = "))
+        EXPECT_TRUE(
+            Printed("VQ: has 3000 entries to process\nVQ: has 2560 entries to process\n"
+                    "VQ: has 2048 entries to process\nVQ: has 1536 entries to process\n"
+                    "VQ: has 1024 entries to process\nVQ: has 512 entries to process\nFirst vq = "))
             << "progress every 512 merges";
-        EXPECT_EQ(screen.updates, 1);
+        EXPECT_EQ(screen.updates, 5);
         EXPECT_TRUE(Printed("VQ took "));
-        // Survivors keep their vectors: every entry is one of the set, all 256 distinct.
+        // The entries reach both ends of the set, not only the vectors merged last.
+        double lowest = 255.0;
+        double highest = 0.0;
         for (int e = 0; e < 256; e++) {
-            bool found = false;
-            for (int i = 0; i < count && !found; i++) {
-                found = true;
-                for (int k = 0; k < 12; k++) {
-                    found = found && book[e * 12 + k] == vectors[static_cast<size_t>(i) * 12 + k];
-                }
-            }
-            EXPECT_TRUE(found) << "entry " << e << (windowed ? " windowed" : "");
+            lowest = std::min(lowest, book[e * 12]);
+            highest = std::max(highest, book[e * 12]);
         }
+        EXPECT_LE(lowest, 8.0) << (windowed ? "windowed" : "");
+        EXPECT_GE(highest, 247.0) << (windowed ? "windowed" : "");
+        EXPECT_LT(BookError(vectors, 12, book.data()), stepsError) << (windowed ? "windowed" : "");
     }
 }
 

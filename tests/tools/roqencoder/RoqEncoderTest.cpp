@@ -10,8 +10,7 @@ namespace {
 class RoqEncoderTest : public RoqTest {
 protected:
     // Plays the file frame after frame and compares each picture with its source. The player
-    // shows frame k once k + 1 frames are due, and a file's last frame only while it opens,
-    // so the sources name every frame but the last.
+    // shows frame k once k + 1 frames are due.
     std::vector<double> PlaybackPsnr(const std::string& name, const std::vector<vxPixelFunction>& sources) {
         std::vector<double> psnr;
         std::unique_ptr<vxCinematic> cin(vxCinematic::Alloc());
@@ -84,9 +83,122 @@ TEST_F(RoqEncoderTest, OnePictureHeaderBytesAndPlayback) {
     EXPECT_TRUE(Printed("closeRoQFile: closing RoQ file\n"));
     EXPECT_EQ(screen.updates >= 1, true);
     ASSERT_TRUE(Roq({"twice.rqp"})) << error;
-    const std::vector<double> psnr = PlaybackPsnr("video/twice.roq", {MovingSquare(8, 10)});
-    ASSERT_EQ(psnr.size(), 1u);
+    std::vector<double> psnr = PlaybackPsnr("video/twice.roq", {MovingSquare(8, 10), MovingSquare(8, 10)});
+    ASSERT_EQ(psnr.size(), 2u);
     EXPECT_GE(psnr[0], 30.0);
+    EXPECT_GE(psnr[1], 30.0);
+
+    // A video of one picture plays that picture, at every time asked for.
+    Text("one.rqp", "filename video/one.roq\ninput\npics/square.tga\nend_input\n");
+    ASSERT_TRUE(Roq({"one.rqp"})) << error;
+    psnr = PlaybackPsnr("video/one.roq", {MovingSquare(8, 10), MovingSquare(8, 10), MovingSquare(8, 10)});
+    ASSERT_EQ(psnr.size(), 3u);
+    for (double p : psnr) {
+        EXPECT_GE(p, 30.0);
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+// A full-range colour gradient with a saturated red square of 48 pixels at (left, top).
+vxPixelFunction FullRangeGradient(int left, int top) {
+    return [left, top](int x, int y) {
+        if (x >= left && x < left + 48 && y >= top && y < top + 48) {
+            return vxTexel{255, 0, 0, 255};
+        }
+        const int r = x * 255 / 319;
+        const int g = y * 255 / 239;
+        return vxTexel{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(255 - (r + g) / 2), 255};
+    };
+}
+
+// A photograph-like picture: broad shapes in every colour and a fine grain.
+vxPixelFunction PhotoLike() {
+    return [](int x, int y) {
+        const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+        const int grain = static_cast<int>((hash >> 7) % 13u) - 6;
+        const double u = x / 320.0;
+        const double v = y / 240.0;
+        auto channel = [grain](double value) {
+            const int c = static_cast<int>(value) + grain;
+            return static_cast<uint8_t>(c < 0 ? 0 : (c > 255 ? 255 : c));
+        };
+        return vxTexel{channel(128 + 120 * std::sin(6.0 * u + 1.0) * std::cos(4.0 * v)),
+                       channel(128 + 110 * std::sin(5.0 * v + 2.0 * u)),
+                       channel(128 + 120 * std::cos(7.0 * u * v + 3.0 * u - 2.0 * v)), 255};
+    };
+}
+
+TEST_F(RoqEncoderTest, FullRangePicturesPlayBackLikeThemselves) {
+    // Frame 0 of a still, a picture held over several frames, and a moving square.
+    Picture("full/gradient.tga", 320, 240, FullRangeGradient(100, 80));
+    Text("gradient.rqp", "filename video/gradient.roq\ninput\nfull/gradient.tga\nend_input\n");
+    std::vector<vxPixelFunction> held;
+    std::vector<vxPixelFunction> moving;
+    for (int k = 0; k < 4; k++) {
+        Picture("full/photo" + std::to_string(k) + ".tga", 320, 240, PhotoLike());
+        held.push_back(PhotoLike());
+        moving.push_back(FullRangeGradient(60 + 6 * k, 70 + 4 * k));
+        Picture("full/moving" + std::to_string(k) + ".tga", 320, 240, moving.back());
+    }
+    Text("held.rqp", "filename video/held.roq\ninput\nfull/photo*.tga [0-3]\nend_input\n");
+    Text("moving.rqp", "filename video/moving.roq\ninput\nfull/moving*.tga [0-3]\nend_input\n");
+    const struct {
+        const char* params;
+        const char* video;
+        std::vector<vxPixelFunction> sources;
+    } cases[] = {
+        {"gradient.rqp", "video/gradient.roq", {FullRangeGradient(100, 80)}},
+        {"held.rqp", "video/held.roq", held},
+        {"moving.rqp", "video/moving.roq", moving},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        ASSERT_TRUE(Roq({c.params})) << error;
+        const std::vector<int> budgets = Budgets();
+        int frame = 0;
+        for (const vxRoqChunk& chunk : RoqChunks(Written(c.video))) {
+            if (chunk.id == 0x1011) {
+                ASSERT_LT(static_cast<size_t>(frame), budgets.size());
+                EXPECT_LE(static_cast<int>(chunk.size), budgets[static_cast<size_t>(frame)] + 24)
+                    << c.video << " frame " << frame;
+                frame++;
+            }
+        }
+        EXPECT_EQ(frame, static_cast<int>(c.sources.size())) << c.video;
+        const std::vector<double> psnr = PlaybackPsnr(c.video, c.sources);
+        ASSERT_EQ(psnr.size(), c.sources.size()) << c.video;
+        for (size_t k = 0; k < psnr.size(); k++) {
+            EXPECT_GE(psnr[k], 30.0) << c.video << " frame " << k;
+        }
+    }
+}
+
+TEST_F(RoqEncoderTest, AFailedRunKeepsTheEarlierVideo) {
+    Picture("k/a.tga", 32, 32, Gradient(1));
+    Picture("k/b.tga", 32, 32, Gradient(2));
+    Picture("k/wide.tga", 48, 32, Gradient(3));
+    Text("good.rqp", "filename video/keep.roq\ninput\nk/a.tga\nk/b.tga\nend_input\n");
+    ASSERT_TRUE(Roq({"good.rqp"})) << error;
+    const vxBytes earlier = Written("video/keep.roq");
+    ASSERT_GT(earlier.size(), 24u);
+    const char* const failing[] = {
+        "filename video/keep.roq\ninput\nk/a.tga\nk/missing.tga\nend_input\n",
+        "filename video/keep.roq\ninput\nk/a.tga\nk/wide.tga\nend_input\n",
+        "filename video/keep.roq\ninput\nk/a.tga\nk/../../b.tga\nend_input\n",
+    };
+    for (const char* text : failing) {
+        Text("bad.rqp", text);
+        EXPECT_FALSE(Roq({"bad.rqp"})) << text;
+        EXPECT_EQ(Written("video/keep.roq"), earlier) << text;
+        Text("first.rqp", std::string(text).replace(9, 14, "video/new.roq"));
+        EXPECT_FALSE(Roq({"first.rqp"})) << text;
+        EXPECT_FALSE(disk.files.count("video/new.roq")) << "a failed first run leaves no file: " << text;
+    }
+    disk.refuseWrites = true;
+    EXPECT_FALSE(Roq({"good.rqp"}));
+    EXPECT_EQ(error, "Unable to open output file video/keep.roq.\n");
+    disk.refuseWrites = false;
+    EXPECT_EQ(Written("video/keep.roq"), earlier);
 }
 
 TEST_F(RoqEncoderTest, MovingSquaresRoundTripWithinBudgetAndRepeatable) {
@@ -122,9 +234,8 @@ TEST_F(RoqEncoderTest, MovingSquaresRoundTripWithinBudgetAndRepeatable) {
     EXPECT_EQ(frame, 6);
     EXPECT_EQ(budgets[1], 800) << "the first frame's savings are capped at twice the normal size";
 
-    const std::vector<double> psnr =
-        PlaybackPsnr("video/seq.roq", std::vector<vxPixelFunction>(sources.begin(), sources.end() - 1));
-    ASSERT_EQ(psnr.size(), 5u);
+    const std::vector<double> psnr = PlaybackPsnr("video/seq.roq", sources);
+    ASSERT_EQ(psnr.size(), 6u);
     for (size_t k = 0; k < psnr.size(); k++) {
         EXPECT_GE(psnr[k], 30.0) << "frame " << k;
     }

@@ -82,11 +82,24 @@ TEST_F(RoqParamsTest, BudgetKeysActInFileOrder) {
         {"fullsearch", 57344, 30000},
         {"normalframesize 900 timecode", 12288, 4500},
         {"FirstFrameSize 1000", 1000, 20000},
+        // Budgets past what a frame chunk holds would overflow the budget sums: bounded.
+        {"normalframesize 2147483647", 57344, 65536},
+        {"normalframesize -2147483647 firstframesize 99999999", 65536, 0},
+        {"normalframesize 60000 fullsearch", 57344, 65536},
     };
+    std::string printed;
     for (const auto& c : cases) {
+        testCommon.Reset();
         Parse(std::string(c.text) + "\ninput\na.tga\nend_input");
+        printed += testCommon.printed;
         EXPECT_EQ(params.FirstFrameSize(), c.first) << c.text;
         EXPECT_EQ(params.NormalFrameSize(), c.normal) << c.text;
+        const bool bounded = c.normal == 65536 || c.normal == 0;
+        EXPECT_EQ(Printed("WARNING: normalframesize "), bounded) << c.text;
+    }
+    for (const char* warning : {"WARNING: normalframesize -2147483647 is out of range 0 to 65536; using 0\n",
+                                "WARNING: firstframesize 99999999 is out of range 0 to 65536; using 65536\n"}) {
+        EXPECT_NE(printed.find(warning), std::string::npos) << warning;
     }
     Parse("filename video/out.roq start_palette warm has_sound no_alpha scaleable 3DO\ninput\na.tga\nend_input");
     EXPECT_STREQ(params.OutputFile(), "video/out.roq");
