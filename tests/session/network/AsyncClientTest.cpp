@@ -1356,7 +1356,8 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
     };
     const vxCase cases[] = {
         {"../x.pk4", false},       {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
-        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"base/x.pk4", true},
+        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
+        {"base/x.pk4", true},
     };
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.name);
