@@ -7,9 +7,9 @@
 // the server still answers "getInfo" and the engine client's snapshots keep coming; at the end
 // the server has spawned no player twice and printed no control character.
 #include <arpa/inet.h>
-#include <signal.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,8 +111,8 @@ public:
 
     // Challenge and connect with the checksum; false, with the reason, when no slot was given.
     bool Connect(int checksum, std::string& reason) {
-        socket.Send(Connectionless([](vxBitMsg& m, const void*) { Connectionless_WriteChallenge(m, HOSTILE_ID); },
-                                   nullptr));
+        socket.Send(
+            Connectionless([](vxBitMsg& m, const void*) { Connectionless_WriteChallenge(m, HOSTILE_ID); }, nullptr));
         vxBitMsg msg;
         std::vector<uint8_t> storage;
         vxChallengeResponseMsg challenge;
@@ -127,9 +127,9 @@ public:
         connect.clientId = HOSTILE_ID;
         connect.maxRate = 16000;
         connect.guid = "HOSTILE";
-        socket.Send(Connectionless([](vxBitMsg& m, const void* c) {
-            Connectionless_WriteConnect(m, *static_cast<const vxConnectMsg*>(c));
-        }, &connect));
+        socket.Send(Connectionless(
+            [](vxBitMsg& m, const void* c) { Connectionless_WriteConnect(m, *static_cast<const vxConnectMsg*>(c)); },
+            &connect));
         const int until = Milliseconds() + vxScaledMilliseconds(5000);
         while (Milliseconds() < until) {
             const std::string answer = NameOf(socket.Receive(200), msg, storage);
@@ -282,7 +282,8 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     vxEngineOptions options = NetworkEngineOptions(folder);
     options.timeoutMilliseconds = RUN_LIMIT_MSEC;
     vxEngineProcess server(options);
-    ASSERT_TRUE(server.Start(DedicatedServerArguments(folder, port, "server_", {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}})));
+    ASSERT_TRUE(server.Start(DedicatedServerArguments(
+        folder, port, "server_", {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}})));
     ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC))
         << server.Output();
 

@@ -73,12 +73,8 @@ TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused)
     const struct {
         int frame;
         bool fromServer;
-    } refused[] = {{INT_MAX, false},
-                   {INT_MIN, false},
-                   {INT_MIN + 3, false},
-                   {INT_MAX - 200, false},
-                   {MAX_USERCMD_BACKUP, true},
-                   {-MAX_USERCMD_BACKUP, true}};
+    } refused[] = {{INT_MAX, false},       {INT_MIN, false},           {INT_MIN + 3, false},
+                   {INT_MAX - 200, false}, {MAX_USERCMD_BACKUP, true}, {-MAX_USERCMD_BACKUP, true}};
     int time = 16;
     for (const auto& test : refused) {
         const int newest = test.fromServer ? server().GetGameFrame() + test.frame : test.frame;
