@@ -241,7 +241,11 @@ void vxCommonLocal::InitGame() {
     vxAsyncNetworkInit();
 
     if (cvarSystem->GetCVarInteger("net_serverDedicated") == 1) {
-        vxAsyncNetwork::server.InitPort();
+        // A dedicated server without its port has nobody to serve.
+        vxStr failure;
+        if (!vxAsyncNetwork::server.InitPort(&failure)) {
+            FatalError("%s", failure.c_str());
+        }
         cvarSystem->SetCVarBool("s_noSound", true);
     } else {
         LoadingMessage("#str_04348");

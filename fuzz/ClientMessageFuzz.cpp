@@ -29,7 +29,7 @@ vxMemoryPort* clientPort;
 vxMsgChannel* serverChannel;
 vxAsyncClient* client;
 vxMapSpawnData* spawnData;
-int& now = sessionFuzzNow;
+uint32_t& now = sessionFuzzNow;
 
 const int SERVER_PORT = 27666;
 const int CLIENT_PORT = 41000;

@@ -104,7 +104,7 @@ vxMemoryPort* scriptPort;
 vxAsyncClient* client;
 vxMapSpawnData* clientData;
 int challenge = 0;
-int& now = sessionFuzzNow;
+uint32_t& now = sessionFuzzNow;
 
 const int SERVER_PORT = 27666;
 const int RAW_PORT = 40000;

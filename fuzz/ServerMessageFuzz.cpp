@@ -1,9 +1,13 @@
 // libFuzzer target of the server: a spawned dedicated server over a game double and an
 // in-memory port, with a scripted client in a slot. The input is a run of records: a byte
 // naming the sender (bits 0-1: one of four addresses, the first the client's; bit 2: wrap the
-// bytes as the content of a packet of the client's channel), a 2-byte little-endian length and
-// the bytes. Each record reaches the server, which then runs a frame. Nothing may reach Error or
-// FatalError, read or write outside a buffer, or leave a slot in a state outside its range.
+// bytes as the content of a packet of the client's channel; bit 3: as a reliable message of it;
+// bit 4: after the client's own header, its acknowledged sequence and the server's game-init
+// identifier, or for a reliable message with that identifier after its first byte; bit 5: the
+// identifier one off, stale), a 2-byte little-endian length and the bytes. Each record reaches
+// the server, which then runs a frame, and the client's channel takes the server's packets.
+// Nothing may reach Error or FatalError, read or write outside a buffer, spawn a slot's player
+// while it lives, or leave a slot in a state outside its range.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,12 +31,23 @@ namespace {
 
 vxFuzzFiles files;
 
+// One player per slot, as the game holds them: a second spawn of a live one is the game's error.
 class vxFuzzGame : public vxGameDouble {
 public:
+    bool live[MAX_ASYNC_CLIENTS] = {};
     void WriteClientSnapshot(int, int, vxBitMsg& msg, unsigned char* inView, int) override {
         msg.WriteLong(0x12345678);
         memset(inView, 0xff, 4);
     }
+    void BeginClient(int clientNum) override {
+        if (live[clientNum]) {
+            fprintf(stderr, "slot %d spawned while its player lives\n", clientNum);
+            abort();
+        }
+        live[clientNum] = true;
+    }
+    void DropClient(int clientNum) override { live[clientNum] = false; }
+    void ServerClientConnect(int clientNum, const char*) override { live[clientNum] = false; }
 };
 
 class vxFuzzFileSystem : public vxFuzzFiles {
@@ -60,9 +75,36 @@ unsigned int Seeded() {
 
 vxAsyncServer& Server() { return vxAsyncNetwork::server; }
 
-void Frame() {
+// The client's channel takes what the server sent it, so its acknowledgements are real ones.
+void TakeServerPackets() {
+    static uint8_t buffer[MAX_MESSAGE_SIZE];
+    static uint8_t reliable[MAX_MESSAGE_SIZE];
+    vxNetAdr from;
+    int size = 0;
+    while (clientPorts[0]->GetPacket(from, buffer, size, sizeof(buffer))) {
+        vxBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.SetSize(size);
+        msg.BeginReading();
+        int sequence = 0;
+        if (msg.ReadShort() == CONNECTIONLESS_MESSAGE_ID || !clientChannel->Process(from, now, msg, sequence)) {
+            continue;
+        }
+        vxBitMsg taken;
+        taken.Init(reliable, sizeof(reliable));
+        while (clientChannel->GetReliableMessage(taken)) {
+        }
+    }
+}
+
+void ServerFrame() {
     now += 16;
     Server().RunFrame();
+}
+
+void Frame() {
+    ServerFrame();
+    TakeServerPackets();
 }
 
 // The scripted client's challenge and connect; false when it got no slot.
@@ -73,7 +115,7 @@ bool ConnectClient() {
     Connectionless_WriteChallenge(msg, 77);
     vxNetAdr server = vxMemoryPort::LoopbackAddress(27666);
     clientPorts[0]->SendPacket(server, msg.GetReadData(), msg.GetSize());
-    Frame();
+    ServerFrame();
     vxNetAdr from;
     int size = 0;
     char name[MAX_CONNECTIONLESS_NAME];
@@ -91,7 +133,7 @@ bool ConnectClient() {
     connect.maxRate = 16000;
     Connectionless_WriteConnect(msg, connect);
     clientPorts[0]->SendPacket(server, msg.GetReadData(), msg.GetSize());
-    Frame();
+    ServerFrame();
     while (clientPorts[0]->GetPacket(from, buffer, size, sizeof(buffer))) {
     }
     clientChannel->Init(server, 77);
@@ -100,6 +142,7 @@ bool ConnectClient() {
 
 void RunInput(const uint8_t* data, size_t size) {
     Server().StopServer();
+    memset(fuzzGame.live, 0, sizeof(fuzzGame.live));
     for (vxMemoryPort* port : ports) {
         vxNetAdr from;
         int length = 0;
@@ -124,16 +167,33 @@ void RunInput(const uint8_t* data, size_t size) {
             // Room for the channel's own fields around the content.
             const size_t contentSize =
                 bounded < static_cast<size_t>(MAX_MESSAGE_SIZE - 64) ? bounded : MAX_MESSAGE_SIZE - 64;
+            const int gameInitId = Server().GetGameInitId() + ((sender & 32) ? 1 : 0);
             std::vector<uint8_t> buffer(MAX_MESSAGE_SIZE);
-            if (contentSize > 0) {
-                memcpy(buffer.data(), data + at, contentSize);
-            }
             vxBitMsg msg;
             msg.Init(buffer.data(), MAX_MESSAGE_SIZE);
-            msg.SetSize(static_cast<int>(contentSize));
-            if (sender & 8) {
+            const bool reliable = (sender & 8) != 0;
+            const bool header = (sender & 16) != 0;
+            if (header && !reliable) {
+                msg.WriteLong(clientChannel->GetIncomingSequence());
+                msg.WriteLong(gameInitId);
+            }
+            if (header && reliable && contentSize > 0) {
+                msg.WriteByte(data[at]);
+                msg.WriteLong(gameInitId);
+                msg.WriteData(data + at + 1, static_cast<int>(contentSize - 1));
+            } else if (contentSize > 0) {
+                msg.WriteData(data + at, static_cast<int>(contentSize));
+            }
+            if (reliable) {
                 clientChannel->SendReliableMessage(msg);
                 msg.SetSize(0);
+                if (header) {
+                    // The reliable message rides on an empty message of the right game.
+                    msg.WriteLong(clientChannel->GetIncomingSequence());
+                    msg.WriteLong(Server().GetGameInitId());
+                    msg.WriteLong(0);
+                    msg.WriteByte(CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+                }
             }
             if (clientChannel->UnsentFragmentsLeft()) {
                 clientChannel->SendNextFragment(*clientPorts[0], now);

@@ -109,6 +109,8 @@ void Browse(int filters) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The scan plays no game: the engine's own game object stays.
     StartSessionFuzz(&fuzzFiles, game);
+    // A few hundred inputs before the clock wraps: every campaign scans across the wrap.
+    sessionFuzzNow = 0xfff00000u;
     userInterfaceManager = &fuzzGuis;
     vxAsyncClient::lanQueryAddress = LanQuery;
     clientPort = SessionFuzzPort(CLIENT_PORT, 256);

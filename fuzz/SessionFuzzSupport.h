@@ -20,14 +20,16 @@
 #include "tests/support/SessionDouble.h"
 #include "ui/UserInterface.h"
 
-inline int sessionFuzzNow = 1000;
+// Unsigned, as the system's millisecond clock is: it wraps on purpose, so a long campaign also
+// runs the code across the clock's wrap instead of overflowing a signed count.
+inline uint32_t sessionFuzzNow = 1000;
 inline uint32_t sessionFuzzSeed = 1;
 inline std::vector<vxMemoryPort*> sessionFuzzPorts;
 inline vxCmdSystemDouble sessionFuzzCommands;
 inline vxSessionDouble sessionFuzzSession;
 
-inline unsigned int SessionFuzzNow() { return static_cast<unsigned int>(sessionFuzzNow); }
-inline void SessionFuzzWait(int milliseconds) { sessionFuzzNow += milliseconds; }
+inline unsigned int SessionFuzzNow() { return sessionFuzzNow; }
+inline void SessionFuzzWait(int milliseconds) { sessionFuzzNow += static_cast<uint32_t>(milliseconds); }
 inline unsigned int SessionFuzzRandom() {
     sessionFuzzSeed = sessionFuzzSeed * 1664525u + 1013904223u;
     return sessionFuzzSeed >> 8;

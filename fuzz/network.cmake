@@ -17,3 +17,6 @@ vx_link_engine(net_pure_fuzz vx_system)
 # The server scan and browser list fed arbitrary answers and master lists in each scan state.
 vx_add_fuzz(net_scan SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ServerScanFuzz.cpp LIBS vx_session)
 vx_link_engine(net_scan_fuzz vx_system)
+# The client's fetch of an offered archive with the real file system: body, ".part", checksum, add.
+vx_add_fuzz(net_fetch SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveFetchFuzz.cpp LIBS vx_session)
+vx_link_engine(net_fetch_fuzz vx_system)

@@ -418,7 +418,7 @@ void vxAsyncClient::ProcessPrintMessage(const vxNetAdr from, const vxBitMsg& msg
         common->DeveloperPrintf("%s: bad print message\n", Sys_NetAdrToString(from));
         return;
     }
-    const vxStr text = vxAsyncNetwork::Localize(print.text.c_str());
+    const vxStr text = PeerText(vxAsyncNetwork::Localize(print.text.c_str()));
     common->Printf("%s\n", text.c_str());
     SetStatus(text.c_str());
     if (print.type == SERVER_PRINT_GAMEDENY) {

@@ -9,6 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/files/FileSystem.h"
 #include "game/Game.h"
 #include "session/AsyncClient.h"
 #include "session/AsyncNetwork.h"
@@ -105,6 +106,17 @@ void vxAsyncClient::RunFrame() {
             return;
         case CS_PURERESTART:
             clientState = CS_DISCONNECTED;
+            // A restart that could not take the server's archives would only ask for another.
+            if (fileSystem && fileSystem->PureRestartFailure()[0]) {
+                common->Warning("%s: not connecting to %s", fileSystem->PureRestartFailure(),
+                                Sys_NetAdrToString(serverAddress));
+                if (session) {
+                    session->MessageBox(MSGBOX_OK, fileSystem->PureRestartFailure(),
+                                        vxAsyncNetwork::Localize("#str_04319"), true);
+                }
+                gameTimeResidual = FRAME_DUE;
+                return;
+            }
             ConnectToServer(serverAddress);
             gameTimeResidual = FRAME_DUE;
             clientPredictTime = 0;
@@ -356,7 +368,7 @@ void vxAsyncClient::ProcessReliableServerMessages() {
             case SERVER_RELIABLE_MESSAGE_PRINT: {
                 char text[MAX_STRING_CHARS];
                 msg.ReadString(text, sizeof(text));
-                common->Printf("%s\n", text);
+                common->Printf("%s\n", PeerText(text).c_str());
                 break;
             }
             case SERVER_RELIABLE_MESSAGE_DISCONNECT: ProcessClientLeft(msg); break;
@@ -418,7 +430,7 @@ void vxAsyncClient::ProcessClientLeft(const vxBitMsg& msg) {
         common->DeveloperPrintf("client %d left: ignored\n", number);
         return;
     }
-    const vxStr text = vxAsyncNetwork::Localize(reason);
+    const vxStr text = PeerText(vxAsyncNetwork::Localize(reason));
     if (number == clientNum) {
         if (session) {
             session->Stop();

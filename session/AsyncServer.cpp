@@ -61,6 +61,29 @@ vxAsyncServer::vxAsyncServer() {
     statsIndex = statsSum = statsMax = statsMaxIndex = 0;
     memset(rconRefusals, 0, sizeof(rconRefusals));
     rconRefusalNext = 0;
+    memset(&challengeLines, 0, sizeof(challengeLines));
+    memset(&infoLines, 0, sizeof(infoLines));
+    memset(&badPacketLines, 0, sizeof(badPacketLines));
+}
+
+namespace {
+const int FLOOD_LINES_PER_SECOND = 4;
+}
+
+bool vxFloodLines::Allow(int now, const char* kind) {
+    if (now - windowStart >= 1000 || now < windowStart) {
+        if (leftOut > 0) {
+            common->Printf("%d %s lines left out\n", leftOut, kind);
+        }
+        windowStart = now;
+        printed = leftOut = 0;
+    }
+    if (printed < FLOOD_LINES_PER_SECOND) {
+        printed++;
+        return true;
+    }
+    leftOut++;
+    return false;
 }
 
 void vxAsyncServer::ClearChallenges() { memset(challenges, 0, sizeof(challenges)); }
@@ -130,7 +153,9 @@ bool vxAsyncServer::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
 void vxAsyncServer::ProcessChallengeMessage(const vxNetAdr from, const vxBitMsg& msg) {
     int clientId = 0;
     if (!Connectionless_ReadChallenge(msg, clientId)) {
-        common->DeveloperPrintf("%s: bad challenge message\n", Sys_NetAdrToString(from));
+        if (badPacketLines.Allow(realTime, "bad packet")) {
+            common->DeveloperPrintf("%s: bad challenge message\n", Sys_NetAdrToString(from));
+        }
         return;
     }
     int oldest = 0;
@@ -158,7 +183,9 @@ void vxAsyncServer::ProcessChallengeMessage(const vxNetAdr from, const vxBitMsg&
     }
     vxServerChallenge& entry = challenges[i];
     entry.pingTime = serverTime;
-    common->Printf("sending challenge 0x%x to %s\n", entry.challenge, Sys_NetAdrToString(from));
+    if (challengeLines.Allow(realTime, "challenge")) {
+        common->Printf("sending challenge 0x%x to %s\n", entry.challenge, Sys_NetAdrToString(from));
+    }
 
     byte buffer[MAX_MESSAGE_SIZE];
     vxBitMsg out;
@@ -207,7 +234,9 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
         return;
     }
     if (!whole) {
-        common->DeveloperPrintf("%s: bad connect message\n", Sys_NetAdrToString(from));
+        if (badPacketLines.Allow(realTime, "bad packet")) {
+            common->DeveloperPrintf("%s: bad connect message\n", Sys_NetAdrToString(from));
+        }
         return;
     }
     const vxDict& serverInfo = sessionLocal.mapSpawnData.serverInfo;
@@ -321,9 +350,19 @@ void vxAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     for (int frame = 0; frame < MAX_USERCMD_BACKUP; frame++) {
         memset(&userCmds[frame][clientNum], 0, sizeof(vxUsercmd));
     }
+    client.playerSpawned = false;
     if (game) {
         game->ServerClientConnect(clientNum, client.guid);
     }
+}
+
+void vxAsyncServer::LeaveGame(int clientNum, int state) {
+    vxServerClient& client = clients[clientNum];
+    if (client.playerSpawned && game) {
+        game->DropClient(clientNum);
+    }
+    client.playerSpawned = false;
+    client.clientState = state;
 }
 
 void vxAsyncServer::ClearClient(int clientNum) {
@@ -338,6 +377,7 @@ void vxAsyncServer::ClearClient(int clientNum) {
     client.lastSnapshotTime = client.lastPacketTime = client.lastInputTime = 0;
     client.snapshotSequence = client.acknowledgeSnapshotSequence = 0;
     client.numDuplicatedUsercmds = 0;
+    client.playerSpawned = false;
     memset(client.guid, 0, sizeof(client.guid));
     client.channel.Shutdown();
 }
@@ -389,12 +429,17 @@ void vxAsyncServer::DropClient(int clientNum, const char* reason) {
     vxLangDict* lang = common->GetLanguageDict();
     const char* translated = lang ? lang->GetString(reason) : reason;
     common->Printf("client %d %s\n", clientNum, translated);
+    // A client that never sent its user info has no name yet: the slot names it.
     const char* name = sessionLocal.mapSpawnData.userInfo[clientNum].GetString("ui_name");
+    if (!name[0]) {
+        name = FormatTempString("client %d", clientNum);
+    }
     const vxStr line = ChatSafe(FormatTempString("%s^0 %s", name, translated));
     cmdSystem->BufferCommandText(EXEC_NOW, FormatTempString("addChatLine \"%s\"", line.c_str()));
     if (game) {
         game->DropClient(clientNum);
     }
+    client.playerSpawned = false;
     client.clientState = SCS_ZOMBIE;
 }
 

@@ -66,6 +66,15 @@ struct vxServerChallenge {
     int pureState;
 };
 
+// Lines that anyone on the network can cause, printed at most a few a second per kind; the
+// first line of the next second says how many were left out.
+struct vxFloodLines {
+    int windowStart;
+    int printed;
+    int leftOut;
+    bool Allow(int now, const char* kind);
+};
+
 struct vxServerClient {
     int clientId;
     int clientState;
@@ -86,6 +95,8 @@ struct vxServerClient {
     int snapshotSequence;
     int acknowledgeSnapshotSequence;
     int numDuplicatedUsercmds;
+    // The game holds a player for the slot: entering the game again frees it first.
+    bool playerSpawned;
     char guid[12];
 };
 
@@ -94,7 +105,8 @@ public:
     vxAsyncServer();
 
     bool IsActive() const { return active; }
-    bool InitPort();
+    // The reason of a failure goes to `failure` when given, else to the console.
+    bool InitPort(vxStr* failure = nullptr);
     void ClosePort();
     int GetPort() const;
     vxNetAdr GetBoundAdr() const;
@@ -188,6 +200,9 @@ private:
     };
     vxRconRefusal rconRefusals[16];
     int rconRefusalNext;
+    vxFloodLines challengeLines;
+    vxFloodLines infoLines;
+    vxFloodLines badPacketLines;
 
     // Handshake and slots.
     bool ProcessConnectionlessMessage(const vxNetAdr from, const vxBitMsg& msg);
@@ -196,6 +211,8 @@ private:
     int ValidateChallenge(const vxNetAdr from, int challenge, int clientId);
     void InitClient(int clientNum, int clientId, int clientRate);
     void ClearClient(int clientNum);
+    // Takes a slot out of the game to a waiting state; its player goes with it.
+    void LeaveGame(int clientNum, int state);
     void CheckClientTimeouts();
     void SendConnectionlessPrint(const vxNetAdr to, int type, const char* text, int code = 0);
     void ClearChallenges();

@@ -60,7 +60,7 @@ bool vxAsyncServer::ProcessRemoteConsoleMessage(const vxNetAdr from, const vxBit
         common->DeveloperPrintf("%s: bad rcon message\n", Sys_NetAdrToString(from));
         return false;
     }
-    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), rcon.command.c_str());
+    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), PeerText(rcon.command.c_str()).c_str());
     rconAddress = from;
     noRconOutput = true;
     static char buffer[RCON_BUFFER_SIZE];
@@ -84,7 +84,9 @@ void vxAsyncServer::SendInfoResponse(const vxNetAdr from, const vxBitMsg& msg) {
     if (!active) {
         return;
     }
-    common->DeveloperPrintf("Sending info response to %s\n", Sys_NetAdrToString(from));
+    if (infoLines.Allow(realTime, "info response")) {
+        common->DeveloperPrintf("Sending info response to %s\n", Sys_NetAdrToString(from));
+    }
     static vxInfoResponseMsg info;
     if (!Connectionless_ReadGetInfo(msg, info.challenge)) {
         return;

@@ -1,6 +1,7 @@
 // The server frame: the packet wait until a 16 ms game frame is due, the clients' packets
 // through their channels, the game frames with everybody's user commands, and per client a
 // snapshot, a ping or a keep-alive within its rate.
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/Dict.h"
@@ -238,7 +239,9 @@ bool vxAsyncServer::ProcessMessage(const vxNetAdr from, vxBitMsg& msg) {
         return ProcessConnectionlessMessage(from, msg);
     }
     if (msg.GetRemainingData() < 4) {
-        common->DeveloperPrintf("%s: tiny packet\n", Sys_NetAdrToString(from));
+        if (badPacketLines.Allow(realTime, "bad packet")) {
+            common->DeveloperPrintf("%s: tiny packet\n", Sys_NetAdrToString(from));
+        }
         return false;
     }
     int slot = -1;
@@ -292,7 +295,7 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
     }
     if (clientGameInitId != gameInitId) {
         if (acknowledged > client.gameInitSequence) {
-            client.clientState = SCS_CONNECTED;
+            LeaveGame(clientNum, SCS_CONNECTED);
             SendGameInitMessage(clientNum);
             if (IsPure()) {
                 client.clientState = SCS_PUREWAIT;
@@ -315,7 +318,11 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
         }
         SendSyncedCvarsToClient(clientNum, sessionLocal.mapSpawnData.syncedCVars);
         SendEnterGameToClient(clientNum);
+        if (client.playerSpawned) {
+            game->DropClient(clientNum);
+        }
         game->BeginClient(clientNum);
+        client.playerSpawned = true;
         game->WriteClientStartMessages(clientNum);
     } else if (client.clientState == SCS_INGAME) {
         if (game->AcknowledgeSnapshot(clientNum, client.acknowledgeSnapshotSequence)) {
@@ -342,8 +349,18 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
                 common->DeveloperPrintf("client %d: bad user command count %d\n", clientNum, count);
                 break;
             }
+            // The client runs ahead of the server by its prediction, never by a ring's worth:
+            // anything else is refused before it is used as a frame number.
+            const int64_t ahead = static_cast<int64_t>(newest) - gameFrame;
+            if (ahead <= -MAX_USERCMD_BACKUP || ahead >= MAX_USERCMD_BACKUP) {
+                common->DeveloperPrintf("client %d: user command frame %d outside the server's frame %d\n", clientNum,
+                                        newest, gameFrame);
+                break;
+            }
+            const int first = newest - count + 1;
             const vxUsercmd* base = nullptr;
-            for (int frame = newest - count + 1; frame <= newest; frame++) {
+            for (int i = 0; i < count; i++) {
+                const int frame = first + i;
                 vxUsercmd& cmd = userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum];
                 vxAsyncNetwork::ReadUserCmdDelta(msg, cmd, base);
                 cmd.gameFrame = frame;
@@ -389,7 +406,7 @@ void vxAsyncServer::ProcessReliableClientMessages(int clientNum) {
             case CLIENT_RELIABLE_MESSAGE_PRINT: {
                 char text[MAX_STRING_CHARS];
                 msg.ReadString(text, sizeof(text));
-                common->Printf("%s\n", text);
+                common->Printf("%s\n", PeerText(text).c_str());
                 break;
             }
             case CLIENT_RELIABLE_MESSAGE_DISCONNECT: DropClient(clientNum, "#str_07138"); break;

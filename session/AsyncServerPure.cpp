@@ -173,7 +173,7 @@ void vxAsyncServer::ProcessReliablePure(int clientNum, const vxBitMsg& msg) {
         reload.Init(buffer, sizeof(buffer));
         reload.WriteByte(SERVER_RELIABLE_MESSAGE_RELOAD);
         if (SendReliableMessage(clientNum, reload)) {
-            client.clientState = SCS_CONNECTED;
+            LeaveGame(clientNum, SCS_CONNECTED);
         }
         return;
     }

@@ -67,24 +67,30 @@ int vxAsyncServer::GetPort() const { return port->boundAddress.port; }
 
 vxNetAdr vxAsyncServer::GetBoundAdr() const { return port->boundAddress; }
 
-bool vxAsyncServer::InitPort() {
+bool vxAsyncServer::InitPort(vxStr* failure) {
     if (GetPort() != 0) {
         return true;
     }
+    vxStr reason;
     const int configured = cvarSystem->GetCVarInteger("net_port");
     if (configured != 0) {
-        if (!port->InitForPort(configured)) {
-            common->Printf("Unable to open server on port %d (net_port)\n", configured);
-            return false;
-        }
-        return true;
-    }
-    for (int i = 0; i < NUM_DEFAULT_PORTS; i++) {
-        if (port->InitForPort(FIRST_DEFAULT_PORT + i)) {
+        if (port->InitForPort(configured)) {
             return true;
         }
+        vxStr::Format(reason, "Unable to open server on port %d (net_port)", configured);
+    } else {
+        for (int i = 0; i < NUM_DEFAULT_PORTS; i++) {
+            if (port->InitForPort(FIRST_DEFAULT_PORT + i)) {
+                return true;
+            }
+        }
+        reason = "Unable to open server network port.";
     }
-    common->Printf("Unable to open server network port.\n");
+    if (failure) {
+        *failure = reason;
+    } else {
+        common->Printf("%s\n", reason.c_str());
+    }
     return false;
 }
 

@@ -4,6 +4,16 @@
 
 #include <cstring>
 
+vxStr PeerText(const char* text) {
+    vxStr safe;
+    for (const char* c = text; *c; c++) {
+        if (static_cast<unsigned char>(*c) >= 32 || *c == '\n') {
+            safe.Append(*c);
+        }
+    }
+    return safe;
+}
+
 // ---- vxNetReader ----
 
 int vxNetReader::Bits(int numBits) {

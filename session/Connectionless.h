@@ -61,6 +61,10 @@ public:
     const vxBitMsg& msg;
 };
 
+// Peer text made safe to print: control characters below 32 but the line end are dropped, so
+// no escape sequence, bell or clear reaches this machine's terminal.
+vxStr PeerText(const char* text);
+
 // Starts a connectionless datagram: overflow is allowed, so a message too long for its buffer
 // comes back with IsOverflowed set and is not sent.
 void Connectionless_Begin(vxBitMsg& msg, const char* name);

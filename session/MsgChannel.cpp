@@ -444,10 +444,6 @@ void vxMsgChannel::ClearReliableMessages() {
 }
 
 bool vxMsgChannel::Process(const vxNetAdr from, int time, vxBitMsg& msg, int& sequence) {
-    if (remoteAddress.port != from.port) {
-        common->Printf("vxMsgChannel::Process: fixing up a translated port\n");
-        remoteAddress.port = from.port;
-    }
     UpdateIncomingRate(time, msg.GetSize());
     // A datagram too short for its header is no packet: nothing past its end is read.
     if (!compressor || msg.GetRemainingData() < 4) {
@@ -479,6 +475,12 @@ bool vxMsgChannel::Process(const vxNetAdr from, int time, vxBitMsg& msg, int& se
                            incomingSequence);
         }
         return false;
+    }
+    // Only a datagram newer than any accepted moves the channel: a replayed copy from another
+    // port of the same address must not divert the traffic to its sender.
+    if (remoteAddress.port != from.port) {
+        common->Printf("vxMsgChannel::Process: fixing up a translated port\n");
+        remoteAddress.port = from.port;
     }
 
     // Widened so that a sequence number near the top of the range cannot overflow the count.

@@ -183,7 +183,10 @@ static bool ClosePortSocket(int s) {
 
 bool vxPort::InitForPort(int portNumber) {
     const char* ip = net_ip.GetString();
-    common->Printf("Opening IP socket: %s:%i\n", ip, portNumber);
+    // The any-port request says which port it got once it is bound.
+    if (portNumber != -1) {
+        common->Printf("Opening IP socket: %s:%i\n", ip, portNumber);
+    }
     Close();
     if (portNumber < -1 || portNumber > 65535) {
         common->Printf("ERROR: IPSocket: port %i out of range\n", portNumber);
@@ -231,6 +234,9 @@ bool vxPort::InitForPort(int portNumber) {
     }
     SockAddrToNetAdr(bound, boundAddress);
     netSocket = s;
+    if (portNumber == -1) {
+        common->Printf("Opening IP socket: %s:%i\n", ip, boundAddress.port);
+    }
     return true;
 }
 

@@ -124,6 +124,7 @@ void vxFileSystemLocal::Restart() {
 
 void vxFileSystemLocal::Startup() {
     common->Printf("----- Initializing File System -----\n");
+    pureRestartFailure.Clear();
     if (restartChecksums.Num()) {
         common->Printf("restarting in pure mode with %d pak files\n", restartChecksums.Num());
     }
@@ -243,6 +244,7 @@ void vxFileSystemLocal::Shutdown(bool reloading) {
 
     gameFolder.Clear();
     serverPaks.Clear();
+    pureWrites.Clear();
     if (!reloading) {
         restartChecksums.Clear();
         addonChecksums.Clear();

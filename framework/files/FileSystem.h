@@ -123,6 +123,9 @@ public:
                                                  int missingChecksums[MAX_PURE_PAKS]) = 0;
     virtual void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) = 0;
     virtual void SetRestartChecksums(const int pureChecksums[MAX_PURE_PAKS]) = 0;
+    // Why the last restart could not take the pure list's order, or "" when it could (or had
+    // no list): the restart then goes on without pure restrictions.
+    virtual const char* PureRestartFailure() const = 0;
     virtual void ClearPureChecksums() = 0;
     virtual int GetOSMask() = 0;
     // Reads a whole file into a new buffer with a zero byte after the data and returns the
@@ -202,7 +205,8 @@ public:
 extern vxFileSystem* fileSystem;
 
 // Whether a name a server sent may be a downloaded pack: "<game folder>/<name>.pk4" relative to
-// the save folder, both plain names. AddZipFile takes no other.
+// the save folder, both plain names, the folder "base", fs_game_base or fs_game. AddZipFile takes
+// no other.
 bool FS_IsDownloadPakName(const char* path);
 
 // Writes what a memory file holds as one whole file through fileSystem->WriteFile (a

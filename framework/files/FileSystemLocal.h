@@ -159,6 +159,7 @@ public:
                                          int missingChecksums[MAX_PURE_PAKS]) override;
     void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override;
     void SetRestartChecksums(const int pureChecksums[MAX_PURE_PAKS]) override;
+    const char* PureRestartFailure() const override { return pureRestartFailure.c_str(); }
     void ClearPureChecksums() override;
     int GetOSMask() override;
     int ReadFile(const char* relativePath, void** buffer, int* timestamp = nullptr) override;
@@ -336,6 +337,10 @@ private:
     void NoteLoadFromFolder(const char* relativePath);
     // Whether a folder of the search list may serve the file at all: restrictions and the mod.
     bool FolderMayServe(const vxGameDirectory* dir, const char* relativePath, const char* gamedir) const;
+    // Whether this run wrote the file into the save folder while pure: a conversion made from
+    // what the pure archives hold, which pure mode may read back.
+    bool WrittenWhilePure(const vxGameDirectory* dir, const char* relativePath) const;
+    void NotePureWrite(const char* relativePath, const char* basePath);
     void NoteServedFromFolder(const vxGameDirectory* dir, const char* relativePath);
     // The length and time stamp of a file that ReadFile would read, -1 when there is none.
     int FindFileLength(const char* relativePath, int* timestamp);
@@ -394,6 +399,10 @@ private:
     vxList<vxPack*> serverPaks;
     bool loadedFileFromDir;
     vxList<int> restartChecksums;
+    vxStr pureRestartFailure;
+    // "<game folder>/<relative path>" of the save folder's files this run wrote while pure, until
+    // the pure lock or the file system goes.
+    vxList<vxStr> pureWrites;
     vxList<int> addonChecksums;
     int restartGamePakChecksum;
     int gameDLLChecksum;

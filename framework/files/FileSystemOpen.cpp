@@ -235,10 +235,40 @@ void vxFileSystemLocal::NoteLoadFromFolder(const char* relativePath) {
 
 bool vxFileSystemLocal::FolderMayServe(const vxGameDirectory* dir, const char* relativePath,
                                        const char* gamedir) const {
-    if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
+    if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath) &&
+        !WrittenWhilePure(dir, relativePath)) {
         return false;
     }
     return !(gamedir && gamedir[0] && dir->gamedir != gamedir);
+}
+
+static bool HoldsName(const vxList<vxStr>& names, const vxStr& name) {
+    for (int i = 0; i < names.Num(); i++) {
+        if (names[i] == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool vxFileSystemLocal::WrittenWhilePure(const vxGameDirectory* dir, const char* relativePath) const {
+    if (!serverPaks.Num() || pureWrites.Num() == 0 || dir->path != fs_savepath.GetString()) {
+        return false;
+    }
+    vxStr name = dir->gamedir;
+    name.AppendPath(relativePath);
+    return HoldsName(pureWrites, name);
+}
+
+void vxFileSystemLocal::NotePureWrite(const char* relativePath, const char* basePath) {
+    if (!serverPaks.Num() || vxStr::Compare(WriteBaseFolder(basePath), fs_savepath.GetString()) != 0) {
+        return;
+    }
+    vxStr name = gameFolder;
+    name.AppendPath(relativePath);
+    if (!HoldsName(pureWrites, name)) {
+        pureWrites.Append(name);
+    }
 }
 
 void vxFileSystemLocal::NoteServedFromFolder(const vxGameDirectory* dir, const char* relativePath) {
@@ -246,7 +276,10 @@ void vxFileSystemLocal::NoteServedFromFolder(const vxGameDirectory* dir, const c
         common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
                        dir->gamedir.c_str());
     }
-    NoteLoadFromFolder(relativePath);
+    // What this run wrote while pure came from the pure archives: no reason for a restart.
+    if (!WrittenWhilePure(dir, relativePath)) {
+        NoteLoadFromFolder(relativePath);
+    }
 }
 
 vxFile* vxFileSystemLocal::OpenFromFolder(const vxGameDirectory* dir, const char* relativePath, bool allowCopyFiles,

@@ -320,7 +320,18 @@ bool FS_IsDownloadPakName(const char* path) {
     const auto plain = [](const char* text) {
         return text[0] != '.' && !strchr(text, '/') && !strchr(text, '\\') && !strchr(text, ':') && !strstr(text, "..");
     };
-    return plain(folder.c_str()) && plain(name) && nameLength > 4 &&
+    // Only a folder the search list reads is a game folder: any other plain folder of the save
+    // folder (the configuration's among them) is no place for a server's file.
+    const auto gameFolder = [](const char* text) {
+        const char* const games[] = {"base", fs_game_base.GetString(), fs_game.GetString()};
+        for (const char* game : games) {
+            if (game[0] && vxStr::CompareNoCase(text, game) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return plain(folder.c_str()) && plain(name) && gameFolder(folder.c_str()) && nameLength > 4 &&
            vxStr::CompareNoCase(name + nameLength - 4, ".pk4") == 0;
 }
 

@@ -292,6 +292,7 @@ void vxFileSystemLocal::SetRestartChecksums(const int pureChecksums[MAX_PURE_PAK
 void vxFileSystemLocal::ClearPureChecksums() {
     common->DeveloperPrintf("Cleared pure server lock\n");
     serverPaks.Clear();
+    pureWrites.Clear();
 }
 
 int vxFileSystemLocal::GetOSMask() {
@@ -504,5 +505,9 @@ void vxFileSystemLocal::OrderForPureRestart() {
         common->Printf("%d pure paks - %s \n", serverPaks.Num(), pure.c_str());
         common->Printf("%d paks left - %s\n", restartChecksums.Num(), left.c_str());
     }
-    common->FatalError("Failed to restart with pure mode restrictions for server connect");
+    // The connect that asked for the restart fails; the engine goes on without the restrictions.
+    pureRestartFailure = "Failed to restart with pure mode restrictions for server connect";
+    common->Warning("%s", pureRestartFailure.c_str());
+    restartChecksums.Clear();
+    serverPaks.Clear();
 }

@@ -144,6 +144,7 @@ vxFile* vxFileSystemLocal::OpenFileWrite(const char* relativePath, const char* b
     if (!fp) {
         return nullptr;
     }
+    NotePureWrite(relativePath, basePath);
     return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE, false, 0);
 }
 

@@ -149,6 +149,11 @@ void vxGameLocal::BeginClient(int clientNum) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
         return;
     }
+    // A slot that enters again keeps no second player: the old one goes the way a drop takes it.
+    if (entities[clientNum]) {
+        DeveloperPrint("BeginClient: remove old player entity\n");
+        DropClient(clientNum);
+    }
     ResetClientDeclRemap(clientNum);
 
     byte buffer[MAX_GAME_MESSAGE_SIZE];

@@ -37,6 +37,7 @@ public:
     }
     void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override { checksums[0] = 0; }
     void SetRestartChecksums(const int[MAX_PURE_PAKS]) override {}
+    const char* PureRestartFailure() const override { return ""; }
     void ClearPureChecksums() override {}
     int GetOSMask() override { return -1; }
     int ReadFile(const char*, void** buffer, int* timestamp) override {

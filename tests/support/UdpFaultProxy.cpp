@@ -149,7 +149,14 @@ void vxUdpFaultProxy::Run() {
                     recvfrom(listenFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
                 vxFlow* flow = size >= 0 ? FlowOf(from) : nullptr;
                 if (flow) {
-                    Forward(up, flow->upstream, server, std::string(buffer, static_cast<size_t>(size)));
+                    const std::string datagram(buffer, static_cast<size_t>(size));
+                    if (!capturePrefix.empty() && datagram.compare(0, capturePrefix.size(), capturePrefix) == 0) {
+                        std::lock_guard<std::mutex> lock(captureLock);
+                        if (captured.empty()) {
+                            captured = datagram;
+                        }
+                    }
+                    Forward(up, flow->upstream, server, datagram);
                 }
             }
             for (size_t i = 0; i < current.size(); i++) {
@@ -158,6 +165,7 @@ void vxUdpFaultProxy::Run() {
                 }
                 const ssize_t size = recv(current[i].upstream, buffer, sizeof(buffer), 0);
                 if (size >= 0) {
+                    fromServer++;
                     Forward(down, listenFd, current[i].client, std::string(buffer, static_cast<size_t>(size)));
                 }
             }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     int Dropped() const { return dropped; }
     int Duplicated() const { return duplicated; }
     int Reordered() const { return reordered; }
+    // Datagrams the server sent its clients so far.
+    int FromServer() const { return fromServer; }
+    // Keeps the first datagram a client sends that starts with the prefix (set before Start).
+    void CaptureFirstUp(const std::string& prefix) { capturePrefix = prefix; }
+    std::string CapturedUp() {
+        std::lock_guard<std::mutex> lock(captureLock);
+        return captured;
+    }
 
 private:
     struct vxHeld {
@@ -73,6 +82,10 @@ private:
     std::atomic<int> dropped{0};
     std::atomic<int> duplicated{0};
     std::atomic<int> reordered{0};
+    std::atomic<int> fromServer{0};
+    std::string capturePrefix;
+    std::mutex captureLock;
+    std::string captured;
     std::thread worker;
 };
 

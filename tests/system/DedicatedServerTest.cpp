@@ -144,6 +144,34 @@ TEST(DedicatedServerTest, AClientEngineQueriesTheServersInfo) {
     EXPECT_NE(run.output.find("0: server " + address + " - protocol 1.42 - Query Test\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("  0: Query Test"), std::string::npos) << run.output;
+    // The client's any-port socket says the port it got.
+    EXPECT_NE(run.output.find("Opening IP socket: 127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Opening IP socket: 127.0.0.1:-1"), std::string::npos) << run.output;
+}
+
+// A dedicated server whose port someone else holds has nobody to serve: it exits with the error
+// instead of running without a port.
+TEST(DedicatedServerTest, AServerWhosePortIsTakenExitsWithTheError) {
+    vxTempFolder folder{"vx_dedicated_taken"};
+    ASSERT_TRUE(folder.Created());
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    const int port = ntohs(addr.sin_port);
+    vxEngineProcess server(NetworkEngineOptions(folder));
+    ASSERT_TRUE(server.Start(DedicatedServerArguments(folder, port, "", {})));
+    const vxEngineRun run = server.Wait();
+    close(holder);
+    EXPECT_FALSE(run.timedOut) << "the server ran on without its port\n" << run.output;
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    const std::string error = "Unable to open server on port " + std::to_string(port) + " (net_port)";
+    EXPECT_NE(run.output.find("Sys_Error: " + error), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(error + "\n"), run.output.find("shutting down: " + error) + 15) << run.output;
+    EXPECT_EQ(run.output.find("Server spawned"), std::string::npos) << run.output;
 }
 
 }  // namespace

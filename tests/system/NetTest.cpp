@@ -180,8 +180,8 @@ TEST_F(NetPortTest, OpensOnAnyFreePort) {
     vxPort port;
     EXPECT_EQ(port.boundAddress.port, 0);
     ASSERT_TRUE(port.InitForPort(-1));
-    EXPECT_EQ(testCommon.printed, "Opening IP socket: 127.0.0.1:-1\n");
     EXPECT_NE(port.boundAddress.port, 0);
+    EXPECT_EQ(testCommon.printed, "Opening IP socket: 127.0.0.1:" + std::to_string(port.boundAddress.port) + "\n");
     EXPECT_EQ(port.boundAddress.type, NA_LOOPBACK);
     EXPECT_STREQ(Sys_NetAdrToString(port.boundAddress),
                  ("localhost:" + std::to_string(port.boundAddress.port)).c_str());

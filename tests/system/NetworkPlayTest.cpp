@@ -214,10 +214,9 @@ bool PackFolder(const std::string& folder, const std::string& pack) {
 }
 
 // A pure server whose game lies in archives: the shipped base folder as one pack and a small
-// pack of the test's own in the server's save folder. A client with both packs is admitted; one
-// without the small pack (and with downloads off) is told which archive it lacks. (The admitted
-// client cannot play the map yet: in pure mode the models the engine converts into the save
-// folder are not read back.)
+// pack of the test's own in the server's save folder. A client with both packs is admitted and
+// plays the map (the models it converts into its save folder from the pure archives are read
+// back); one without the small pack (and with downloads off) is told which archive it lacks.
 TEST(NetworkPlayTest, APureServerAdmitsTheClientWithItsArchivesAndRefusesAnother) {
     vxNetGame net;
     ASSERT_TRUE(net.folder.Created());
@@ -248,14 +247,20 @@ TEST(NetworkPlayTest, APureServerAdmitsTheClientWithItsArchivesAndRefusesAnother
     SetArgument(otherArgs, "fs_savepath", net.folder / "other_save");
     SetArgument(otherArgs, "fs_configpath", net.folder / "other_config");
     SetArgument(otherArgs, "net_clientDownload", "0");
+    // The admitted client stays until it has entered the game.
+    clientArgs.resize(clientArgs.size() - 3);
 
     vxEngineProcess client(Options(net.folder));
     vxEngineProcess other(Options(net.folder));
     ASSERT_TRUE(client.Start(clientArgs));
     ASSERT_TRUE(other.Start(otherArgs));
+    EXPECT_TRUE(client.WaitForOutput("Player entered the game", RUN_LIMIT_MSEC)) << client.Output();
+    kill(client.Pid(), SIGTERM);
     const vxEngineRun run = client.Wait();
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_NE(run.output.find("received connect response from localhost:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Convert md5mesh successful"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     const vxEngineRun refused = other.Wait();
     EXPECT_FALSE(refused.timedOut) << refused.output;
     EXPECT_NE(refused.output.find("needs archives this game does not have. 1 archives are missing: 0x"),

@@ -369,6 +369,27 @@ TEST_F(Pk4Test, AddZipFileAppendsADownloadBehindEverything) {
     EXPECT_FALSE(fileSystemLocal.FileIsInDownloadedPak("absent.txt"));
 }
 
+// A server names where its download goes: only a .pk4 directly in a folder the search list
+// reads, never another folder of the save folder.
+TEST_F(Pk4Test, ADownloadNameIsAPackDirectlyInAGameFolder) {
+    StartWithDefaults();
+    cvarSystem->SetCVarString("fs_game_base", "mybase");
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"korvath/dl.pk4", true}, {"base/dl.PK4", true},        {"mybase/dl.pk4", true},
+        {"config/x.pk4", false},  {"screenshots/x.pk4", false}, {"korvath/sub/x.pk4", false},
+        {"korvath/x.cfg", false}, {"../korvath/x.pk4", false},  {"korvath/..pk4", false},
+        {"x.pk4", false},         {"/korvath/x.pk4", false},    {"korvath/.pk4", false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(FS_IsDownloadPakName(test.name), test.accepted) << test.name;
+    }
+    cvarSystem->SetCVarString("fs_game_base", "");
+    EXPECT_FALSE(FS_IsDownloadPakName("mybase/dl.pk4"));
+}
+
 // What a download is checked and moved with: the checksum AddZipFile would give, the search
 // list untouched; a rename that never replaces a file; a removal of a host file.
 TEST_F(Pk4Test, ADownloadIsCheckedWithoutBeingSearchedAndMovedWithoutReplacing) {

@@ -1,6 +1,7 @@
 // Pure lists: which archives may join one, a server's list matched against the search order
 // (the replies as a table), the 127-archive limit, the restart that puts packs in pure order,
 // "binary.conf" game-pak checksums and the content checksums of files inside archives.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -190,20 +191,54 @@ TEST_F(PureTest, APureRestartMovesPacksIntoTheServersOrder) {
     EXPECT_NE(testCommon.printed.find("    not on the pure list\n"), std::string::npos);
 }
 
-// With the first wanted pack gone the others could change places for ever; the restart ends
-// with its fatal error instead.
-TEST_F(PureTest, APureRestartWhoseFirstPackIsGoneEnds) {
+// With the first wanted pack gone the others could change places for ever; the restart gives
+// up, says why, and goes on without pure restrictions instead of ending the engine.
+TEST_F(PureTest, APureRestartWhoseFirstPackIsGoneFailsWithoutEnding) {
     StartWithThreePacks();
     const int server[MAX_PURE_PAKS] = {a, b, c};
     fileSystemLocal.SetRestartChecksums(server);
     ASSERT_EQ(remove((root + "/basepath/base/pak000.pk4").c_str()), 0);
-    try {
-        fileSystemLocal.Restart();
-        ADD_FAILURE() << "the restart went on without its first pack";
-    } catch (const vxTestError& e) {
-        EXPECT_TRUE(e.fatal);
-        EXPECT_STREQ(e.what(), "Failed to restart with pure mode restrictions for server connect");
-    }
+    testCommon.Reset();
+    fileSystemLocal.Restart();
+    EXPECT_STREQ(fileSystemLocal.PureRestartFailure(),
+                 "Failed to restart with pure mode restrictions for server connect");
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("Failed to restart with pure mode restrictions"), std::string::npos);
+    EXPECT_TRUE(PureOrder().empty());
+    EXPECT_EQ(ReadText("maps/loose.map"), "loose");
+
+    // The next restart has no list left: it succeeds and forgets the failure.
+    fileSystemLocal.Restart();
+    EXPECT_STREQ(fileSystemLocal.PureRestartFailure(), "");
+}
+
+// What the engine writes into the save folder while pure (the models it converts at map start
+// from what the pure archives hold) is read back in pure mode; no other loose file is, nor one
+// written before the pure lock or kept from an earlier one.
+TEST_F(PureTest, FilesWrittenWhilePureAreReadBackAndNoOthers) {
+    StartWithThreePacks();
+    const auto write = [](const char* name, const char* text) {
+        vxFile* f = fileSystemLocal.OpenFileWrite(name);
+        ASSERT_NE(f, nullptr);
+        f->Write(text, static_cast<int>(strlen(text)));
+        fileSystemLocal.CloseFile(f);
+    };
+    write("models/early.md5mesh", "early");
+    const int server[MAX_PURE_PAKS] = {b, a};
+    int missing[MAX_PURE_PAKS];
+    ASSERT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), PURE_REPLY_OK);
+    Put("save/korvath/models/placed.md5mesh", "placed");
+    write("models/made.md5mesh", "made");
+    EXPECT_EQ(ReadText("models/made.md5mesh"), "made");
+    EXPECT_EQ(ReadText("models/early.md5mesh"), "<missing>");
+    EXPECT_EQ(ReadText("models/placed.md5mesh"), "<missing>");
+    EXPECT_EQ(ReadText("maps/loose.map"), "<missing>");
+    // Reading it back is no folder load: the next game's list needs no restart.
+    EXPECT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), PURE_REPLY_OK);
+
+    fileSystemLocal.ClearPureChecksums();
+    ASSERT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), PURE_REPLY_OK);
+    EXPECT_EQ(ReadText("models/made.md5mesh"), "<missing>");
 }
 
 TEST_F(PureTest, RestartChecksumsNeedALocalPack) {

@@ -819,6 +819,8 @@ public:
         checksums[own.size()] = 0;
     }
     void SetRestartChecksums(const int[MAX_PURE_PAKS]) override { restarts++; }
+    std::string restartFailure;
+    const char* PureRestartFailure() const override { return restartFailure.c_str(); }
 };
 
 class AsyncClientPureTest : public AsyncClientScriptTest {
@@ -959,6 +961,23 @@ TEST_F(AsyncClientPureTest, TheServersListAndTheFileSystemsVerdict) {
     PureServer({0x55});
     client.RunFrame();
     EXPECT_NE(testCommon.printed.find("clientState != CS_CONNECTING, pure msg ignored\n"), std::string::npos);
+
+    // A restart that could not take the server's order ends the connect with a message: another
+    // connect would only ask for another restart.
+    Connecting(client);
+    pureFiles.restartFailure = "Failed to restart with pure mode restrictions for server connect";
+    playSession.boxes.clear();
+    testCommon.Reset();
+    PureServer({0x55});
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.restarts, 2);
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().text, pureFiles.restartFailure);
+    ASSERT_FALSE(testCommon.warnings.empty());
+    EXPECT_NE(testCommon.warnings.back().find("not connecting to"), std::string::npos);
+    pureFiles.restartFailure.clear();
+    pureFiles.verdict = PURE_REPLY_OK;
 }
 
 TEST_F(AsyncClientPureTest, TheReliableListAfterANewGame) {
@@ -1356,7 +1375,8 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
     };
     const vxCase cases[] = {
         {"../x.pk4", false},       {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
-        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"base/x.pk4", true},
+        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
+        {"base/x.pk4", true},
     };
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -298,7 +298,8 @@ TEST_F(AsyncServerTest, SilentClientsTimeOutAndZombiesAreFreed) {
     EXPECT_NE(testCommon.printed.find("client 0 #str_07134\n"), std::string::npos);
     // The chat line is one quoted argument.
     ASSERT_FALSE(commands.executed.empty());
-    EXPECT_EQ(commands.executed.back(), "addChatLine \"^0 #str_07134\"");
+    // A client that never sent its user info is named by its slot.
+    EXPECT_EQ(commands.executed.back(), "addChatLine \"client 0^0 #str_07134\"");
     for (int t = 0; t < 5200; t += 100) {
         Frame(100);
     }

@@ -363,18 +363,31 @@ TEST_F(MsgChannelTest, GapsOutOfOrderPacketsAndTranslatedPorts) {
     EXPECT_EQ(client->packets, 2);
     EXPECT_NEAR(client->channel.GetIncomingPacketLoss(), 50.0f, 0.01f);
 
-    // Packet 2 arriving late from a new port: the port is taken although the packet is refused.
+    // Packet 2 arriving late from a new port, and a replay of the accepted packet 4 from it: both
+    // refused, and neither moves the channel to the sender.
     cvarSystem->SetCVarBool("net_channelShowDrop", true);
     testCommon.Reset();
-    const bytes_t& late = server->port.captured[1];
+    const int oldPort = client->channel.GetRemoteAddress().port;
     vxNetAdr moved = server->port.boundAddress;
     moved.port = 30000;
-    memcpy(client->buffer, late.data(), late.size());
-    EXPECT_FALSE(client->ProcessDatagram(moved, static_cast<int>(late.size()), 4));
-    EXPECT_EQ(client->channel.GetRemoteAddress().port, 30000);
-    EXPECT_EQ(testCommon.printed,
-              "vxMsgChannel::Process: fixing up a translated port\nlocalhost:30000: out of order packet 2 at 4\n");
+    for (const bytes_t& stale : {server->port.captured[1], server->port.captured[3]}) {
+        memcpy(client->buffer, stale.data(), stale.size());
+        EXPECT_FALSE(client->ProcessDatagram(moved, static_cast<int>(stale.size()), 4));
+        EXPECT_EQ(client->channel.GetRemoteAddress().port, oldPort);
+    }
+    const std::string at = Sys_NetAdrToString(client->channel.GetRemoteAddress());
+    EXPECT_EQ(testCommon.printed, at + ": out of order packet 2 at 4\n" + at + ": out of order packet 4 at 4\n");
     EXPECT_NEAR(client->channel.GetIncomingPacketLoss(), 50.0f, 0.01f);
+
+    // A newer packet from the new port is a translated port: the channel follows it.
+    testCommon.Reset();
+    server->port.peer = nullptr;
+    server->Send(4, {});
+    const bytes_t& newer = server->port.captured.back();
+    memcpy(client->buffer, newer.data(), newer.size());
+    EXPECT_TRUE(client->ProcessDatagram(moved, static_cast<int>(newer.size()), 5));
+    EXPECT_EQ(client->channel.GetRemoteAddress().port, 30000);
+    EXPECT_EQ(testCommon.printed, "vxMsgChannel::Process: fixing up a translated port\n");
 }
 
 TEST_F(MsgChannelTest, FragmentsOutOfOrderLoseThePacket) {

@@ -59,8 +59,18 @@ public:
         }
         memcpy(clientInPVS, inView, sizeof(inView));
     }
-    void DropClient(int clientNum) override { dropped.push_back(clientNum); }
-    void BeginClient(int clientNum) override { begun.push_back(clientNum); }
+    // The game holds one player per slot: a second spawn of a live one is the game's error.
+    bool live[MAX_ASYNC_CLIENTS] = {};
+    void DropClient(int clientNum) override {
+        dropped.push_back(clientNum);
+        live[clientNum] = false;
+    }
+    void BeginClient(int clientNum) override {
+        begun.push_back(clientNum);
+        EXPECT_FALSE(live[clientNum]) << "slot " << clientNum << " spawned while its player lives";
+        live[clientNum] = true;
+    }
+    void ServerClientConnect(int clientNum, const char*) override { live[clientNum] = false; }
     void CopyCommandText(const char*, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) override {
         vxStr::Copynz(buffer, gameType, MAX_GAME_COMMAND_TEXT);
     }

@@ -1,0 +1,206 @@
+// The server against one admitted client that lies: user command frames anywhere in the int
+// range, a game-init identifier that goes stale and back, a pure list while in the game, peer
+// text with control characters, and a flood of connectionless lines. Each must leave the server
+// running, its game with one player per slot, and its terminal clean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tests/session/network/NetHarness.h"
+
+namespace {
+
+class AsyncServerHostileTest : public vxServerHarness {
+protected:
+    // Connects and enters the game with an empty message of the right game-init identifier.
+    vxRawClient& InGame(int clientId) {
+        vxRawClient& client = AddClient(clientId);
+        EXPECT_EQ(Connect(client), "connectResponse");
+        client.SendUnreliable(0, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        Frame(16);
+        EXPECT_TRUE(server().IsClientInGame(client.slot));
+        client.ReceivePackets(0);
+        return client;
+    }
+    // A user command message of `count` commands ending at frame `newest`, each pressing fire.
+    static std::vector<uint8_t> UserCmds(int newest, int count) {
+        std::vector<uint8_t> data(512);
+        vxBitMsg cmds;
+        cmds.Init(data.data(), static_cast<int>(data.size()));
+        cmds.WriteShort(0);
+        cmds.WriteLong(newest);
+        cmds.WriteByte(count);
+        const vxUsercmd* base = nullptr;
+        vxUsercmd cmd[16] = {};
+        for (int i = 0; i < count; i++) {
+            cmd[i].buttons = UCB_ATTACK;
+            cmd[i].forwardMove = static_cast<signed char>(10 + i);
+            vxAsyncNetwork::WriteUserCmdDelta(cmds, cmd[i], base);
+            base = &cmd[i];
+        }
+        data.resize(cmds.GetSize());
+        return data;
+    }
+    void SendReliable(vxRawClient& client, int time, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> data(bytes);
+        data.resize(MAX_MESSAGE_SIZE);
+        vxBitMsg msg;
+        msg.Init(data.data(), MAX_MESSAGE_SIZE);
+        msg.SetSize(static_cast<int>(bytes.size()));
+        ASSERT_TRUE(client.channel.SendReliableMessage(msg));
+        client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+    }
+    // The server's reliable messages to the client, each as its first byte.
+    std::vector<int> ReliableIds(vxRawClient& client, int time) {
+        client.ReceivePackets(time);
+        std::vector<int> ids;
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg msg;
+        msg.Init(data, sizeof(data));
+        while (client.channel.GetReliableMessage(msg)) {
+            ids.push_back(msg.ReadByte());
+        }
+        return ids;
+    }
+};
+
+TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused) {
+    vxRawClient& client = InGame(700);
+    // Frames given outright, or as a distance from the server's frame when the message arrives.
+    const struct {
+        int frame;
+        bool fromServer;
+    } refused[] = {{INT_MAX, false},       {INT_MIN, false},           {INT_MIN + 3, false},
+                   {INT_MAX - 200, false}, {MAX_USERCMD_BACKUP, true}, {-MAX_USERCMD_BACKUP, true}};
+    int time = 16;
+    for (const auto& test : refused) {
+        const int newest = test.fromServer ? server().GetGameFrame() + test.frame : test.frame;
+        testCommon.Reset();
+        client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, UserCmds(newest, 3));
+        Frame(1);
+        time += 16;
+        EXPECT_NE(testCommon.printed.find("outside the server's frame"), std::string::npos) << newest;
+        EXPECT_EQ(server().GetClient(client.slot).gameFrame, 0) << newest;
+        for (int i = 0; i < MAX_USERCMD_BACKUP; i++) {
+            ASSERT_EQ(server().GetUserCmd(i, client.slot).buttons & UCB_ATTACK, 0) << newest << " wrote frame " << i;
+        }
+    }
+    // A client a few frames ahead is what the ring is for: its commands land on their frames.
+    const int newest = server().GetGameFrame() + 5;
+    client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, UserCmds(newest, 3));
+    Frame(1);
+    EXPECT_EQ(server().GetClient(client.slot).gameFrame, newest);
+    for (int i = 0; i < 3; i++) {
+        const vxUsercmd& cmd = server().GetUserCmd(newest - 2 + i, client.slot);
+        EXPECT_EQ(cmd.gameFrame, newest - 2 + i);
+        EXPECT_EQ(cmd.forwardMove, 10 + i);
+    }
+    EXPECT_TRUE(server().IsClientInGame(client.slot));
+}
+
+// Both ways back from the game to "connected" take the live player with them, so entering again
+// spawns one player, never a second beside the first.
+TEST_F(AsyncServerHostileTest, LeavingTheGameAndEnteringAgainNeverSpawnsASecondPlayer) {
+    for (const bool pure : {false, true}) {
+        SCOPED_TRACE(pure ? "reliable pure while in the game" : "stale game-init identifier");
+        vxRawClient& client = InGame(pure ? 711 : 710);
+        const int slot = client.slot;
+        serverGame.begun.clear();
+        serverGame.dropped.clear();
+        int time = 32;
+        if (pure) {
+            std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
+            vxBitMsg msg;
+            msg.Init(bytes.data(), MAX_MESSAGE_SIZE);
+            msg.WriteByte(CLIENT_RELIABLE_MESSAGE_PURE);
+            msg.WriteLong(server().GetGameInitId());
+            msg.WriteLong(0);
+            bytes.resize(msg.GetSize());
+            // The datagram's own unreliable part, read after the reliable one, enters again.
+            SendReliable(client, time, bytes);
+            Frame(1);
+            EXPECT_NE(testCommon.printed.find("got reliable pure while != SCS_PUREWAIT"), std::string::npos);
+        } else {
+            // The stale identifier counts once the client has acknowledged its game init.
+            for (int i = 0; i < 4; i++) {
+                time += 16;
+                Frame(16);
+                client.ReceivePackets(time);
+                client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+            }
+            const int right = client.gameInitId;
+            client.gameInitId = right + 1;
+            client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+            Frame(1);
+            client.gameInitId = right;
+            EXPECT_EQ(server().GetClient(slot).clientState, SCS_CONNECTED);
+            EXPECT_FALSE(serverGame.live[slot]);
+        }
+        EXPECT_EQ(serverGame.dropped, std::vector<int>{slot});
+        std::vector<int> reliable;
+        for (int i = 0; i < 4; i++) {
+            time += 16;
+            client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, UserCmds(server().GetGameFrame(), 1));
+            Frame(16);
+            const std::vector<int> ids = ReliableIds(client, time);
+            reliable.insert(reliable.end(), ids.begin(), ids.end());
+        }
+        if (pure) {
+            EXPECT_NE(std::find(reliable.begin(), reliable.end(), SERVER_RELIABLE_MESSAGE_RELOAD), reliable.end());
+        }
+        EXPECT_TRUE(server().IsClientInGame(slot));
+        EXPECT_EQ(serverGame.begun, std::vector<int>{slot});
+        EXPECT_EQ(serverGame.dropped, std::vector<int>{slot});
+        EXPECT_TRUE(serverGame.live[slot]);
+        server().DropClient(slot, "#str_07134");
+    }
+}
+
+TEST_F(AsyncServerHostileTest, AClientsPrintReachesTheConsoleWithoutControlCharacters) {
+    vxRawClient& client = InGame(720);
+    const std::string text = "\x1b[2J\x1b[31mred\a\b\r\tline\nnext\x7f";
+    std::vector<uint8_t> bytes = {CLIENT_RELIABLE_MESSAGE_PRINT};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+    testCommon.Reset();
+    SendReliable(client, 32, bytes);
+    Frame(1);
+    EXPECT_NE(testCommon.printed.find("[2J[31mredline\nnext\x7f\n"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
+}
+
+TEST_F(AsyncServerHostileTest, AFloodPrintsAFewLinesASecondAndCountsTheRest) {
+    std::vector<vxRawClient*> flood;
+    for (int i = 0; i < 20; i++) {
+        flood.push_back(&AddClient(800 + i));
+    }
+    testCommon.Reset();
+    for (vxRawClient* client : flood) {
+        client->SendChallenge();
+    }
+    Frame(1);
+    int answered = 0;
+    for (vxRawClient* client : flood) {
+        answered += client->NextConnectionless() == "challengeResponse" ? 1 : 0;
+    }
+    // Every challenge is answered; only the first few are printed.
+    EXPECT_EQ(answered, 20);
+    size_t lines = 0;
+    for (size_t at = testCommon.printed.find("sending challenge"); at != std::string::npos;
+         at = testCommon.printed.find("sending challenge", at + 1)) {
+        lines++;
+    }
+    EXPECT_EQ(lines, 4u);
+    Frame(1000);
+    testCommon.Reset();
+    flood[0]->SendChallenge();
+    Frame(1);
+    EXPECT_NE(testCommon.printed.find("16 challenge lines left out\n"), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("sending challenge"), std::string::npos);
+}
+
+}  // namespace
