@@ -97,9 +97,10 @@ void WriteOutputSurfaces(std::string& out, int entityNum, int areaNum) {
             continue;
         }
         vxMapTri* gathered = nullptr;
+        vxMapTri** tail = &gathered;
         for (vxOptimizeGroup* h = g; h; h = h->next) {
             if (!h->written && SameSurface(h, g)) {
-                gathered = AppendTriList(gathered, DuplicateTriList(h->tris));
+                tail = AppendTriListAt(tail, DuplicateTriList(h->tris));
                 h->written = true;
             }
         }
@@ -286,11 +287,12 @@ bool WeldMatches(const vxDrawVert& v, const vxDrawVert& dv) {
 
 // Emitted vertexes hashed by position in cells of WELD_CELL, wider than twice the position
 // tolerance, so a match lies in one of at most two cells per axis; of the matches found the
-// lowest index is taken, as the plain search from the first vertex would.
+// lowest index is taken, as the plain search from the first vertex would. The cells are centred
+// on whole multiples of the cell, so a corner on the map's grid looks in one cell, not eight.
 const float WELD_CELL = 0.025f;
 
 int64_t WeldCell(float v) {
-    const float c = std::floor(v / WELD_CELL);
+    const float c = std::floor(v / WELD_CELL + 0.5f);
     return c > 1e15f ? static_cast<int64_t>(1e15)
                      : (c < -1e15f ? static_cast<int64_t>(-1e15) : static_cast<int64_t>(c));
 }
