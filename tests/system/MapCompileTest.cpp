@@ -76,8 +76,8 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
     }
 }
 
-// A map of a thousand boxes standing in one hull compiles in the engine into one area whose
-// floor is one surface round all of them, and is played from the files just written.
+// A map of a thousand boxes standing in one hull compiles in the engine into one area of one
+// surface, with the light's prebuilt shadow, and is played from the files just written.
 TEST(MapCompileTest, AThousandBoxMapCompilesIntoOneAreaAndPlays) {
     vxTempFolder folder("vx_mapcompile_boxes");
     ASSERT_TRUE(folder.Created());
@@ -109,9 +109,11 @@ TEST(MapCompileTest, AThousandBoxMapCompilesIntoOneAreaAndPlays) {
     EXPECT_LT(run.output.find("writing maps/boxes.proc"), run.output.find("Map: boxes"));
     const std::string proc = ReadText(maps + "boxes.proc");
     EXPECT_EQ(proc.rfind("mapProcFile003\n\n", 0), 0u);
-    EXPECT_NE(proc.find("model { /* name = */ \"_area0\""), std::string::npos);
+    // One material: one surface for the area.
+    EXPECT_NE(proc.find("model { /* name = */ \"_area0\" /* numSurfaces = */ 1\n"), std::string::npos);
     EXPECT_EQ(proc.find("model { /* name = */ \"_area1\""), std::string::npos) << "one hull, one area";
-    EXPECT_NE(proc.find("interAreaPortals { /* numAreas = */ 1 /* numIAP = */ 0"), std::string::npos);
+    EXPECT_EQ(proc.find("interAreaPortals"), std::string::npos) << "a single area has no portals";
+    EXPECT_NE(proc.find("shadowModel { /* name = */ \"_prelight_light_1\""), std::string::npos);
     EXPECT_EQ(ReadText(maps + "boxes.cm").rfind("CM ", 0), 0u);
 }
 

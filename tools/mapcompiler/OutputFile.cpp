@@ -297,9 +297,14 @@ int64_t WeldCell(float v) {
                      : (c < -1e15f ? static_cast<int64_t>(-1e15) : static_cast<int64_t>(c));
 }
 
+// Mixed down to the low bits the hash keeps: corners on the map's grid fall in cells that are
+// multiples of a power of two, which would share a few buckets.
 int WeldKey(int64_t x, int64_t y, int64_t z) {
-    const uint64_t h = static_cast<uint64_t>(x) * 73856093u ^ static_cast<uint64_t>(y) * 19349663u ^
-                       static_cast<uint64_t>(z) * 83492791u;
+    uint64_t h = static_cast<uint64_t>(x) * 73856093u ^ static_cast<uint64_t>(y) * 19349663u ^
+                 static_cast<uint64_t>(z) * 83492791u;
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
     return static_cast<int>(h & 0x7fffffff);
 }
 
