@@ -467,6 +467,8 @@ private:
     vxCollisionWindingList* cm_windingList;
     vxCollisionWindingList* cm_outList;
     vxCollisionWindingList* cm_tmpList;
+    // Cuts of one winding that found the list full, warned once when the winding is done.
+    int cm_fullListCuts;
     vxFixedWinding cm_scratchWinding;  // the back part of a split when the temporary list is full
 
     // The one trace-work record of translations; big, so not on the stack.

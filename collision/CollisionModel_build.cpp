@@ -436,10 +436,7 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
             sides[i] = (s == PLANESIDE_FRONT || s == PLANESIDE_BACK) ? s : PLANESIDE_CROSS;
         }
     }
-    auto tooMany = [&]() {
-        common->Warning("vxCollisionModelManagerLocal::ChopWindingWithBrush: primitive %d more than %d windings",
-                        list->primitiveIndex, CM_MAX_WINDING_LIST);
-    };
+    auto tooMany = [&]() { cm_fullListCuts++; };
     cm_outList->numWindings = 0;
     for (int k = 0; k < list->numWindings; k++) {
         int start = 0;
@@ -561,7 +558,17 @@ vxFixedWinding* vxCollisionModelManagerLocal::UncoveredWinding(vxCollisionModel*
     list->primitiveIndex = primitiveNum;
 
     visitCounter++;
+    cm_fullListCuts = 0;
     ChopWindingsWithNodeBrushes(list, model->root);
+    // Every brush after the list fills finds it full again: one line for them all.
+    if (cm_fullListCuts == 1) {
+        common->Warning("vxCollisionModelManagerLocal::ChopWindingWithBrush: primitive %d more than %d windings",
+                        list->primitiveIndex, CM_MAX_WINDING_LIST);
+    } else if (cm_fullListCuts > 1) {
+        common->Warning(
+            "vxCollisionModelManagerLocal::ChopWindingWithBrush: primitive %d more than %d windings (%d times)",
+            list->primitiveIndex, CM_MAX_WINDING_LIST, cm_fullListCuts);
+    }
 
     if (!list->numWindings) {
         return nullptr;

@@ -69,6 +69,7 @@ vxCollisionModelManagerLocal::vxCollisionModelManagerLocal()
       cm_windingList(nullptr),
       cm_outList(nullptr),
       cm_tmpList(nullptr),
+      cm_fullListCuts(0),
       traceWork(nullptr),
       rotationWork(nullptr) {}
 

@@ -41,7 +41,10 @@ public:
     void WriteFlaggedCVarsToFile(const char* filename, int flags, const char* setCmd) override;
     void BeginRedirect(char* buffer, int buffersize, void (*flush)(const char*)) override;
     void EndRedirect() override;
-    void SetRefreshOnPrint(bool set) override { refreshOnPrint = set; }
+    void SetRefreshOnPrint(bool set) override {
+        refreshOnPrint = set;
+        printRefreshPending = set;
+    }
     void Printf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
@@ -119,6 +122,11 @@ private:
     bool initialized;
     bool keepUserConfiguration = false;
     bool refreshOnPrint;
+    // A tool printing thousands of lines redraws a few times a second, not per line: the
+    // first line after refresh is switched on draws, then no sooner than the interval after.
+    static const unsigned int PRINT_REFRESH_MSEC = 100;
+    bool printRefreshPending = false;
+    unsigned int lastPrintRefresh = 0;
     int errorState;
     // Read by the timer thread's tic, which may still run while Shutdown begins.
     std::atomic<bool> shuttingDown;

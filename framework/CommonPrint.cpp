@@ -81,7 +81,12 @@ void vxCommonLocal::VPrintf(const char* fmt, va_list args) {
     }
     // Only the main task may draw.
     if (refreshOnPrint && !multithreadActive) {
-        session->UpdateScreen(true);
+        const unsigned int now = Sys_Milliseconds();
+        if (printRefreshPending || now - lastPrintRefresh >= PRINT_REFRESH_MSEC) {
+            printRefreshPending = false;
+            lastPrintRefresh = now;
+            session->UpdateScreen(true);
+        }
     }
     session->PacifierUpdate();
 }

@@ -136,6 +136,12 @@ void BM_DmapPillarHall_ours(benchmark::State& state) {
 }
 BENCHMARK(BM_DmapPillarHall_ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The box field: one floor group round all the boxes, the optimiser's largest.
+void BM_DmapBoxField_ours(benchmark::State& state) {
+    RunDmap(state, vxBoxMapBoxField(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_DmapBoxField_ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 #if VX_HAVE_CGAL
 typedef CGAL::Exact_predicates_exact_constructions_kernel exactKernel_t;
 typedef CGAL::Surface_mesh<exactKernel_t::Point_3> exactMesh_t;

@@ -170,7 +170,6 @@ void BM_OptimizeHall_ours(benchmark::State& state) {
     state.counters["tris_in"] = static_cast<double>(tris.size());
     state.counters["tris_out"] = out;
 }
-// 1,000 pillars take minutes without a hash for the edge tests: the growth shows from 10 to 100.
-BENCHMARK(BM_OptimizeHall_ours)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeHall_ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -255,11 +255,16 @@ TEST_F(BuildTest, TooManyFragmentsWarnAndKeepTheFace) {
         brushes += BoxBrush(vxVec3(x, y, 0), vxVec3(x + 20, y + 20, 64));
     }
     const vxCollisionModel* world = LoadText("pillars", MapText({Entity("\"classname\" \"worldspawn\"", brushes)}));
-    bool warned = false;
+    // Each pillar past the full list finds it full again: one line for the floor face, with the count.
+    int warned = 0;
+    const std::string full = "vxCollisionModelManagerLocal::ChopWindingWithBrush: primitive 0 more than 128 windings";
     for (const std::string& w : testCommon.warnings) {
-        warned |= w == "vxCollisionModelManagerLocal::ChopWindingWithBrush: primitive 0 more than 128 windings";
+        if (w.compare(0, full.size(), full) == 0) {
+            warned++;
+            EXPECT_EQ(w.substr(full.size(), 2), " (") << w;
+        }
     }
-    EXPECT_TRUE(warned) << world->numPolygons << " polygons, " << world->numRemovedPolygons << " removed";
+    EXPECT_EQ(warned, 1) << world->numPolygons << " polygons, " << world->numRemovedPolygons << " removed";
     ExpectModelInvariants(world);
     // The floor is still there between the pillars.
     vxTraceResult tr;

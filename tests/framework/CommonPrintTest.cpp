@@ -8,6 +8,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
+#include "framework/System.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/SessionDouble.h"
 
 namespace {
 
@@ -55,6 +58,32 @@ TEST_F(CommonPrintTest, RedirectFlushesBeforeOverflowing) {
     c->Printf("tail");
     c->EndRedirect();
     EXPECT_EQ(flushed.back(), "tail");
+}
+
+TEST_F(CommonPrintTest, RefreshOnPrintRedrawsAtMostTenTimesASecond) {
+    vxSessionDouble screen;
+    vxScopedGlobal<vxSession> installSession(session, &screen);
+    // Not redirected: a redirected print never reaches the screen.
+    c->Printf("quiet\n");
+    EXPECT_EQ(screen.updates, 0) << "no redraw without refresh on print";
+
+    c->SetRefreshOnPrint(true);
+    const unsigned int start = Sys_Milliseconds();
+    for (int i = 0; i < 300; i++) {
+        c->Printf("line %d\n", i);
+    }
+    const unsigned int elapsed = Sys_Milliseconds() - start;
+    c->SetRefreshOnPrint(false);
+    // The first line shows at once, then one redraw per interval at most.
+    EXPECT_GE(screen.updates, 1);
+    EXPECT_LE(screen.updates, 2 + static_cast<int>(elapsed / 100)) << elapsed << " ms";
+
+    // Switched on again, the next line draws without waiting out the interval.
+    const int before = screen.updates;
+    c->SetRefreshOnPrint(true);
+    c->Printf("again\n");
+    c->SetRefreshOnPrint(false);
+    EXPECT_EQ(screen.updates, before + 1);
 }
 
 TEST_F(CommonPrintTest, BeginRedirectWithZeroSizeKeepsTheCurrentOne) {

@@ -207,3 +207,24 @@ vxBoxMap vxBoxMapPillarHall(int pillars) {
     map.AddEntity({{"classname", "info_player_start"}, {"origin", "32 32 32"}});
     return map;
 }
+
+vxBoxMap vxBoxMapBoxField(int boxes) {
+    vxBoxMap map;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(boxes > 1 ? boxes : 1))));
+    const float spacing = 96.0f, width = 16.0f, height = 32.0f, aisle = 96.0f, ceiling = 128.0f;
+    const float extent = 2.0f * aisle + side * spacing;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(extent, extent, ceiling), 16.0f, "textures/two_rooms/wall");
+    int placed = 0;
+    for (int y = 0; y < side && placed < boxes; y++) {
+        for (int x = 0; x < side && placed < boxes; x++, placed++) {
+            const vxVec3 o(aisle + x * spacing + (spacing - width) * 0.5f,
+                           aisle + y * spacing + (spacing - width) * 0.5f, 0.0f);
+            map.AddBox(0, o, o + vxVec3(width, width, height), "textures/two_rooms/wall");
+        }
+    }
+    map.AddEntity({{"classname", "info_player_start"}, {"name", "info_player_start_1"}, {"origin", "48 48 0"}});
+    map.AddEntity(
+        {{"classname", "light"}, {"name", "light_1"}, {"origin", "48 48 96"}, {"light_radius", "300 300 300"}});
+    map.AddEntity({{"classname", "monster_demo"}, {"name", "monster_demo_1"}, {"origin", "48 144 0"}, {"angle", "90"}});
+    return map;
+}

@@ -65,5 +65,8 @@ vxBoxMap vxBoxMapRoomsGrid(int brushes, const char* doorMaterial = nullptr);
 // One sealed hall with a square grid of the given number of pillars from floor to ceiling, and a
 // player start in a corner.
 vxBoxMap vxBoxMapPillarHall(int pillars);
+// A field of the given number of boxes 16 x 16 x 32 standing on a 96-unit grid inside one sealed
+// hull of six brushes, with a light, a player start and a "monster_demo" in the aisle round them.
+vxBoxMap vxBoxMapBoxField(int boxes);
 
 #endif

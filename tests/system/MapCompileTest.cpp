@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BoxMap.h"
 #include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -73,6 +74,47 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
             EXPECT_EQ(run.output.find("WARNING", load), std::string::npos) << c.name << "\n" << run.output.substr(load);
         }
     }
+}
+
+// A map of a thousand boxes standing in one hull compiles in the engine into one area of one
+// surface, with the light's prebuilt shadow, and is played from the files just written.
+TEST(MapCompileTest, AThousandBoxMapCompilesIntoOneAreaAndPlays) {
+    vxTempFolder folder("vx_mapcompile_boxes");
+    ASSERT_TRUE(folder.Created());
+    const std::string maps = folder / "save/korvath/maps/";
+    std::filesystem::create_directories(maps);
+    {
+        std::ofstream out(maps + "boxes.map", std::ios::binary);
+        out << vxBoxMapBoxField(1000).Text();
+    }
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR,   "+set",  "fs_configpath", folder / "config",
+        "+set", "fs_savepath", folder / "save", "+dmap", "noAAS",         "boxes",
+        "+map", "boxes",       "+wait",         "10",    "+quit"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* sign : {" 1006 total world brushes\n", "----- OptimizeAreaGroups Results -----",
+                             "writing maps/boxes.proc", "writing maps/boxes.cm", "Map: boxes", "msec to load boxes"}) {
+        EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("leaked"), std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("writing maps/boxes.proc"), run.output.find("Map: boxes"));
+    const std::string proc = ReadText(maps + "boxes.proc");
+    EXPECT_EQ(proc.rfind("mapProcFile003\n\n", 0), 0u);
+    // One material: one surface for the area.
+    EXPECT_NE(proc.find("model { /* name = */ \"_area0\" /* numSurfaces = */ 1\n"), std::string::npos);
+    EXPECT_EQ(proc.find("model { /* name = */ \"_area1\""), std::string::npos) << "one hull, one area";
+    EXPECT_EQ(proc.find("interAreaPortals"), std::string::npos) << "a single area has no portals";
+    EXPECT_NE(proc.find("shadowModel { /* name = */ \"_prelight_light_1\""), std::string::npos);
+    EXPECT_EQ(ReadText(maps + "boxes.cm").rfind("CM ", 0), 0u);
 }
 
 }  // namespace

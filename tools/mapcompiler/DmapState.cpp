@@ -47,6 +47,14 @@ vxMapTri* AppendTriList(vxMapTri* a, vxMapTri* b) {
     return a;
 }
 
+vxMapTri** AppendTriListAt(vxMapTri** tail, vxMapTri* list) {
+    *tail = list;
+    while (*tail) {
+        tail = &(*tail)->next;
+    }
+    return tail;
+}
+
 vxMapTri* DuplicateTriList(const vxMapTri* list) {
     vxMapTri* copies = nullptr;
     for (; list; list = list->next) {

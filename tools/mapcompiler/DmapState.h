@@ -182,6 +182,9 @@ vxMapTri* NewMapTri();
 void ReleaseMapTri(vxMapTri* tri);
 void ReleaseTriList(vxMapTri* list);
 vxMapTri* AppendTriList(vxMapTri* a, vxMapTri* b);
+// Links the list at the tail link and returns the new tail link: a loop that keeps the tail
+// appends in the appended triangles' time, not the list's.
+vxMapTri** AppendTriListAt(vxMapTri** tail, vxMapTri* list);
 // The copies come out in reverse order.
 vxMapTri* DuplicateTriList(const vxMapTri* list);
 int TriListLength(const vxMapTri* list);

@@ -59,13 +59,15 @@ vxMapTri* SingleCopy(const vxMapTri* tri) {
 vxMapTri* InsideParts(const vxDmapLight* light, const vxOptimizeGroup* g, vxMapTri** outsideParts) {
     vxMapTri* inside = nullptr;
     vxMapTri* outside = nullptr;
+    vxMapTri** insideTail = &inside;
+    vxMapTri** outsideTail = &outside;
     for (const vxMapTri* t = g->tris; t; t = t->next) {
         vxMapTri* in;
         vxMapTri* out;
         SplitTriByLightFrustum(light, t, &in, &out);
-        inside = AppendTriList(inside, in);
+        insideTail = AppendTriListAt(insideTail, in);
         if (outsideParts) {
-            outside = AppendTriList(outside, out);
+            outsideTail = AppendTriListAt(outsideTail, out);
         } else {
             ReleaseTriList(out);
         }
@@ -239,8 +241,9 @@ void SplitTriByLightFrustum(const vxDmapLight* light, const vxMapTri* tri, vxMap
     }
     *inside = WindingToTris(remaining, tri);
     delete remaining;
+    vxMapTri** outsideTail = outside;
     for (vxWinding* w : pieces) {
-        *outside = AppendTriList(*outside, WindingToTris(w, tri));
+        outsideTail = AppendTriListAt(outsideTail, WindingToTris(w, tri));
         delete w;
     }
 }

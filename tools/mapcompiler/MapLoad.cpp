@@ -97,6 +97,11 @@ void SetBrushContents(vxDmapBrush* b) {
     }
     if (contents & CONTENTS_AREAPORTAL_BIT) {
         loadAreaPortalCount++;
+        // Such a brush seals what it stands in instead of joining two areas.
+        if (b->opaque) {
+            common->Warning("Entity %i, Brush %i: opaque brush has areaportal contents", b->entityIndex,
+                            b->primitiveIndex);
+        }
     }
     b->contents = contents;
 }
@@ -256,6 +261,19 @@ bool LoadDMapFile(const char* filename, bool ignoreRegion) {
         dmapGlobals.mapSource = nullptr;
         common->Warning("Couldn't load map file: '%s'", filename);
         return false;
+    }
+    // Nothing to compile: without a world the compile would write empty files.
+    const int entityCount = dmapGlobals.mapSource->GetNumEntities();
+    const vxStr classname =
+        entityCount > 0 ? dmapGlobals.mapSource->GetEntity(0)->epairs.GetString("classname", "") : "";
+    if (vxStr::CompareNoCase(classname.c_str(), "worldspawn") != 0) {
+        delete dmapGlobals.mapSource;
+        dmapGlobals.mapSource = nullptr;
+        const char* extension = ignoreRegion ? ".map" : ".reg";
+        if (entityCount == 0) {
+            common->Error("%s%s has no entities", filename, extension);
+        }
+        common->Error("%s%s has no worldspawn: its first entity is '%s'", filename, extension, classname.c_str());
     }
     dmapGlobals.planes.Clear();
     dmapGlobals.planes.SetGranularity(1024);

@@ -103,13 +103,15 @@ vxMapTri* WindingToTris(const vxWinding* w, const vxMapTri* original) {
 void SplitTriList(const vxMapTri* list, const vxPlane& plane, float epsilon, vxMapTri** front, vxMapTri** back) {
     *front = nullptr;
     *back = nullptr;
+    vxMapTri** frontTail = front;
+    vxMapTri** backTail = back;
     for (; list; list = list->next) {
         vxWinding* w = TriToWinding(list);
         vxWinding* frontPiece = nullptr;
         vxWinding* backPiece = nullptr;
         w->Split(plane, epsilon, &frontPiece, &backPiece);
-        *front = AppendTriList(*front, WindingToTris(frontPiece, list));
-        *back = AppendTriList(*back, WindingToTris(backPiece, list));
+        frontTail = AppendTriListAt(frontTail, WindingToTris(frontPiece, list));
+        backTail = AppendTriListAt(backTail, WindingToTris(backPiece, list));
         delete frontPiece;
         delete backPiece;
         delete w;

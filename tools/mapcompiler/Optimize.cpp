@@ -42,6 +42,144 @@ float LengthFast(const vxVec3& v) {
     return squared * vxMath::InvSqrt(squared);
 }
 
+// Items (edges, corners, triangles) by the cells of a grid over a group's corners, about two to a
+// cell, so that a pair test meets only the items near it. Every query meets an item once.
+class vxOptGrid {
+public:
+    void Reset(const vxBounds& area, int items) {
+        origin = area.IsCleared() ? vxVec3(0, 0, 0) : area[0];
+        size = 1;
+        while (size * size < items / 2 && size < 1024) {
+            size *= 2;
+        }
+        const double width = area.IsCleared() ? 0.0 : static_cast<double>(area[1].x) - area[0].x;
+        const double height = area.IsCleared() ? 0.0 : static_cast<double>(area[1].y) - area[0].y;
+        scaleX = width > 0.0 && std::isfinite(width) ? size / width : 0.0;
+        scaleY = height > 0.0 && std::isfinite(height) ? size / height : 0.0;
+        float extent = 0.0f;
+        if (!area.IsCleared()) {
+            for (int i = 0; i < 2; i++) {
+                extent = std::max(extent, std::max(std::fabs(area[i].x), std::fabs(area[i].y)));
+            }
+        }
+        // Wide enough for an edge that the float side tests call crossing though it passes a
+        // rounding away.
+        margin = 0.05 + 1e-5 * (std::isfinite(extent) ? extent : 0.0f);
+        rounding = 1e-4 + 2e-6 * (std::isfinite(extent) ? extent : 0.0f);
+        cells.assign(static_cast<size_t>(size * size), std::vector<int>());
+        stamps.clear();
+        stamp = 0;
+    }
+    // A corner, or the cells a segment or a triangle passes within the margin of.
+    void Insert(int id, const vxVec3* corners, int count) {
+        if (static_cast<size_t>(id) >= stamps.size()) {
+            stamps.resize(static_cast<size_t>(id) + 1, 0);
+        }
+        for (int cell : Covered(corners, count)) {
+            cells[static_cast<size_t>(cell)].push_back(id);
+        }
+    }
+    // The items in the cells that the corners' segment or triangle covers, rows from the first
+    // corner's side, so that an item near the first corner comes early.
+    const std::vector<int>& Near(const vxVec3* corners, int count) {
+        stamp++;
+        found.clear();
+        for (int cell : Covered(corners, count)) {
+            for (int id : cells[static_cast<size_t>(cell)]) {
+                int& seen = stamps[static_cast<size_t>(id)];
+                if (seen != stamp) {
+                    seen = stamp;
+                    found.push_back(id);
+                }
+            }
+        }
+        return found;
+    }
+    double Margin() const { return margin; }
+    // How far the side tests may misjudge a corner at the grid's coordinates.
+    double Rounding() const { return rounding; }
+
+private:
+    int Cell(double v, double start, double scale) const {
+        const double c = (v - start) * scale;
+        if (!(c > 0.0)) {
+            return 0;  // also not a number
+        }
+        return c >= size - 1 ? size - 1 : static_cast<int>(c);
+    }
+    // The band of rows' y, open at the grid's two ends.
+    double RowStart(int row) const { return row == 0 || scaleY == 0.0 ? -HUGE_VAL : origin.y + row / scaleY - margin; }
+    double RowEnd(int row) const {
+        return row == size - 1 || scaleY == 0.0 ? HUGE_VAL : origin.y + (row + 1) / scaleY + margin;
+    }
+    const std::vector<int>& Covered(const vxVec3* corners, int count) {
+        covered.clear();
+        double minY = HUGE_VAL, maxY = -HUGE_VAL;
+        for (int i = 0; i < count; i++) {
+            minY = std::min(minY, static_cast<double>(corners[i].y));
+            maxY = std::max(maxY, static_cast<double>(corners[i].y));
+        }
+        if (!(minY <= maxY)) {
+            covered.push_back(0);  // corners not numbers: all in the first cell
+            return covered;
+        }
+        const int firstRow = Cell(minY - margin, origin.y, scaleY);
+        const int lastRow = Cell(maxY + margin, origin.y, scaleY);
+        const bool down = corners[0].y > corners[count - 1].y;
+        for (int k = 0; k <= lastRow - firstRow; k++) {
+            const int row = down ? lastRow - k : firstRow + k;
+            double minX = HUGE_VAL, maxX = -HUGE_VAL;
+            const int sides = count == 2 ? 1 : count;
+            for (int s = 0; s < sides; s++) {
+                ClipToBand(corners[s], corners[(s + 1) % count], RowStart(row), RowEnd(row), minX, maxX);
+            }
+            if (!(minX <= maxX)) {
+                continue;
+            }
+            const int x0 = Cell(minX - margin, origin.x, scaleX);
+            const int x1 = Cell(maxX + margin, origin.x, scaleX);
+            for (int x = x0; x <= x1; x++) {
+                covered.push_back(row * size + x);
+            }
+        }
+        return covered;
+    }
+    // Widens [minX, maxX] by the part of segment pq with y in the band.
+    static void ClipToBand(const vxVec3& p, const vxVec3& q, double y0, double y1, double& minX, double& maxX) {
+        const double dy = static_cast<double>(q.y) - p.y;
+        double t0 = 0.0, t1 = 1.0;
+        if (dy == 0.0) {
+            if (!(p.y >= y0 && p.y <= y1)) {
+                return;
+            }
+        } else {
+            double a = (y0 - p.y) / dy, b = (y1 - p.y) / dy;
+            if (a > b) {
+                std::swap(a, b);
+            }
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (!(t0 <= t1)) {
+                return;
+            }
+        }
+        const double dx = static_cast<double>(q.x) - p.x;
+        for (double t : {t0, t1}) {
+            const double x = t == 0.0 ? p.x : (t == 1.0 ? q.x : p.x + dx * t);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+    }
+
+    vxVec3 origin;
+    int size = 1;
+    double scaleX = 0.0, scaleY = 0.0, margin = 0.0, rounding = 0.0;
+    std::vector<std::vector<int>> cells;
+    std::vector<int> stamps;
+    int stamp = 0;
+    std::vector<int> found, covered;
+};
+
 // +1 when p is strictly left of a→b, -1 strictly right, 0 otherwise (measured at every corner).
 int StrictSide(const vxVec3& a, const vxVec3& b, const vxVec3& p) {
     const float c0 = Cross2D(b - a, p - a);
@@ -136,20 +274,32 @@ void RemoveEdgeFromVert(vxOptEdge* e, vxOptVertex* v) {
     }
 }
 
-void RemoveEdgeFromIsland(vxOptEdge* e, vxOptIsland* island) {
-    for (vxOptEdge** link = &island->edges; *link; link = &(*link)->islandLink) {
-        if (*link == e) {
-            *link = e->islandLink;
-            return;
-        }
+void PushIslandEdge(vxOptEdge* e, vxOptIsland* island) {
+    e->islandLink = island->edges;
+    e->islandSlot = &island->edges;
+    if (island->edges) {
+        island->edges->islandSlot = &e->islandLink;
     }
-    common->Error("RemoveEdgeFromIsland: couldn't free edge");
+    island->edges = e;
 }
 
-void RemoveEdgeEverywhere(vxOptEdge* e, vxOptIsland* island) {
+// In the time of one edge: the edge knows the link that holds it.
+void RemoveEdgeFromIsland(vxOptEdge* e) {
+    if (!e->islandSlot || *e->islandSlot != e) {
+        common->Error("RemoveEdgeFromIsland: couldn't free edge");
+    }
+    *e->islandSlot = e->islandLink;
+    if (e->islandLink) {
+        e->islandLink->islandSlot = e->islandSlot;
+    }
+    e->islandSlot = nullptr;
+    e->islandLink = nullptr;
+}
+
+void RemoveEdgeEverywhere(vxOptEdge* e, vxOptIsland*) {
     RemoveEdgeFromVert(e, e->vertA);
     RemoveEdgeFromVert(e, e->vertB);
-    RemoveEdgeFromIsland(e, island);
+    RemoveEdgeFromIsland(e);
 }
 
 vxOptEdge* FindEdge(const vxOptVertex* a, const vxOptVertex* b) {
@@ -211,9 +361,26 @@ void SplitOriginalEdges(vxOptimizeGroup* group) {
     const int numOriginal = static_cast<int>(originalEdges.size());
     const int vertsBefore = numOptVerts;
     std::vector<std::vector<vxOptVertex*>> splits(originalEdges.size());
+    // Only edges whose boxes meet can cross; each edge meets the later ones in their order.
+    vxOptGrid grid;
+    grid.Reset(optBounds2D, numOriginal);
     for (int i = 0; i < numOriginal; i++) {
-        for (int j = i + 1; j < numOriginal; j++) {
-            const originalEdge_t& ei = originalEdges[static_cast<size_t>(i)];
+        const vxVec3 ends[2] = {originalEdges[static_cast<size_t>(i)].v1->pv,
+                                originalEdges[static_cast<size_t>(i)].v2->pv};
+        grid.Insert(i, ends, 2);
+    }
+    std::vector<int> later;
+    for (int i = 0; i < numOriginal; i++) {
+        const originalEdge_t& ei = originalEdges[static_cast<size_t>(i)];
+        const vxVec3 ends[2] = {ei.v1->pv, ei.v2->pv};
+        later.clear();
+        for (int j : grid.Near(ends, 2)) {
+            if (j > i) {
+                later.push_back(j);
+            }
+        }
+        std::sort(later.begin(), later.end());
+        for (int j : later) {
             const originalEdge_t& ej = originalEdges[static_cast<size_t>(j)];
             if (!SegmentsCross(ei.v1, ei.v2, ej.v1, ej.v2)) {
                 continue;
@@ -333,128 +500,276 @@ bool EdgeBlocks(const vxOptEdge* e, const vxOptVertex* v1, const vxOptVertex* v2
 vxOptEdge* AddIslandEdge(vxOptVertex* v1, vxOptVertex* v2, vxOptIsland* island) {
     vxOptEdge* e = NewOptEdge(v1, v2);
     e->addedByTry = true;
-    e->islandLink = island->edges;
-    island->edges = e;
+    PushIslandEdge(e, island);
     return e;
 }
 
-// The island's edges by the cells of a grid over its corners that their boxes cover, so a
-// candidate is tested only against the edges near it; the answer is the full scan's.
-class vxOptEdgeGrid {
-public:
-    explicit vxOptEdgeGrid(const vxOptIsland* island) {
-        bounds.Clear();
-        int count = 0;
-        for (const vxOptVertex* v = island->verts; v; v = v->islandLink) {
-            bounds.AddPoint(v->pv);
-        }
-        for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
-            count++;
-        }
-        size = 1;
-        while (size * size < count / 2 && size < 128) {
-            size *= 2;
-        }
-        const float width = bounds[1].x - bounds[0].x, height = bounds[1].y - bounds[0].y;
-        scaleX = width > 0.0f ? size / width : 0.0f;
-        scaleY = height > 0.0f ? size / height : 0.0f;
-        cells.resize(static_cast<size_t>(size * size));
-        stamps.assign(static_cast<size_t>(numOptEdges), 0);
-        for (vxOptEdge* e = island->edges; e; e = e->islandLink) {
-            Insert(e);
+void InsertEdge(vxOptGrid& grid, const vxOptEdge* e) {
+    const vxVec3 ends[2] = {e->vertA->pv, e->vertB->pv};
+    grid.Insert(static_cast<int>(e - optEdges), ends, 2);
+}
+
+// The island's edges on a grid, for the interior edges and the straightened outline.
+void BuildEdgeGrid(vxOptGrid& grid, const vxOptIsland* island) {
+    vxBounds area;
+    area.Clear();
+    for (const vxOptVertex* v = island->verts; v; v = v->islandLink) {
+        area.AddPoint(v->pv);
+    }
+    int count = 0;
+    for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
+        count++;
+    }
+    grid.Reset(area, count);
+    for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
+        InsertEdge(grid, e);
+    }
+}
+
+// Whether an edge of the island rules the candidate out, as a test of every edge would answer:
+// only an edge that passes near the candidate can.
+bool GridBlocked(vxOptGrid& grid, const vxOptVertex* v1, const vxOptVertex* v2) {
+    const candidateBox_t box = CandidateBox(v1, v2);
+    const vxVec3 ends[2] = {v1->pv, v2->pv};
+    for (int id : grid.Near(ends, 2)) {
+        const vxOptEdge* e = &optEdges[id];
+        if (e->islandSlot && EdgeBlocks(e, v1, v2, box)) {
+            return true;
         }
     }
-    void Insert(vxOptEdge* e) {
-        const size_t index = static_cast<size_t>(e - optEdges);
-        if (index >= stamps.size()) {
-            stamps.resize(index + 1, 0);
+    return false;
+}
+
+// Set while the outline is straightened, for the joins it tries.
+vxOptGrid* outlineGrid;
+
+// Whether no corner but the three lies in or at the edge of the triangle.
+bool TriangleEmpty(vxOptGrid& points, const std::vector<vxOptVertex*>& verts, const vxOptVertex* v,
+                   const vxOptVertex* a, const vxOptVertex* b) {
+    const vxVec3 corners[3] = {v->pv, a->pv, b->pv};
+    const float tolerance = static_cast<float>(points.Rounding());
+    for (int id : points.Near(corners, 3)) {
+        const vxOptVertex* u = verts[static_cast<size_t>(id)];
+        if (u == v || u == a || u == b) {
+            continue;
         }
-        int x0, x1, y0, y1;
-        Cells(CandidateBox(e->vertA, e->vertB), x0, x1, y0, y1);
-        for (int y = y0; y <= y1; y++) {
-            for (int x = x0; x <= x1; x++) {
-                cells[static_cast<size_t>(y * size + x)].push_back(e);
-            }
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; k++) {
+            const vxVec3 side = corners[(k + 1) % 3] - corners[k];
+            inside = Cross2D(side, u->pv - corners[k]) >= -tolerance * LengthFast(side);
+        }
+        if (inside) {
+            return false;
         }
     }
-    bool Blocked(const vxOptVertex* v1, const vxOptVertex* v2) {
-        const candidateBox_t box = CandidateBox(v1, v2);
-        int x0, x1, y0, y1;
-        Cells(box, x0, x1, y0, y1);
-        stamp++;
-        for (int y = y0; y <= y1; y++) {
-            for (int x = x0; x <= x1; x++) {
-                for (const vxOptEdge* e : cells[static_cast<size_t>(y * size + x)]) {
-                    int& seen = stamps[static_cast<size_t>(e - optEdges)];
-                    if (seen == stamp) {
-                        continue;
-                    }
-                    seen = stamp;
-                    if (EdgeBlocks(e, v1, v2, box)) {
-                        return true;
-                    }
+    return true;
+}
+
+// Whether no corner can lie in the turn from a to b around v. Less than half a turn: an empty
+// triangle closed by an edge. Half a turn or more: a turn that the corners' bounds lie outside.
+bool TurnClosed(const vxOptVertex* v, const vxOptVertex* a, const vxOptVertex* b, vxOptGrid& points,
+                const std::vector<vxOptVertex*>& verts, const vxBounds& area) {
+    if (StrictlyCounterClockwise(v, a, b)) {
+        return FindEdge(a, b) && TriangleEmpty(points, verts, v, a, b);
+    }
+    const vxVec3 da = a->pv - v->pv;
+    const vxVec3 db = b->pv - v->pv;
+    const float turn = Cross2D(da, db);
+    const bool half = turn == 0.0f && da * db < 0.0f;
+    if (turn > 0.0f || (turn == 0.0f && !half)) {
+        return false;  // too thin to judge, or both edges one way
+    }
+    for (int i = 0; i < 4; i++) {
+        const vxVec3 dc = vxVec3(area[i & 1].x, area[i >> 1].y, 0.0f) - v->pv;
+        if (dc.x == 0.0f && dc.y == 0.0f) {
+            continue;
+        }
+        // A bounds corner must lie on the far side of a's line, and for more than half a turn
+        // also on the near side of b's.
+        if (Cross2D(da, dc) > 0.0f || (!half && Cross2D(db, dc) < 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A corner is closed when its edges fan round it through closed turns: every segment from it to
+// another corner then crosses the fan's rim or runs along one of its edges, so no candidate from
+// it can be added any more.
+bool CornerClosed(const vxOptVertex* v, vxOptGrid& points, const std::vector<vxOptVertex*>& verts, const vxBounds& area,
+                  std::vector<std::pair<double, vxOptVertex*>>& around) {
+    around.clear();
+    for (const vxOptEdge* e = v->edges; e; e = NextInVert(e, v)) {
+        vxOptVertex* o = OtherEnd(e, v);
+        const double angle = std::atan2(static_cast<double>(o->pv.y) - v->pv.y, static_cast<double>(o->pv.x) - v->pv.x);
+        around.push_back({angle, o});
+    }
+    if (around.size() < 2) {
+        return false;
+    }
+    std::sort(around.begin(), around.end(),
+              [](const std::pair<double, vxOptVertex*>& p, const std::pair<double, vxOptVertex*>& q) {
+                  return p.first < q.first;
+              });
+    for (size_t k = 0; k < around.size(); k++) {
+        if (!TurnClosed(v, around[k].second, around[(k + 1) % around.size()].second, points, verts, area)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A ring holds a few pairs per open corner; a denser one is taken in halves, so that its corners
+// can close before the far pairs are made.
+const size_t RING_PAIRS_PER_CORNER = 16;
+// A group whose corners will not close (a tangle of crossings no map makes) would test every
+// pair: past this many tests per corner it is left as it came.
+const int TESTS_PER_CORNER = 32;
+const int TESTS_BASE = 250000;
+
+// The pairs of open corners whose length lies in (inner, outer]; false when there are more than a
+// ring may hold.
+bool RingCandidates(const std::vector<vxOptVertex*>& verts, vxOptGrid& points, const std::vector<char>& closed,
+                    const std::vector<int>& open, double inner, double outer, bool all, size_t limit,
+                    std::vector<candidate_t>& candidates) {
+    candidates.clear();
+    auto consider = [&](int i, int j) {
+        const float length = LengthFast(verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv);
+        if (length > inner && length <= outer) {
+            candidates.push_back({length, i, j});
+        }
+        return candidates.size() <= limit;
+    };
+    if (all || open.size() <= 1024) {
+        for (size_t a = 0; a < open.size(); a++) {
+            for (size_t b = a + 1; b < open.size(); b++) {
+                if (!consider(open[a], open[b])) {
+                    return false;
                 }
             }
         }
-        return false;
+        return true;
     }
-
-private:
-    int Cell(float v, float origin, float scale) const {
-        const float c = (v - origin) * scale;
-        return c <= 0.0f ? 0 : (c >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(c));
+    const float r = static_cast<float>(outer * 1.01 + points.Margin());
+    for (int i : open) {
+        const vxVec3& p = verts[static_cast<size_t>(i)]->pv;
+        const vxVec3 box[4] = {vxVec3(p.x - r, p.y - r, 0.0f), vxVec3(p.x + r, p.y - r, 0.0f),
+                               vxVec3(p.x + r, p.y + r, 0.0f), vxVec3(p.x - r, p.y + r, 0.0f)};
+        for (int j : points.Near(box, 4)) {
+            if (j > i && !closed[static_cast<size_t>(j)] && !consider(i, j)) {
+                return false;
+            }
+        }
     }
-    void Cells(const candidateBox_t& box, int& x0, int& x1, int& y0, int& y1) const {
-        x0 = Cell(box.minX, bounds[0].x, scaleX);
-        x1 = Cell(box.maxX, bounds[0].x, scaleX);
-        y0 = Cell(box.minY, bounds[0].y, scaleY);
-        y1 = Cell(box.maxY, bounds[0].y, scaleY);
-    }
+    return true;
+}
 
-    vxBounds bounds;
-    int size;
-    float scaleX, scaleY;
-    std::vector<std::vector<const vxOptEdge*>> cells;
-    std::vector<int> stamps;
-    int stamp = 0;
-};
-
-void AddInteriorOptEdges(vxOptIsland* island) {
+// Every pair of corners joined shortest first where no edge blocks it. The pairs are taken in
+// rings of doubling length, each ring in the order of the whole list; a closed corner joins no
+// more pairs, so the far pairs of a filled region are never made. False when the group is too
+// tangled to finish.
+bool AddInteriorOptEdges(vxOptIsland* island) {
     std::vector<vxOptVertex*> verts;
+    vxBounds area;
+    area.Clear();
     for (vxOptVertex* v = island->verts; v; v = v->islandLink) {
         if (v->edges) {
             verts.push_back(v);
+            area.AddPoint(v->pv);
         }
     }
+    const int count = static_cast<int>(verts.size());
+    vxOptGrid edges;
+    BuildEdgeGrid(edges, island);
+    vxOptGrid points;
+    points.Reset(area, count);
+    for (int i = 0; i < count; i++) {
+        points.Insert(i, &verts[static_cast<size_t>(i)]->pv, 1);
+    }
+    // The first ring reaches a few corners' spacing.
+    double reach = HUGE_VAL;
+    double diagonal = HUGE_VAL;
+    if (!area.IsCleared()) {
+        const double width = static_cast<double>(area[1].x) - area[0].x;
+        const double height = static_cast<double>(area[1].y) - area[0].y;
+        diagonal = std::sqrt(width * width + height * height);
+        int side = 1;
+        while (side * side < count / 2 && side < 1024) {
+            side *= 2;
+        }
+        const double spacing = 2.0 * std::max(width, height) / side;
+        if (spacing > 0.0 && std::isfinite(spacing)) {
+            reach = spacing;
+        }
+    }
+    std::vector<char> closed(verts.size(), 0);
+    std::vector<int> open;
     std::vector<candidate_t> candidates;
-    candidates.reserve(verts.size() * (verts.size() > 0 ? verts.size() - 1 : 0) / 2);
-    for (int i = 0; i < static_cast<int>(verts.size()); i++) {
-        for (int j = i + 1; j < static_cast<int>(verts.size()); j++) {
-            candidates.push_back(
-                {LengthFast(verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv), i, j});
-        }
-    }
-    // Equal lengths in the pairs' order, so every host makes the same triangles.
-    std::sort(candidates.begin(), candidates.end(), [](const candidate_t& a, const candidate_t& b) {
-        if (a.length != b.length) {
-            return a.length < b.length;
-        }
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
+    std::vector<std::pair<double, vxOptVertex*>> around;
+    double inner = -HUGE_VAL;
+    int tested = 0;
     int added = 0;
-    vxOptEdgeGrid grid(island);
-    for (const candidate_t& c : candidates) {
-        vxOptVertex* v1 = verts[static_cast<size_t>(c.first)];
-        vxOptVertex* v2 = verts[static_cast<size_t>(c.second)];
-        if (!grid.Blocked(v1, v2)) {
-            grid.Insert(AddIslandEdge(v1, v2, island));
-            added++;
+    for (;;) {
+        bool last = !(reach < diagonal * 1.01);
+        double outer = last ? HUGE_VAL : reach;
+        open.clear();
+        for (int i = 0; i < count; i++) {
+            if (!closed[static_cast<size_t>(i)]) {
+                open.push_back(i);
+            }
         }
+        // A ring with too many pairs is taken in two halves, the nearer first.
+        size_t limit = std::max(RING_PAIRS_PER_CORNER * open.size(), static_cast<size_t>(4096));
+        while (!RingCandidates(verts, points, closed, open, inner, outer, last, limit, candidates)) {
+            const double start = std::isfinite(inner) ? inner : 0.0;
+            const double end = std::isfinite(outer) ? outer : diagonal;
+            const double middle = start + (end - start) * 0.5;
+            if (!(middle > start && middle < outer && std::isfinite(middle))) {
+                limit = SIZE_MAX;  // lengths too alike to part: the ring whole
+                continue;
+            }
+            outer = middle;
+            last = false;
+        }
+        // Equal lengths in the pairs' order, so every host makes the same triangles.
+        std::sort(candidates.begin(), candidates.end(), [](const candidate_t& a, const candidate_t& b) {
+            if (a.length != b.length) {
+                return a.length < b.length;
+            }
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
+        if (tested + static_cast<double>(candidates.size()) >
+            static_cast<double>(TESTS_PER_CORNER) * count + TESTS_BASE) {
+            return false;
+        }
+        tested += static_cast<int>(candidates.size());
+        for (const candidate_t& c : candidates) {
+            vxOptVertex* v1 = verts[static_cast<size_t>(c.first)];
+            vxOptVertex* v2 = verts[static_cast<size_t>(c.second)];
+            if (!GridBlocked(edges, v1, v2)) {
+                InsertEdge(edges, AddIslandEdge(v1, v2, island));
+                added++;
+            }
+        }
+        if (last) {
+            break;
+        }
+        bool allClosed = true;
+        for (int i : open) {
+            closed[static_cast<size_t>(i)] = CornerClosed(verts[static_cast<size_t>(i)], points, verts, area, around);
+            allClosed &= closed[static_cast<size_t>(i)] != 0;
+        }
+        if (allClosed) {
+            break;
+        }
+        inner = outer;
+        reach = outer * 2.0;
     }
     if (dmapGlobals.verbose) {
-        common->Printf("%6i tested segments\n", static_cast<int>(candidates.size()));
+        common->Printf("%6i tested segments\n", tested);
         common->Printf("%6i added interior edges\n", added);
     }
+    return true;
 }
 
 void LinkTriToEdge(vxOptTri* tri, vxOptEdge* edge) {
@@ -479,21 +794,54 @@ void LinkTriToEdge(vxOptTri* tri, vxOptEdge* edge) {
     common->Error("LinkTriToEdge: edge not found on tri");
 }
 
+bool InProjectedTriangle(const vxVec3& p, const vxMapTri* t) {
+    const vxOptVertex* v[3] = {static_cast<const vxOptVertex*>(t->optVerts[0]),
+                               static_cast<const vxOptVertex*>(t->optVerts[1]),
+                               static_cast<const vxOptVertex*>(t->optVerts[2])};
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; k++) {
+        inside = Cross2D(v[(k + 1) % 3]->pv - v[k]->pv, p - v[k]->pv) >= 0.0f;
+    }
+    return inside;
+}
+
+// The group's forward input triangles on a grid, while its triangles are built.
+struct inputTris_t {
+    vxOptGrid grid;
+    std::vector<const vxMapTri*> tris;
+};
+inputTris_t* inputTris;
+
+void GridInputTriangles(inputTris_t& input, const vxOptimizeGroup* group) {
+    input.tris.clear();
+    for (const vxMapTri* t = group->tris; t; t = t->next) {
+        if (t->optVerts[0]) {
+            input.tris.push_back(t);
+        }
+    }
+    input.grid.Reset(optBounds2D, static_cast<int>(input.tris.size()));
+    for (size_t i = 0; i < input.tris.size(); i++) {
+        const vxMapTri* t = input.tris[i];
+        const vxVec3 corners[3] = {static_cast<const vxOptVertex*>(t->optVerts[0])->pv,
+                                   static_cast<const vxOptVertex*>(t->optVerts[1])->pv,
+                                   static_cast<const vxOptVertex*>(t->optVerts[2])->pv};
+        input.grid.Insert(static_cast<int>(i), corners, 3);
+    }
+}
+
 // Inside or on the boundary of one of the group's input triangles, as projected.
 bool InInputTriangle(const vxVec3& p, const vxOptimizeGroup* group) {
+    if (inputTris) {
+        for (int id : inputTris->grid.Near(&p, 1)) {
+            if (InProjectedTriangle(p, inputTris->tris[static_cast<size_t>(id)])) {
+                return true;
+            }
+        }
+        return false;
+    }
     for (const vxMapTri* t = group->tris; t; t = t->next) {
-        if (!t->optVerts[0]) {
-            continue;  // backwards
-        }
-        const vxOptVertex* v[3] = {static_cast<const vxOptVertex*>(t->optVerts[0]),
-                                   static_cast<const vxOptVertex*>(t->optVerts[1]),
-                                   static_cast<const vxOptVertex*>(t->optVerts[2])};
-        bool inside = true;
-        for (int k = 0; k < 3 && inside; k++) {
-            inside = Cross2D(v[(k + 1) % 3]->pv - v[k]->pv, p - v[k]->pv) >= 0.0f;
-        }
-        if (inside) {
-            return true;
+        if (t->optVerts[0] && InProjectedTriangle(p, t)) {
+            return true;  // a backwards one has no corners
         }
     }
     return false;
@@ -621,8 +969,7 @@ void RemoveIfColinear(vxOptVertex* v, vxOptIsland* island) {
             straight->filledOnLeft = e1->vertA == a ? e1->filledOnLeft : !e1->filledOnLeft;
         } else {
             for (vxOptEdge* e : {e1, e2}) {
-                e->islandLink = island->edges;
-                island->edges = e;
+                PushIslandEdge(e, island);
                 LinkEdgeToVerts(e);
             }
             return;
@@ -826,6 +1173,13 @@ void EmitTriangles(vxOptIsland* island) {
     }
 }
 
+// The group keeps its input triangles, their T-junctions repaired.
+void KeepGroupAsItCame(vxOptIsland* island) {
+    common->Warning("OptimizeOptGroup: %i corners too tangled to optimize, triangles kept", numOptVerts);
+    FreeIslandTris(island);
+    FreeTjHash();
+}
+
 void OptimizeOptGroup(vxOptimizeGroup* group) {
     // The group's own T-junctions first, the group cut off from its list.
     vxOptimizeGroup* next = group->next;
@@ -840,6 +1194,13 @@ void OptimizeOptGroup(vxOptimizeGroup* group) {
     }
     CollectOriginalEdges(group);
     SplitOriginalEdges(group);
+    inputTris_t input;
+    GridInputTriangles(input, group);
+    inputTris = &input;
+    // Cleared however the group's optimisation ends.
+    struct inputScope_t {
+        ~inputScope_t() { inputTris = nullptr; }
+    } inputScope;
 
     vxOptIsland island = {group, nullptr, nullptr, nullptr};
     for (int i = 0; i < numOptVerts; i++) {
@@ -847,24 +1208,37 @@ void OptimizeOptGroup(vxOptimizeGroup* group) {
         island.verts = &optVerts[i];
     }
     for (int i = 0; i < numOptEdges; i++) {
-        optEdges[i].islandLink = island.edges;
-        island.edges = &optEdges[i];
+        PushIslandEdge(&optEdges[i], &island);
     }
-    AddInteriorOptEdges(&island);
+    if (!AddInteriorOptEdges(&island)) {
+        KeepGroupAsItCame(&island);
+        return;
+    }
     BuildOptTriangles(&island);
     ClassifyEdges(&island);
     ValidateEdgeCounts(&island);
     if (dmapGlobals.verbose) {
         common->Printf("%6i original exterior edges\n", IslandEdgeCount(&island));
     }
-    for (vxOptVertex* v = island.verts; v; v = v->islandLink) {
-        RemoveIfColinear(v, &island);
+    {
+        vxOptGrid grid;
+        BuildEdgeGrid(grid, &island);
+        outlineGrid = &grid;
+        struct outlineScope_t {
+            ~outlineScope_t() { outlineGrid = nullptr; }
+        } outlineScope;
+        for (vxOptVertex* v = island.verts; v; v = v->islandLink) {
+            RemoveIfColinear(v, &island);
+        }
     }
     if (dmapGlobals.verbose) {
         common->Printf("%6i optimized exterior edges\n", IslandEdgeCount(&island));
     }
     PruneVertexes(&island);
-    AddInteriorOptEdges(&island);
+    if (!AddInteriorOptEdges(&island)) {
+        KeepGroupAsItCame(&island);
+        return;
+    }
     BuildOptTriangles(&island);
     FillFromOutline(&island);
     EmitTriangles(&island);
@@ -925,6 +1299,13 @@ bool OptEdgesCross(const vxOptVertex* p, const vxOptVertex* q, const vxOptVertex
 }
 
 bool TryAddOptEdge(vxOptVertex* v1, vxOptVertex* v2, vxOptIsland* island) {
+    if (outlineGrid) {
+        if (GridBlocked(*outlineGrid, v1, v2)) {
+            return false;
+        }
+        InsertEdge(*outlineGrid, AddIslandEdge(v1, v2, island));
+        return true;
+    }
     const candidateBox_t box = CandidateBox(v1, v2);
     for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
         if (EdgeBlocks(e, v1, v2, box)) {

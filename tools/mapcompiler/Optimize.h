@@ -30,6 +30,7 @@ struct vxOptEdge {
     vxOptVertex* vertA;
     vxOptVertex* vertB;
     vxOptEdge* islandLink;
+    vxOptEdge** islandSlot;  // the link that holds this edge in the island's list; null when out
     bool addedByTry;
     bool exterior;      // on the outline between filled and unfilled triangles
     bool filledOnLeft;  // of an exterior edge: the region lies left of vertA→vertB

@@ -97,9 +97,10 @@ void WriteOutputSurfaces(std::string& out, int entityNum, int areaNum) {
             continue;
         }
         vxMapTri* gathered = nullptr;
+        vxMapTri** tail = &gathered;
         for (vxOptimizeGroup* h = g; h; h = h->next) {
             if (!h->written && SameSurface(h, g)) {
-                gathered = AppendTriList(gathered, DuplicateTriList(h->tris));
+                tail = AppendTriListAt(tail, DuplicateTriList(h->tris));
                 h->written = true;
             }
         }
@@ -286,18 +287,24 @@ bool WeldMatches(const vxDrawVert& v, const vxDrawVert& dv) {
 
 // Emitted vertexes hashed by position in cells of WELD_CELL, wider than twice the position
 // tolerance, so a match lies in one of at most two cells per axis; of the matches found the
-// lowest index is taken, as the plain search from the first vertex would.
+// lowest index is taken, as the plain search from the first vertex would. The cells are centred
+// on whole multiples of the cell, so a corner on the map's grid looks in one cell, not eight.
 const float WELD_CELL = 0.025f;
 
 int64_t WeldCell(float v) {
-    const float c = std::floor(v / WELD_CELL);
+    const float c = std::floor(v / WELD_CELL + 0.5f);
     return c > 1e15f ? static_cast<int64_t>(1e15)
                      : (c < -1e15f ? static_cast<int64_t>(-1e15) : static_cast<int64_t>(c));
 }
 
+// Mixed down to the low bits the hash keeps: corners on the map's grid fall in cells that are
+// multiples of a power of two, which would share a few buckets.
 int WeldKey(int64_t x, int64_t y, int64_t z) {
-    const uint64_t h = static_cast<uint64_t>(x) * 73856093u ^ static_cast<uint64_t>(y) * 19349663u ^
-                       static_cast<uint64_t>(z) * 83492791u;
+    uint64_t h = static_cast<uint64_t>(x) * 73856093u ^ static_cast<uint64_t>(y) * 19349663u ^
+                 static_cast<uint64_t>(z) * 83492791u;
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
     return static_cast<int>(h & 0x7fffffff);
 }
 

@@ -2,7 +2,10 @@
 #include "tools/mapcompiler/PutPrimitives.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Winding.h"
@@ -113,18 +116,98 @@ void TextureVectorsForTri(const vxMapTri* tri, vxVec4 textureVectors[2]) {
     textureVectors[1].Set(t.x, t.y, t.z, t * v[0].position - v[0].texCoord.y);
 }
 
+namespace {
+
+// While the primitives are placed: the groups of each area by plane, material and merge key,
+// oldest first, each with the link after its last triangle, so that finding and appending cost
+// no walk of the area's groups or of a group's triangles.
+struct groupSlot_t {
+    vxOptimizeGroup* group;
+    vxMapTri** tail;
+};
+struct groupKey_t {
+    const vxDmapArea* area;
+    int planeNum;
+    const vxMaterial* material;
+    const void* mergeKey;
+    bool operator==(const groupKey_t& o) const {
+        return area == o.area && planeNum == o.planeNum && material == o.material && mergeKey == o.mergeKey;
+    }
+};
+struct groupKeyHash_t {
+    size_t operator()(const groupKey_t& k) const {
+        uint64_t h = reinterpret_cast<uintptr_t>(k.area);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(static_cast<uint32_t>(k.planeNum));
+        h = h * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(k.material);
+        h = h * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(k.mergeKey);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+std::unordered_map<groupKey_t, std::vector<groupSlot_t>, groupKeyHash_t> groupIndex;
+bool groupIndexActive = false;
+
+vxMapTri** GroupTail(vxOptimizeGroup* group) {
+    vxMapTri** tail = &group->tris;
+    while (*tail) {
+        tail = &(*tail)->next;
+    }
+    return tail;
+}
+
+// The group the list joins: the newest one that matches, as a walk of the area's list (newest
+// first) finds it.
+vxOptimizeGroup* FindAreaGroup(vxDmapArea& a, const vxMapTri* list, int planeNum, const vxVec4 textureVectors[2],
+                               vxMapTri*** tail) {
+    if (groupIndexActive) {
+        auto found = groupIndex.find({&a, planeNum, list->material, list->mergeKey});
+        if (found != groupIndex.end()) {
+            for (auto slot = found->second.rbegin(); slot != found->second.rend(); ++slot) {
+                if (SameTextureVectors(slot->group->textureVectors, textureVectors)) {
+                    *tail = slot->tail;
+                    return slot->group;
+                }
+            }
+        }
+        return nullptr;
+    }
+    for (vxOptimizeGroup* group = a.groups; group; group = group->next) {
+        if (group->material == list->material && group->planeNum == planeNum && group->mergeKey == list->mergeKey &&
+            SameTextureVectors(group->textureVectors, textureVectors)) {
+            *tail = GroupTail(group);
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+// Keeps the index's tail of the group after an append.
+void RecordGroupTail(vxDmapArea& a, vxOptimizeGroup* group, vxMapTri** tail, bool created) {
+    if (!groupIndexActive) {
+        return;
+    }
+    std::vector<groupSlot_t>& slots = groupIndex[{&a, group->planeNum, group->material, group->mergeKey}];
+    if (created) {
+        slots.push_back({group, tail});
+        return;
+    }
+    for (groupSlot_t& slot : slots) {
+        if (slot.group == group) {
+            slot.tail = tail;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void AddTrisToAreaGroup(vxDmapEntity* e, vxMapTri* list, int planeNum, int area, const vxVec4 textureVectors[2]) {
     if (!list) {
         return;
     }
     vxDmapArea& a = e->areas[area];
-    vxOptimizeGroup* group = a.groups;
-    for (; group; group = group->next) {
-        if (group->material == list->material && group->planeNum == planeNum && group->mergeKey == list->mergeKey &&
-            SameTextureVectors(group->textureVectors, textureVectors)) {
-            break;
-        }
-    }
+    vxMapTri** tail = nullptr;
+    vxOptimizeGroup* group = FindAreaGroup(a, list, planeNum, textureVectors, &tail);
+    const bool created = !group;
     if (!group) {
         group = static_cast<vxOptimizeGroup*>(Mem_ClearedAlloc(sizeof(vxOptimizeGroup)));
         group->planeNum = planeNum;
@@ -134,8 +217,9 @@ void AddTrisToAreaGroup(vxDmapEntity* e, vxMapTri* list, int planeNum, int area,
         group->textureVectors[1] = textureVectors[1];
         group->next = a.groups;
         a.groups = group;
+        tail = &group->tris;
     }
-    group->tris = AppendTriList(group->tris, list);
+    RecordGroupTail(a, group, AppendTriListAt(tail, list), created);
 }
 
 int AreaOfWinding(const vxWinding* w, const vxDmapNode* node) {
@@ -254,6 +338,17 @@ void PutPrimitivesInAreas(vxDmapEntity* e) {
     common->Printf("----- PutPrimitivesInAreas -----\n");
     e->areas = static_cast<vxDmapArea*>(
         Mem_ClearedAlloc(static_cast<int>(sizeof(vxDmapArea)) * (e->numAreas > 0 ? e->numAreas : 1)));
+    // Off again however the placing ends.
+    struct groupIndexScope_t {
+        groupIndexScope_t() {
+            groupIndex.clear();
+            groupIndexActive = true;
+        }
+        ~groupIndexScope_t() {
+            groupIndexActive = false;
+            groupIndex.clear();
+        }
+    } indexScope;
     for (const vxDmapPrimitive* prim = e->primitives; prim; prim = prim->next) {
         if (prim->brush) {
             for (int i = 0; i < prim->brush->numSides; i++) {

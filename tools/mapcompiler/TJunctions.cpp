@@ -86,8 +86,9 @@ void FixGroupsAgainstHash(vxOptimizeGroup* groups) {
             continue;
         }
         vxMapTri* fixed = nullptr;
+        vxMapTri** tail = &fixed;
         for (const vxMapTri* t = g->tris; t; t = t->next) {
-            fixed = AppendTriList(fixed, FixTriAgainstTjHash(t));
+            tail = AppendTriListAt(tail, FixTriAgainstTjHash(t));
         }
         ReleaseTriList(g->tris);
         g->tris = fixed;

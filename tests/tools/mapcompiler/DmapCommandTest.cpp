@@ -113,6 +113,36 @@ TEST_F(DmapTest, AMissingMapIsWarnedAndEndsTheRun) {
     EXPECT_EQ(dmapGlobals.mapSource, nullptr);
 }
 
+// Nothing to compile is an error that names the file, and no file is written.
+TEST_F(DmapTest, AMapWithoutAWorldIsAnErrorAndWritesNothing) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "maps/room.map has no entities"},
+        {"Version 2\n", "maps/room.map has no entities"},
+        {"Version 2\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n}\n",
+         "maps/room.map has no worldspawn: its first entity is 'info_player_start'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testCommon.Reset();
+        files.written.clear();
+        files.files["maps/room.map"] = c.text;
+        EXPECT_EQ(Dmap({"room"}), c.error);
+        EXPECT_TRUE(files.written.empty());
+        EXPECT_FALSE(Printed("entities\n"));
+        EXPECT_EQ(dmapGlobals.mapSource, nullptr);
+    }
+    // A world of any case compiles.
+    vxBoxMap map = vxBoxMapSealedRoom();
+    map.entities[0].keys[0].second = "WorldSpawn";
+    PutMap("room", map);
+    testCommon.Reset();
+    EXPECT_EQ(Dmap({"room"}), "");
+    EXPECT_EQ(files.written.count("maps/room.proc"), 1u);
+}
+
 TEST_F(DmapTest, EntitiesWithPrimitivesGetTheirBanner) {
     vxBoxMap map = vxBoxMapSealedRoom();
     const int door = map.AddEntity({{"classname", "func_door"}, {"name", "door"}});

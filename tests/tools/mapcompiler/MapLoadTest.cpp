@@ -116,6 +116,19 @@ TEST_F(MapLoadTest, ADuplicateSideIsRemovedAndTheBrushKept) {
     EXPECT_EQ(brush->bounds[1], vxVec3(64, 64, 64));
 }
 
+// A brush whose first side carries the portal and whose others are solid seals its room: said,
+// naming the brush; a portal brush of portal sides is not.
+TEST_F(MapLoadTest, AnOpaqueAreaPortalBrushIsWarned) {
+    vxBoxMap map;
+    const char* const portalFirst[6] = {"textures/test/areaportal", WALL, WALL, WALL, WALL, WALL};
+    map.AddBox(0, vxVec3(0, 0, 0), vxVec3(8, 8, 8), "textures/test/areaportal");
+    map.AddBox(0, vxVec3(16, 0, 0), vxVec3(24, 8, 8), portalFirst);
+    ASSERT_TRUE(Load(map));
+    EXPECT_TRUE(Warned("Entity 0, Brush 1: opaque brush has areaportal contents"));
+    EXPECT_FALSE(Warned("Entity 0, Brush 0: opaque brush has areaportal contents"));
+    EXPECT_TRUE(Printed("    2 areaportals\n"));
+}
+
 TEST_F(MapLoadTest, OpacityIgnoresTheFirstSide) {
     vxBoxMap map;
     const char* const laterTranslucent[6] = {WALL, WALL, WALL, NODRAW, WALL, WALL};
