@@ -6,6 +6,8 @@
 #include "renderer/GLConfig.h"
 #include "renderer/Image.h"
 #include "renderer/backend/RenderGL.h"
+#include "renderer/images/ImageLocal.h"
+#include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderSystemLocal.h"
 
 #ifndef GL_FRAMEBUFFER
@@ -25,7 +27,26 @@ vxList<Framebuffer*> frameBuffers;
 Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
 Framebuffer* currentFrameBuffer = nullptr;
 
-static const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+
+bool R_TakeShadowMapSizes() {
+    static const int atDefault[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+    // The variable keeps 128 to 2048; the maps need powers of two.
+    int size = 128;
+    while (size * 2 <= r_shadowMapImageSize.GetInteger() && size < 2048) {
+        size *= 2;
+    }
+    bool changed = false;
+    for (int i = 0; i < MAX_SHADOWMAP_RESOLUTIONS; i++) {
+        int edge = atDefault[i] * size / 1024;
+        while (glConfig.maxTextureSize > 0 && edge > glConfig.maxTextureSize) {
+            edge /= 2;
+        }
+        changed |= edge != shadowMapSizes[i];
+        shadowMapSizes[i] = edge;
+    }
+    return changed;
+}
 
 Framebuffer::Framebuffer(const char* name_, int width_, int height_)
     : name(name_),
@@ -132,6 +153,10 @@ void R_InitFramebuffers() {
     cmdSystem->AddCommand("listFramebuffers", R_ListFramebuffers_f, CMDF_RENDERER, "lists framebuffers");
     R_ShutdownFramebuffers();
     frameBuffers.SetGranularity(16);
+    // A new image size takes effect with a new context: the maps' images are named by their edge.
+    if (R_TakeShadowMapSizes()) {
+        imageManagerLocal.CreateShadowImages();
+    }
     if (!glConfig.framebufferObjectAvailable) {
         return;
     }

@@ -53,6 +53,13 @@ private:
 
 const int MAX_SHADOWMAP_RESOLUTIONS = 5;
 
+// Edge lengths of the shadow-map levels: 2048, 1024, 512, 512 and 256 at the default
+// r_shadowMapImageSize of 1024, in proportion to it otherwise (its power of two at or below it).
+extern int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS];
+// Takes the edge lengths from r_shadowMapImageSize, as the maps' images and frame buffers are
+// made; true when they changed.
+bool R_TakeShadowMapSizes();
+
 extern vxList<Framebuffer*> frameBuffers;
 extern Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
 extern Framebuffer* currentFrameBuffer;

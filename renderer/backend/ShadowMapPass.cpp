@@ -30,7 +30,6 @@ namespace {
 
 enum casterReach_t { CASTER_MISSES, CASTER_WITHIN, CASTER_ANYWHERE };
 
-const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
 const float shadowMapSampleSizes[MAX_SHADOWMAP_RESOLUTIONS] = {1.0f, 0.5f, 0.2f, 0.2f, 0.1f};
 const char* const sideNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
