@@ -1,6 +1,9 @@
 // Frame-buffer objects and the "listFramebuffers" command.
 #include "renderer/backend/FrameBuffer.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "renderer/GLConfig.h"
@@ -29,6 +32,31 @@ Framebuffer* currentFrameBuffer = nullptr;
 
 int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
 
+void R_KeptShadowMapName(char* out, int size, bool cube, int lod, int slot) {
+    const char* family = cube ? "_shadowMapCube" : "_shadowMap";
+    if (slot == 0) {
+        snprintf(out, static_cast<size_t>(size), "%s%d_%i", family, lod, shadowMapSizes[lod]);
+    } else {
+        snprintf(out, static_cast<size_t>(size), "%s%d_%d_%i", family, lod, slot, shadowMapSizes[lod]);
+    }
+}
+
+// Which kept maps' images are named; forgotten with new edge lengths.
+static bool keptMapNamed[2][MAX_SHADOWMAP_RESOLUTIONS][MAX_KEPT_SHADOW_MAPS];
+
+void R_NeedKeptShadowMap(bool cube, int lod, int slot) {
+    if (lod < 0 || lod >= MAX_SHADOWMAP_RESOLUTIONS || slot <= 0 || slot >= MAX_KEPT_SHADOW_MAPS || !imageManager) {
+        return;
+    }
+    bool& named = keptMapNamed[cube ? 1 : 0][lod][slot];
+    if (!named) {
+        char name[64];
+        R_KeptShadowMapName(name, sizeof(name), cube, lod, slot);
+        imageManager->ImageFromFunction(name, cube ? R_ShadowMapCubeImage : R_ShadowMapImage);
+        named = true;
+    }
+}
+
 bool R_TakeShadowMapSizes() {
     static const int atDefault[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
     // The variable keeps 128 to 2048; the maps need powers of two.
@@ -45,6 +73,7 @@ bool R_TakeShadowMapSizes() {
         changed |= edge != shadowMapSizes[i];
         shadowMapSizes[i] = edge;
     }
+    memset(keptMapNamed, 0, sizeof(keptMapNamed));
     return changed;
 }
 

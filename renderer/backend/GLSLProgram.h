@@ -206,9 +206,6 @@ bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexe
 bool RB_ShadowMapSideChangedRects(const viewLight_t* vLight, int side, shadowTexelRects_t* rects);
 // Every map's contents unknown again (programs or textures made anew).
 void RB_ForgetShadowMaps();
-// Lights of one level whose maps are kept at the same time; a light beyond them draws over the
-// map unused longest.
-const int MAX_KEPT_SHADOW_MAPS = 4;
 // Makes the light's own kept map (2D or cube) of its level the one the passes and the
 // shadow-mapped interactions use, taking one when the light has none.
 void RB_ShadowMapSelectKept(const viewLight_t* vLight, bool cube);

@@ -316,20 +316,15 @@ vxImage* ShadowDepthImage(int lod) {
     return ShadowTexture(imageManager->GetImage(name));
 }
 
-// The current light's colour map of a level ("_shadowMap" or "_shadowMapCube"): the image
-// manager's for the first kept map (null when it lacks it), one made on demand for the others.
+// The current light's colour map of a level ("_shadowMap" or "_shadowMapCube"), its texture made
+// when it has none yet; null when the image manager lacks it.
 vxImage* ShadowColourImage(int lod, bool cube) {
     if (!imageManager) {
         return nullptr;
     }
-    const char* family = cube ? "_shadowMapCube" : "_shadowMap";
     char name[64];
-    if (keptSlot == 0) {
-        snprintf(name, sizeof(name), "%s%d_%i", family, lod, shadowMapSizes[lod]);
-        return ShadowTexture(imageManager->GetImage(name));
-    }
-    snprintf(name, sizeof(name), "%s%d_%d_%i", family, lod, keptSlot, shadowMapSizes[lod]);
-    return ShadowTexture(imageManager->ImageFromFunction(name, cube ? R_ShadowMapCubeImage : R_ShadowMapImage));
+    R_KeptShadowMapName(name, sizeof(name), cube, lod, keptSlot);
+    return ShadowTexture(imageManager->GetImage(name));
 }
 
 void EndPassEarly() {
@@ -951,11 +946,13 @@ void RB_ShadowMapSelectKept(const viewLight_t* vLight, bool cube) {
         }
     }
     if (chosen < 0) {
-        // A free map first, else the one unused longest.
+        // A free map first, else the one unused longest, of those whose images the front end named.
         chosen = 0;
-        for (int i = 0; i < MAX_KEPT_SHADOW_MAPS && maps[chosen].owner; i++) {
-            if (!maps[i].owner || maps[i].lastUse < maps[chosen].lastUse) {
-                chosen = i;
+        for (int i = 1; i < MAX_KEPT_SHADOW_MAPS && maps[chosen].owner; i++) {
+            if (imageManager && (!maps[i].owner || maps[i].lastUse < maps[chosen].lastUse)) {
+                char name[64];
+                R_KeptShadowMapName(name, sizeof(name), cube, ClampLod(vLight->shadowLod), i);
+                chosen = imageManager->GetImage(name) ? i : chosen;
             }
         }
         keptMap_t& map = maps[chosen];

@@ -778,6 +778,7 @@ TEST_F(ShadowMapPassTest, EachSidesSecondChainIsDrawnAgainstItsOwnDepths) {
 // rectangles, and leaves each light's maps as a whole frame draws them.
 TEST_F(ShadowMapPassTest, TwoLightsOfALevelKeepTheirMapsAndAMovingCasterRedrawsOnlyItsRectangles) {
     vxImage* cube = PointLightBeforeAWall();
+    vxImage* second = imageManager->ImageFromFunction("_shadowMapCube4_1_256", R_ShadowMapCubeImage);
     tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
     tri.hasCasterBounds = true;
     quadCaster_t mover;
@@ -853,9 +854,7 @@ TEST_F(ShadowMapPassTest, TwoLightsOfALevelKeepTheirMapsAndAMovingCasterRedrawsO
     caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
     cube->Purge(false);
-    if (vxImage* second = imageManager->GetImage("_shadowMapCube4_1_256")) {
-        second->Purge(false);
-    }
+    second->Purge(false);
 }
 
 TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
