@@ -499,7 +499,8 @@ static void NameKeptShadowMap(const viewLight_t* vLight) {
     if (vLight->shadowLod < 0 || vLight->shadowLod >= MAX_SHADOWMAP_RESOLUTIONS) {
         return;
     }
-    const bool cube = vLight->lightIsPoint && !vLight->lightIsParallel;
+    // Point lights (parallel ones too) draw into the cube maps, spot lights into the 2D maps.
+    const bool cube = vLight->lightIsPoint;
     R_NeedKeptShadowMap(cube, vLight->shadowLod, lightsAtLevel[cube ? 1 : 0][vLight->shadowLod]++);
 }
 
