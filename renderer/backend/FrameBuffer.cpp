@@ -1,11 +1,16 @@
 // Frame-buffer objects and the "listFramebuffers" command.
 #include "renderer/backend/FrameBuffer.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "renderer/GLConfig.h"
 #include "renderer/Image.h"
 #include "renderer/backend/RenderGL.h"
+#include "renderer/images/ImageLocal.h"
+#include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderSystemLocal.h"
 
 #ifndef GL_FRAMEBUFFER
@@ -25,7 +30,52 @@ vxList<Framebuffer*> frameBuffers;
 Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
 Framebuffer* currentFrameBuffer = nullptr;
 
-static const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+
+void R_KeptShadowMapName(char* out, int size, bool cube, int lod, int slot) {
+    const char* family = cube ? "_shadowMapCube" : "_shadowMap";
+    if (slot == 0) {
+        snprintf(out, static_cast<size_t>(size), "%s%d_%i", family, lod, shadowMapSizes[lod]);
+    } else {
+        snprintf(out, static_cast<size_t>(size), "%s%d_%d_%i", family, lod, slot, shadowMapSizes[lod]);
+    }
+}
+
+// Which kept maps' images are named; forgotten with new edge lengths.
+static bool keptMapNamed[2][MAX_SHADOWMAP_RESOLUTIONS][MAX_KEPT_SHADOW_MAPS];
+
+void R_NeedKeptShadowMap(bool cube, int lod, int slot) {
+    if (lod < 0 || lod >= MAX_SHADOWMAP_RESOLUTIONS || slot <= 0 || slot >= MAX_KEPT_SHADOW_MAPS || !imageManager) {
+        return;
+    }
+    bool& named = keptMapNamed[cube ? 1 : 0][lod][slot];
+    if (!named) {
+        char name[64];
+        R_KeptShadowMapName(name, sizeof(name), cube, lod, slot);
+        imageManager->ImageFromFunction(name, cube ? R_ShadowMapCubeImage : R_ShadowMapImage);
+        named = true;
+    }
+}
+
+bool R_TakeShadowMapSizes() {
+    static const int atDefault[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+    // The variable keeps 128 to 2048; the maps need powers of two.
+    int size = 128;
+    while (size * 2 <= r_shadowMapImageSize.GetInteger() && size < 2048) {
+        size *= 2;
+    }
+    bool changed = false;
+    for (int i = 0; i < MAX_SHADOWMAP_RESOLUTIONS; i++) {
+        int edge = atDefault[i] * size / 1024;
+        while (glConfig.maxTextureSize > 0 && edge > glConfig.maxTextureSize) {
+            edge /= 2;
+        }
+        changed |= edge != shadowMapSizes[i];
+        shadowMapSizes[i] = edge;
+    }
+    memset(keptMapNamed, 0, sizeof(keptMapNamed));
+    return changed;
+}
 
 Framebuffer::Framebuffer(const char* name_, int width_, int height_)
     : name(name_),
@@ -132,6 +182,10 @@ void R_InitFramebuffers() {
     cmdSystem->AddCommand("listFramebuffers", R_ListFramebuffers_f, CMDF_RENDERER, "lists framebuffers");
     R_ShutdownFramebuffers();
     frameBuffers.SetGranularity(16);
+    // A new image size takes effect with a new context: the maps' images are named by their edge.
+    if (R_TakeShadowMapSizes()) {
+        imageManagerLocal.CreateShadowImages();
+    }
     if (!glConfig.framebufferObjectAvailable) {
         return;
     }

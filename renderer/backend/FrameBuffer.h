@@ -53,6 +53,23 @@ private:
 
 const int MAX_SHADOWMAP_RESOLUTIONS = 5;
 
+// Edge lengths of the shadow-map levels: 2048, 1024, 512, 512 and 256 at the default
+// r_shadowMapImageSize of 1024, in proportion to it otherwise (its power of two at or below it).
+extern int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS];
+// Takes the edge lengths from r_shadowMapImageSize, as the maps' images and frame buffers are
+// made; true when they changed.
+bool R_TakeShadowMapSizes();
+// Lights of one level whose maps are kept at the same time; a light beyond them draws over the
+// map unused longest.
+const int MAX_KEPT_SHADOW_MAPS = 4;
+// The colour map (2D or cube) of a level kept for the slot-th light: the built-in image's name
+// for slot 0, "_shadowMap<level>_<slot>_<edge>" ("_shadowMapCube...") for the others.
+void R_KeptShadowMapName(char* out, int size, bool cube, int lod, int slot);
+// Names the image of a light's kept map beyond the first of its level, once: the front end asks
+// for it when a view holds that many lights of the level, so the back end (perhaps on a thread of
+// its own) only looks it up.
+void R_NeedKeptShadowMap(bool cube, int lod, int slot);
+
 extern vxList<Framebuffer*> frameBuffers;
 extern Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
 extern Framebuffer* currentFrameBuffer;

@@ -206,6 +206,16 @@ bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexe
 bool RB_ShadowMapSideChangedRects(const viewLight_t* vLight, int side, shadowTexelRects_t* rects);
 // Every map's contents unknown again (programs or textures made anew).
 void RB_ForgetShadowMaps();
+// Makes the light's own kept map (2D or cube) of its level the one the passes and the
+// shadow-mapped interactions use, taking one when the light has none.
+void RB_ShadowMapSelectKept(const viewLight_t* vLight, bool cube);
+// What the passes did since the counts were last cleared: passes drawn (a side's chain each)
+// and clears made (one per side drawn whole, one per rectangle otherwise).
+struct shadowMapCounts_t {
+    int passes = 0;
+    int clears = 0;
+};
+extern shadowMapCounts_t shadowMapCounts;
 // The debug dump name of a rendered side.
 void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod);
 

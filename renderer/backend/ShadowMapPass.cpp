@@ -24,11 +24,12 @@
 #include "renderer/world/RenderCommon.h"
 #include "renderer/world/RenderSystemLocal.h"
 
+shadowMapCounts_t shadowMapCounts;
+
 namespace {
 
 enum casterReach_t { CASTER_MISSES, CASTER_WITHIN, CASTER_ANYWHERE };
 
-const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
 const float shadowMapSampleSizes[MAX_SHADOWMAP_RESOLUTIONS] = {1.0f, 0.5f, 0.2f, 0.2f, 0.1f};
 const char* const sideNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -247,13 +248,6 @@ const char* LightType(const viewLight_t* vLight) {
     return vLight->lightIsParallel ? "parallel" : (vLight->lightIsPoint ? "point" : "spot");
 }
 
-// What each map of a level holds (2D: side 0; cube: sides 0 to 5): the signature of the passes
-// that drew it, 0 when unknown. Anything drawn into a map outside those passes forgets it.
-uint64_t mapContents[MAX_SHADOWMAP_RESOLUTIONS][2][6];
-uint32_t mapTexturesMade = 0;
-
-uint64_t& MapContents(int lod, bool cube, int side) { return mapContents[lod][cube ? 1 : 0][side < 0 ? 0 : side]; }
-
 // One caster as a cube side's passes draw it: what it is (its chain and place in it included,
 // as the order decides between equal depths) and the texels it can cover.
 struct sideCaster_t {
@@ -268,19 +262,33 @@ struct sideCasters_t {
     uint64_t setup = 0;
     std::vector<sideCaster_t> casters;
 };
-sideCasters_t mapCasters[MAX_SHADOWMAP_RESOLUTIONS][6];
+
+// A colour map (2D or cube) of a level kept for one light: lights of the same level each draw
+// into a map of their own, or every light would draw over the one before it each frame. The
+// first of a level is the image manager's image; the depth map is the passes' scratch, shared.
+struct keptMap_t {
+    const void* owner = nullptr;  // the light whose passes drew it
+    uint32_t lastUse = 0;
+    uint64_t contents[6] = {};  // 2D: side 0; cube: sides 0 to 5; the passes' signature, 0 unknown
+    sideCasters_t casters[6];   // cube sides only
+};
+keptMap_t keptMaps[MAX_SHADOWMAP_RESOLUTIONS][2][MAX_KEPT_SHADOW_MAPS];
+int keptSlot = 0;  // the map of the light being drawn, for its passes and its interactions
+uint32_t keptUses = 0;
+uint32_t mapTexturesMade = 0;
 sideCasters_t frameCasters[6];  // as RB_ShadowMapSignatures last counted them
 uint64_t casterSerial = 0;      // tells apart casters whose data cannot be compared
 
-// The image of a shadow-map family ("_shadowMapDepth", "_shadowMap", "_shadowMapCube") for a
-// level, its texture made when it has none yet; null when the image manager lacks it.
-vxImage* ShadowImage(const char* family, int lod) {
-    if (!imageManager) {
-        return nullptr;
-    }
-    char name[64];
-    snprintf(name, sizeof(name), "%s%d_%i", family, lod, shadowMapSizes[lod]);
-    vxImage* image = imageManager->GetImage(name);
+keptMap_t& Kept(int lod, bool cube) { return keptMaps[lod][cube ? 1 : 0][keptSlot]; }
+
+// What a side of the current light's map holds: the signature of the passes that drew it, 0 when
+// unknown. Anything drawn into a map outside those passes forgets it.
+uint64_t& MapContents(int lod, bool cube, int side) { return Kept(lod, cube).contents[side < 0 ? 0 : side]; }
+
+sideCasters_t& MapCasters(int lod, int side) { return Kept(lod, true).casters[side]; }
+
+// The texture of an image, made when it has none yet; null without one.
+vxImage* ShadowTexture(vxImage* image) {
     // Made before the GL start, an image holds a counted stand-in number, not a texture: a frame
     // buffer with it attached is incomplete and every map stays empty. The number is nobody's
     // texture to delete.
@@ -296,6 +304,27 @@ vxImage* ShadowImage(const char* family, int lod) {
         mapTexturesMade++;
     }
     return image && image->glTexture != TEXTURE_NOT_LOADED ? image : nullptr;
+}
+
+// The level's depth image ("_shadowMapDepth"); null when the image manager lacks it.
+vxImage* ShadowDepthImage(int lod) {
+    if (!imageManager) {
+        return nullptr;
+    }
+    char name[64];
+    snprintf(name, sizeof(name), "_shadowMapDepth%d_%i", lod, shadowMapSizes[lod]);
+    return ShadowTexture(imageManager->GetImage(name));
+}
+
+// The current light's colour map of a level ("_shadowMap" or "_shadowMapCube"), its texture made
+// when it has none yet; null when the image manager lacks it.
+vxImage* ShadowColourImage(int lod, bool cube) {
+    if (!imageManager) {
+        return nullptr;
+    }
+    char name[64];
+    R_KeptShadowMapName(name, sizeof(name), cube, lod, keptSlot);
+    return ShadowTexture(imageManager->GetImage(name));
 }
 
 void EndPassEarly() {
@@ -447,15 +476,16 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
     const int lod = ClampLod(vLight->shadowLod);
     Framebuffer* fb = shadowMapFrameBuffers[lod];
     const bool cube = vLight->lightIsPoint && side >= 0;
-    vxImage* depthImage = ShadowImage("_shadowMapDepth", lod);
-    vxImage* colourImage = ShadowImage(cube ? "_shadowMapCube" : "_shadowMap", lod);
+    vxImage* depthImage = ShadowDepthImage(lod);
+    vxImage* colourImage = ShadowColourImage(lod, cube);
     if (!fb || !depthImage || !colourImage) {
         return;
     }
     MapContents(lod, cube, side) = 0;
     if (cube) {
-        mapCasters[lod][side].setup = 0;
+        MapCasters(lod, side).setup = 0;
     }
+    shadowMapCounts.passes++;
     fb->Bind();
     fb->AttachImageDepth(depthImage);
     if (cube) {
@@ -486,6 +516,7 @@ void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTe
                 ScissorToRect(rects[i]);
             }
             qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            shadowMapCounts.clears++;
         }
         qgl.ClearColor(saved[0], saved[1], saved[2], saved[3]);
         // Handed over on their own, the clears run on the driver's threads while it takes the
@@ -802,8 +833,8 @@ void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSi
     }
     const int lod = ClampLod(vLight->shadowLod);
     const bool cube = vLight->lightIsPoint && firstSide >= 0;
-    vxImage* depthImage = ShadowImage("_shadowMapDepth", lod);
-    vxImage* colourImage = ShadowImage(cube ? "_shadowMapCube" : "_shadowMap", lod);
+    vxImage* depthImage = ShadowDepthImage(lod);
+    vxImage* colourImage = ShadowColourImage(lod, cube);
     if (!shadowMapFrameBuffers[lod] || !depthImage || !colourImage) {
         return;
     }
@@ -873,7 +904,7 @@ void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t sign
     const int lod = ClampLod(vLight->shadowLod);
     MapContents(lod, cube, side) = signature;
     if (cube && side < 6) {
-        sideCasters_t& kept = mapCasters[lod][side];
+        sideCasters_t& kept = MapCasters(lod, side);
         kept.setup = frameCasters[side].setup;
         kept.casters.swap(frameCasters[side].casters);
         frameCasters[side].setup = 0;
@@ -886,7 +917,7 @@ bool RB_ShadowMapSideChangedRects(const viewLight_t* vLight, int side, shadowTex
         return false;
     }
     const sideCasters_t& now = frameCasters[side];
-    const sideCasters_t& kept = mapCasters[ClampLod(vLight->shadowLod)][side];
+    const sideCasters_t& kept = MapCasters(ClampLod(vLight->shadowLod), side);
     if (!now.setup || now.setup != kept.setup) {
         return false;
     }
@@ -906,7 +937,37 @@ bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexe
     return true;
 }
 
+void RB_ShadowMapSelectKept(const viewLight_t* vLight, bool cube) {
+    keptMap_t* maps = keptMaps[ClampLod(vLight->shadowLod)][cube ? 1 : 0];
+    int chosen = -1;
+    for (int i = 0; i < MAX_KEPT_SHADOW_MAPS && chosen < 0; i++) {
+        if (maps[i].owner == vLight->light) {
+            chosen = i;
+        }
+    }
+    if (chosen < 0) {
+        // A free map first, else the one unused longest, of those whose images the front end named.
+        chosen = 0;
+        for (int i = 1; i < MAX_KEPT_SHADOW_MAPS && maps[chosen].owner; i++) {
+            if (imageManager && (!maps[i].owner || maps[i].lastUse < maps[chosen].lastUse)) {
+                char name[64];
+                R_KeptShadowMapName(name, sizeof(name), cube, ClampLod(vLight->shadowLod), i);
+                chosen = imageManager->GetImage(name) ? i : chosen;
+            }
+        }
+        keptMap_t& map = maps[chosen];
+        map.owner = vLight->light;
+        memset(map.contents, 0, sizeof(map.contents));
+        for (sideCasters_t& side : map.casters) {
+            side.setup = 0;
+        }
+    }
+    maps[chosen].lastUse = ++keptUses;
+    keptSlot = chosen;
+}
+
 void RB_ShadowMapDrawSides(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]) {
+    RB_ShadowMapSelectKept(vLight, vLight->lightIsPoint && firstSide >= 0);
     // A side whose light and casters stand still finds its map as an earlier frame left it.
     uint64_t signatures[6];
     RB_ShadowMapSignatures(vLight, firstSide, lastSide, skipped, signatures);
@@ -940,12 +1001,19 @@ void RB_ShadowMapDrawSides(const viewLight_t* vLight, int firstSide, int lastSid
 }
 
 void RB_ForgetShadowMaps() {
-    memset(mapContents, 0, sizeof(mapContents));
-    for (auto& level : mapCasters) {
-        for (sideCasters_t& side : level) {
-            side.setup = 0;
+    for (auto& level : keptMaps) {
+        for (auto& kind : level) {
+            for (keptMap_t& map : kind) {
+                map.owner = nullptr;
+                map.lastUse = 0;
+                memset(map.contents, 0, sizeof(map.contents));
+                for (sideCasters_t& side : map.casters) {
+                    side.setup = 0;
+                }
+            }
         }
     }
+    keptSlot = 0;
 }
 
 void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
@@ -965,7 +1033,7 @@ void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
     const bool point = vLight->lightIsPoint;
     const float scale = point ? 1.0f : 0.01f;
     GL_SelectTexture(6);
-    vxImage* map = ShadowImage(point ? "_shadowMapCube" : "_shadowMap", lod);
+    vxImage* map = ShadowColourImage(lod, point);
     if (map) {
         map->Bind();
         // The maps hold depths packed into bytes: blending neighbouring texels mixes the bytes,

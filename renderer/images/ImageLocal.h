@@ -79,6 +79,8 @@ public:
 
     // Builds the 16 normal levels, the byte-to-level table and the shared normal palette.
     void SetNormalPalette();
+    // The shadow-map images of the levels' edge lengths (shadowMapSizes).
+    void CreateShadowImages();
 
     vxList<vxImage*> images;
     vxList<vxStr> buildCommands;
@@ -102,7 +104,6 @@ private:
     // wrap and filter choices.
     vxImage* FindInBucket(const vxStr& name) const;
     void CreateBuiltinImages();
-    void CreateShadowImages();
 };
 
 extern vxImageManagerLocal imageManagerLocal;

@@ -7,6 +7,7 @@
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/backend/FrameBuffer.h"
 #include "renderer/images/ImageLocal.h"
 #include "renderer/world/RenderCommon.h"
 #include "session/Session.h"
@@ -443,31 +444,21 @@ int vxImageManagerLocal::SumOfUsedImages() {
 }
 
 void vxImageManagerLocal::CreateShadowImages() {
-    struct shadowImageDef_t {
+    struct shadowImageFamily_t {
         const char* pattern;
-        int size;
         imageGenerator_t generator;
     };
-    static const shadowImageDef_t defs[MAX_SHADOW_IMAGES] = {
-        {"_shadowMap0_%i", 2048, R_ShadowMapImage},
-        {"_shadowMap1_%i", 1024, R_ShadowMapImage},
-        {"_shadowMap2_%i", 512, R_ShadowMapImage},
-        {"_shadowMap3_%i", 512, R_ShadowMapImage},
-        {"_shadowMap4_%i", 256, R_ShadowMapImage},
-        {"_shadowMapCube0_%i", 2048, R_ShadowMapCubeImage},
-        {"_shadowMapCube1_%i", 1024, R_ShadowMapCubeImage},
-        {"_shadowMapCube2_%i", 512, R_ShadowMapCubeImage},
-        {"_shadowMapCube3_%i", 512, R_ShadowMapCubeImage},
-        {"_shadowMapCube4_%i", 256, R_ShadowMapCubeImage},
-        {"_shadowMapDepth0_%i", 2048, R_ShadowMapDepthImage},
-        {"_shadowMapDepth1_%i", 1024, R_ShadowMapDepthImage},
-        {"_shadowMapDepth2_%i", 512, R_ShadowMapDepthImage},
-        {"_shadowMapDepth3_%i", 512, R_ShadowMapDepthImage},
-        {"_shadowMapDepth4_%i", 256, R_ShadowMapDepthImage},
+    static const shadowImageFamily_t families[3] = {
+        {"_shadowMap%d_%i", R_ShadowMapImage},
+        {"_shadowMapCube%d_%i", R_ShadowMapCubeImage},
+        {"_shadowMapDepth%d_%i", R_ShadowMapDepthImage},
     };
+    R_TakeShadowMapSizes();
     for (int i = 0; i < MAX_SHADOW_IMAGES; i++) {
+        const int lod = i % MAX_SHADOWMAP_RESOLUTIONS;
+        const shadowImageFamily_t& family = families[i / MAX_SHADOWMAP_RESOLUTIONS];
         vxStr name;
-        vxStr::Format(name, defs[i].pattern, defs[i].size);
-        shadowImages[i] = ImageFromFunction(name.c_str(), defs[i].generator);
+        vxStr::Format(name, family.pattern, lod, shadowMapSizes[lod]);
+        shadowImages[i] = ImageFromFunction(name.c_str(), family.generator);
     }
 }

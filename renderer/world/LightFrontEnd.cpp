@@ -14,6 +14,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
+#include "renderer/backend/FrameBuffer.h"
 #include "renderer/backend/Interaction.h"
 #include "renderer/backend/RenderMatrix.h"
 #include "renderer/models/ModelManagerLocal.h"
@@ -486,6 +487,23 @@ static void ChooseShadowMapLod(viewLight_t* vLight, const vxRenderLightLocal* li
     vLight->shadowLod = R_ShadowMapLodForBounds(projected, light->parms.parallel);
 }
 
+// Each light of a level in a view keeps a shadow map of its own: the view's second light of a
+// level and kind needs a second map, and so on.
+static void NameKeptShadowMap(const viewLight_t* vLight) {
+    static int countedView = -1;
+    static int lightsAtLevel[2][MAX_SHADOWMAP_RESOLUTIONS];
+    if (countedView != tr.viewCount) {
+        countedView = tr.viewCount;
+        memset(lightsAtLevel, 0, sizeof(lightsAtLevel));
+    }
+    if (vLight->shadowLod < 0 || vLight->shadowLod >= MAX_SHADOWMAP_RESOLUTIONS) {
+        return;
+    }
+    // Point lights (parallel ones too) draw into the cube maps, spot lights into the 2D maps.
+    const bool cube = vLight->lightIsPoint;
+    R_NeedKeptShadowMap(cube, vLight->shadowLod, lightsAtLevel[cube ? 1 : 0][vLight->shadowLod]++);
+}
+
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     if (light->viewCount == tr.viewCount) {
         return light->viewLight;
@@ -532,6 +550,7 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     vLight->shadowLod = 0;
     if (r_useShadowMapping.GetBool()) {
         ChooseShadowMapLod(vLight, light, view);
+        NameKeptShadowMap(vLight);
     }
     vLight->next = view->lightChain;
     view->lightChain = vLight;

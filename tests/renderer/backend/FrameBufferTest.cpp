@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "renderer/Image.h"
 #include "renderer/backend/FrameBuffer.h"
 #include "renderer/backend/RenderGL.h"
+#include "renderer/world/RenderCVars.h"
 #include "tests/renderer/RenderSystemFixture.h"
 
 namespace {
@@ -132,6 +134,39 @@ TEST_F(FrameBufferTest, FullVidRestartBuildsAFreshSetAndRegistersTheCommandOnce)
     cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart partial");
     EXPECT_EQ(frameBuffers.Num(), 5);
     EXPECT_EQ(currentFrameBuffer, nullptr);
+}
+
+// The shadow-map image size scales every level from the default table, as a power of two; a new
+// context builds the frame buffers and names the maps' images by the new edges.
+TEST_F(FrameBufferTest, TheShadowMapImageSizeScalesEveryLevelFromTheNextContext) {
+    struct sizeCase_t {
+        const char* value;
+        int edges[5];
+    };
+    const sizeCase_t cases[] = {
+        {"1024", {2048, 1024, 512, 512, 256}},   {"512", {1024, 512, 256, 256, 128}},
+        {"700", {1024, 512, 256, 256, 128}},     {"128", {256, 128, 64, 64, 32}},
+        {"4096", {4096, 2048, 1024, 1024, 512}},
+    };
+    for (const sizeCase_t& c : cases) {
+        SCOPED_TRACE(c.value);
+        r_shadowMapImageSize.SetString(c.value);
+        R_TakeShadowMapSizes();
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(shadowMapSizes[i], c.edges[i]) << "level " << i;
+        }
+    }
+    r_shadowMapImageSize.SetString("512");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    ASSERT_EQ(frameBuffers.Num(), 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(shadowMapFrameBuffers[i]->GetWidth(), cases[1].edges[i]) << i;
+    }
+    EXPECT_NE(imageManager->GetImage("_shadowMapCube1_512"), nullptr);
+    EXPECT_NE(imageManager->GetImage("_shadowMapDepth0_1024"), nullptr);
+    r_shadowMapImageSize.SetString("1024");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    EXPECT_EQ(shadowMapFrameBuffers[0]->GetWidth(), 2048);
 }
 
 }  // namespace

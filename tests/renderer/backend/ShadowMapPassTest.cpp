@@ -773,6 +773,90 @@ TEST_F(ShadowMapPassTest, EachSidesSecondChainIsDrawnAgainstItsOwnDepths) {
     cube->Purge(false);
 }
 
+// Two point lights of one level, as in a frame: each keeps its own maps. A still frame draws no
+// side and makes no clear; a moving caster draws only the sides it reaches, clearing only its
+// rectangles, and leaves each light's maps as a whole frame draws them.
+TEST_F(ShadowMapPassTest, TwoLightsOfALevelKeepTheirMapsAndAMovingCasterRedrawsOnlyItsRectangles) {
+    vxImage* cube = PointLightBeforeAWall();
+    vxImage* second = imageManager->ImageFromFunction("_shadowMapCube4_1_256", R_ShadowMapCubeImage);
+    tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
+    tri.hasCasterBounds = true;
+    quadCaster_t mover;
+    mover.Init(entity);
+    const float square[4][4] = {{40, -10, -10, 1}, {40, 10, -10, 1}, {40, 10, 10, 1}, {40, -10, 10, 1}};
+    vertexCache.Alloc(square, sizeof(square), &mover.tri.shadowCache);
+    mover.tri.casterBounds = vxBounds(vxVec3(40, -10, -10), vxVec3(40, 10, 10));
+    caster.nextInChain = &mover.surf;
+    light.shadowsAll = &caster;
+
+    // The lights are told apart by their records, which the passes only compare.
+    alignas(16) static char records[2][16];
+    viewLight_t lights[2] = {light, light};
+    lights[0].light = reinterpret_cast<vxRenderLightLocal*>(records[0]);
+    lights[1].light = reinterpret_cast<vxRenderLightLocal*>(records[1]);
+    lights[1].lightOrigin = vxVec3(10, 4, 2);
+    const bool skipped[6] = {};
+    const auto frame = [&] {
+        shadowMapCounts = {};
+        for (viewLight_t& l : lights) {
+            backEnd.currentLight = &l;
+            RB_ShadowMapDrawSides(&l, 0, 5, skipped);
+        }
+        backEnd.currentLight = &light;
+    };
+    // Each light's +X side, read back from the map its interactions bind.
+    const auto positiveX = [&](viewLight_t& l) {
+        RB_ShadowMapSelectKept(&l, true);
+        backEnd.currentLight = &l;
+        drawSurf_t surf = {};
+        surf.viewEntity = &entity;
+        drawInteraction_t din = {};
+        din.surf = &surf;
+        GL_UseProgram(&interactionShadowMappingShaderPointLight);
+        RB_GLSL_SetShadowMapUniforms(&din);
+        GLint bound = 0;
+        qgl.GetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+        GL_UseProgram(nullptr);
+        GL_SelectTexture(0);
+        backEnd.currentLight = &light;
+        std::vector<unsigned char> texels(EDGE * EDGE * 4);
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(bound));
+        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        backEnd.ResetBindings();
+        return texels;
+    };
+
+    RB_ForgetShadowMaps();
+    frame();
+    EXPECT_EQ(shadowMapCounts.passes, 12);
+    frame();  // the second light's map was made in the first, so the first light's is drawn again
+    frame();
+    EXPECT_EQ(shadowMapCounts.passes, 0) << "a still frame keeps every side";
+    EXPECT_EQ(shadowMapCounts.clears, 0);
+
+    mover.entity.modelMatrix[13] = 3.0f;
+    frame();
+    EXPECT_EQ(shadowMapCounts.passes, 2) << "+X of each light";
+    EXPECT_EQ(shadowMapCounts.clears, 2) << "one rectangle each";
+    const std::vector<unsigned char> kept[2] = {positiveX(lights[0]), positiveX(lights[1])};
+    EXPECT_FALSE(kept[0] == kept[1]) << "each light's own map";
+    frame();
+    EXPECT_EQ(shadowMapCounts.passes, 0) << "the caster stands again";
+
+    RB_ForgetShadowMaps();
+    frame();
+    EXPECT_EQ(shadowMapCounts.passes, 12);
+    EXPECT_TRUE(positiveX(lights[0]) == kept[0]) << "texel for texel as a whole frame";
+    EXPECT_TRUE(positiveX(lights[1]) == kept[1]) << "texel for texel as a whole frame";
+
+    vertexCache.Free(mover.tri.shadowCache);
+    caster.nextInChain = nullptr;
+    light.shadowsAll = nullptr;
+    cube->Purge(false);
+    second->Purge(false);
+}
+
 TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
     light.lightIsPoint = true;
     light.lightOrigin = vxVec3(10, -20, 30);
