@@ -42,6 +42,7 @@ public:
     void BeginRedirect(char* buffer, int buffersize, void (*flush)(const char*)) override;
     void EndRedirect() override;
     void SetRefreshOnPrint(bool set) override { refreshOnPrint = set; }
+    void ToolCommandFailed() override { toolCommandFailed = true; }
     void Printf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
@@ -118,6 +119,8 @@ private:
 
     bool initialized;
     bool keepUserConfiguration = false;
+    // A tool command (dmap, roq, runAAS, ...) failed: quitting exits with 1.
+    bool toolCommandFailed = false;
     bool refreshOnPrint;
     int errorState;
     // Read by the timer thread's tic, which may still run while Shutdown begins.
