@@ -48,7 +48,10 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
         {"roq of a missing parameter file", {"+roq", "no_such.rqp"}, 1, "can't open param file no_such.rqp"},
         {"roq of a bad parameter file", {"+roq", "bad.rqp"}, 1, "ERROR:"},
         // Grown by the mover's box.
-        {"runAAS of a world too large", {"+runAAS", "huge"}, 1, "the world is 200032 x 200032 x 200072 units, too large"},
+        {"runAAS of a world too large",
+         {"+runAAS", "huge"},
+         1,
+         "the world is 200032 x 200032 x 200072 units, too large"},
         {"dmap of a map that leaks", {"+dmap", "leak"}, 1, "leaked"},
         {"runAAS of a map that leaks", {"+runAAS", "leak"}, 1, "maps/leak.map has no outside\n"},
         {"a failure then a tool that succeeds", {"+dmap", "no_such_map", "+runAAS"}, 1, "runAAS [options]"},
@@ -74,7 +77,8 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             args.push_back("+quit");
             vxEngineOptions options;
             options.folder = folder.Path();
-            options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+            options.environment = {
+                {"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
             const vxEngineRun run = vxRunEngine(args, options);
             ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
             EXPECT_EQ(run.exitCode, c.exitCode) << run.output;

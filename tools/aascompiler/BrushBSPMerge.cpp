@@ -19,12 +19,17 @@ vxBrushBSPTreeNode* OtherNode(const vxBrushBSPPortal* p, const vxBrushBSPTreeNod
     return p->nodes[!p->SideOf(node)];
 }
 
-vxBrushBSPPortal* NextPortal(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* node) {
-    return p->next[p->SideOf(node)];
+bool BoundsMeet(const vxBounds& a, const vxBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (a[1][i] < b[0][i] || a[0][i] > b[1][i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool SamePlane(const vxBrushBSPPortal* a, const vxBrushBSPPortal* b) {
-    return (a->planeNum >> 1) == (b->planeNum >> 1);
+vxBrushBSPPortal* NextPortal(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* node) {
+    return p->next[p->SideOf(node)];
 }
 
 void Unlink(vxBrushBSPPortal* p) {
@@ -305,64 +310,91 @@ void vxBrushBSP::MergeLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents) {
         const vxBrushBSPTreeNode* other = OtherNode(p, leaf);
         return other && (other->contents & skipContents);
     };
-    // The passes start again at the head after every change. In the first two a change leaves
-    // the verdicts on the portals before it as they were, so the walk goes on where it is.
-    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
-        for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2;) {
-            vxBrushBSPPortal* following = NextPortal(p2, leaf);
-            if (OtherNode(p2, leaf) == OtherNode(p1, leaf)) {
-                absorb(p1, p2);
-            }
-            p2 = following;
+    // Each pass works on groups that do not touch each other's windings (the portals to one
+    // neighbour, the portals on one plane), so a group is done whole, in list order, with what
+    // a walk over every pair would do to it: a leaf with many portals is no longer quadratic.
+
+    // The portals to one neighbour join the first of them, in list order.
+    std::unordered_map<const vxBrushBSPTreeNode*, vxBrushBSPPortal*> firstTo;
+    for (vxBrushBSPPortal* p = leaf->portals; p;) {
+        vxBrushBSPPortal* following = NextPortal(p, leaf);
+        auto it = firstTo.find(OtherNode(p, leaf));
+        if (it == firstTo.end()) {
+            firstTo[OtherNode(p, leaf)] = p;
+        } else {
+            absorb(it->second, p);
         }
+        p = following;
     }
-    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
-        if (!blocked(p1)) {
+    // The portals on one plane, in list order.
+    std::unordered_map<int, std::vector<vxBrushBSPPortal*>> onPlane;
+    std::vector<int> planeOrder;
+    for (vxBrushBSPPortal* p = leaf->portals; p; p = NextPortal(p, leaf)) {
+        std::vector<vxBrushBSPPortal*>& group = onPlane[p->planeNum >> 1];
+        if (group.empty()) {
+            planeOrder.push_back(p->planeNum >> 1);
+        }
+        group.push_back(p);
+    }
+    // A plane whose portals all lead into skipped contents: they join the first.
+    for (int plane : planeOrder) {
+        std::vector<vxBrushBSPPortal*>& group = onPlane[plane];
+        bool allBlocked = group.size() > 1;
+        for (size_t i = 0; i < group.size() && allBlocked; i++) {
+            allBlocked = blocked(group[i]);
+        }
+        if (!allBlocked) {
             continue;
         }
-        int onPlane = 0;
-        bool allBlocked = true;
-        for (vxBrushBSPPortal* p2 = leaf->portals; p2; p2 = NextPortal(p2, leaf)) {
-            if (p2 != p1 && SamePlane(p1, p2)) {
-                onPlane++;
-                allBlocked &= blocked(p2);
-            }
+        for (size_t i = 1; i < group.size(); i++) {
+            absorb(group[0], group[i]);
         }
-        if (onPlane == 0 || !allBlocked) {
-            continue;
-        }
-        for (vxBrushBSPPortal* p2 = leaf->portals; p2;) {
-            vxBrushBSPPortal* following = NextPortal(p2, leaf);
-            if (p2 != p1 && SamePlane(p1, p2)) {
-                absorb(p1, p2);
-            }
-            p2 = following;
-        }
+        group.resize(1);
     }
-    // A joined winding may now join an earlier one: from the head again.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (vxBrushBSPPortal* p1 = leaf->portals; p1 && !changed; p1 = NextPortal(p1, leaf)) {
-            if (!blocked(p1)) {
-                continue;
+    // On a plane with open neighbours too, the blocked portals join where their windings merge,
+    // the earliest pair first, again and again: a joined winding may now join an earlier one.
+    // Windings whose bounds are apart share no edge.
+    for (int plane : planeOrder) {
+        std::vector<vxBrushBSPPortal*> group;
+        std::vector<vxBounds> bounds;
+        for (vxBrushBSPPortal* p : onPlane[plane]) {
+            if (blocked(p)) {
+                group.push_back(p);
+                vxBounds b;
+                p->winding->GetBounds(b);
+                b[0] -= vxVec3(1, 1, 1);
+                b[1] += vxVec3(1, 1, 1);
+                bounds.push_back(b);
             }
-            for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2; p2 = NextPortal(p2, leaf)) {
-                if (!blocked(p2) || !SamePlane(p1, p2)) {
-                    continue;
+        }
+        for (bool changed = group.size() > 1; changed;) {
+            changed = false;
+            for (size_t i = 0; i < group.size() && !changed; i++) {
+                vxBrushBSPPortal* p1 = group[i];
+                for (size_t j = i + 1; j < group.size(); j++) {
+                    if (!BoundsMeet(bounds[i], bounds[j])) {
+                        continue;
+                    }
+                    vxBrushBSPPortal* p2 = group[j];
+                    vxWinding* reversed = p1->planeNum == p2->planeNum ? nullptr : p2->winding->Reverse();
+                    vxWinding* merged =
+                        p1->winding->TryMerge(reversed ? *reversed : *p2->winding, p1->plane.Normal(), false);
+                    delete reversed;
+                    if (!merged) {
+                        continue;
+                    }
+                    delete p1->winding;
+                    p1->winding = merged;
+                    merged->GetBounds(bounds[i]);
+                    bounds[i][0] -= vxVec3(1, 1, 1);
+                    bounds[i][1] += vxVec3(1, 1, 1);
+                    Unlink(p2);
+                    group.erase(group.begin() + static_cast<std::ptrdiff_t>(j));
+                    bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(j));
+                    numMergedPortals++;
+                    changed = true;
+                    break;
                 }
-                vxWinding* reversed = p1->planeNum == p2->planeNum ? nullptr : p2->winding->Reverse();
-                vxWinding* merged =
-                    p1->winding->TryMerge(reversed ? *reversed : *p2->winding, p1->plane.Normal(), false);
-                delete reversed;
-                if (!merged) {
-                    continue;
-                }
-                delete p1->winding;
-                p1->winding = merged;
-                Unlink(p2);
-                numMergedPortals++;
-                changed = true;
-                break;
             }
         }
     }
