@@ -106,6 +106,7 @@ public:
     void SetMultiplayerQuery(bool (*query)()) override { isMultiplayer = query; }
     bool ExecLeftTextUnrun(const char* fileName) const override;
     bool NextCommandIs(const char* name) const override;
+    int RunningCommandFlags() const override { return runningFlags; }
 
     // Tokenizes one line and executes it when it has arguments.
     void ExecuteCommandText(const char* text);
@@ -126,6 +127,7 @@ private:
     vxList<vxTokenizedCmd> tokenizedCmds{16};
     vxCmdArgs postReload;
     bool (*isMultiplayer)() = nullptr;
+    int runningFlags = 0;
     // Stream position of the buffered line being executed, while one is (inserting in front
     // of the buffer takes positions below 0 too).
     int64_t linePosition = 0;
@@ -300,6 +302,13 @@ void vxCmdSystemLocal::ExecuteTokenizedString(const vxCmdArgs& args) {
             return;
         }
         if (cmd->handler) {
+            // Put back on every way out: the error path leaves the handler by a throw.
+            struct flagsScope_t {
+                int& slot;
+                int saved;
+                ~flagsScope_t() { slot = saved; }
+            } scope{runningFlags, runningFlags};
+            runningFlags = cmd->flags;
             cmd->handler(args);
             return;
         }

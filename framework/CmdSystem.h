@@ -65,6 +65,10 @@ public:
         return false;
     }
 
+    // The flags of the command whose handler runs now (the innermost one), 0 between commands:
+    // the error path tells a failed tool command by them.
+    virtual int RunningCommandFlags() const { return 0; }
+
     // Whether some of the file's text was never buffered by its last "exec": a line longer than
     // the buffer, or no room left. The configuration is then not written back over it.
     virtual bool ExecLeftTextUnrun(const char* fileName) const {

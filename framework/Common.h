@@ -87,6 +87,10 @@ public:
     virtual void BeginRedirect(char* buffer, int buffersize, void (*flush)(const char*)) = 0;
     virtual void EndRedirect() = 0;
     virtual void SetRefreshOnPrint(bool set) = 0;
+    // A tool command that ends without its result (a map that does not load or leaks, a
+    // parameter file that does not open) says so; an error inside a tool command counts the
+    // same. Quitting then exits with 1, so a script that runs the tool sees the failure.
+    virtual void ToolCommandFailed() {}
 
     virtual void Printf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
     virtual void VPrintf(const char* fmt, va_list args) = 0;

@@ -45,6 +45,7 @@ public:
         refreshOnPrint = set;
         printRefreshPending = set;
     }
+    void ToolCommandFailed() override { toolCommandFailed = true; }
     void Printf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
@@ -121,6 +122,8 @@ private:
 
     bool initialized;
     bool keepUserConfiguration = false;
+    // A tool command (dmap, roq, runAAS, ...) failed: quitting exits with 1.
+    bool toolCommandFailed = false;
     bool refreshOnPrint;
     // A tool printing thousands of lines redraws a few times a second, not per line: the
     // first line after refresh is switched on draws, then no sooner than the interval after.

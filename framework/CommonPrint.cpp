@@ -230,6 +230,9 @@ void vxCommonLocal::Error(const char* fmt, ...) {
     }
 
     errorState = code;
+    if (cmdSystem && (cmdSystem->RunningCommandFlags() & CMDF_TOOL)) {
+        toolCommandFailed = true;
+    }
     vxStr::Copynz(errorMessage, text, sizeof(errorMessage));
     Sys_SetClipboardData(errorMessage);
 
@@ -295,6 +298,10 @@ void vxCommonLocal::Quit() {
         // A change made in the frame that quits is saved too.
         WriteConfiguration();
         Shutdown();
+    }
+    if (toolCommandFailed) {
+        Sys_QuitSDL();
+        Sys_Exit(1);
     }
     Sys_Quit();
 }

@@ -4,6 +4,8 @@
 // ledge subdivision. After each stage every portal must lie in the lists of both its nodes, its
 // winding stay convex within 0.1, and every open leaf carry at most one of the floor and gap
 // flags. Drop errors are caught; anything else is a finding.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +49,61 @@ bool Listed(const vxBrushBSPTreeNode* node, const vxBrushBSPPortal* portal) {
     return false;
 }
 
+// How far the winding's deepest point lies inside the boundary of the points' convex hull, in
+// the plane: 0 for a convex winding.
+float DepthInsideHull(const vxWinding& w, const vxVec3& normal) {
+    vxVec3 u = std::fabs(normal.x) < 0.9f ? vxVec3(1, 0, 0).Cross(normal) : vxVec3(0, 1, 0).Cross(normal);
+    u.Normalize();
+    const vxVec3 v = normal.Cross(u);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        const vxVec3 p(w[i].x, w[i].y, w[i].z);
+        points.push_back({u * p, v * p});
+    }
+    std::vector<std::pair<double, double>> sorted(points);
+    std::sort(sorted.begin(), sorted.end());
+    auto cross = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
+                    const std::pair<double, double>& b) {
+        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    // Andrew's monotone chain.
+    std::vector<std::pair<double, double>> hull(2 * sorted.size());
+    size_t k = 0;
+    for (size_t i = 0; i < sorted.size(); i++) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) {
+            k--;
+        }
+        hull[k++] = sorted[i];
+    }
+    for (size_t i = sorted.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) {
+            k--;
+        }
+        hull[k++] = sorted[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    if (hull.size() < 3) {
+        return 0.0f;
+    }
+    double deepest = 0.0;
+    for (const auto& p : points) {
+        double nearest = 1e30;
+        for (size_t i = 0; i < hull.size(); i++) {
+            const auto& a = hull[i];
+            const auto& b = hull[(i + 1) % hull.size()];
+            const double dx = b.first - a.first, dy = b.second - a.second;
+            const double length2 = dx * dx + dy * dy;
+            double t = length2 > 0.0 ? ((p.first - a.first) * dx + (p.second - a.second) * dy) / length2 : 0.0;
+            t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+            const double ex = a.first + t * dx - p.first, ey = a.second + t * dy - p.second;
+            const double d2 = ex * ex + ey * ey;
+            nearest = d2 < nearest ? d2 : nearest;
+        }
+        deepest = nearest > deepest ? nearest : deepest;
+    }
+    return static_cast<float>(std::sqrt(deepest));
+}
+
 // Each portal is in both nodes' lists, its winding convex, and no leaf is floor and gap.
 void CheckTree(const vxBrushBSPTreeNode* node) {
     std::vector<const vxBrushBSPTreeNode*> stack{node};
@@ -72,28 +129,15 @@ void CheckTree(const vxBrushBSPTreeNode* node) {
                 abort();
             }
             const vxWinding& w = *p->winding;
-            const vxVec3 normal = p->plane.Normal();
-            for (int i = 0; i < w.GetNumPoints(); i++) {
-                const vxVec3 a(w[i].x, w[i].y, w[i].z);
-                const vxVec5& bv = w[(i + 1) % w.GetNumPoints()];
-                vxVec3 edge = (vxVec3(bv.x, bv.y, bv.z) - a).Cross(normal);
-                if (edge.Normalize() == 0.0f) {
-                    continue;
-                }
-                // Convex: the other points lie on one side of every edge's line.
-                float lowest = 0.0f;
-                float highest = 0.0f;
-                for (int k = 0; k < w.GetNumPoints(); k++) {
-                    const float d = edge * vxVec3(w[k].x, w[k].y, w[k].z) - edge * a;
-                    lowest = d < lowest ? d : lowest;
-                    highest = d > highest ? d : highest;
-                }
-                const float slack = 0.1f + 1e-4f * a.Length();
-                if (lowest < -slack && highest > slack) {
-                    fprintf(stderr, "winding not convex at edge %d: %f to %f\n", i, lowest, highest);
-                    w.Print();
-                    abort();
-                }
+            // Convex within the melt's tolerance: every point lies on the boundary of the
+            // points' convex hull or within 0.1 of it. (A point a melt inserts within 0.1 of an
+            // edge leaves a short edge whose line the far points may miss by more.)
+            const float depth = DepthInsideHull(w, p->plane.Normal());
+            const float slack = 0.1f + 1e-4f * w.GetCenter().Length();
+            if (depth > slack) {
+                fprintf(stderr, "winding not convex: a point %f inside the hull\n", depth);
+                w.Print();
+                abort();
             }
         }
     }
@@ -104,8 +148,14 @@ void BrushesFromBytes(vxFuzzBytes& in, vxBrushChain& chain) {
     map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(256, 256, 128), 16.0f, "wall");
     const int pieces = in.Byte() & 15;
     for (int i = 0; i < pieces; i++) {
-        const vxVec3 mins(in.Byte(), in.Byte(), (in.Byte() & 63) * 1.0f);
-        const vxVec3 size(1.0f + (in.Byte() & 63), 1.0f + (in.Byte() & 63), 1.0f + (in.Byte() & 31));
+        // One read a statement: the order of a call's arguments is the compiler's choice.
+        vxVec3 mins, size;
+        mins.x = in.Byte();
+        mins.y = in.Byte();
+        mins.z = (in.Byte() & 63) * 1.0f;
+        size.x = 1.0f + (in.Byte() & 63);
+        size.y = 1.0f + (in.Byte() & 63);
+        size.z = 1.0f + (in.Byte() & 31);
         const int kind = in.Byte() & 3;
         if (kind == 0) {
             map.AddBox(0, mins, mins + size, "box");

@@ -151,6 +151,9 @@ struct vxPredictedMoveTrace {
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
                         vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
 
+// Two actors this far apart in x or less stand in one x plane.
+const float SAME_PLANE_GAP = 20.0f;
+
 struct vxParticleEmitter {
     const vxDeclParticle* particle = nullptr;
     int time = 0;  // 0 = stopped

@@ -16,7 +16,6 @@
 
 namespace {
 
-const float SAME_PLANE_GAP = 20.0f;
 const float ALERT_RANGE_SQR = 4194304.0f;  // 2048 units
 const int FRAME_MS = 16;
 const int MAX_ROUTE_STEPS = 10;

@@ -110,7 +110,9 @@ bool vxAI::PathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int go
                            ? aas->FlyPathToGoal(path, areaNum, org, goalAreaNum, goal, travelFlags)
                            : aas->WalkPathToGoal(path, areaNum, org, goalAreaNum, goal, travelFlags);
     if (IsXLocked()) {
-        return found && path.moveGoal.x == XLockPosition();
+        // A link's start lies where the compiler split the area, often a few units off the
+        // plane; the monster walks to it along its plane, so within the plane's gap it serves.
+        return found && std::fabs(path.moveGoal.x - XLockPosition()) <= SAME_PLANE_GAP;
     }
     return found;
 }

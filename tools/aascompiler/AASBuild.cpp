@@ -130,7 +130,8 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
     compileBSP->Portalize();
     if (!compileBSP->RemoveOutside(compileMap, AREACONTENTS_IMPASSABLE, entityClassNames)) {
         compileBSP->WriteLeakFile(name);
-        common->Printf("%s has no outside", name.c_str());
+        common->Printf("%s has no outside\n", name.c_str());
+        common->ToolCommandFailed();
         ReleaseCompile();
         return false;
     }

@@ -72,8 +72,11 @@ void vxAASLedge::StretchToPoint(const vxVec3& point) {
 
 void vxAASLedge::MakeBoundingPlanes(const vxVec3& gravityDir) {
     const vxVec3 d0 = start - end;
+    // n0 points away from the floor. The volume lies on the floor's side of the edge: its first
+    // plane faces into the floor and grows by the box, so the ground a mover stands on at the
+    // drop falls inside it and the edge plane closes it.
     const vxVec3 n0 = AxialNormal(gravityDir.Cross(d0));
-    planes[0] = PlaneThrough(n0, start);
+    planes[0] = PlaneThrough(-n0, start);
     const int a = std::fabs(d0.y) > std::fabs(d0.x) ? 1 : 0;
     const int b = 1 - a;
     int n = 1;
@@ -87,7 +90,7 @@ void vxAASLedge::MakeBoundingPlanes(const vxVec3& gravityDir) {
         planes[n++] = PlaneThrough(-away, end);
     }
     grownPlaneCount = n;
-    planes[n++] = PlaneThrough(-n0, start);
+    planes[n++] = PlaneThrough(n0, start);
     const vxVec3 down = AxialNormal(d0.Cross(n0));
     planes[n++] = PlaneThrough(down, start);
     planes[n++] = PlaneThrough(-down, start);

@@ -14,6 +14,23 @@
 namespace {
 
 const float GRID_SIZE = 512.0f;
+// Every grid cell holds a node and pieces of the brushes through it: past this many cells a
+// world takes more memory than a compile may.
+const long long MAX_GRID_CELLS = 1 << 18;
+
+// The cells the grid cuts the bounds into: one more on an axis for each grid line more than a
+// unit inside.
+long long GridCellCount(const vxBounds& b, int cells[3]) {
+    long long total = 1;
+    for (int a = 0; a < 3; a++) {
+        const double first = std::floor((static_cast<double>(b[0][a]) + 1.0) / GRID_SIZE) + 1.0;
+        const double last = std::ceil((static_cast<double>(b[1][a]) - 1.0) / GRID_SIZE) - 1.0;
+        const double lines = last >= first ? last - first + 1.0 : 0.0;
+        cells[a] = static_cast<int>(lines < 1e6 ? lines + 1.0 : 1e6);
+        total *= cells[a];
+    }
+    return total;
+}
 
 struct splitCounts_t {
     int front;
@@ -92,6 +109,14 @@ void vxBrushBSP::BuildFromBrushes(vxBrushChain& brushes, int mergeContents, vxBr
     common->Printf("%6d brushes\n", brushes.count);
     brushChopAllowed = chopAllowed;
     treeBounds = brushes.ComputeBounds();
+    int perAxis[3];
+    if (GridCellCount(treeBounds, perAxis) > MAX_GRID_CELLS) {
+        const vxVec3 size = treeBounds[1] - treeBounds[0];
+        common->Error(
+            "the world is %.0f x %.0f x %.0f units, too large for the AAS compiler: %d x %d x %d cells of "
+            "its %.0f-unit grid, at most %lld",
+            size.x, size.y, size.z, perAxis[0], perAxis[1], perAxis[2], GRID_SIZE, MAX_GRID_CELLS);
+    }
 
     root = new vxBrushBSPTreeNode;
     root->brushList.AppendChain(brushes);

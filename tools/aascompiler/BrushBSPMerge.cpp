@@ -1,10 +1,15 @@
 // Merging and melting the brush BSP's portals: portals between the same leaves and coplanar
 // pieces against solid become one, and the vertices of neighbouring portals are inserted into
 // the edges they lie on, so the stored faces share their edges.
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/geometry/Winding.h"
 #include "core/lib/HashIndex.h"
+#include "core/math/Math.h"
 #include "framework/Common.h"
 #include "tools/aascompiler/BrushBSP.h"
 
@@ -14,12 +19,17 @@ vxBrushBSPTreeNode* OtherNode(const vxBrushBSPPortal* p, const vxBrushBSPTreeNod
     return p->nodes[!p->SideOf(node)];
 }
 
-vxBrushBSPPortal* NextPortal(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* node) {
-    return p->next[p->SideOf(node)];
+bool BoundsMeet(const vxBounds& a, const vxBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (a[1][i] < b[0][i] || a[0][i] > b[1][i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool SamePlane(const vxBrushBSPPortal* a, const vxBrushBSPPortal* b) {
-    return (a->planeNum >> 1) == (b->planeNum >> 1);
+vxBrushBSPPortal* NextPortal(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* node) {
+    return p->next[p->SideOf(node)];
 }
 
 void Unlink(vxBrushBSPPortal* p) {
@@ -36,10 +46,172 @@ void Unlink(vxBrushBSPPortal* p) {
 
 }  // namespace
 
-// The points near one portal: a list with a hash of 32 cells per axis of the portal's box.
+namespace {
+
+// The portals of one node with many, on a grid by their bounds: a melt pass near one of them
+// then looks at the portals near its box, not at all of the node's. Positions are the portals'
+// places in the node's list, which a melt does not change.
+class vxMeltPortalGrid {
+public:
+    explicit vxMeltPortalGrid(const vxBrushBSPTreeNode* node) {
+        for (vxBrushBSPPortal* p = node->portals; p; p = p->next[p->SideOf(node)]) {
+            positions[p] = static_cast<int>(portals.size());
+            portals.push_back(p);
+        }
+        indexed.resize(portals.size());
+        for (size_t i = 0; i < portals.size(); i++) {
+            Index(static_cast<int>(i));
+        }
+    }
+
+    // After points went into the portal's winding: listed again where its bounds grew past.
+    void Update(const vxBrushBSPPortal* portal) {
+        auto it = positions.find(portal);
+        if (it == positions.end()) {
+            return;
+        }
+        const int i = it->second;
+        vxBounds b;
+        portal->winding->GetBounds(b);
+        for (int a = 0; a < 3; a++) {
+            if (b[0][a] < indexed[i][0][a] || b[1][a] > indexed[i][1][a]) {
+                Index(i);
+                return;
+            }
+        }
+    }
+
+    // The portals whose bounds may touch the box, in list order.
+    void Near(const vxBounds& box, std::vector<vxBrushBSPPortal*>& out) const {
+        std::vector<int> found(large);
+        int lo[3], hi[3];
+        if (!CellRange(box, lo, hi)) {
+            found.clear();
+            for (size_t i = 0; i < portals.size(); i++) {
+                found.push_back(static_cast<int>(i));
+            }
+        } else {
+            for (int z = lo[2]; z <= hi[2]; z++) {
+                for (int y = lo[1]; y <= hi[1]; y++) {
+                    for (int x = lo[0]; x <= hi[0]; x++) {
+                        auto it = cells.find(Key(x, y, z));
+                        if (it != cells.end()) {
+                            found.insert(found.end(), it->second.begin(), it->second.end());
+                        }
+                    }
+                }
+            }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+        }
+        out.clear();
+        for (int i : found) {
+            if (Touch(indexed[i], box)) {
+                out.push_back(portals[i]);
+            }
+        }
+    }
+
+    // Nodes with fewer portals are walked whole.
+    static const int MIN_PORTALS = 64;
+
+private:
+    static constexpr float CELL_SIZE = 128.0f;
+    static const int MAX_PORTAL_CELLS = 64;
+
+    void Index(int i) {
+        vxBounds b;
+        portals[i]->winding->GetBounds(b);
+        // A little room, so that the points a melt inserts seldom need a new entry.
+        b[0] -= vxVec3(1, 1, 1);
+        b[1] += vxVec3(1, 1, 1);
+        indexed[i] = b;
+        int lo[3], hi[3];
+        if (!CellRange(b, lo, hi)) {
+            large.push_back(i);
+            return;
+        }
+        for (int z = lo[2]; z <= hi[2]; z++) {
+            for (int y = lo[1]; y <= hi[1]; y++) {
+                for (int x = lo[0]; x <= hi[0]; x++) {
+                    cells[Key(x, y, z)].push_back(i);
+                }
+            }
+        }
+    }
+    static bool CellRange(const vxBounds& b, int lo[3], int hi[3]) {
+        long long count = 1;
+        for (int a = 0; a < 3; a++) {
+            lo[a] = vxMath::FloatToIntSat(std::floor(b[0][a] / CELL_SIZE));
+            hi[a] = vxMath::FloatToIntSat(std::floor(b[1][a] / CELL_SIZE));
+            hi[a] = hi[a] < lo[a] ? lo[a] : hi[a];
+            count *= static_cast<long long>(hi[a]) - lo[a] + 1;
+            if (count > MAX_PORTAL_CELLS) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static bool Touch(const vxBounds& a, const vxBounds& b) {
+        for (int i = 0; i < 3; i++) {
+            if (a[1][i] < b[0][i] || a[0][i] > b[1][i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static long long Key(int x, int y, int z) {
+        return (static_cast<long long>(x) & 0x1fffff) | ((static_cast<long long>(y) & 0x1fffff) << 21) |
+               ((static_cast<long long>(z) & 0x1fffff) << 42);
+    }
+
+    std::vector<vxBrushBSPPortal*> portals;
+    std::unordered_map<const vxBrushBSPPortal*, int> positions;
+    std::vector<vxBounds> indexed;
+    std::unordered_map<long long, std::vector<int>> cells;
+    std::vector<int> large;
+};
+
+}  // namespace
+
+// The state of one melt: the points near the portal being melted (a list with a hash of 32
+// cells per axis of the portal's box), the nodes one collection visited, and the portal grids
+// of the nodes with many portals.
 class vxMeltVertexSet {
 public:
     vxMeltVertexSet() : points(128), hash(32768, 128) {}
+
+    // The node's portals that may touch the box, in list order.
+    void NearPortals(const vxBrushBSPTreeNode* node, const vxBounds& box, std::vector<vxBrushBSPPortal*>& out) {
+        int count = 0;
+        for (const vxBrushBSPPortal* p = node->portals; p && count < vxMeltPortalGrid::MIN_PORTALS;
+             p = p->next[p->SideOf(node)]) {
+            count++;
+        }
+        if (count < vxMeltPortalGrid::MIN_PORTALS) {
+            out.clear();
+            for (vxBrushBSPPortal* p = node->portals; p; p = p->next[p->SideOf(node)]) {
+                out.push_back(p);
+            }
+            return;
+        }
+        std::unique_ptr<vxMeltPortalGrid>& grid = grids[node];
+        if (!grid) {
+            grid.reset(new vxMeltPortalGrid(node));
+        }
+        grid->Near(box, out);
+    }
+    // The portal's winding took points: the grids of both its nodes follow.
+    void PortalGrew(const vxBrushBSPPortal* portal) {
+        for (const vxBrushBSPTreeNode* node : portal->nodes) {
+            auto it = grids.find(node);
+            if (it != grids.end()) {
+                it->second->Update(portal);
+            }
+        }
+    }
+
+    vxList<vxBrushBSPTreeNode*> visited;
 
     void Reset(const vxBounds& newBox) {
         points.Clear();
@@ -87,6 +259,7 @@ private:
 
     vxList<vxVec3> points;
     vxHashIndex hash;
+    std::unordered_map<const vxBrushBSPTreeNode*, std::unique_ptr<vxMeltPortalGrid>> grids;
     vxBounds box;
     float scale[3] = {0, 0, 0};
     float shift[3] = {0, 0, 0};
@@ -137,64 +310,91 @@ void vxBrushBSP::MergeLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents) {
         const vxBrushBSPTreeNode* other = OtherNode(p, leaf);
         return other && (other->contents & skipContents);
     };
-    // The passes start again at the head after every change. In the first two a change leaves
-    // the verdicts on the portals before it as they were, so the walk goes on where it is.
-    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
-        for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2;) {
-            vxBrushBSPPortal* following = NextPortal(p2, leaf);
-            if (OtherNode(p2, leaf) == OtherNode(p1, leaf)) {
-                absorb(p1, p2);
-            }
-            p2 = following;
+    // Each pass works on groups that do not touch each other's windings (the portals to one
+    // neighbour, the portals on one plane), so a group is done whole, in list order, with what
+    // a walk over every pair would do to it: a leaf with many portals is no longer quadratic.
+
+    // The portals to one neighbour join the first of them, in list order.
+    std::unordered_map<const vxBrushBSPTreeNode*, vxBrushBSPPortal*> firstTo;
+    for (vxBrushBSPPortal* p = leaf->portals; p;) {
+        vxBrushBSPPortal* following = NextPortal(p, leaf);
+        auto it = firstTo.find(OtherNode(p, leaf));
+        if (it == firstTo.end()) {
+            firstTo[OtherNode(p, leaf)] = p;
+        } else {
+            absorb(it->second, p);
         }
+        p = following;
     }
-    for (vxBrushBSPPortal* p1 = leaf->portals; p1; p1 = NextPortal(p1, leaf)) {
-        if (!blocked(p1)) {
+    // The portals on one plane, in list order.
+    std::unordered_map<int, std::vector<vxBrushBSPPortal*>> onPlane;
+    std::vector<int> planeOrder;
+    for (vxBrushBSPPortal* p = leaf->portals; p; p = NextPortal(p, leaf)) {
+        std::vector<vxBrushBSPPortal*>& group = onPlane[p->planeNum >> 1];
+        if (group.empty()) {
+            planeOrder.push_back(p->planeNum >> 1);
+        }
+        group.push_back(p);
+    }
+    // A plane whose portals all lead into skipped contents: they join the first.
+    for (int plane : planeOrder) {
+        std::vector<vxBrushBSPPortal*>& group = onPlane[plane];
+        bool allBlocked = group.size() > 1;
+        for (size_t i = 0; i < group.size() && allBlocked; i++) {
+            allBlocked = blocked(group[i]);
+        }
+        if (!allBlocked) {
             continue;
         }
-        int onPlane = 0;
-        bool allBlocked = true;
-        for (vxBrushBSPPortal* p2 = leaf->portals; p2; p2 = NextPortal(p2, leaf)) {
-            if (p2 != p1 && SamePlane(p1, p2)) {
-                onPlane++;
-                allBlocked &= blocked(p2);
-            }
+        for (size_t i = 1; i < group.size(); i++) {
+            absorb(group[0], group[i]);
         }
-        if (onPlane == 0 || !allBlocked) {
-            continue;
-        }
-        for (vxBrushBSPPortal* p2 = leaf->portals; p2;) {
-            vxBrushBSPPortal* following = NextPortal(p2, leaf);
-            if (p2 != p1 && SamePlane(p1, p2)) {
-                absorb(p1, p2);
-            }
-            p2 = following;
-        }
+        group.resize(1);
     }
-    // A joined winding may now join an earlier one: from the head again.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (vxBrushBSPPortal* p1 = leaf->portals; p1 && !changed; p1 = NextPortal(p1, leaf)) {
-            if (!blocked(p1)) {
-                continue;
+    // On a plane with open neighbours too, the blocked portals join where their windings merge,
+    // the earliest pair first, again and again: a joined winding may now join an earlier one.
+    // Windings whose bounds are apart share no edge.
+    for (int plane : planeOrder) {
+        std::vector<vxBrushBSPPortal*> group;
+        std::vector<vxBounds> bounds;
+        for (vxBrushBSPPortal* p : onPlane[plane]) {
+            if (blocked(p)) {
+                group.push_back(p);
+                vxBounds b;
+                p->winding->GetBounds(b);
+                b[0] -= vxVec3(1, 1, 1);
+                b[1] += vxVec3(1, 1, 1);
+                bounds.push_back(b);
             }
-            for (vxBrushBSPPortal* p2 = NextPortal(p1, leaf); p2; p2 = NextPortal(p2, leaf)) {
-                if (!blocked(p2) || !SamePlane(p1, p2)) {
-                    continue;
+        }
+        for (bool changed = group.size() > 1; changed;) {
+            changed = false;
+            for (size_t i = 0; i < group.size() && !changed; i++) {
+                vxBrushBSPPortal* p1 = group[i];
+                for (size_t j = i + 1; j < group.size(); j++) {
+                    if (!BoundsMeet(bounds[i], bounds[j])) {
+                        continue;
+                    }
+                    vxBrushBSPPortal* p2 = group[j];
+                    vxWinding* reversed = p1->planeNum == p2->planeNum ? nullptr : p2->winding->Reverse();
+                    vxWinding* merged =
+                        p1->winding->TryMerge(reversed ? *reversed : *p2->winding, p1->plane.Normal(), false);
+                    delete reversed;
+                    if (!merged) {
+                        continue;
+                    }
+                    delete p1->winding;
+                    p1->winding = merged;
+                    merged->GetBounds(bounds[i]);
+                    bounds[i][0] -= vxVec3(1, 1, 1);
+                    bounds[i][1] += vxVec3(1, 1, 1);
+                    Unlink(p2);
+                    group.erase(group.begin() + static_cast<std::ptrdiff_t>(j));
+                    bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(j));
+                    numMergedPortals++;
+                    changed = true;
+                    break;
                 }
-                vxWinding* reversed = p1->planeNum == p2->planeNum ? nullptr : p2->winding->Reverse();
-                vxWinding* merged =
-                    p1->winding->TryMerge(reversed ? *reversed : *p2->winding, p1->plane.Normal(), false);
-                delete reversed;
-                if (!merged) {
-                    continue;
-                }
-                delete p1->winding;
-                p1->winding = merged;
-                Unlink(p2);
-                numMergedPortals++;
-                changed = true;
-                break;
             }
         }
     }
@@ -254,17 +454,20 @@ void vxBrushBSP::MeltLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents, vxM
         box[1] += vxVec3(6.4f, 6.4f, 6.4f);
         vertices.Reset(box);
         CollectVertices_r(leaf, skipContents, box, vertices);
-        leaf->flags &= ~NODE_VISITED;
-        for (vxBrushBSPPortal* q = leaf->portals; q; q = NextPortal(q, leaf)) {
-            vxBrushBSPTreeNode* neighbour = OtherNode(q, leaf);
-            if (neighbour && (neighbour->flags & NODE_VISITED)) {
-                neighbour->ClearFlagThroughPortals(NODE_VISITED);
-            }
+        // The visited nodes are one connected set around the leaf: clearing them one by one
+        // is what clearing through the portals would do.
+        for (int i = 0; i < vertices.visited.Num(); i++) {
+            vertices.visited[i]->flags &= ~NODE_VISITED;
         }
+        bool grew = false;
         for (int i = 0; i < vertices.Num(); i++) {
             if (p->winding->InsertPointIfOnEdge(vertices[i], p->plane, 0.1f)) {
                 numInsertedPoints++;
+                grew = true;
             }
+        }
+        if (grew) {
+            vertices.PortalGrew(p);
         }
     }
     PrintThrottled("\r%6d", numInsertedPoints);
@@ -295,15 +498,22 @@ bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
 void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, const vxBounds& box,
                                    vxMeltVertexSet& vertices) {
     // The recursion's frames on a stack: each node gathers its points when entered, then walks
-    // its portals on into the neighbours in list order.
+    // its portals on into the neighbours in list order. Only the portals that may touch the box
+    // are walked: the others hold no point inside it and lead nowhere the walk goes.
     struct frame_t {
         vxBrushBSPTreeNode* node;
-        vxBrushBSPPortal* portal;
+        std::vector<vxBrushBSPPortal*> portals;
+        size_t at;
     };
-    vxList<frame_t> stack(64);
+    std::vector<frame_t> stack;
+    vertices.visited.Clear();
     auto enter = [&](vxBrushBSPTreeNode* n) {
         n->flags |= NODE_VISITED;
-        for (const vxBrushBSPPortal* p = n->portals; p; p = NextPortal(p, n)) {
+        vertices.visited.Append(n);
+        stack.push_back({n, {}, 0});
+        std::vector<vxBrushBSPPortal*>& near = stack.back().portals;
+        vertices.NearPortals(n, box, near);
+        for (const vxBrushBSPPortal* p : near) {
             const vxBrushBSPTreeNode* other = OtherNode(p, n);
             if (other && (other->flags & NODE_VISITED)) {
                 continue;
@@ -316,18 +526,16 @@ void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, c
                 }
             }
         }
-        stack.Append({n, n->portals});
     };
     enter(node);
-    while (stack.Num() > 0) {
-        frame_t& top = stack[stack.Num() - 1];
-        vxBrushBSPPortal* p = top.portal;
-        if (!p) {
-            stack.RemoveIndex(stack.Num() - 1);
+    while (!stack.empty()) {
+        frame_t& top = stack.back();
+        if (top.at >= top.portals.size()) {
+            stack.pop_back();
             continue;
         }
+        vxBrushBSPPortal* p = top.portals[top.at++];
         vxBrushBSPTreeNode* from = top.node;
-        top.portal = NextPortal(p, from);
         vxBrushBSPTreeNode* other = OtherNode(p, from);
         if (!other || (other->flags & NODE_VISITED) || (other->contents & skipContents)) {
             continue;

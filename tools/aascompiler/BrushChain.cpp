@@ -2,11 +2,14 @@
 // chopping overlaps and merging.
 #include "tools/aascompiler/BrushChain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 
 #include "core/geometry/Winding.h"
+#include "core/lib/HashIndex.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "tools/aascompiler/Brush.h"
@@ -290,24 +293,169 @@ void vxBrushChain::ChopOverlaps(vxBrushTest test) {
     sideCount = keep.sideCount;
 }
 
+namespace {
+
+// The brushes of a merge on a uniform grid: each brush is listed in the cells its bounds touch,
+// so a brush meets only the brushes near it. Brushes that would fill too many cells are kept
+// apart and meet every brush.
+class vxMergeGrid {
+public:
+    explicit vxMergeGrid(const vxList<vxBrush*>& brushes)
+        : numBrushes(brushes.Num()), hash(65536, 4096), entries(4096), large(16) {
+        // A cell about as large as a typical brush: half of them fit in one or two cells a side.
+        vxList<float> extents(brushes.Num() > 0 ? brushes.Num() : 1);
+        for (int i = 0; i < brushes.Num(); i++) {
+            const vxBounds& b = brushes[i]->bounds;
+            float e = 0.0f;
+            for (int a = 0; a < 3; a++) {
+                e = b[1][a] - b[0][a] > e ? b[1][a] - b[0][a] : e;
+            }
+            extents.Append(e);
+        }
+        float median = 0.0f;
+        if (extents.Num() > 0) {
+            std::nth_element(&extents[0], &extents[0] + extents.Num() / 2, &extents[0] + extents.Num());
+            median = extents[extents.Num() / 2];
+        }
+        cellSize = 16.0f;
+        while (cellSize < median && cellSize < 65536.0f) {
+            cellSize *= 2.0f;
+        }
+        for (int i = 0; i < brushes.Num(); i++) {
+            Insert(i, brushes[i]->bounds);
+        }
+    }
+
+    // Lists the brush in the cells of its bounds (a grown brush is listed again).
+    void Insert(int index, const vxBounds& bounds) {
+        int lo[3], hi[3];
+        if (!CellRange(bounds, 0.0f, lo, hi)) {
+            large.Append(index);
+            return;
+        }
+        for (int z = lo[2]; z <= hi[2]; z++) {
+            for (int y = lo[1]; y <= hi[1]; y++) {
+                for (int x = lo[0]; x <= hi[0]; x++) {
+                    hash.Add(Key(x, y, z), entries.Append({x, y, z, index}));
+                }
+            }
+        }
+    }
+
+    // The brushes whose cells the bounds, grown past the merge test's 0.1, touch: in chain
+    // order, each once, with repeats and stale entries for the caller to skip.
+    void Near(const vxBounds& bounds, vxList<int>& out) const {
+        out.Clear();
+        int lo[3], hi[3];
+        if (!CellRange(bounds, 0.2f, lo, hi)) {
+            // A query as large as that meets every brush.
+            for (int i = 0; i < numBrushes; i++) {
+                out.Append(i);
+            }
+            return;
+        }
+        for (int i = 0; i < large.Num(); i++) {
+            out.Append(large[i]);
+        }
+        for (int z = lo[2]; z <= hi[2]; z++) {
+            for (int y = lo[1]; y <= hi[1]; y++) {
+                for (int x = lo[0]; x <= hi[0]; x++) {
+                    for (int i = hash.First(Key(x, y, z)); i >= 0; i = hash.Next(i)) {
+                        const entry_t& e = entries[i];
+                        if (e.x == x && e.y == y && e.z == z) {
+                            out.Append(e.brush);
+                        }
+                    }
+                }
+            }
+        }
+        if (out.Num() > 1) {
+            std::sort(&out[0], &out[0] + out.Num());
+        }
+    }
+
+private:
+    struct entry_t {
+        int x, y, z;
+        int brush;
+    };
+    // More cells than this for one brush and it is kept apart.
+    static const int MAX_BRUSH_CELLS = 512;
+
+    bool CellRange(const vxBounds& bounds, float grow, int lo[3], int hi[3]) const {
+        long long cells = 1;
+        for (int a = 0; a < 3; a++) {
+            lo[a] = vxMath::FloatToIntSat(std::floor((bounds[0][a] - grow) / cellSize));
+            hi[a] = vxMath::FloatToIntSat(std::floor((bounds[1][a] + grow) / cellSize));
+            if (hi[a] < lo[a]) {
+                hi[a] = lo[a];
+            }
+            cells *= static_cast<long long>(hi[a]) - lo[a] + 1;
+            if (cells > MAX_BRUSH_CELLS) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static int Key(int x, int y, int z) {
+        return static_cast<int>(static_cast<unsigned int>(x) * 73856093u ^ static_cast<unsigned int>(y) * 19349663u ^
+                                static_cast<unsigned int>(z) * 83492791u);
+    }
+
+    int numBrushes;
+    float cellSize;
+    vxHashIndex hash;
+    vxList<entry_t> entries;
+    vxList<int> large;
+};
+
+}  // namespace
+
 void vxBrushChain::MergeBrushes(vxBrushTest test) {
     common->Printf("[Brush Merge]\n");
     common->Printf("%6d original brushes\n", count);
     vxPlaneTable planes(16);
     NumberPlanes(planes);
+    // Each brush takes in, one at a time, the first brush in chain order it merges with, until
+    // none is left; only brushes whose bounds come within 0.1 of it can merge, so only those
+    // near it on the grid are tried. Erased brushes leave the order of the others as it was.
+    vxList<vxBrush*> brushes(count > 0 ? count : 16);
+    for (vxBrush* b = head; b; b = b->next) {
+        brushes.Append(b);
+    }
+    vxMergeGrid grid(brushes);
+    vxList<int> near(64);
     int merged = 0;
-    for (vxBrush* b1 = head; b1; b1 = b1->next) {
-        vxBrush* b2 = head;
-        while (b2) {
-            vxBrush* following = b2->next;
-            if (b2 != b1 && (!test || test(b1, b2)) && b1->MergeWith(b2)) {
-                Erase(b2);
-                merged++;
-                PrintThrottled("\r%6d", merged);
-                b2 = head;
-            } else {
-                b2 = following;
+    for (int i = 0; i < brushes.Num(); i++) {
+        vxBrush* b1 = brushes[i];
+        if (!b1) {
+            continue;
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            grid.Near(b1->bounds, near);
+            for (int k = 0; k < near.Num(); k++) {
+                const int j = near[k];
+                if (j == i || (k > 0 && near[k - 1] == j) || !brushes[j]) {
+                    continue;
+                }
+                vxBrush* b2 = brushes[j];
+                if ((!test || test(b1, b2)) && b1->MergeWith(b2)) {
+                    delete b2;
+                    brushes[j] = nullptr;
+                    merged++;
+                    grid.Insert(i, b1->bounds);
+                    grew = true;
+                    break;
+                }
             }
+        }
+        PrintThrottled("\r%6d %3d%%", merged, (i + 1) * 100 / brushes.Num());
+    }
+    Clear();
+    for (int i = 0; i < brushes.Num(); i++) {
+        if (brushes[i]) {
+            Append(brushes[i]);
         }
     }
     common->Printf("\r%6d brushes merged\n", merged);

@@ -254,9 +254,13 @@ void RunDmap(const vxCmdArgs& args) {
 
     const unsigned int start = Sys_Milliseconds();
     if (!LoadDMapFile(dmapGlobals.mapBaseName, !region)) {
+        common->ToolCommandFailed();
         return;
     }
     const bool leaked = !CompileAllEntities();
+    if (leaked) {
+        common->ToolCommandFailed();
+    }
     if (!leaked) {
         WriteOutputFile();
     }

@@ -65,6 +65,7 @@ void vxRoqEncoder::encodeStream(const char* paramFile) {
     params = new vxRoqParams;
     params->initFromFile(paramFile);
     if (params->FrameCount() == 0) {
+        common->ToolCommandFailed();
         return;
     }
     RequireRelativeName(params->OutputFile());

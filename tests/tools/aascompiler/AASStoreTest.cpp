@@ -257,7 +257,7 @@ TEST_F(AASStoreTest, ALeakingMapWritesItsLeakFileAndNoNavigationFile) {
     PutMap("leak", map);
     testCommon.Reset();
     EXPECT_EQ(Run(RunAASCommand, "runAAS leak"), "");
-    EXPECT_TRUE(Printed("maps/leak.map has no outside"));
+    EXPECT_TRUE(Printed("maps/leak.map has no outside\n")) << "a line of its own";
     EXPECT_TRUE(Warned("reached outside from entity"));
     EXPECT_EQ(files.written.count("maps/leak.lin"), 1u);
     EXPECT_EQ(files.written.count("maps/leak.aas48"), 0u);

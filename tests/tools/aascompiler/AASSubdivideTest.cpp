@@ -232,10 +232,12 @@ TEST_F(AASSubdivideTest, LedgeVolumes) {
     EXPECT_EQ(axial.planeCount, 6);
     EXPECT_EQ(axial.grownPlaneCount, 3);
     EXPECT_EQ(axial.splitterPlaneCount, 4);
-    EXPECT_EQ(axial.planes[0].Normal(), vxVec3(-1, 0, 0));  // away from a floor on the +x side
+    EXPECT_EQ(axial.planes[0].Normal(), vxVec3(1, 0, 0));   // into a floor on the +x side
+    EXPECT_EQ(axial.planes[3].Normal(), vxVec3(-1, 0, 0));  // the edge, facing the drop
     axial.GrowByBox(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72)), 14.0f);
-    // From the edge 16 out, a unit above it and a step below it.
+    // From the edge 16 in over the floor, a unit above it and a step below it.
     EXPECT_FLOAT_EQ(axial.planes[0].d, -16.0f);
+    EXPECT_FLOAT_EQ(axial.planes[3].d, 0.0f);
     EXPECT_EQ(axial.planes[4].Normal(), vxVec3(0, 0, -1));
     EXPECT_FLOAT_EQ(axial.planes[4].d, 32.0f - 14.0f);
     EXPECT_FLOAT_EQ(axial.planes[5].d, -33.0f);
@@ -351,4 +353,37 @@ TEST_F(AASSubdivideTest, ACompiledMapWithABoxHasFloorsAndLedgesAndItsBrushMaps) 
         EXPECT_GT(read.GetEntity(0)->GetNumPrimitives(), 0);
     }
     EXPECT_NE(files.written["maps/boxroom_aas48_ledge.map"].find("textures/aas/ledgemap"), std::string::npos);
+}
+
+// Two steps up, each 24 high, deeper than a step: the floor along the top of each riser is a
+// ledge, and the areas there are ledge areas; the floor away from the drops is not.
+TEST_F(AASSubdivideTest, TheAreasAtTheDropsOfStepsAreLedgeAreas) {
+    decls.AddEntityDef("monster_test", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
+    vxBoxMap map = vxBoxMapSealedRoom();
+    map.AddBox(0, vxVec3(96, 0, 0), vxVec3(256, 256, 24), "textures/test/wall");
+    map.AddBox(0, vxVec3(160, 0, 0), vxVec3(256, 256, 48), "textures/test/wall");
+    map.AddEntity({{"classname", "monster_test"}, {"origin", "40 128 1"}});
+    PutMap("steps", map);
+    settings.noOptimize = true;
+    ASSERT_TRUE(build.CompileType("maps/steps", &settings));
+    const vxAASFileLocal& file = *build.file;
+    int ledgeAreas = 0;
+    for (int a = 1; a < file.GetNumAreas(); a++) {
+        ledgeAreas += (file.GetArea(a).flags & AREA_LEDGE) != 0;
+    }
+    EXPECT_GE(ledgeAreas, 2) << "one at each riser";
+    // The mover's origin stands 16 short of the brushes: the step tops begin at x = 80 and 144.
+    struct point_t {
+        vxVec3 p;
+        bool ledge;
+    } points[] = {
+        {vxVec3(88, 128, 25), true},   {vxVec3(152, 128, 49), true}, {vxVec3(120, 128, 25), false},
+        {vxVec3(210, 128, 49), false}, {vxVec3(30, 128, 1), false},
+    };
+    for (const point_t& c : points) {
+        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.z);
+        const int areaNum = file.PointAreaNum(c.p);
+        ASSERT_GT(areaNum, 0);
+        EXPECT_EQ((file.GetArea(areaNum).flags & AREA_LEDGE) != 0, c.ledge);
+    }
 }

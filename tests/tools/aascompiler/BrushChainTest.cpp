@@ -190,6 +190,54 @@ TEST(AASBrushChain, MergingThreeCubesInARow) {
     chain.DeleteAll();
 }
 
+// A brush takes in the first brush in chain order it can merge with, wherever that lies: of the
+// two neighbours of a cube only one can join it (both would make an L), so the order decides.
+// A brush far longer than the others merges with its neighbour as well.
+TEST(AASBrushChain, MergeTakesTheFirstMergeableBrushInChainOrder) {
+    const struct {
+        const char* what;
+        bool aboveFirst;  // the cube above comes before the cube beside in the chain
+        vxVec3 maxs;      // of the merged brush
+    } cases[] = {
+        {"above first", true, vxVec3(64, 128, 64)},
+        {"beside first", false, vxVec3(128, 64, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxBrushChain chain;
+        vxBrush* first = MakeCube(vxVec3(0, 0, 0), vxVec3(64, 64, 64));
+        vxBrush* above = MakeCube(vxVec3(0, 64, 0), vxVec3(64, 128, 64));
+        vxBrush* beside = MakeCube(vxVec3(64, 0, 0), vxVec3(128, 64, 64));
+        chain.Append(first);
+        chain.Append(c.aboveFirst ? above : beside);
+        chain.Append(c.aboveFirst ? beside : above);
+        // Far off, of other contents: they set the grid's size and merge with nothing.
+        for (int i = 0; i < 3; i++) {
+            chain.Append(MakeCube(vxVec3(1000 + 200 * i, 0, 0), vxVec3(1064 + 200 * i, 64, 64), 2));
+        }
+        chain.MergeBrushes([](const vxBrush* a, const vxBrush* b) { return a->contents == b->contents; });
+        ASSERT_EQ(chain.count, 5);
+        EXPECT_EQ(chain.head, first);
+        EXPECT_NEAR(chain.head->bounds[1].x, c.maxs.x, 0.01f);
+        EXPECT_NEAR(chain.head->bounds[1].y, c.maxs.y, 0.01f);
+        chain.DeleteAll();
+    }
+    testCommon.Reset();
+    vxBrushChain chain;
+    for (int i = 0; i < 3; i++) {
+        chain.Append(MakeCube(vxVec3(200 * i, 500, 0), vxVec3(200 * i + 64, 564, 64), 2));
+    }
+    chain.Append(MakeCube(vxVec3(40000, 0, 0), vxVec3(40064, 64, 64)));
+    chain.Append(MakeCube(vxVec3(0, 0, 0), vxVec3(40000, 64, 64)));
+    chain.MergeBrushes([](const vxBrush* a, const vxBrush* b) { return a->contents == b->contents; });
+    ASSERT_EQ(chain.count, 4);
+    EXPECT_NEAR(chain.tail->bounds[0].x, 0.0f, 0.01f);
+    EXPECT_NEAR(chain.tail->bounds[1].x, 40064.0f, 0.01f);
+    EXPECT_NE(testCommon.printed.find("\r     1 brushes merged\n"), std::string::npos);
+    chain.DeleteAll();
+}
+
 TEST(AASBrushChain, ThrottledPrintsAtMostOnceInHalfASecond) {
     testCommon.Reset();
     WaitForThrottle();

@@ -1,0 +1,90 @@
+// The offline tools run from the command line, as scripts run them: a tool command that ends in
+// an error makes the process exit with 1, in the windowed engine (offscreen here) as in the
+// dedicated one, and a tool that succeeds leaves the exit code 0. The navigation compiler refuses
+// a world too large for its grid with an error naming the size, well within the time limit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/BoxMap.h"
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct exitCase_t {
+    const char* what;
+    std::vector<std::string> commands;
+    int exitCode;
+    const char* printed;  // a sign of the tool's own message
+};
+
+// A demo monster and a player start inside one brush 200,000 units wide: inside the world's
+// limit, far beyond what the navigation grid may hold.
+std::string HugeBrushMap() {
+    vxBoxMap map;
+    map.AddBox(0, vxVec3(-100000, -100000, -100000), vxVec3(100000, 100000, 100000), "textures/two_rooms/wall");
+    map.AddEntity({{"classname", "info_player_start"}, {"origin", "0 0 0"}});
+    map.AddEntity({{"classname", "monster_demo"}, {"origin", "64 0 0"}});
+    return map.Text();
+}
+
+// A room without its -x wall, the player start and a demo monster inside.
+std::string LeakingMap() {
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(256, 256, 128), 16.0f, "textures/two_rooms/wall");
+    map.entities[0].brushes.erase(map.entities[0].brushes.begin() + 2);
+    map.AddEntity({{"classname", "info_player_start"}, {"origin", "128 128 32"}});
+    map.AddEntity({{"classname", "monster_demo"}, {"origin", "160 128 1"}});
+    return map.Text();
+}
+
+TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
+    const exitCase_t cases[] = {
+        {"dmap of a missing map", {"+dmap", "no_such_map"}, 1, "Couldn't load map file: 'maps/no_such_map'"},
+        {"roq of a missing parameter file", {"+roq", "no_such.rqp"}, 1, "can't open param file no_such.rqp"},
+        {"roq of a bad parameter file", {"+roq", "bad.rqp"}, 1, "ERROR:"},
+        // Grown by the mover's box.
+        {"runAAS of a world too large",
+         {"+runAAS", "huge"},
+         1,
+         "the world is 200032 x 200032 x 200072 units, too large"},
+        {"dmap of a map that leaks", {"+dmap", "leak"}, 1, "leaked"},
+        {"runAAS of a map that leaks", {"+runAAS", "leak"}, 1, "maps/leak.map has no outside\n"},
+        {"a failure then a tool that succeeds", {"+dmap", "no_such_map", "+runAAS"}, 1, "runAAS [options]"},
+        {"a tool that succeeds", {"+runAAS"}, 0, "runAAS [options] <mapfile>"},
+    };
+    for (const bool dedicated : {false, true}) {
+        for (const exitCase_t& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (dedicated ? ", dedicated" : ", offscreen"));
+            vxTempFolder folder("vx_toolexit");
+            ASSERT_TRUE(folder.Created());
+            const std::string maps = folder / "save/korvath/maps";
+            std::filesystem::create_directories(maps);
+            std::ofstream(maps + "/huge.map") << HugeBrushMap();
+            std::ofstream(maps + "/leak.map") << LeakingMap();
+            std::ofstream(folder / "save/korvath/bad.rqp") << "output bad.roq\ninput\nframe*.tga [0001-0002\n";
+            std::vector<std::string> args = {"+set", "fs_basepath",   VX_SOURCE_DIR,
+                                             "+set", "fs_configpath", folder / "config",
+                                             "+set", "fs_savepath",   folder / "save"};
+            if (dedicated) {
+                args.insert(args.end(), {"+set", "net_serverDedicated", "1"});
+            }
+            args.insert(args.end(), c.commands.begin(), c.commands.end());
+            args.push_back("+quit");
+            vxEngineOptions options;
+            options.folder = folder.Path();
+            options.environment = {
+                {"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+            const vxEngineRun run = vxRunEngine(args, options);
+            ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+            EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        }
+    }
+}
+
+}  // namespace
