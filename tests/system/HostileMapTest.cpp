@@ -30,6 +30,8 @@ struct hostileRow_t {
     std::string levelScript;  // "" keeps the shipped level script
     int frames;               // how long the map runs before the next row
     std::string expect;       // the line the row must print
+    int fewestFires = 0;      // with a hostile trigger: how often "hostile: fired" may print
+    int mostFires = -1;       // -1: not counted
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -43,6 +45,20 @@ const char* const SECOND_DOOR =
     "\"origin\" \"-60 -150 0\"\n\"team\" \"pair\"\n}\n";
 
 const std::string SHIPPED_DOOR = "\"name\" \"door_1\"\n";
+
+// A trigger around the player's start, which the player stands in from its first frame, with the
+// given keys; it calls the level script's hostileFired.
+std::string TriggerAtStart(const std::string& keys) {
+    return "{\n\"classname\" \"trigger_multiple\"\n\"name\" \"hostile_trigger_1\"\n\"origin\" \"0 224 0\"\n"
+           "\"mins\" \"-32 -32 0\"\n\"maxs\" \"32 32 64\"\n\"call\" \"hostileFired\"\n" +
+           keys + "}\n";
+}
+
+// The shipped level script with the function the hostile triggers call.
+std::string ScriptWithFired() {
+    return ReadText(std::filesystem::path(VX_SOURCE_DIR) / "base/maps/two_rooms.script") +
+           "\nvoid hostileFired() {\n\tsys.println(\"hostile: fired\");\n}\n";
+}
 
 std::vector<hostileRow_t> Rows() {
     return {
@@ -83,6 +99,63 @@ std::vector<hostileRow_t> Rows() {
         {"first_token_error", {}, "foo x;\n", 30, "hostile_first_token_error.script, line 1: \"foo\" is not a type"},
         // The pool's exhaustion ends the map; its shutdown once raised the error again and ended the
         // engine with exit code 1.
+        // A NaN spread made the lockout NaN, which converts to 0: the trigger fired every frame.
+        {"trigger_random_nan",
+         {{"", TriggerAtStart("\"wait\" \"1\"\n\"random\" \"nan\"\n")}},
+         ScriptWithFired(),
+         300,
+         "entity 'hostile_trigger_1': \"random\" \"nan\" is not a number; 0 is used",
+         2,
+         8},
+        {"trigger_random_delay_nan",
+         {{"", TriggerAtStart("\"wait\" \"1\"\n\"delay\" \"0.1\"\n\"random_delay\" \"nan\"\n")}},
+         ScriptWithFired(),
+         300,
+         "entity 'hostile_trigger_1': \"random_delay\" \"nan\" is not a number; 0 is used",
+         2,
+         8},
+        // The timer drives a trigger far from the player, which fires each time it is activated.
+        {"timer_random_nan",
+         {{"",
+           "{\n\"classname\" \"trigger_timer\"\n\"name\" \"hostile_timer_1\"\n\"origin\" \"0 0 200\"\n"
+           "\"start_on\" \"1\"\n\"wait\" \"2\"\n\"random\" \"nan\"\n\"target\" \"hostile_relay_1\"\n}\n"
+           "{\n\"classname\" \"trigger_multiple\"\n\"name\" \"hostile_relay_1\"\n\"origin\" \"0 0 200\"\n"
+           "\"noTouch\" \"1\"\n\"wait\" \"0\"\n\"call\" \"hostileFired\"\n}\n"}},
+         ScriptWithFired(),
+         300,
+         "entity 'hostile_timer_1': \"random\" \"nan\" is not a number; 1 is used",
+         1,
+         6},
+        {"speaker_random_nan",
+         {{"\"s_looping\" \"1\"\n", "\"s_looping\" \"1\"\n\"wait\" \"1\"\n\"random\" \"nan\"\n"}},
+         "",
+         60,
+         "entity 'hum_1': \"random\" \"nan\" is not a number; 0 is used"},
+        // A trigger that fires once, touched by the player from its first frame: a second touch
+        // before the trigger goes is ignored.
+        {"trigger_wait_once",
+         {{"", TriggerAtStart("\"wait\" \"-1\"\n")}},
+         ScriptWithFired(),
+         60,
+         "hostile: fired",
+         1,
+         1},
+        {"trigger_wait_nan",
+         {{"", TriggerAtStart("\"wait\" \"nan\"\n")}},
+         ScriptWithFired(),
+         60,
+         "hostile: fired",
+         1,
+         1},
+        // Cut to the same name, the second once ended the map as a duplicate.
+        {"long_names_alike",
+         {{"", "{\n\"classname\" \"path_corner\"\n\"name\" \"" + std::string(140, 'p') +
+                   "_a\"\n\"origin\" \"0 0 8\"\n}\n"
+                   "{\n\"classname\" \"path_corner\"\n\"name\" \"" +
+                   std::string(140, 'p') + "_b\"\n\"origin\" \"0 0 16\"\n}\n"}},
+         "",
+         30,
+         "are used, with '_1' to keep it unique"},
         {"event_pool",
          {},
          "void idle() {\n\tsys.wait(100);\n}\nvoid main() {\n\tfloat i;\n\tfor (i = 0; i < 20000; i++) {\n"
@@ -170,6 +243,16 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
         const std::string part = run.output.substr(from, to - from);
         EXPECT_NE(part.find(row.expect), std::string::npos) << row.name << "\n" << part;
         EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
+        EXPECT_EQ(part.find("Multiple entities named"), std::string::npos) << row.name << "\n" << part;
+        if (row.mostFires >= 0) {
+            int fires = 0;
+            for (size_t at = part.find("hostile: fired"); at != std::string::npos;
+                 at = part.find("hostile: fired", at + 1)) {
+                fires++;
+            }
+            EXPECT_GE(fires, row.fewestFires) << row.name << "\n" << part;
+            EXPECT_LE(fires, row.mostFires) << row.name << "\n" << part;
+        }
     }
     const size_t reload = run.output.find("row reloadanims begins .");
     ASSERT_NE(reload, std::string::npos) << run.output;
@@ -186,6 +269,29 @@ TEST(HostileMapTest, ATerminationSignalDuringAWaitQuitsCleanly) {
     vxEngineProcess engine(Options(folder));
     ASSERT_TRUE(engine.Start(args));
     ASSERT_TRUE(engine.WaitForOutput("MARK_waiting", 120000)) << engine.Output();
+    kill(engine.Pid(), SIGTERM);
+    const vxEngineRun run = engine.Wait();
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("----- Game Map Shutdown -----"), std::string::npos) << run.output;
+}
+
+// A wipe of 1e30 seconds once held the next map change for good, and a termination signal then
+// ended only by the watchdog, with nothing written at exit. The wipe lasts a few seconds at most
+// and the signal ends it at once.
+TEST(HostileMapTest, ATerminationSignalDuringAWipeQuitsCleanly) {
+    vxTempFolder folder("vx_hostile_wipe");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> args = {"+set", "com_wipeSeconds", "1e30",
+                                           "+set", "fs_basepath",     VX_SOURCE_DIR,
+                                           "+set", "fs_configpath",   folder / "config",
+                                           "+set", "fs_savepath",     folder / "save",
+                                           "+map", "two_rooms",       "+wait",
+                                           "20",   "+echo",           "MARK_changing",
+                                           "+map", "two_rooms"};
+    vxEngineProcess engine(Options(folder));
+    ASSERT_TRUE(engine.Start(args));
+    ASSERT_TRUE(engine.WaitForOutput("MARK_changing", 120000)) << engine.Output();
     kill(engine.Pid(), SIGTERM);
     const vxEngineRun run = engine.Wait();
     ASSERT_FALSE(run.timedOut) << run.output;
