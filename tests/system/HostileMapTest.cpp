@@ -99,18 +99,31 @@ std::vector<hostileRow_t> Rows() {
         {"first_token_error", {}, "foo x;\n", 30, "hostile_first_token_error.script, line 1: \"foo\" is not a type"},
         // The pool's exhaustion ends the map; its shutdown once raised the error again and ended the
         // engine with exit code 1.
+        {"event_pool",
+         {},
+         "void idle() {\n\tsys.wait(100);\n}\nvoid main() {\n\tfloat i;\n\tfor (i = 0; i < 20000; i++) {\n"
+         "\t\tthread idle();\n\t}\n}\n",
+         30,
+         "No more free events"},
+    };
+}
+
+// Keys of triggers, timers, speakers and names that once fired every frame, twice, or ended the
+// map; a run of their own, so that each run stays within its time limit on a loaded machine.
+std::vector<hostileRow_t> TriggerRows() {
+    return {
         // A NaN spread made the lockout NaN, which converts to 0: the trigger fired every frame.
         {"trigger_random_nan",
-         {{"", TriggerAtStart("\"wait\" \"1\"\n\"random\" \"nan\"\n")}},
+         {{"", TriggerAtStart("\"wait\" \"0.5\"\n\"random\" \"nan\"\n")}},
          ScriptWithFired(),
-         300,
+         120,
          "entity 'hostile_trigger_1': \"random\" \"nan\" is not a number; 0 is used",
          2,
          8},
         {"trigger_random_delay_nan",
-         {{"", TriggerAtStart("\"wait\" \"1\"\n\"delay\" \"0.1\"\n\"random_delay\" \"nan\"\n")}},
+         {{"", TriggerAtStart("\"wait\" \"0.5\"\n\"delay\" \"0.1\"\n\"random_delay\" \"nan\"\n")}},
          ScriptWithFired(),
-         300,
+         120,
          "entity 'hostile_trigger_1': \"random_delay\" \"nan\" is not a number; 0 is used",
          2,
          8},
@@ -122,28 +135,28 @@ std::vector<hostileRow_t> Rows() {
            "{\n\"classname\" \"trigger_multiple\"\n\"name\" \"hostile_relay_1\"\n\"origin\" \"0 0 200\"\n"
            "\"noTouch\" \"1\"\n\"wait\" \"0\"\n\"call\" \"hostileFired\"\n}\n"}},
          ScriptWithFired(),
-         300,
+         120,
          "entity 'hostile_timer_1': \"random\" \"nan\" is not a number; 1 is used",
          1,
-         6},
+         4},
         {"speaker_random_nan",
          {{"\"s_looping\" \"1\"\n", "\"s_looping\" \"1\"\n\"wait\" \"1\"\n\"random\" \"nan\"\n"}},
          "",
-         60,
+         30,
          "entity 'hum_1': \"random\" \"nan\" is not a number; 0 is used"},
         // A trigger that fires once, touched by the player from its first frame: a second touch
         // before the trigger goes is ignored.
         {"trigger_wait_once",
          {{"", TriggerAtStart("\"wait\" \"-1\"\n")}},
          ScriptWithFired(),
-         60,
+         30,
          "hostile: fired",
          1,
          1},
         {"trigger_wait_nan",
          {{"", TriggerAtStart("\"wait\" \"nan\"\n")}},
          ScriptWithFired(),
-         60,
+         30,
          "hostile: fired",
          1,
          1},
@@ -156,12 +169,6 @@ std::vector<hostileRow_t> Rows() {
          "",
          30,
          "are used, with '_1' to keep it unique"},
-        {"event_pool",
-         {},
-         "void idle() {\n\tsys.wait(100);\n}\nvoid main() {\n\tfloat i;\n\tfor (i = 0; i < 20000; i++) {\n"
-         "\t\tthread idle();\n\t}\n}\n",
-         30,
-         "No more free events"},
     };
 }
 
@@ -207,15 +214,16 @@ void WriteCopy(const std::filesystem::path& maps, const hostileRow_t& row) {
     }
 }
 
-TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
-    vxTempFolder folder("vx_hostile_map");
-    ASSERT_TRUE(folder.Created());
+// Runs the rows' copies one after another in one engine, then the closing commands, and checks
+// each row's part of the output; the output is returned for the closing commands' checks.
+std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& rows, const std::string& closing) {
+    vxTempFolder folder(folderName);
+    EXPECT_TRUE(folder.Created());
     const std::filesystem::path maps = folder / "save/base/maps";
     std::error_code error;
     std::filesystem::create_directories(maps, error);
-    ASSERT_FALSE(error) << error.message();
+    EXPECT_FALSE(error) << error.message();
 
-    const std::vector<hostileRow_t> rows = Rows();
     // The maps come from a script: the command line takes 32 commands at most.
     std::string script;
     for (const hostileRow_t& row : rows) {
@@ -223,23 +231,26 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
         script += "echo row " + row.name + " begins .\nmap hostile_" + row.name + "\nwait " +
                   std::to_string(row.frames) + "\necho row " + row.name + " ends .\n";
     }
-    // A reloaded anim keeps its users: the next map start once freed anims still in use.
-    script +=
-        "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\nmap two_rooms\nwait 30\n"
-        "echo row reloadanims ends .\nquit\n";
+    script += closing + "quit\n";
     std::ofstream(folder / "save/base/hostile_maps.cfg") << script;
 
     std::vector<std::string> args = CommonArgs(folder);
     args.insert(args.end(), {"+exec", "hostile_maps.cfg"});
     const vxEngineRun run = vxRunEngine(args, Options(folder));
-    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 
     for (const hostileRow_t& row : rows) {
         const size_t from = run.output.find("row " + row.name + " begins .");
-        ASSERT_NE(from, std::string::npos) << row.name << "\n" << run.output;
+        if (from == std::string::npos) {
+            ADD_FAILURE() << row.name << "\n" << run.output;
+            break;
+        }
         const size_t to = run.output.find("row " + row.name + " ends .", from);
-        ASSERT_NE(to, std::string::npos) << row.name << "\n" << run.output.substr(from);
+        if (to == std::string::npos) {
+            ADD_FAILURE() << row.name << "\n" << run.output.substr(from);
+            break;
+        }
         const std::string part = run.output.substr(from, to - from);
         EXPECT_NE(part.find(row.expect), std::string::npos) << row.name << "\n" << part;
         EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
@@ -254,9 +265,21 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
             EXPECT_LE(fires, row.mostFires) << row.name << "\n" << part;
         }
     }
-    const size_t reload = run.output.find("row reloadanims begins .");
-    ASSERT_NE(reload, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("row reloadanims ends .", reload), std::string::npos) << run.output.substr(reload);
+    return run.output;
+}
+
+TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
+    // A reloaded anim keeps its users: the next map start once freed anims still in use.
+    const std::string output = RunRows("vx_hostile_map", Rows(),
+                                       "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\n"
+                                       "map two_rooms\nwait 30\necho row reloadanims ends .\n");
+    const size_t reload = output.find("row reloadanims begins .");
+    ASSERT_NE(reload, std::string::npos) << output;
+    EXPECT_NE(output.find("row reloadanims ends .", reload), std::string::npos) << output.substr(reload);
+}
+
+TEST(HostileMapTest, HostileTriggerKeysFireNoMoreThanTheirDefaults) {
+    RunRows("vx_hostile_triggers", TriggerRows(), "");
 }
 
 // A termination signal queues a quit; a pending "wait" once held it back until the two-second

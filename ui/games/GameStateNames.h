@@ -13,7 +13,6 @@ public:
     // The window key that names the prefix.
     static bool IsPrefixKey(const char* key) { return vxStr::CompareNoCase(key, "statePrefix") == 0; }
     void SetPrefix(const char* text) { prefix = text; }
-    const char* Prefix() const { return prefix.c_str(); }
 
     static constexpr int MAX_NAME = 128;
     // prefix + name, in a buffer of the caller's; cut to fit.
