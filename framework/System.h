@@ -82,6 +82,9 @@ void Sys_DebugVPrintf(const char* fmt, va_list args);
 
 [[noreturn]] void Sys_Error(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 [[noreturn]] void Sys_Quit();
+// True once a termination signal came or the window was asked to close: a quit is on its way
+// through the event queue. For loops that run before the queue is next read.
+bool Sys_QuitRequested();
 [[noreturn]] void Sys_Exit(int code);
 
 void Sys_Init();

@@ -53,6 +53,8 @@ public:
     virtual bool InitFromSaveGame(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld,
                                   vxFile* saveGameFile) = 0;
     virtual void WriteSaveGame(vxFile* saveGameFile) = 0;
+    // False, with the reason printed, when a save made now could never be loaded.
+    virtual bool CanSaveGame() = 0;
     virtual void EndMap() = 0;
     // Loads the media that the dictionary's keys name; null loads the game's own.
     virtual void PrecacheDictMedia(const vxDict* dict) = 0;

@@ -254,14 +254,15 @@ void vxGameCommands::Spawn(const vxCmdArgs& args) {
         gameLocal->Print("usage: spawn classname [key/value pairs]\n");
         return;
     }
-    const float yaw = player->viewAngles.yaw;
+    // The body's level facing, not the view angles, which the side camera rewrites every frame:
+    // by them a crate landed behind a player facing the other way.
+    const vxVec3 forward = player->ViewAxis()[0];
     vxDict dict;
     dict.Set("classname", args.Argv(1));
     vxStr angle;
-    vxStr::Format(angle, "%f", yaw + 180.0f);
+    vxStr::Format(angle, "%f", forward.ToYaw() + 180.0f);
     dict.Set("angle", angle.c_str());
-    const vxVec3 origin =
-        player->PhysicsObject()->GetOrigin() + vxAngles(0.0f, yaw, 0.0f).ToForward() * 80.0f + vxVec3(0.0f, 0.0f, 1.0f);
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + forward * 80.0f + vxVec3(0.0f, 0.0f, 1.0f);
     dict.Set("origin", origin.ToString(2));
     for (int i = 2; i + 1 < args.Argc(); i += 2) {
         dict.Set(args.Argv(i), args.Argv(i + 1));

@@ -672,10 +672,11 @@ bool vxGameEditLocal::SpawnArticulatedFigureEntity(const char* afName) {
     }
     const vxDeclAF* figure = static_cast<const vxDeclAF*>(decl);
 
-    const float yaw = player->viewAngles.yaw;
-    const vxVec3 origin = player->PhysicsObject()->GetOrigin() +
-                          vxAngles(0.0f, yaw, 0.0f).ToForward() * TEST_FIGURE_DISTANCE +
-                          vxVec3(0.0f, 0.0f, TEST_FIGURE_LIFT);
+    // The body's level facing: the side camera rewrites the view angles every frame.
+    const vxVec3 forward = player->ViewAxis()[0];
+    const float yaw = forward.ToYaw();
+    const vxVec3 origin =
+        player->PhysicsObject()->GetOrigin() + forward * TEST_FIGURE_DISTANCE + vxVec3(0.0f, 0.0f, TEST_FIGURE_LIFT);
     vxDict args;
     vxStr angle;
     vxStr::Format(angle, "%f", yaw + 180.0f);

@@ -78,6 +78,18 @@ void ReadPVSHandle(vxRestoreGame* savefile, vxPVSHandle& handle) {
 
 }  // namespace
 
+// A line of the console's "script" compiles into the program, and a load, which compiles only the
+// map's files, could never match it: such a save is refused before anything is written.
+bool vxGameLocal::CanSaveGame() {
+    if (program && program->HoldsConsoleCode()) {
+        Print(
+            "Can't save after a console \"script\" command: the save could not be loaded. Restart the map to "
+            "save again.\n");
+        return false;
+    }
+    return true;
+}
+
 void vxGameLocal::WriteSaveGame(vxFile* f) {
     vxSaveGame savegame(f);
     if (g_flushSave.GetBool()) {

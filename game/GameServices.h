@@ -133,6 +133,7 @@ public:
     bool InitFromSaveGame(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld,
                           vxFile* saveGameFile) override;
     void WriteSaveGame(vxFile* saveGameFile) override;
+    bool CanSaveGame() override;
     void EndMap() override;
     void PrecacheDictMedia(const vxDict* dict) override;
     void SpawnPlayer(int clientNum) override;

@@ -163,7 +163,8 @@ void vxEditCommands::TestFx(const vxCmdArgs& args) {
         return;
     }
     vxDict fxArgs;
-    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + player->viewAngles.ToForward() * 100.0f;
+    // Along the body's level facing: the side camera rewrites the view angles every frame.
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + player->ViewAxis()[0] * 100.0f;
     fxArgs.Set("origin", origin.ToString(2));
     fxArgs.Set("test", "1");
     fxArgs.Set("fx", args.Argv(1));

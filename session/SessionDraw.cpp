@@ -128,9 +128,16 @@ void vxSessionLocal::StartWipe(const char* materialName, bool hold) {
     renderSystem->UnCrop();
     wipeMaterial = declManager->FindMaterial(materialName, false);
     wipeStartTic = com_ticNumber;
-    // A huge or NaN setting must not overflow the tic count: the wipe then lasts for good, or not at all.
-    const int64_t stop = static_cast<int64_t>(wipeStartTic) +
-                         vxMath::FloatToIntSat(static_cast<float>(TICS_PER_SECOND) * com_wipeSeconds.GetFloat());
+    // A wipe is a fade of a moment: a huge setting would hold the next map change for good (the
+    // wipe before a load runs to its end), and a NaN or negative one gives none.
+    float seconds = com_wipeSeconds.GetFloat();
+    if (!(seconds > 0.0f)) {
+        seconds = 0.0f;
+    } else if (seconds > MAX_WIPE_SECONDS) {
+        seconds = MAX_WIPE_SECONDS;
+    }
+    const int64_t stop =
+        static_cast<int64_t>(wipeStartTic) + vxMath::FloatToIntSat(static_cast<float>(TICS_PER_SECOND) * seconds);
     wipeStopTic = stop > INT_MAX ? INT_MAX : (stop < INT_MIN ? INT_MIN : static_cast<int>(stop));
     wipeHold = hold;
 }

@@ -27,6 +27,8 @@ const int MAX_LOGGED_STATS = 7200;
 const int LOGGED_STATS_INTERVAL = 30;
 // Never more game tics in one frame after a hitch.
 const int MAX_CATCHUP_TICS = 10;
+// The longest a wipe lasts, whatever com_wipeSeconds says.
+const float MAX_WIPE_SECONDS = 5.0f;
 
 // What the next map start needs.
 struct vxMapSpawnData {

@@ -155,6 +155,12 @@ static void RunWipeToEnd(vxSessionLocal* s) {
     }
     do {
         s->UpdateScreen(true);
+        if (Sys_QuitRequested()) {
+            // A signal or the window's close asked to quit: it ends the wipe, and the engine,
+            // before the load would hold it back.
+            cmdSystem->BufferCommandText(EXEC_NOW, "quit");
+            return;
+        }
         if (com_ticNumber < s->wipeStopTic) {
             Sys_WaitForEvent(1);
         }

@@ -106,6 +106,9 @@ bool vxSessionLocal::SaveGame(const char* saveName, bool autosave, const char* d
         common->Printf("Not enough drive space to save the game\n");
         return false;
     }
+    if (!game->CanSaveGame()) {
+        return false;
+    }
     vxSoundWorld* pausedWorld = soundSystem->GetPlayingSoundWorld();
     if (pausedWorld) {
         pausedWorld->Pause();

@@ -541,6 +541,18 @@ static void TerminationSignal(int sig) {
     }
 }
 
+bool Sys_QuitRequested() {
+    if (terminationAsked) {
+        return true;
+    }
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+        return false;
+    }
+    // The close stays queued for the frame loop; only its presence is looked at.
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 static void InstallTerminationWatchdog() {
     // Once only: a second install would chain to itself.
     static bool installed = false;

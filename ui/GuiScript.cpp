@@ -197,18 +197,22 @@ int vxGuiScript::ParmsSize() const {
     return size;
 }
 
+const vxGuiScriptCommand* vxGuiScript::FindCommand(const char* name) {
+    for (int i = 0; i < NUM_COMMANDS; i++) {
+        if (vxStr::CompareNoCase(name, COMMANDS[i].name) == 0) {
+            return &COMMANDS[i];
+        }
+    }
+    return nullptr;
+}
+
 bool vxGuiScript::Parse(vxParser* src) {
     vxToken token;
     if (!src->ReadToken(&token)) {
         src->Error("Unexpected end of file");
         return false;
     }
-    for (int i = 0; i < NUM_COMMANDS; i++) {
-        if (vxStr::CompareNoCase(token.c_str(), COMMANDS[i].name) == 0) {
-            command = &COMMANDS[i];
-            break;
-        }
-    }
+    command = FindCommand(token.c_str());
     if (!command) {
         src->Error("Unknown script call %s", token.c_str());
     }
@@ -223,6 +227,12 @@ bool vxGuiScript::Parse(vxParser* src) {
         if (strcmp(token.c_str(), "}") == 0) {
             src->UnreadToken(&token);
             break;
+        }
+        // The grammar ends a command only at ";" or "}", so a statement whose ";" is missing
+        // swallows the next one as parameters without a word.
+        if (const vxGuiScriptCommand* word = FindCommand(token.c_str())) {
+            src->Warning("script %s takes the command word '%s' as a parameter: is a ';' missing?",
+                         command ? command->name : "call", word->name);
         }
         vxWinStr* str = new vxWinStr();
         *str = token.c_str();

@@ -54,6 +54,8 @@ public:
     vxWinVar* Parm(int index) const { return parms[index].var; }
     bool ParmOwned(int index) const { return parms[index].owned; }
 
+    // The first table row named so, case ignored; null for none.
+    static const vxGuiScriptCommand* FindCommand(const char* name);
     // The ten commands, in the order names are searched.
     static const vxGuiScriptCommand COMMANDS[];
     static const int NUM_COMMANDS;

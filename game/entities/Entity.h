@@ -411,6 +411,8 @@ private:
 
     void RestoreTargets(vxRestoreGame* savefile);
     void RestoreSignals(vxRestoreGame* savefile);
+    // Cuts a name over the length to fit, unique among the entities, with its warning.
+    void CutLongName(const char* newname);
     // The checks every bind starts with; false when the bind goes no further.
     bool InitBind(vxEntity* master);
     void FinishBind(vxEntity* master, bool orientated, int jointnum, int bodyId);

@@ -1,6 +1,7 @@
 // Turning an entity's spawn arguments into a live entity: registration, name, render and sound
 // parameters, the default physics with its clip model, placement, model, the deferred steps,
 // and the script object. Also renaming, targets, sound skins and curves from spawn keys.
+#include <cstdio>
 #include <cstring>
 
 #include "collision/CollisionModel.h"
@@ -167,6 +168,36 @@ void vxEntity::Spawn() {
     }
 }
 
+// Names are formatted into fixed buffers all over the game: an endless one ended the map with a
+// buffer overflow naming nothing. Two long names alike in their first characters must not become
+// one, which ends the map: the later takes a numbered suffix within the length.
+void vxEntity::CutLongName(const char* newname) {
+    const int length = name.Length();
+    name.Truncate(MAX_ENTITY_NAME_LENGTH);
+    const vxEntity* holder = gameLocal->FindEntityByName(name.c_str());
+    if (!holder || holder == this) {
+        gameLocal->PrintWarning("entity name '%.40s...' is %d characters long; its first %d are used", newname, length,
+                                MAX_ENTITY_NAME_LENGTH);
+        return;
+    }
+    const vxStr cut = name;
+    char suffix[16];
+    for (int n = 1;; n++) {
+        const int written = snprintf(suffix, sizeof(suffix), "_%d", n);
+        name = cut;
+        name.Truncate(MAX_ENTITY_NAME_LENGTH - written);
+        name += suffix;
+        holder = gameLocal->FindEntityByName(name.c_str());
+        if (!holder || holder == this) {
+            break;
+        }
+    }
+    gameLocal->PrintWarning(
+        "entity name '%.40s...' is %d characters long; its first %d are used, with '%s' to keep it "
+        "unique",
+        newname, length, MAX_ENTITY_NAME_LENGTH - static_cast<int>(strlen(suffix)), suffix);
+}
+
 void vxEntity::SetName(const char* newname) {
     // Only a registered entity is known by its name.
     const bool registered =
@@ -179,11 +210,7 @@ void vxEntity::SetName(const char* newname) {
     }
     name = newname;
     if (name.Length() > MAX_ENTITY_NAME_LENGTH) {
-        // Names are formatted into fixed buffers all over the game: an endless one ended the map
-        // with a buffer overflow naming nothing.
-        gameLocal->PrintWarning("entity name '%.40s...' is %d characters long; its first %d are used", newname,
-                                name.Length(), MAX_ENTITY_NAME_LENGTH);
-        name.Truncate(MAX_ENTITY_NAME_LENGTH);
+        CutLongName(newname);
     }
     if (!name.Length()) {
         return;

@@ -6,6 +6,7 @@
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "sound/SoundWorld.h"
@@ -50,7 +51,8 @@ vxSound::vxSound()
       playEndTime(0) {}
 
 void vxSound::ReadTiming() {
-    spawnArgs.GetFloat("random", "0", randomSpread);
+    // A NaN spread would make every period NaN, and the sound start every frame.
+    randomSpread = FiniteSpawnFloat(this, "random", "0");
     spawnArgs.GetFloat("wait", "0", repeatDelay);
     if (repeatDelay > 0.0f && randomSpread >= repeatDelay) {
         randomSpread = repeatDelay - 0.001f;

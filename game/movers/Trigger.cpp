@@ -4,6 +4,7 @@
 #include "core/math/Angles.h"
 #include "game/SaveGame.h"
 #include "game/entities/EntityKey.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
@@ -189,9 +190,10 @@ vxTrigger_Multi::vxTrigger_Multi()
 
 void vxTrigger_Multi::Spawn() {
     spawnArgs.GetFloat("wait", "0.5", wait);
-    spawnArgs.GetFloat("random", "0", random);
+    // A NaN spread would make every lockout NaN, and the trigger fire every frame.
+    random = FiniteSpawnFloat(this, "random", "0");
     spawnArgs.GetFloat("delay", "0", delay);
-    spawnArgs.GetFloat("random_delay", "0", random_delay);
+    random_delay = FiniteSpawnFloat(this, "random_delay", "0");
 
     if (random != 0.0f && random >= wait && wait >= 0.0f) {
         random = wait - 1.0f;
@@ -284,8 +286,9 @@ void vxTrigger_Multi::FireAction(vxEntity* activator) {
     if (wait >= 0.0f) {
         nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
-        // Touches arrive while the clip world is walked: the trigger goes at the next event service.
-        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
+        // Touches arrive while the clip world is walked: the trigger goes at the next event service,
+        // and a player spawned inside it touches it again before that.
+        nextFireTime = TRIGGER_SPENT;
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }

@@ -19,6 +19,9 @@ extern const vxEventDef EV_TriggerAction;
 
 // The contents of a volume only the flashlight's beam touches (CONTENTS_TRIGGER for the others).
 const int CONTENTS_FLASHLIGHT_TRIGGER = 0x8000;
+// The lock of a trigger that fired for the last time: nothing fires it again before it goes,
+// even a touch in a later frame that comes before the event service removing it.
+const int TRIGGER_SPENT = 0x7fffffff;
 
 class vxTrigger : public vxEntity {
 public:

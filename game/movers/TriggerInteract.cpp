@@ -82,7 +82,7 @@ void vxTrigger_Interact::FireAction(vxPlayer* player, int) {
     if (wait >= 0.0f) {
         nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait);
     } else {
-        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
+        nextFireTime = TRIGGER_SPENT;
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }

@@ -72,7 +72,7 @@ void vxTrigger_ForceMov::FireAction(vxEntity* activator) {
     if (wait >= 0.0f) {
         nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
-        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
+        nextFireTime = TRIGGER_SPENT;
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }

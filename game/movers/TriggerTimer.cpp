@@ -1,5 +1,6 @@
 // The timer, counter and entity-name triggers of map logic.
 #include "game/SaveGame.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/gamesys/GameTime.h"
 #include "game/movers/TriggerKinds.h"
 #include "game/physics/Physics.h"
@@ -34,7 +35,8 @@ const char* NameOf(const vxEntity* ent) { return ent ? ent->Name() : ""; }
 vxTrigger_Timer::vxTrigger_Timer() : random(0.0f), wait(0.0f), running(false), delay(0.0f) {}
 
 void vxTrigger_Timer::Spawn() {
-    spawnArgs.GetFloat("random", "1", random);
+    // A NaN spread would make every period NaN, and the timer fire every frame.
+    random = FiniteSpawnFloat(this, "random", "1");
     spawnArgs.GetFloat("wait", "1", wait);
     spawnArgs.GetBool("start_on", "0", running);
     spawnArgs.GetFloat("delay", "0", delay);
@@ -166,9 +168,9 @@ vxTrigger_EntityName::vxTrigger_EntityName()
 
 void vxTrigger_EntityName::Spawn() {
     spawnArgs.GetFloat("wait", "0.5", wait);
-    spawnArgs.GetFloat("random", "0", random);
+    random = FiniteSpawnFloat(this, "random", "0");
     spawnArgs.GetFloat("delay", "0", delay);
-    spawnArgs.GetFloat("random_delay", "0", random_delay);
+    random_delay = FiniteSpawnFloat(this, "random_delay", "0");
 
     if (random != 0.0f && random >= wait && wait >= 0.0f) {
         random = wait - 1.0f;
@@ -227,7 +229,7 @@ void vxTrigger_EntityName::FireAction(vxEntity* activator) {
     if (wait >= 0.0f) {
         nextFireTime = vxGameTime::TimeAfter(gameLocal->time, wait + random * gameLocal->random.CRandomFloat());
     } else {
-        nextFireTime = vxGameTime::TimeAfterMs(gameLocal->time, 1);
+        nextFireTime = TRIGGER_SPENT;
         PostEventAfterMs(&EV_ImmediateRemove, 0);
     }
 }

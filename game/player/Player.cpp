@@ -430,9 +430,11 @@ void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 bool vxPlayer::SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps) {
     vxDict args;
     args.Set("classname", itemClass);
-    args.Set("angle", FormatTempString("%f", viewAngles.yaw + 180.0f));
-    const vxVec3 origin = physics.GetOrigin() + viewAngles.ToForward() * (distanceSteps * 60.0f) +
-                          vxVec3(0.0f, 0.0f, heightSteps * 120.0f + 5.0f);
+    // Along the body's level facing: the side camera rewrites the view angles every frame.
+    const vxVec3 forward = ViewAxis()[0];
+    args.Set("angle", FormatTempString("%f", forward.ToYaw() + 180.0f));
+    const vxVec3 origin =
+        physics.GetOrigin() + forward * (distanceSteps * 60.0f) + vxVec3(0.0f, 0.0f, heightSteps * 120.0f + 5.0f);
     args.Set("origin", origin.ToString(2));
     args.Set("spin", "1");
     return gameLocal->SpawnEntityFromDict(args);

@@ -1,6 +1,7 @@
 // The HUD: the keys and events the player writes into its GUI each frame and think, the tip,
 // info, objective and audio-log windows, the statistics screen and the HUD's script events.
 // The GUI definition decides what any of it looks like.
+#include <climits>
 #include <cstdio>
 
 #include "framework/CVarSystem.h"
@@ -76,7 +77,8 @@ void vxPlayer::RefreshHudStats(vxUserInterface* hudGui) {
     chargeCount = spawnArgs.GetInt("charge_amount", "0");
     const float maxStamina = pm_stamina.GetFloat();
     const bool noStamina = maxStamina == 0.0f;
-    hudGui->SetStateInt("player_health", health);
+    // A death leaves the health below 0 by the killing blow; the HUD shows none left.
+    hudGui->SetStateInt("player_health", health > 0 ? health : 0);
     hudGui->SetStateInt("player_stamina", noStamina ? 100 : static_cast<int>(stamina * 100.0f / maxStamina));
     hudGui->SetStateInt("player_charges", chargeCount);
     hudGui->SetStateInt("player_armor", inventory.armor);
@@ -142,7 +144,9 @@ void vxPlayer::RefreshHudAmmo(vxUserInterface* hudGui) {
         snprintf(text, sizeof(text), "%i/%i", inClip, available);
         hudGui->SetStateString("player_allammo", text);
         if (maxAmmo > 0) {
-            SetIntText(hudGui, "player_ammo_pct", available * 100 / maxAmmo);
+            // In 64 bits: a huge supply times 100 overflows an int.
+            const long long pct = static_cast<long long>(available) * 100 / maxAmmo;
+            SetIntText(hudGui, "player_ammo_pct", pct > INT_MAX ? INT_MAX : static_cast<int>(pct));
         } else {
             hudGui->SetStateString("player_ammo_pct", "0");
         }

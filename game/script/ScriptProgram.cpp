@@ -84,6 +84,7 @@ void vxScriptProgram::FreeData() {
     numStatements = 0;
     numLinked = 0;
     startFunctions = startStatements = startTypes = startDefs = startFiles = 0;
+    consoleCompiled = false;
     started = false;
 }
 
@@ -153,6 +154,7 @@ void vxScriptProgram::Restart() {
         numLinked = numStatements > 0 ? numStatements - 1 : 0;
     }
     fileNames.SetNum(startFiles);
+    consoleCompiled = false;
     currentFileName.Clear();
     globalsUsed = numGlobalDefaults;
     memcpy(globals, globalDefaults, numGlobalDefaults);
@@ -185,6 +187,8 @@ int vxScriptProgram::GetFilenum(const char* name) {
 
 bool vxScriptProgram::CompileText(const char* source, const char* text, bool console) {
     bool success = true;
+    // A failed line may still have left its file name and definitions.
+    consoleCompiled = consoleCompiled || console;
     try {
         vxScriptCompiler compiler;
         const char* osPath = fileSystem ? fileSystem->RelativePathToOSPath(source, "fs_devpath") : source;

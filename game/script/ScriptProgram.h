@@ -92,6 +92,9 @@ public:
     int GlobalsUsed() const { return globalsUsed; }
 
     unsigned int CalculateChecksum(bool oldChecksum) const;
+    // Whether the console compiled into the program since the map's scripts: a save could not
+    // be loaded, since a load compiles only the files.
+    bool HoldsConsoleCode() const { return consoleCompiled; }
     // The program's save record: files compiled after start-up, changed global bytes, the
     // globals added since, and the statement checksum. Restore is false on a checksum mismatch.
     void Save(vxSaveGame* savefile) const;
@@ -142,6 +145,7 @@ private:
     int startTypes;
     int startDefs;
     int startFiles;
+    bool consoleCompiled = false;
     bool started;
 };
 

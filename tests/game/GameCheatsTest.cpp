@@ -197,6 +197,24 @@ TEST_F(CheatsTest, TriggerDamageAndRemoveActOnTheNamedEntity) {
     EXPECT_EQ(game.entities[40], nullptr);
 }
 
+// Along the body's facing, whatever the view angles say: the side camera holds their yaw at 90,
+// which once put the entity behind a player facing the other way.
+TEST_F(CheatsTest, SpawnPlacesAlongTheBodysFacing) {
+    const struct {
+        float facing;
+        const char* origin;
+        const char* angle;
+    } cases[] = {{-90.0f, "10 -60 1", "450.000000"}, {0.0f, "90 20 1", "180.000000"}};
+    for (const auto& c : cases) {
+        cheater->viewAngles = vxAngles(10.0f, 90.0f, 0.0f);
+        cheater->SetViewAxis(vxAngles(0.0f, c.facing, 0.0f).ToMat3());
+        cheater->PhysicsObject()->SetOrigin(vxVec3(10.0f, 20.0f, 0.0f));
+        Run("spawn func_static");
+        EXPECT_STREQ(game.lastSpawnArgs.GetString("origin"), c.origin) << c.facing;
+        EXPECT_STREQ(game.lastSpawnArgs.GetString("angle"), c.angle) << c.facing;
+    }
+}
+
 TEST_F(CheatsTest, SpawnFacesThePlayerAndLaterPairsOverride) {
     Run("spawn func_static");
     Run("spawn func_static model box.lwo origin \"1 2 3\"");

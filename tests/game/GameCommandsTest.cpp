@@ -413,6 +413,7 @@ TEST_F(ScriptCommandTest, EachLineCompilesANewFunctionThatRunsAtOnce) {
     vxScriptTestEntity* crate = AddEntity(40, "crate");
     crate->spawnNode.AddToEnd(game.spawnedEntities);
 
+    EXPECT_TRUE(game.CanSaveGame());
     EXPECT_EQ(Run("script $crate.testInt(2)"), "");
     EXPECT_TRUE(Compiled(0));
     EXPECT_EQ(crate->calls, std::vector<std::string>{"int 2"});
@@ -442,6 +443,14 @@ TEST_F(ScriptCommandTest, EachLineCompilesANewFunctionThatRunsAtOnce) {
     EXPECT_EQ(Run("script"), "");
     EXPECT_TRUE(Compiled(5));
     EXPECT_EQ(crate->calls.back(), "int 6");
+
+    // A save now could never be loaded, which compiles only the map's files: it is refused, with
+    // the reason, until the program starts over with the next map.
+    game.printed.clear();
+    EXPECT_FALSE(game.CanSaveGame());
+    EXPECT_NE(game.printed.find("Can't save after a console \"script\" command"), std::string::npos) << game.printed;
+    program->Restart();
+    EXPECT_TRUE(game.CanSaveGame());
 }
 
 TEST_F(ScriptCommandTest, ReloadScriptStartsTheProgramOverFromTheMainScript) {

@@ -43,6 +43,7 @@ protected:
     vxRecordingPlayer* LocalPlayer(const char* origin, float yaw) {
         vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}, {"origin", origin}}));
         player->viewAngles = vxAngles(0.0f, yaw, 0.0f);
+        player->SetViewAxis(vxAngles(0.0f, yaw, 0.0f).ToMat3());
         game.localPlayer = player;
         return player;
     }
@@ -75,8 +76,10 @@ TEST_F(GameEditFigureTest, TheTestFigureStandsBeforeThePlayerFacingItAndKeepsRun
     EXPECT_NE(figure->thinkFlags & THINK_LOGIC, 0);
     EXPECT_EQ(player->dragSupport.selected.GetEntity(), figure) << "selected in the dragger";
 
-    // Looking along +y: 80 along +y, facing back at 270 degrees.
-    player->viewAngles = vxAngles(0.0f, 90.0f, 0.0f);
+    // Facing along +y: 80 along +y, facing back at 270 degrees. The body's facing counts, not the
+    // view angles, which the side camera rewrites every frame.
+    player->viewAngles = vxAngles(0.0f, 0.0f, 0.0f);
+    player->SetViewAxis(vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
     ASSERT_TRUE(gameEditLocal.SpawnArticulatedFigureEntity("ragdoll"));
     EXPECT_STREQ(LastFigure()->spawnArgs.GetString("angle"), "270.000000");
     EXPECT_STREQ(LastFigure()->spawnArgs.GetString("origin"), "10 100 1");

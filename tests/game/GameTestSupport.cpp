@@ -134,6 +134,7 @@ bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, 
     if (ent) {
         *ent = nullptr;
     }
+    lastSpawnArgs = args;
     worldCalls.push_back(std::string("spawn ") + args.GetString("classname") + " with " +
                          std::to_string(args.GetNumKeyVals()) + " keys");
     return false;

@@ -37,6 +37,7 @@ public:
 
     // The script library's calls on the game's worlds, one line each, and what they answer.
     std::vector<std::string> worldCalls;
+    vxDict lastSpawnArgs;  // of the last spawn kept out of the world
     vxTraceResult nextTrace{};
     vxEntity* localPlayer = nullptr;
     vxAngles* playerView = nullptr;

@@ -287,9 +287,13 @@ TEST_F(SessionDrawTest, WipeRunsWholeTicsAndFadesByTheTicCounter) {
         {"1", true, 93, 62, true, 1.5f},
         {"0.5", false, 15, 31, true, 15.0f / 31.0f},
         {"0", false, 0, 0, false, 0.0f},
-        // Out-of-range settings once overflowed the conversion.
+        // Out-of-range settings once overflowed the conversion; a huge one then held the next map
+        // change for good. A wipe lasts five seconds at most.
         {"nan", false, 0, 0, false, 0.0f},
-        {"1e30", false, 5, INT_MAX - 100, true, 5.0f / (INT_MAX - 100.0f)},
+        {"-1", false, 0, 0, false, 0.0f},
+        {"1e30", false, 5, 312, true, 5.0f / 312.0f},
+        {"1e30", false, 312, 312, false, 0.0f},
+        {"inf", true, 400, 312, true, 400.0f / 312.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.seconds) + " s, tic " + std::to_string(row.tic));

@@ -55,6 +55,13 @@ public:
 
     const vxDict* GetClientPersistentDict(int clientNum) override { return clientNum == 0 ? &player : nullptr; }
     void WriteSaveGame(vxFile* f) override { f->Write(data.data(), static_cast<int>(data.size())); }
+    bool canSave = true;
+    bool CanSaveGame() override {
+        if (!canSave) {
+            common->Printf("the game refuses\n");
+        }
+        return canSave;
+    }
 };
 
 int FreeSpace24(const char*) { return 24; }
@@ -185,11 +192,14 @@ TEST_F(SessionSaveGameTest, SaveRefusalsLeaveNoFile) {
         {"dead", [this] { gameDouble.player.Set("health", "0"); }, "You must be alive to save the game\n"},
         {"no health key", [this] { gameDouble.player.Clear(); }, "You must be alive to save the game\n"},
         {"24 MB free", [] { sessionLocal.driveFreeSpace = FreeSpace24; }, "Not enough drive space to save the game\n"},
+        // A console "script" line would make the save unloadable: the game says why.
+        {"the game refuses", [this] { gameDouble.canSave = false; }, "the game refuses\n"},
     };
     for (const auto& c : cases) {
         sessionLocal.mapSpawned = true;
         sessionLocal.driveFreeSpace = FreeSpaceLots;
         gameDouble.player.Set("health", "100");
+        gameDouble.canSave = true;
         testCommon.Reset();
         c.setUp();
         EXPECT_FALSE(sessionLocal.SaveGame("s")) << c.name;

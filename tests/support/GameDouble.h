@@ -19,6 +19,7 @@ public:
     void StartMap(const char*, vxRenderWorld*, vxSoundWorld*, bool, bool, int) override {}
     bool InitFromSaveGame(const char*, vxRenderWorld*, vxSoundWorld*, vxFile*) override { return false; }
     void WriteSaveGame(vxFile*) override {}
+    bool CanSaveGame() override { return true; }
     void EndMap() override {}
     void PrecacheDictMedia(const vxDict*) override {}
     void SpawnPlayer(int) override {}

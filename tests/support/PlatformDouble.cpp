@@ -270,6 +270,7 @@ void Sys_Init() {}
 void Sys_Shutdown() {}
 void Sys_InitMultithreadFlag() {}
 bool Sys_OtherInstanceRunning() { return false; }
+bool Sys_QuitRequested() { return false; }
 void Sys_PreSIMDInitHook() {}
 void Sys_ModuleShutdownHook(const char*) {}
 void Sys_EngineRestartHook() {}

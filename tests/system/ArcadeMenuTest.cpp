@@ -1,8 +1,9 @@
 // The main menu's arcade in the built engine, driven by journals written here: "Arcade" opens
-// the arcade panel. In zor-brik "New game" starts it and a click over the board launches a
-// ball; two screenshots taken apart find the ball higher in the second. In ZVK "Begin level"
-// starts the first level, a click on the first asteroid destroys it, and the score field
-// changes between a screenshot before the shot and one after.
+// the arcade panel. In Plom Shoot "Fire" goes while the plom flies and "New game" brings it
+// back. In zor-brik "New game" starts it and a click over the board launches a ball; two
+// screenshots taken apart find the ball higher in the second. In ZVK "Begin level" starts the
+// first level, a click on the first asteroid destroys it, and the score field changes between a
+// screenshot before the shot and one after.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +93,34 @@ std::string ZVKJournal() {
     return out;
 }
 
+// Plom Shoot: "New game", "Fire" (the button goes while the plom flies), a screenshot, "New game"
+// again while it flies (the button comes back), a screenshot. The cursor leaves the buttons
+// before each shot.
+std::string PlomJournal() {
+    std::vector<std::string> frames(300);
+    Event(frames[20], EV_MOUSE, 320, 340);  // "Arcade"
+    Click(frames, 22);
+    Event(frames[60], EV_MOUSE, 0, -180);  // "Plom Shoot": 220..420 by 140..180
+    Click(frames, 62);
+    Event(frames[100], EV_MOUSE, -265, -118);  // "New game": 10..100 by 30..54
+    Click(frames, 102);
+    Event(frames[140], EV_MOUSE, 100, 0);  // "Fire": 110..200 by 30..54
+    Click(frames, 142);
+    Event(frames[146], EV_MOUSE, 0, 300);
+    Event(frames[150], EV_CONSOLE, 0, 0, "screenshot");
+    Event(frames[160], EV_MOUSE, -100, -300);  // "New game"
+    Click(frames, 162);
+    Event(frames[166], EV_MOUSE, 0, 300);
+    Event(frames[170], EV_CONSOLE, 0, 0, "screenshot");
+    Event(frames[200], EV_CONSOLE, 0, 0, "quit");
+    std::string out;
+    for (const std::string& frame : frames) {
+        out += frame;
+        Event(out, 0);
+    }
+    return out;
+}
+
 // The start-up configuration reads: the shipped default.cfg, the others missing.
 std::string ConfigReads() {
     std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/default.cfg", std::ios::binary);
@@ -173,6 +202,38 @@ int ScoreFieldChanges(const vxFrame& a, const vxFrame& b) {
         }
     }
     return changed;
+}
+
+// The light pixels of a field of the 640 x 480 screen.
+int LightPixels(const vxFrame& frame, int x0, int y0, int x1, int y1) {
+    int light = 0;
+    for (int y = y0 * frame.height / 480; y < y1 * frame.height / 480; y++) {
+        for (int x = x0 * frame.width / 640; x < x1 * frame.width / 640; x++) {
+            const unsigned char* p = frame.At(x, y);
+            light += p[0] > 160 && p[1] > 160 && p[2] > 160;
+        }
+    }
+    return light;
+}
+
+// The score and level show from the start; "Fire" goes while the plom flies and "New game" brings
+// it back.
+TEST(ArcadeMenuTest, PlomShootsAndANewGameBringsFireBack) {
+    vxTempFolder folder{"vx_arcade_plom"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const vxEngineRun run = Replay(folder, PlomJournal());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    vxFrame flying, again;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00001.tga"), flying)) << run.output;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(FindShot(save, "shot00002.tga"), again)) << run.output;
+    // "Fire" spans 110..200 by 30..54: its text and border in light grey.
+    EXPECT_LT(LightPixels(flying, 110, 30, 200, 54), 5) << "no Fire while the plom flies";
+    EXPECT_GT(LightPixels(again, 110, 30, 200, 54), 20) << "Fire again after New game";
+    // The score (60..100 by 4..24) and the level (150..180) show 0 and 1.
+    EXPECT_GT(LightPixels(flying, 60, 4, 100, 24), 3);
+    EXPECT_GT(LightPixels(flying, 150, 4, 180, 24), 3);
 }
 
 TEST(ArcadeMenuTest, ZVKLevelBeginsAndAShotScores) {

@@ -30,6 +30,8 @@ struct hostileRow_t {
     std::string levelScript;  // "" keeps the shipped level script
     int frames;               // how long the map runs before the next row
     std::string expect;       // the line the row must print
+    int fewestFires = 0;      // with a hostile trigger: how often "hostile: fired" may print
+    int mostFires = -1;       // -1: not counted
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -43,6 +45,20 @@ const char* const SECOND_DOOR =
     "\"origin\" \"-60 -150 0\"\n\"team\" \"pair\"\n}\n";
 
 const std::string SHIPPED_DOOR = "\"name\" \"door_1\"\n";
+
+// A trigger around the player's start, which the player stands in from its first frame, with the
+// given keys; it calls the level script's hostileFired.
+std::string TriggerAtStart(const std::string& keys) {
+    return "{\n\"classname\" \"trigger_multiple\"\n\"name\" \"hostile_trigger_1\"\n\"origin\" \"0 224 0\"\n"
+           "\"mins\" \"-32 -32 0\"\n\"maxs\" \"32 32 64\"\n\"call\" \"hostileFired\"\n" +
+           keys + "}\n";
+}
+
+// The shipped level script with the function the hostile triggers call.
+std::string ScriptWithFired() {
+    return ReadText(std::filesystem::path(VX_SOURCE_DIR) / "base/maps/two_rooms.script") +
+           "\nvoid hostileFired() {\n\tsys.println(\"hostile: fired\");\n}\n";
+}
 
 std::vector<hostileRow_t> Rows() {
     return {
@@ -92,6 +108,70 @@ std::vector<hostileRow_t> Rows() {
     };
 }
 
+// Keys of triggers, timers, speakers and names that once fired every frame, twice, or ended the
+// map; a run of their own, so that each run stays within its time limit on a loaded machine.
+std::vector<hostileRow_t> TriggerRows() {
+    return {
+        // A NaN spread made the lockout NaN, which converts to 0: the trigger fired every frame.
+        {"trigger_random_nan",
+         {{"", TriggerAtStart("\"wait\" \"0.5\"\n\"random\" \"nan\"\n")}},
+         ScriptWithFired(),
+         120,
+         "entity 'hostile_trigger_1': \"random\" \"nan\" is not a number; 0 is used",
+         2,
+         8},
+        {"trigger_random_delay_nan",
+         {{"", TriggerAtStart("\"wait\" \"0.5\"\n\"delay\" \"0.1\"\n\"random_delay\" \"nan\"\n")}},
+         ScriptWithFired(),
+         120,
+         "entity 'hostile_trigger_1': \"random_delay\" \"nan\" is not a number; 0 is used",
+         2,
+         8},
+        // The timer drives a trigger far from the player, which fires each time it is activated.
+        {"timer_random_nan",
+         {{"",
+           "{\n\"classname\" \"trigger_timer\"\n\"name\" \"hostile_timer_1\"\n\"origin\" \"0 0 200\"\n"
+           "\"start_on\" \"1\"\n\"wait\" \"2\"\n\"random\" \"nan\"\n\"target\" \"hostile_relay_1\"\n}\n"
+           "{\n\"classname\" \"trigger_multiple\"\n\"name\" \"hostile_relay_1\"\n\"origin\" \"0 0 200\"\n"
+           "\"noTouch\" \"1\"\n\"wait\" \"0\"\n\"call\" \"hostileFired\"\n}\n"}},
+         ScriptWithFired(),
+         120,
+         "entity 'hostile_timer_1': \"random\" \"nan\" is not a number; 1 is used",
+         1,
+         4},
+        {"speaker_random_nan",
+         {{"\"s_looping\" \"1\"\n", "\"s_looping\" \"1\"\n\"wait\" \"1\"\n\"random\" \"nan\"\n"}},
+         "",
+         30,
+         "entity 'hum_1': \"random\" \"nan\" is not a number; 0 is used"},
+        // A trigger that fires once, touched by the player from its first frame: a second touch
+        // before the trigger goes is ignored.
+        {"trigger_wait_once",
+         {{"", TriggerAtStart("\"wait\" \"-1\"\n")}},
+         ScriptWithFired(),
+         30,
+         "hostile: fired",
+         1,
+         1},
+        {"trigger_wait_nan",
+         {{"", TriggerAtStart("\"wait\" \"nan\"\n")}},
+         ScriptWithFired(),
+         30,
+         "hostile: fired",
+         1,
+         1},
+        // Cut to the same name, the second once ended the map as a duplicate.
+        {"long_names_alike",
+         {{"", "{\n\"classname\" \"path_corner\"\n\"name\" \"" + std::string(140, 'p') +
+                   "_a\"\n\"origin\" \"0 0 8\"\n}\n"
+                   "{\n\"classname\" \"path_corner\"\n\"name\" \"" +
+                   std::string(140, 'p') + "_b\"\n\"origin\" \"0 0 16\"\n}\n"}},
+         "",
+         30,
+         "are used, with '_1' to keep it unique"},
+    };
+}
+
 std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
     // Each frame one tic, and no wipe timed by the clock between the maps.
     return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
@@ -134,15 +214,16 @@ void WriteCopy(const std::filesystem::path& maps, const hostileRow_t& row) {
     }
 }
 
-TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
-    vxTempFolder folder("vx_hostile_map");
-    ASSERT_TRUE(folder.Created());
+// Runs the rows' copies one after another in one engine, then the closing commands, and checks
+// each row's part of the output; the output is returned for the closing commands' checks.
+std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& rows, const std::string& closing) {
+    vxTempFolder folder(folderName);
+    EXPECT_TRUE(folder.Created());
     const std::filesystem::path maps = folder / "save/base/maps";
     std::error_code error;
     std::filesystem::create_directories(maps, error);
-    ASSERT_FALSE(error) << error.message();
+    EXPECT_FALSE(error) << error.message();
 
-    const std::vector<hostileRow_t> rows = Rows();
     // The maps come from a script: the command line takes 32 commands at most.
     std::string script;
     for (const hostileRow_t& row : rows) {
@@ -150,30 +231,55 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
         script += "echo row " + row.name + " begins .\nmap hostile_" + row.name + "\nwait " +
                   std::to_string(row.frames) + "\necho row " + row.name + " ends .\n";
     }
-    // A reloaded anim keeps its users: the next map start once freed anims still in use.
-    script +=
-        "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\nmap two_rooms\nwait 30\n"
-        "echo row reloadanims ends .\nquit\n";
+    script += closing + "quit\n";
     std::ofstream(folder / "save/base/hostile_maps.cfg") << script;
 
     std::vector<std::string> args = CommonArgs(folder);
     args.insert(args.end(), {"+exec", "hostile_maps.cfg"});
     const vxEngineRun run = vxRunEngine(args, Options(folder));
-    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 
     for (const hostileRow_t& row : rows) {
         const size_t from = run.output.find("row " + row.name + " begins .");
-        ASSERT_NE(from, std::string::npos) << row.name << "\n" << run.output;
+        if (from == std::string::npos) {
+            ADD_FAILURE() << row.name << "\n" << run.output;
+            break;
+        }
         const size_t to = run.output.find("row " + row.name + " ends .", from);
-        ASSERT_NE(to, std::string::npos) << row.name << "\n" << run.output.substr(from);
+        if (to == std::string::npos) {
+            ADD_FAILURE() << row.name << "\n" << run.output.substr(from);
+            break;
+        }
         const std::string part = run.output.substr(from, to - from);
         EXPECT_NE(part.find(row.expect), std::string::npos) << row.name << "\n" << part;
         EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
+        EXPECT_EQ(part.find("Multiple entities named"), std::string::npos) << row.name << "\n" << part;
+        if (row.mostFires >= 0) {
+            int fires = 0;
+            for (size_t at = part.find("hostile: fired"); at != std::string::npos;
+                 at = part.find("hostile: fired", at + 1)) {
+                fires++;
+            }
+            EXPECT_GE(fires, row.fewestFires) << row.name << "\n" << part;
+            EXPECT_LE(fires, row.mostFires) << row.name << "\n" << part;
+        }
     }
-    const size_t reload = run.output.find("row reloadanims begins .");
-    ASSERT_NE(reload, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("row reloadanims ends .", reload), std::string::npos) << run.output.substr(reload);
+    return run.output;
+}
+
+TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
+    // A reloaded anim keeps its users: the next map start once freed anims still in use.
+    const std::string output = RunRows("vx_hostile_map", Rows(),
+                                       "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\n"
+                                       "map two_rooms\nwait 30\necho row reloadanims ends .\n");
+    const size_t reload = output.find("row reloadanims begins .");
+    ASSERT_NE(reload, std::string::npos) << output;
+    EXPECT_NE(output.find("row reloadanims ends .", reload), std::string::npos) << output.substr(reload);
+}
+
+TEST(HostileMapTest, HostileTriggerKeysFireNoMoreThanTheirDefaults) {
+    RunRows("vx_hostile_triggers", TriggerRows(), "");
 }
 
 // A termination signal queues a quit; a pending "wait" once held it back until the two-second
@@ -186,6 +292,29 @@ TEST(HostileMapTest, ATerminationSignalDuringAWaitQuitsCleanly) {
     vxEngineProcess engine(Options(folder));
     ASSERT_TRUE(engine.Start(args));
     ASSERT_TRUE(engine.WaitForOutput("MARK_waiting", 120000)) << engine.Output();
+    kill(engine.Pid(), SIGTERM);
+    const vxEngineRun run = engine.Wait();
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("----- Game Map Shutdown -----"), std::string::npos) << run.output;
+}
+
+// A wipe of 1e30 seconds once held the next map change for good, and a termination signal then
+// ended only by the watchdog, with nothing written at exit. The wipe lasts a few seconds at most
+// and the signal ends it at once.
+TEST(HostileMapTest, ATerminationSignalDuringAWipeQuitsCleanly) {
+    vxTempFolder folder("vx_hostile_wipe");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> args = {"+set", "com_wipeSeconds", "1e30",
+                                           "+set", "fs_basepath",     VX_SOURCE_DIR,
+                                           "+set", "fs_configpath",   folder / "config",
+                                           "+set", "fs_savepath",     folder / "save",
+                                           "+map", "two_rooms",       "+wait",
+                                           "20",   "+echo",           "MARK_changing",
+                                           "+map", "two_rooms"};
+    vxEngineProcess engine(Options(folder));
+    ASSERT_TRUE(engine.Start(args));
+    ASSERT_TRUE(engine.WaitForOutput("MARK_changing", 120000)) << engine.Output();
     kill(engine.Pid(), SIGTERM);
     const vxEngineRun run = engine.Wait();
     ASSERT_FALSE(run.timedOut) << run.output;

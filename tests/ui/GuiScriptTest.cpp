@@ -78,6 +78,38 @@ TEST_F(GuiScriptTest, ParameterCountsAreCheckedAgainstTheTable) {
     }
 }
 
+// A statement without its ";" takes the next ones as parameters; the grammar stays, but each
+// command word so taken is reported with the file and its line.
+TEST_F(GuiScriptTest, ACommandWordTakenAsAParameterWarnsWithItsLine) {
+    struct Case {
+        const char* block;
+        const char* warning;  // null: none
+        int statements;
+    } cases[] = {
+        {"set \"a\" \"1\";\nset \"b\" \"2\";\n", nullptr, 2},
+        {"set \"a\" \"1\"\nset \"b\" \"2\"\n", "guis/s.gui, line 3: script set takes the command word 'set'", 1},
+        {"set \"a\" \"1\"\n\nresettime \"0\"\n", "line 4: script set takes the command word 'resetTime'", 1},
+        {"transition \"a\" \"b\" \"c\" \"1\"\nrunScript \"x\"\n",
+         "line 3: script transition takes the command word 'runScript'", 1},
+        {"set \"text\" \"settings\"\n", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        testCommon.Reset();
+        vxUserInterfaceLocal fresh;
+        vxWindow* root = new vxWindow(&fresh);
+        fresh.SetDesktop(root);
+        ParseGuiText(fresh, &dc, std::string("windowDef D { onAction {\n") + c.block + "} }", "guis/s.gui");
+        ASSERT_NE(root->GetEventScript(ON_ACTION), nullptr) << c.block;
+        EXPECT_EQ(root->GetEventScript(ON_ACTION)->Num(), c.statements) << c.block;
+        if (c.warning) {
+            EXPECT_TRUE(WarnedWith(c.warning))
+                << c.block << (testCommon.warnings.empty() ? "" : testCommon.warnings.front());
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty()) << c.block << testCommon.warnings.front();
+        }
+    }
+}
+
 TEST_F(GuiScriptTest, SetFixupsResolveTheirParameters) {
     vxRealMaterialDecls materials;
     vxScopedGlobal<vxDeclManager> guard{declManager, &materials};

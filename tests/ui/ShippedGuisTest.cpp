@@ -1,11 +1,13 @@
 // The shipped game folder's GUIs through the parser and the window layer: what the player's keys
 // and named events make them draw.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/ui/GuiFiles.h"
 #include "tests/ui/WidgetTestSupport.h"
 #include "ui/ListWindow.h"
 
@@ -34,7 +36,55 @@ protected:
     static bool Drew(const std::vector<vxDrawnText>& drawn, const std::string& text) {
         return std::any_of(drawn.begin(), drawn.end(), [&](const vxDrawnText& d) { return d.text == text; });
     }
+
+    // The games' level images are looked for, and not found, through the file system.
+    vxMemoryGuiFiles files;
+    vxScopedGlobal<vxFileSystem> fsGuard{fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> libFsGuard{vxLib::fileSystem, &files};
 };
+
+// Every shipped GUI ends each statement with ";": no command word is ever taken as another's
+// parameter, and each statement keeps the parameters it was written with.
+TEST_F(ShippedGuisTest, EveryShippedGuiEndsItsStatements) {
+    const std::filesystem::path root = std::filesystem::path(VX_SOURCE_DIR) / "base";
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "guis")) {
+        if (entry.path().extension() != ".gui") {
+            continue;
+        }
+        const std::string relative = std::filesystem::relative(entry.path(), root / "guis").string();
+        SCOPED_TRACE(relative);
+        testCommon.Reset();
+        desktop = new vxWindow(&gui);
+        desktop->SetName("Desktop");
+        gui.SetDesktop(desktop);
+        LoadShipped(relative.c_str());
+        for (const std::string& w : testCommon.warnings) {
+            EXPECT_EQ(w.find("command word"), std::string::npos) << w;
+            EXPECT_EQ(w.find("incorrect number of parameters"), std::string::npos) << w;
+        }
+        files++;
+    }
+    EXPECT_GE(files, 19);
+}
+
+// "Refresh LAN" and "Refresh internet" choose the scan and send "UpdateServers".
+TEST_F(ShippedGuisTest, TheServerBrowsersRefreshButtonsSendTheirCommand) {
+    LoadShipped("mainmenu.gui");
+    const struct {
+        const char* button;
+        const char* lanSet;
+    } buttons[] = {{"RefreshLAN", "1"}, {"RefreshInternet", "0"}};
+    for (const auto& b : buttons) {
+        vxWindow* button = Widget<vxWindow>(b.button);
+        ASSERT_NE(button, nullptr) << b.button;
+        gui.SetStateString("lanSet", "x");
+        button->ClearCommandText();
+        button->RunScript(ON_ACTION);
+        EXPECT_STREQ(button->GetCommandText().c_str(), "UpdateServers") << b.button;
+        EXPECT_STREQ(gui.GetStateString("lanSet"), b.lanSet) << b.button;
+    }
+}
 
 // The player writes a notice's text into "itemtext<line>" and sends "itemPickup<line>": the line
 // shows its text from then on for a few seconds, then goes.

@@ -209,6 +209,11 @@ bool vxGamePlomShootWindow::ParseWindowKey(const char* key, vxParser* src) {
         var = &onContinue;
     } else if (vxStr::CompareNoCase(key, "onNewGame") == 0) {
         var = &onNewGame;
+    } else if (vxGameStateNames::IsPrefixKey(key)) {
+        vxStr text;
+        ParseString(src, text);
+        stateNames.SetPrefix(text.c_str());
+        return true;
     } else {
         return vxWindow::ParseWindowKey(key, src);
     }
@@ -243,14 +248,25 @@ void vxGamePlomShootWindow::PlaySound(const char* name, int channel) {
 
 void vxGamePlomShootWindow::SendEvent(const char* name) {
     if (gui) {
-        gui->HandleNamedEvent(name);
+        char full[vxGameStateNames::MAX_NAME];
+        gui->HandleNamedEvent(stateNames.Name(full, name));
     }
 }
 
 void vxGamePlomShootWindow::SetState(const char* key, const char* value) {
     if (gui) {
-        gui->SetStateString(key, value);
+        char full[vxGameStateNames::MAX_NAME];
+        gui->SetStateString(stateNames.Name(full, key), value);
     }
+}
+
+// The score and the level show from the start, not only after the first hit.
+void vxGamePlomShootWindow::PublishScoreAndLevel() {
+    char text[16];
+    snprintf(text, sizeof(text), "%i", playerScore);
+    SetState("player_score", text);
+    snprintf(text, sizeof(text), "%i", currentLevel);
+    SetState("current_level", text);
 }
 
 // ---- the game step ----
@@ -274,6 +290,7 @@ void vxGamePlomShootWindow::RunGameStep() {
         plom->SetVisible(false);
         plomTurretAngle.SetFloat(0.0f);
         plomTurretForce.SetFloat(200.0f);
+        PublishScoreAndLevel();
         gamerunning = true;
     }
     if (onContinue) {

@@ -6,6 +6,7 @@
 #define VX_UI_GAMES_GAMEPLOMSHOOTWINDOW_H
 
 #include "ui/Window.h"
+#include "ui/games/GameStateNames.h"
 
 class vxGamePlomShootWindow;
 
@@ -54,7 +55,8 @@ public:
     static vxWindow* Make(vxGuiDrawContext* dc, vxUserInterfaceLocal* gui);
 
     vxWinVar* GetWinVarByName(const char* varName, bool fixup = false, vxWindowDrawEntry** owner = nullptr) override;
-    void PostParse() override {}
+    // Shows the score and the level the game starts with.
+    void PostParse() override { PublishScoreAndLevel(); }
     void Draw(int time, float x, float y) override;
     void WriteToSaveGame(vxFile* file) override;
     // False, with a warning, for a record cut short or a sprite index outside the list.
@@ -108,10 +110,12 @@ private:
     void PlaySound(const char* name, int channel);
     void SendEvent(const char* name);
     void SetState(const char* key, const char* value);
+    void PublishScoreAndLevel();
     void DeleteEntities();
     bool ReadState(vxFile* file);
 
     vxList<PSEntity*> entities;  // owned
+    vxGameStateNames stateNames;
 };
 
 #endif

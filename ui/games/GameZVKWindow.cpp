@@ -152,6 +152,12 @@ bool vxGameZVKWindow::ParseWindowKey(const char* key, vxParser* src) {
         }
         return true;
     }
+    if (vxGameStateNames::IsPrefixKey(key)) {
+        vxStr text;
+        ParseString(src, text);
+        stateNames.SetPrefix(text.c_str());
+        return true;
+    }
     if (ParseDataKey(key, src)) {
         return true;
     }
@@ -372,16 +378,22 @@ void vxGameZVKWindow::SortEntitiesByDepth() {
 
 void vxGameZVKWindow::SendEvent(const char* name) {
     if (gui) {
-        gui->HandleNamedEvent(name);
+        char full[vxGameStateNames::MAX_NAME];
+        gui->HandleNamedEvent(stateNames.Name(full, name));
+    }
+}
+
+void vxGameZVKWindow::SetState(const char* key, const char* value) {
+    if (gui) {
+        char full[vxGameStateNames::MAX_NAME];
+        gui->SetStateString(stateNames.Name(full, key), value);
     }
 }
 
 void vxGameZVKWindow::SetStateInt(const char* key, int value) {
-    if (gui) {
-        char text[16];
-        snprintf(text, sizeof(text), "%i", value);
-        gui->SetStateString(key, text);
-    }
+    char text[16];
+    snprintf(text, sizeof(text), "%i", value);
+    SetState(key, text);
 }
 
 void vxGameZVKWindow::RefreshGuiData() {
@@ -396,27 +408,27 @@ void vxGameZVKWindow::RefreshGuiData() {
         l.shotCount ? vxMath::FloatToIntSat(static_cast<float>(l.hitCount) / static_cast<float>(l.shotCount) * 100.0f)
                     : 0;
     snprintf(text, sizeof(text), "%d%%", accuracy);
-    gui->SetStateString("player_accuracy", text);
+    SetState("player_accuracy", text);
     const int saved = l.astronautsRescued + l.astronautsKilled;
     const int saves =
         saved ? vxMath::FloatToIntSat(static_cast<float>(l.astronautsRescued) / static_cast<float>(saved) * 100.0f) : 0;
     snprintf(text, sizeof(text), "%d%%", saves);
-    gui->SetStateString("save_accuracy", text);
+    SetState("save_accuracy", text);
     if (l.target) {
         snprintf(text, sizeof(text), "%i meters", vxMath::FloatToIntSat(l.target->position.z * 0.01f) * 100);
-        gui->SetStateString("target_info", text);
+        SetState("target_info", text);
     } else {
-        gui->SetStateString("target_info", "No Target");
+        SetState("target_info", "No Target");
     }
     SetStateInt("player_health", gameState.health);
     SetStateInt("player_score", gameState.score);
     SetStateInt("player_prebonusscore", gameState.preBonusScore);
     const ZVKLevelData* level = Level();
     snprintf(text, sizeof(text), "%i/%i", l.astronautsRescued, level ? level->rescuesToWin : 0);
-    gui->SetStateString("level_complete", text);
+    SetState("level_complete", text);
     if (superBlasterEndTime != 0) {
         snprintf(text, sizeof(text), "%.2f", static_cast<float>(superBlasterEndTime - gameTime) * 0.001f);
-        gui->SetStateString("super_blaster_time", text);
+        SetState("super_blaster_time", text);
     }
 }
 

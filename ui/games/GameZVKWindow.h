@@ -7,6 +7,7 @@
 #define VX_UI_GAMES_GAMEZVKWINDOW_H
 
 #include "ui/Window.h"
+#include "ui/games/GameStateNames.h"
 #include "ui/games/ZVKEntities.h"
 
 struct ZVKLevelData {
@@ -162,6 +163,7 @@ private:
     void SetupGame();
     bool ParseDataKey(const char* key, vxParser* src);
     void SendEvent(const char* name);
+    void SetState(const char* key, const char* value);
     void SetStateInt(const char* key, int value);
     void WriteGameState(vxFile* file) const;
     bool ReadGameState(vxFile* file);
@@ -176,6 +178,7 @@ private:
     vxList<ZVKPowerupData> powerupData;
     vxList<ZVKWeaponData> weaponData;
     vxList<ZVKEntity*> entities;  // pool entries, not owned
+    vxGameStateNames stateNames;
 };
 
 #endif

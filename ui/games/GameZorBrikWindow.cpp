@@ -122,6 +122,12 @@ bool vxGameZorBrikWindow::ParseWindowKey(const char* key, vxParser* src) {
         LoadLevelImages();
         return true;
     }
+    if (vxGameStateNames::IsPrefixKey(key)) {
+        vxStr text;
+        ParseString(src, text);
+        stateNames.SetPrefix(text.c_str());
+        return true;
+    }
     vxWinVar* var = GetWinVarByName(key);
     if (var == &gamerunning || var == &onFire || var == &onContinue || var == &onNewGame || var == &onNewLevel) {
         *static_cast<vxWinBool*>(var) = src->ParseBool();
@@ -169,7 +175,8 @@ void vxGameZorBrikWindow::PlaySound(const char* name, int channel) {
 
 void vxGameZorBrikWindow::SendEvent(const char* name) {
     if (gui) {
-        gui->HandleNamedEvent(name);
+        char full[vxGameStateNames::MAX_NAME];
+        gui->HandleNamedEvent(stateNames.Name(full, name));
     }
 }
 
@@ -177,7 +184,17 @@ void vxGameZorBrikWindow::SetStateInt(const char* key, int value) {
     if (gui) {
         char text[16];
         snprintf(text, sizeof(text), "%i", value);
-        gui->SetStateString(key, text);
+        char full[vxGameStateNames::MAX_NAME];
+        gui->SetStateString(stateNames.Name(full, key), text);
+    }
+}
+
+void vxGameZorBrikWindow::PostParse() {
+    vxWindow::PostParse();
+    // Without the key no level is ever loaded, and every board is empty.
+    if (!levelDataLoaded) {
+        common->Warning("zor-brik window '%s' in '%s' has no numLevels: every board is empty", GetName(),
+                        GetGuiSourceFile());
     }
 }
 

@@ -6,6 +6,7 @@
 #define VX_UI_GAMES_GAMEZORBRIKWINDOW_H
 
 #include "ui/Window.h"
+#include "ui/games/GameStateNames.h"
 
 class vxGameZorBrikWindow;
 
@@ -89,7 +90,8 @@ public:
 
     vxWinVar* GetWinVarByName(const char* varName, bool fixup = false, vxWindowDrawEntry** owner = nullptr) override;
     const char* HandleEvent(const sysEvent_t* event, bool* updateVisuals) override;
-    void PostParse() override { vxWindow::PostParse(); }
+    // Warns when the definition gave no "numLevels".
+    void PostParse() override;
     void Draw(int time, float x, float y) override;
     void WriteToSaveGame(vxFile* file) override;
     // False, with a warning, for a record cut short or an index outside the sprites.
@@ -176,6 +178,7 @@ private:
     vxList<ZBEntity*> powerUps;
     ZBBrick* paddle = nullptr;
     vxList<ZBBrick*> rows[BOARD_ROWS];  // own their bricks
+    vxGameStateNames stateNames;
 };
 
 #endif

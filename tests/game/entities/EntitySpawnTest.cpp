@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/geometry/Curve.h"
 #include "core/geometry/TraceModel.h"
@@ -176,6 +177,34 @@ TEST_F(EntityTest, AnEndlessNameIsCutWithAWarning) {
     EXPECT_EQ(game.warnings[0], "entity name '" + endless.substr(0, 40) + "...' is 100005 characters long; its first " +
                                     std::to_string(MAX_ENTITY_NAME_LENGTH) + " are used");
     game.RemoveEntity(ent->entityNumber);
+}
+
+// Long names alike in their first characters once became one name, which ended the map: each
+// later one takes a numbered suffix within the length, and says so.
+TEST_F(EntityTest, LongNamesAlikeStayUniqueWhenCut) {
+    const std::string common = std::string(MAX_ENTITY_NAME_LENGTH, 'n');
+    std::vector<vxSpawnTestEntity*> spawned;
+    const std::string kept[] = {common, common.substr(0, MAX_ENTITY_NAME_LENGTH - 2) + "_1",
+                                common.substr(0, MAX_ENTITY_NAME_LENGTH - 2) + "_2"};
+    for (int i = 0; i < 3; i++) {
+        game.warnings.clear();
+        const std::string full = common + "_tail_" + std::to_string(i);
+        vxSpawnTestEntity* ent = SpawnTest(Keys({{"name", full.c_str()}}));
+        ASSERT_NE(ent, nullptr) << i;
+        spawned.push_back(ent);
+        EXPECT_EQ(ent->Name(), kept[i]);
+        EXPECT_EQ(std::string(ent->Name()).size(), static_cast<size_t>(MAX_ENTITY_NAME_LENGTH));
+        EXPECT_EQ(game.FindEntityByName(kept[i].c_str()), ent);
+        ASSERT_EQ(game.warnings.size(), 1u) << i;
+        EXPECT_NE(game.warnings[0].find("characters long"), std::string::npos) << game.warnings[0];
+        if (i > 0) {
+            EXPECT_NE(game.warnings[0].find("with '_" + std::to_string(i) + "' to keep it unique"), std::string::npos)
+                << game.warnings[0];
+        }
+    }
+    for (vxSpawnTestEntity* ent : spawned) {
+        game.RemoveEntity(ent->entityNumber);
+    }
 }
 
 TEST_F(EntityTest, LocalisedValuesAreReplacedBeforeAnyKeyIsRead) {

@@ -21,6 +21,17 @@ protected:
     const vxEventDef* Named(const char* name) { return vxEventDef::FindEvent(name); }
 };
 
+// A NaN spread made every delay NaN, and the sound start every frame: it takes its default.
+TEST_F(SpeakerTest, ANonFiniteRandomIsTheDefaultWithAWarning) {
+    vxSound* speaker = Spawn<vxSound>(Keys({{"name", "hum"}, {"origin", "1 2 3"}, {"wait", "2"}, {"random", "nan"}}));
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(game.warnings, (Calls{"entity 'hum': \"random\" \"nan\" is not a number; 0 is used"}));
+    EXPECT_EQ(speaker->RandomSpread(), 0.0f);
+    speaker->CancelEvents();
+    speaker->ProcessEventNow(Named("<timer>"));
+    EXPECT_EQ(PostedAt(speaker, Named("<timer>")) - game.time, 2000);
+}
+
 TEST_F(SpeakerTest, ARandomAsLongAsTheWaitIsCorrectedAndDelaysStayInRange) {
     vxSound* speaker = Spawn<vxSound>(Keys({{"name", "hum"}, {"origin", "1 2 3"}, {"wait", "2"}, {"random", "2"}}));
     ASSERT_NE(speaker, nullptr);
@@ -43,8 +54,9 @@ TEST_F(SpeakerTest, ARandomAsLongAsTheWaitIsCorrectedAndDelaysStayInRange) {
 }
 
 TEST_F(SpeakerTest, ARepeatUnderAFrameWaitsAFrame) {
-    // Each once posted itself again within the same event service until "Event overflow".
-    const std::pair<const char*, const char*> keys[] = {{"0.0001", "0"}, {"0.5", "nan"}, {"0.01", "0.009"}};
+    // Each once posted itself again within the same event service until "Event overflow". (A NaN
+    // spread, once among them, now takes its default at spawn.)
+    const std::pair<const char*, const char*> keys[] = {{"0.0001", "0"}, {"0.002", "0.001"}, {"0.01", "0.009"}};
     for (const auto& k : keys) {
         vxSound* speaker = Spawn<vxSound>(Keys({{"wait", k.first}, {"random", k.second}}));
         ASSERT_NE(speaker, nullptr);

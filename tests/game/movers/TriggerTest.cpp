@@ -90,6 +90,15 @@ TEST_F(TriggerTest, RandomSpreadsReachingTheirBaseAreClamped) {
           "vxTrigger_Multi 'c' at (16 -32 8) has random_delay >= delay"}},
         {"-1", "3", "-1", "3", 3.0f, 3.0f, {}},  // negative bases clamp nothing
         {"2", "1.5", "1", "0.5", 1.5f, 0.5f, {}},
+        // A NaN spread made every lockout NaN, which converts to 0: the trigger fired every frame.
+        {"1",
+         "nan",
+         "1",
+         "-inf",
+         0.0f,
+         0.0f,
+         {"entity 'c': \"random\" \"nan\" is not a number; 0 is used",
+          "entity 'c': \"random_delay\" \"-inf\" is not a number; 0 is used"}},
     };
     for (const Case& c : cases) {
         game.warnings.clear();
@@ -384,7 +393,11 @@ TEST_F(TriggerTest, ANegativeWaitFiresOnceAndRemovesTheTrigger) {
     const int seed = game.random.GetSeed();
     Touch(once, player);
     Touch(once, player);
-    EXPECT_EQ(once->NextFireTime(), 1001);
+    // Locked for good: a player spawned inside touches it again in the next frame, before the
+    // event service that removes it.
+    EXPECT_EQ(once->NextFireTime(), TRIGGER_SPENT);
+    game.time += 16;
+    Touch(once, player);
     EXPECT_EQ(game.random.GetSeed(), seed) << "no spread is drawn";
     EXPECT_EQ(game.entities[number], once) << "not inside the touch";
     Service();

@@ -86,6 +86,13 @@ TEST_F(TriggerTimerTest, TimerTimelines) {
          16,
          16,
          {"vxTrigger_Timer 't4' at (1 2 3) has random >= wait"}},
+        // A NaN spread made every period NaN, and the timer tick every frame: it takes its default.
+        {"a NaN spread is the default",
+         Keys({{"wait", "3"}, {"random", "nan"}, {"start_on", "1"}}),
+         0,
+         2000,
+         4000,
+         {"entity 't5': \"random\" \"nan\" is not a number; 1 is used"}},
         {"wait 0.0004 ticks once a frame",
          Keys({{"wait", "0.0004"}, {"random", "0.0001"}, {"start_on", "1"}}),
          0,

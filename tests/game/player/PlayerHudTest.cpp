@@ -105,6 +105,14 @@ TEST_F(PlayerHudTest, StatsComeInOrderAndPulsesFireOnce) {
     player->RefreshHudStats(&gui);
     EXPECT_EQ(gui.Events(), (std::vector<std::string>{"updateArmorHealthAir", "updateAmmo"}));
 
+    // After a death the HUD shows no health, never what the last blow left below 0.
+    const int dead[] = {0, -1, -843};
+    for (int health : dead) {
+        player->health = health;
+        player->RefreshHudStats(&gui);
+        EXPECT_EQ(gui.Key("player_health"), "0") << health;
+    }
+
     pm_stamina.SetFloat(0.0f);
     player->RefreshHudStats(&gui);
     EXPECT_EQ(gui.Key("player_stamina"), "100");
@@ -127,6 +135,11 @@ TEST_F(PlayerHudTest, AmmunitionCases) {
         // Unlimited and not ready keep the clips and the total of the case before.
         {"unlimited", -1, 8, 8, 60, true, "", "--", "3", "8/30", "100", false, false, false},
         {"not ready", 30, 8, 8, 60, false, "", "--", "3", "8/30", "100", false, false, false},
+        // A huge supply once overflowed its percentage.
+        {"huge supply", 2147483647, 8, 8, 60, true, "8", "2147483647", "268435455", "8/2147483647", "2147483647", false,
+         false, false},
+        {"huge supply and maximum", 2147483647, 8, 8, 2147483647, true, "8", "2147483647", "268435455", "8/2147483647",
+         "100", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -440,7 +440,9 @@ TEST_F(PlayerCheckpointTest, AllWeaponsSpawnInTwoRowsInFront) {
         player->spawnArgs.Set(("def_weapon" + std::to_string(numbers[i])).c_str(), name.c_str());
     }
     player->spawnArgs.Set("def_weapon2", "no_such_definition");
-    player->viewAngles = vxAngles(0.0f, 90.0f, 0.0f);
+    // Along the body's facing; the view angles, which the side camera rewrites, do not count.
+    player->viewAngles = vxAngles(0.0f, 0.0f, 0.0f);
+    player->SetViewAxis(vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
     game.spawnForReal = true;
     player->SpawnAllWeapons();
     const vxVec3 start = player->PhysicsObject()->GetOrigin();

@@ -113,8 +113,9 @@ TEST_F(PlomShootTest, FirstShotLeavesTheTurretLevelAtTheForce) {
     EXPECT_TRUE(game->gamerunning);
     EXPECT_EQ(EventCount("DisableFireButton"), 1);
     EXPECT_TRUE(Played("arcade_turretshoot -1"));
-    // The new game does not publish the score until a hit.
-    EXPECT_STREQ(gui->GetStateString("player_score", "none"), "none");
+    // The new game shows its score and level at once, not only after the first hit.
+    EXPECT_STREQ(gui->GetStateString("player_score", "none"), "0");
+    EXPECT_STREQ(gui->GetStateString("current_level", "none"), "1");
     EXPECT_STREQ(gui->GetStateString("time_remaining"), "60.0");
 }
 

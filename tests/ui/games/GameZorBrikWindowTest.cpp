@@ -433,6 +433,20 @@ TEST_F(ZorBrikLevelsTest, BadLevelCountsAndImagesAreWarnedAndPlayable) {
     }
 }
 
+// Without "numLevels" no board is ever loaded: the window says so, once, and plays empty.
+TEST_F(ZorBrikLevelsTest, AWindowWithoutALevelCountWarns) {
+    vxGameZorBrikWindow* game = LoadWith("rect 0, 0, 640, 480");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_TRUE(Warned("zor-brik window 'game' in 'guis/arcade/levels.gui' has no numLevels"));
+    game->onNewGame = true;
+    game->RunFrame();
+    EXPECT_EQ(game->brickCount, 0);
+    testCommon.Reset();
+    LoadWith("numLevels 1");
+    EXPECT_FALSE(Warned("no numLevels"));
+}
+
 TEST_F(ZorBrikLevelsTest, ShortImageFillsWhatItHolds) {
     // A 2 x 1 image: two plain bricks at the top left.
     std::string tga("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x01\x00\x20\x28", 18);
