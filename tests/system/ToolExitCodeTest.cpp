@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/BoxMap.h"
+#include "tests/support/DedicatedServer.h"
 #include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -71,7 +72,9 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
                                              "+set", "fs_configpath", folder / "config",
                                              "+set", "fs_savepath",   folder / "save"};
             if (dedicated) {
-                args.insert(args.end(), {"+set", "net_serverDedicated", "1"});
+                // A port of its own: the default ones may be held by another server on this machine.
+                args.insert(args.end(), {"+set", "net_serverDedicated", "1", "+set", "net_port",
+                                         std::to_string(FreeUdpPort())});
             }
             args.insert(args.end(), c.commands.begin(), c.commands.end());
             args.push_back("+quit");
