@@ -73,8 +73,8 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
                                              "+set", "fs_savepath",   folder / "save"};
             if (dedicated) {
                 // A port of its own: the default ones may be held by another server on this machine.
-                args.insert(args.end(), {"+set", "net_serverDedicated", "1", "+set", "net_port",
-                                         std::to_string(FreeUdpPort())});
+                args.insert(args.end(),
+                            {"+set", "net_serverDedicated", "1", "+set", "net_port", std::to_string(FreeUdpPort())});
             }
             args.insert(args.end(), c.commands.begin(), c.commands.end());
             args.push_back("+quit");
