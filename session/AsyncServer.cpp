@@ -64,6 +64,7 @@ vxAsyncServer::vxAsyncServer() {
     memset(&challengeLines, 0, sizeof(challengeLines));
     memset(&infoLines, 0, sizeof(infoLines));
     memset(&badPacketLines, 0, sizeof(badPacketLines));
+    memset(&reconnectLines, 0, sizeof(reconnectLines));
 }
 
 namespace {
@@ -209,7 +210,9 @@ int vxAsyncServer::ValidateChallenge(const vxNetAdr from, int challenge, int cli
         const vxNetAdr& remote = client.channel.GetRemoteAddress();
         if (Sys_CompareNetAdrBase(from, remote) && (clientId == client.clientId || from.port == remote.port)) {
             if (serverTime - client.lastConnectTime <= RECONNECT_GUARD_MSEC) {
-                common->Printf("%s: reconnect rejected : too soon\n", Sys_NetAdrToString(from));
+                if (reconnectLines.Allow(realTime, "reconnect")) {
+                    common->Printf("%s: reconnect rejected : too soon\n", Sys_NetAdrToString(from));
+                }
                 return -1;
             }
             break;

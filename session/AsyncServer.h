@@ -203,6 +203,7 @@ private:
     vxFloodLines challengeLines;
     vxFloodLines infoLines;
     vxFloodLines badPacketLines;
+    vxFloodLines reconnectLines;
 
     // Handshake and slots.
     bool ProcessConnectionlessMessage(const vxNetAdr from, const vxBitMsg& msg);

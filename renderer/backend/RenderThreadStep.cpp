@@ -19,6 +19,7 @@ void R_BackEndThreadStep() {
     imageManager->CheckCvars();
     // Texture work the main thread queued runs before the front end is released.
     imageManager->LoadQueuedImages();
+    R_UploadPendingImage();
     // As is a reload of the GLSL programs asked for since the last frame.
     R_RunHandedOverGLSLReload();
     const renderCommand_t* cmds = frame->commandHead;

@@ -4,6 +4,7 @@
 #include "renderer/world/RenderWorldLocal.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/lib/Str.h"
 #include "core/math/Vector.h"
@@ -516,7 +517,50 @@ void vxRenderSystemLocal::DrawDemoPics() {
         demoFrame.Draw();
     }
 }
-bool vxRenderSystemLocal::UploadImage(const char* imageName, const unsigned char*, int, int) {
-    (void)imageName;
-    return false;  // textures are not uploaded yet
+namespace {
+
+// An upload made while the render thread owns the GL context. The front end writes it only
+// between hand-overs (after the thread has taken a frame), the thread reads it before it takes
+// the next, so the two never touch it at once. The pixel buffer is kept and reused.
+struct pendingImageUpload_t {
+    vxImage* image = nullptr;
+    std::vector<byte> pixels;
+    int width = 0;
+    int height = 0;
+};
+pendingImageUpload_t pendingUpload;
+
+void UploadImagePixels(vxImage* image, const byte* data, int width, int height) {
+    image->UploadScratch(data, width, height);
+    image->SetFilterAndRepeat();
+}
+
+}  // namespace
+
+void R_UploadPendingImage() {
+    if (!pendingUpload.image) {
+        return;
+    }
+    UploadImagePixels(pendingUpload.image, pendingUpload.pixels.data(), pendingUpload.width, pendingUpload.height);
+    pendingUpload.image = nullptr;
+}
+
+bool vxRenderSystemLocal::UploadImage(const char* imageName, const unsigned char* data, int width, int height) {
+    vxImage* image = imageManager ? imageManager->GetImage(imageName) : nullptr;
+    if (!image || !data || width <= 0 || height <= 0) {
+        return false;
+    }
+    if (!backEnd.renderThreadRunning) {
+        UploadImagePixels(image, data, width, height);
+        return true;
+    }
+    // A second upload before the thread's next step replaces the first: only the newest
+    // contents are ever drawn.
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    pendingUpload.pixels.resize(bytes);
+    memcpy(pendingUpload.pixels.data(), data, bytes);
+    pendingUpload.image = image;
+    pendingUpload.width = width;
+    pendingUpload.height = height;
+    return true;
 }

@@ -178,6 +178,10 @@ extern backEndHandOff_t handOff;
 
 extern bool useScissorRemembered;
 
+// Makes the texture of the image UploadImage was last given while the render thread held the
+// context; the render thread calls it at the start of its step, before it releases the front end.
+void R_UploadPendingImage();
+
 void R_AddDrawViewCommand(viewDef_t* view);
 void* R_AllocRenderCommand(int bytes);
 // Whether the current command list holds more than its empty first command.

@@ -119,6 +119,8 @@ TEST(NetworkPlayTest, AClientIsAdmittedReadsSnapshotsAndWalks) {
     const vxEngineRun run = client.Wait();
     ExpectAdmittedAndWalked(run);
     EXPECT_NE(run.output.find("Wrote screenshots/shot00001.tga"), std::string::npos);
+    // The lag-o-meter (on by default) keeps its picture uploaded with every snapshot.
+    EXPECT_EQ(run.output.find("lagometer: UploadImage failed"), std::string::npos) << run.output;
     // The client draws the world its player stands in (it drew black while the player's view lost
     // its owner to the server's spawn identifier): the lit west room, above the HUD.
     vxFrame shot;

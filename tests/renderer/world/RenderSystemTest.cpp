@@ -330,3 +330,60 @@ TEST_F(RenderSystemTest, EachThreadedFrameIsDrawnWithTheBackEndChosenForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The image's level-0 texels as the GL holds them, and its minifying filter.
+std::vector<byte> ReadTexels(vxImage* image, int width, int height, GLint* minFilter) {
+    std::vector<byte> texels(static_cast<size_t>(width) * height * 4);
+    EXPECT_TRUE(image->Bind());
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    auto getTexParameteriv =
+        reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+    getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    return texels;
+}
+
+}  // namespace
+
+// An upload goes to an image that exists (its extension aside) with the image's own filter, and
+// never makes one; while the render thread holds the context it waits for the thread's step.
+TEST_F(RenderSystemTest, UploadImageFillsAnExistingImageOnly) {
+    ASSERT_TRUE(glConfig.isInitialized);
+    std::vector<byte> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = static_cast<byte>(i * 3);
+    }
+    EXPECT_FALSE(tr.UploadImage("textures/test/noSuchUpload.tga", pixels.data(), 4, 4));
+    EXPECT_EQ(imageManager->GetImage("textures/test/noSuchUpload"), nullptr);
+
+    vxImage* image = imageManager->AllocImage("textures/test/uploadtarget");
+    image->filter = FILTER_NEAREST;
+    image->repeat = REPEAT_CLAMP;
+    ASSERT_TRUE(tr.UploadImage("textures/test/uploadtarget.tga", pixels.data(), 4, 4));
+    GLint minFilter = 0;
+    std::vector<byte> texels = ReadTexels(image, 4, 4, &minFilter);
+    EXPECT_EQ(minFilter, GL_NEAREST);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        EXPECT_EQ(texels[i], pixels[i]) << "texel " << i / 4;
+        EXPECT_EQ(texels[i + 1], pixels[i + 1]) << "texel " << i / 4;
+    }
+
+    const std::vector<byte> first = pixels;
+    for (byte& p : pixels) {
+        p = static_cast<byte>(255 - p);
+    }
+    backEnd.renderThreadRunning = true;
+    const bool taken = tr.UploadImage("textures/test/uploadtarget", pixels.data(), 4, 4);
+    pixels.assign(pixels.size(), 0);  // the caller's buffer is free again at once
+    backEnd.renderThreadRunning = false;
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(ReadTexels(image, 4, 4, &minFilter)[4], first[4]);
+    R_UploadPendingImage();
+    texels = ReadTexels(image, 4, 4, &minFilter);
+    EXPECT_EQ(texels[4], static_cast<byte>(255 - first[4]));
+    EXPECT_EQ(minFilter, GL_NEAREST);
+    image->Purge(false);
+}

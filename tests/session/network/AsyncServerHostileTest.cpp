@@ -203,4 +203,28 @@ TEST_F(AsyncServerHostileTest, AFloodPrintsAFewLinesASecondAndCountsTheRest) {
     EXPECT_NE(testCommon.printed.find("sending challenge"), std::string::npos);
 }
 
+// A client in the game that keeps asking to connect again is refused every time, printed a few
+// times a second like the other flood lines.
+TEST_F(AsyncServerHostileTest, ReconnectsTooSoonPrintAFewLinesASecond) {
+    vxRawClient& client = InGame(820);
+    testCommon.Reset();
+    for (int i = 0; i < 20; i++) {
+        client.SendConnect();
+    }
+    Frame(1);
+    EXPECT_TRUE(server().IsClientInGame(client.slot));
+    size_t lines = 0;
+    for (size_t at = testCommon.printed.find("reconnect rejected : too soon"); at != std::string::npos;
+         at = testCommon.printed.find("reconnect rejected : too soon", at + 1)) {
+        lines++;
+    }
+    EXPECT_EQ(lines, 4u) << testCommon.printed;
+    Frame(1000);
+    testCommon.Reset();
+    client.SendConnect();
+    Frame(1);
+    EXPECT_NE(testCommon.printed.find("16 reconnect lines left out\n"), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("reconnect rejected : too soon"), std::string::npos) << testCommon.printed;
+}
+
 }  // namespace
