@@ -381,48 +381,56 @@ TEST_F(TwoRoomsTest, TheDemoBotWalksWhereAScriptSendsIt) {
     EXPECT_EQ(stops[1].status, 0) << "the move is done";
 }
 
-// The demo bot spawned in the west room, beside the player, is sent into the east room: the
-// route leaves its plane by a few units where the navigation file splits the west room, and it
-// walks through the doorway to its goal all the same. Disabled: the route query itself still
-// finds no route between the rooms (nor east to west in the same run), so the
-// move fails at once before the plane rule is asked.
-TEST_F(TwoRoomsTest, DISABLED_TheDemoBotWalksFromTheWestRoomIntoTheEastRoom) {
+// The demo bot spawned in the west room is sent into the east room. While the door is shut its
+// doorway is closed to routes (the door takes no touches, so a bot cannot open it) and the move
+// fails at once as unreachable. With the player standing in the door's trigger the door stays
+// open: the route leaves the bot's plane by a few units where the navigation file splits the
+// west room, and it walks through the doorway to its goal all the same, short of the demo
+// monster waiting on its line.
+TEST_F(TwoRoomsTest, TheDemoBotWalksFromTheWestRoomIntoTheEastRoomThroughTheOpenDoor) {
     const std::string spawn =
         "sys.setSpawnArg(\"name\", \"bot_1\"); sys.setSpawnArg(\"origin\", \"0 150 0\"); "
         "sys.spawn(\"bot_demo\");";
-    const std::string where = "sys.println(\"bot: \" + $bot_1.getWorldOrigin() + \" \" + $bot_1.moveStatus());";
-    std::vector<std::string> args = {"+map",    "two_rooms", "+wait",   "12",
-                                     "+script", spawn,       "+wait",   "30",
-                                     "+script", where,       "+script", "$bot_1.moveToPosition('0 -150 0');"};
+    const std::string where =
+        "sys.println(\"bot: \" + $bot_1.getWorldOrigin() + \" \" + $bot_1.moveStatus() + "
+        "\" \" + $door_1.isOpen());";
+    const std::string send = "$bot_1.moveToPosition('0 -48 0');";
+    std::vector<std::string> args = {
+        "+map", "two_rooms",   "+wait", "12", "+script", spawn, "+wait", "30", "+script", send, "+wait", "5", "+script",
+        where,  "+setviewpos", "-48",   "60", "68",      "-90", "+wait", "5",  "+script", send};
     for (int i = 0; i < 4; i++) {
-        args.insert(args.end(), {"+wait", "300", "+script", where});
+        args.insert(args.end(), {"+wait", "60", "+script", where});
     }
-    args.push_back("+quit");
+    args.insert(args.end(), {"+wait", "120", "+script", where, "+quit"});
     const vxEngineRun run = Run(args);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     struct stop_t {
         float x, y, z;
-        int status;
+        int status, doorOpen;
     };
     std::vector<stop_t> stops;
     std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         stop_t s;
-        if (sscanf(line.c_str(), "bot: %f %f %f %d", &s.x, &s.y, &s.z, &s.status) == 4) {
+        if (sscanf(line.c_str(), "bot: %f %f %f %d %d", &s.x, &s.y, &s.z, &s.status, &s.doorOpen) == 5) {
             stops.push_back(s);
         }
     }
-    ASSERT_EQ(stops.size(), 5u) << run.output;
+    ASSERT_EQ(stops.size(), 6u) << run.output;
+    // MOVE_STATUS_DEST_UNREACHABLE is 4.
     EXPECT_NEAR(stops[0].y, 150.0f, 1.0f) << "standing where it was spawned";
-    // MOVE_STATUS_DEST_UNREACHABLE is 4: the move must not have failed on the way.
-    for (const stop_t& s : stops) {
-        EXPECT_NE(s.status, 4) << "at " << s.x << " " << s.y << "\n" << run.output;
+    EXPECT_EQ(stops[0].doorOpen, 0) << run.output;
+    EXPECT_EQ(stops[0].status, 4) << "no route through the shut door\n" << run.output;
+    for (size_t i = 1; i < stops.size(); i++) {
+        EXPECT_EQ(stops[i].doorOpen, 1) << "the player holds the door open\n" << run.output;
+        EXPECT_NE(stops[i].status, 4) << "at " << stops[i].x << " " << stops[i].y << "\n" << run.output;
+        EXPECT_NEAR(stops[i].x, 0.0f, 1.0f) << "along its plane\n" << run.output;
     }
     const stop_t& last = stops.back();
-    EXPECT_LT(last.y, -100.0f) << "in the east room\n" << run.output;
-    EXPECT_NEAR(last.x, 0.0f, 1.0f) << "along its plane";
-    EXPECT_EQ(last.status, 0) << "the move is done";
+    EXPECT_LT(last.y, -24.0f) << "wholly in the east room\n" << run.output;
+    EXPECT_EQ(last.status, 0) << "the move is done\n" << run.output;
 }
 
 // The level script's main prints its start and each step: it fades the east room's light (red
