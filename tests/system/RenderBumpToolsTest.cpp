@@ -158,7 +158,8 @@ TEST(RenderBumpToolsTest, AHighModelThatDoesNotLoadWritesNothing) {
     options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // A failed tool command, run from the command line, fails the process.
+    ASSERT_EQ(run.exitCode, 1) << run.output;
     for (const char* sign :
          {"ERROR: failed to load models/renderbump/none.obj", "ERROR: failed to load models/renderbump/garbage.obj"}) {
         EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
