@@ -5,10 +5,10 @@
 // by CGAL's exact corefinement.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/tools/AAS48BenchGameEdit.h"
 #include "core/geometry/Bounds.h"
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Dict.h"
@@ -31,38 +31,12 @@ namespace {
 
 const char* const DOOR_MATERIAL = "textures/test/areaportal";
 
-// The navigation types the AAS compiler looks up: def/aas.def's aas48, flooded from the player
-// start.
-class vxBenchGameEdit : public vxDmapTestGameEdit {
-public:
-    vxBenchGameEdit() {
-        defs["aas_types"].Set("type1", "aas48");
-        vxDict& d = defs["aas48"];
-        const char* const keys[][2] = {
-            {"mins", "-16 -16 0"},           {"maxs", "16 16 72"},       {"usePatches", "0"},
-            {"writeBrushMap", "0"},          {"playerFlood", "1"},       {"allowSwimReachabilities", "0"},
-            {"allowFlyReachabilities", "0"}, {"fileExtension", "aas48"}, {"gravity", "0 0 -1066"},
-            {"maxStepHeight", "14"},         {"maxBarrierHeight", "32"}, {"maxWaterJumpHeight", "20"},
-            {"maxFallHeight", "64"},         {"minFloorCos", "0.7"},     {"tt_barrierJump", "100"},
-            {"tt_startCrouching", "100"},    {"tt_waterJump", "100"},    {"tt_startWalkOffLedge", "100"},
-        };
-        for (const auto& kv : keys) {
-            d.Set(kv[0], kv[1]);
-        }
-    }
-    const vxDict* FindEntityDefDict(const char* name, bool) override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    std::map<std::string, vxDict> defs;
-};
-
 // The compiler's doubles, installed for the life of one benchmark.
 struct DmapBenchWorld {
     vxDmapTestFiles files;
     vxDmapTestDecls decls;
     vxImageManagerDouble images;
-    vxBenchGameEdit edit;
+    vxAAS48BenchGameEdit edit;
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
     vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
     vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
