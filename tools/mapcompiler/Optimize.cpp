@@ -626,14 +626,19 @@ const size_t RING_PAIRS_PER_CORNER = 16;
 // pair: past this many tests per corner it is left as it came.
 const int TESTS_PER_CORNER = 32;
 const int TESTS_BASE = 250000;
+// Gathering a ring's pairs visits the corners near each open one; a tangle whose rings never
+// part visits them again and again, so the visits have a bound of their own (the groups of a
+// field of 10,000 boxes visit about 3.3 for each test the bound above allows).
+const int VISITS_PER_TEST = 16;
 
 // The pairs of open corners whose length lies in (inner, outer]; false when there are more than a
 // ring may hold.
 bool RingCandidates(const std::vector<vxOptVertex*>& verts, vxOptGrid& points, const std::vector<char>& closed,
                     const std::vector<int>& open, double inner, double outer, bool all, size_t limit,
-                    std::vector<candidate_t>& candidates) {
+                    std::vector<candidate_t>& candidates, double& visited) {
     candidates.clear();
     auto consider = [&](int i, int j) {
+        visited += 1.0;
         const float length = LengthFast(verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv);
         if (length > inner && length <= outer) {
             candidates.push_back({length, i, j});
@@ -655,7 +660,9 @@ bool RingCandidates(const std::vector<vxOptVertex*>& verts, vxOptGrid& points, c
         const vxVec3& p = verts[static_cast<size_t>(i)]->pv;
         const vxVec3 box[4] = {vxVec3(p.x - r, p.y - r, 0.0f), vxVec3(p.x + r, p.y - r, 0.0f),
                                vxVec3(p.x + r, p.y + r, 0.0f), vxVec3(p.x - r, p.y + r, 0.0f)};
-        for (int j : points.Near(box, 4)) {
+        const auto& near = points.Near(box, 4);
+        visited += static_cast<double>(near.size());
+        for (int j : near) {
             if (j > i && !closed[static_cast<size_t>(j)] && !consider(i, j)) {
                 return false;
             }
@@ -709,6 +716,8 @@ bool AddInteriorOptEdges(vxOptIsland* island) {
     double inner = -HUGE_VAL;
     int tested = 0;
     int added = 0;
+    double visited = 0.0;
+    const double budget = static_cast<double>(TESTS_PER_CORNER) * count + TESTS_BASE;
     for (;;) {
         bool last = !(reach < diagonal * 1.01);
         double outer = last ? HUGE_VAL : reach;
@@ -720,7 +729,10 @@ bool AddInteriorOptEdges(vxOptIsland* island) {
         }
         // A ring with too many pairs is taken in two halves, the nearer first.
         size_t limit = std::max(RING_PAIRS_PER_CORNER * open.size(), static_cast<size_t>(4096));
-        while (!RingCandidates(verts, points, closed, open, inner, outer, last, limit, candidates)) {
+        while (!RingCandidates(verts, points, closed, open, inner, outer, last, limit, candidates, visited)) {
+            if (visited > static_cast<double>(VISITS_PER_TEST) * budget) {
+                return false;
+            }
             const double start = std::isfinite(inner) ? inner : 0.0;
             const double end = std::isfinite(outer) ? outer : diagonal;
             const double middle = start + (end - start) * 0.5;
@@ -738,8 +750,8 @@ bool AddInteriorOptEdges(vxOptIsland* island) {
             }
             return a.first != b.first ? a.first < b.first : a.second < b.second;
         });
-        if (tested + static_cast<double>(candidates.size()) >
-            static_cast<double>(TESTS_PER_CORNER) * count + TESTS_BASE) {
+        if (tested + static_cast<double>(candidates.size()) > budget ||
+            visited > static_cast<double>(VISITS_PER_TEST) * budget) {
             return false;
         }
         tested += static_cast<int>(candidates.size());
