@@ -15,6 +15,7 @@
 #include "collision/CollisionModel.h"
 #include "core/geometry/TraceModel.h"
 #include "core/lib/LinkList.h"
+#include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -63,11 +64,17 @@ const int NUM_NAMED = 4000;
 // A fresh table as a map load leaves it, with the game installed.
 class vxTableFixture {
 public:
-    vxTableFixture() : saved(gameLocal), savedModels(renderModelManager), savedCollision(collisionModelManager) {
+    vxTableFixture()
+        : saved(gameLocal),
+          savedModels(renderModelManager),
+          savedCollision(collisionModelManager),
+          savedDecls(declManager) {
         gameLocal = &game;
-        // Spawning looks models up: the engine's managers are not started here.
+        // Spawning looks models and model definitions up: the engine's managers are not started
+        // here.
         renderModelManager = nullptr;
         collisionModelManager = nullptr;
+        declManager = nullptr;
         static bool started = false;
         if (!started) {
             vxEvent::Init();
@@ -85,11 +92,13 @@ public:
         gameLocal = saved;
         renderModelManager = savedModels;
         collisionModelManager = savedCollision;
+        declManager = savedDecls;
     }
     vxTableGame game;
     vxGameLocal* saved;
     vxRenderModelManager* savedModels;
     vxCollisionModelManager* savedCollision;
+    vxDeclManager* savedDecls;
 };
 
 std::string EntityName(int i) { return "Func_Static_" + std::to_string(i * 7919 % 100003); }
