@@ -18,7 +18,9 @@ int ClampBin(int bin) { return bin < 0 ? 0 : (bin > BUMP_HASH_BINS - 1 ? BUMP_HA
 
 int BinIndex(int x, int y, int z) { return (x * BUMP_HASH_BINS + y) * BUMP_HASH_BINS + z; }
 
-float TriangleArea(const vxVec3& a, const vxVec3& b, const vxVec3& c) { return (b - a).Cross(c - a).Length() * 0.5f; }
+VX_BUMP_INLINE float TriangleArea(const vxVec3& a, const vxVec3& b, const vxVec3& c) {
+    return (b - a).Cross(c - a).Length() * 0.5f;
+}
 
 // The corners and planes of every triangle in one array, so a ray reads them in one place.
 void GatherTriangles(const triSurf_t& surface, std::vector<bumpTri_t>& triangles) {
@@ -329,6 +331,7 @@ bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec
     if (!box.Crosses(hash.nodes[0], ray.best, rootExit)) {
         return false;
     }
+    const bool forwardAxis[3] = {normal.x >= 0.0f, normal.y >= 0.0f, normal.z >= 0.0f};
     const bumpBvhNode_t* nodes = hash.nodes.data();
     const int* order = hash.nodeTriangles.data();
     pending_t current = {0, rootExit};
@@ -341,21 +344,18 @@ bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec
                 }
             } else {
                 // The child farther along the ray first: its hits raise the bound for the other.
-                const bool forward = normal[node.axis] >= 0.0f;
+                const bool forward = forwardAxis[node.axis];
                 const int nearChild = forward ? current.node + 1 : node.first;
                 const int farChild = forward ? node.first : current.node + 1;
-                float nearExit;
-                float farExit;
+                float nearExit = 0.0f;
+                float farExit = 0.0f;
                 const bool nearCrossed = box.Crosses(nodes[nearChild], ray.best, nearExit);
-                if (box.Crosses(nodes[farChild], ray.best, farExit)) {
-                    if (nearCrossed) {
-                        stack[depth++] = {nearChild, nearExit};
-                    }
-                    current = {farChild, farExit};
-                    continue;
-                }
-                if (nearCrossed) {
-                    current = {nearChild, nearExit};
+                const bool farCrossed = box.Crosses(nodes[farChild], ray.best, farExit);
+                // The near child waits while the far one is searched; neither is chosen by a jump.
+                stack[depth] = {nearChild, nearExit};
+                depth += nearCrossed & farCrossed ? 1 : 0;
+                if (nearCrossed | farCrossed) {
+                    current = farCrossed ? pending_t{farChild, farExit} : pending_t{nearChild, nearExit};
                     continue;
                 }
             }
