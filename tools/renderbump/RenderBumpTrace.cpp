@@ -133,8 +133,9 @@ struct vxBumpRay {
           hitNormal(outNormal),
           hitColor(outColor) {}
 
-    // The triangle at place i of the leaf order, number t of the surface.
-    VX_BUMP_INLINE void Test(int i, int t) {
+    // The triangle at place i of the leaf order; order gives its number in the surface, read
+    // only for a hit.
+    VX_BUMP_INLINE void Test(int i, const int* order) {
         const bumpTri_t& tri = triangles[static_cast<size_t>(i)];
         const float facing = normal * tri.normal;
         if (!(facing > 0.0001f)) {
@@ -158,6 +159,7 @@ struct vxBumpRay {
         if (!(w0 + w1 + w2 <= 1.1f)) {
             return;
         }
+        const int t = order[i];
         const vxDrawVert& v0 = surface.verts[surface.indexes[t * 3]];
         const vxDrawVert& v1 = surface.verts[surface.indexes[t * 3 + 1]];
         const vxDrawVert& v2 = surface.verts[surface.indexes[t * 3 + 2]];
@@ -340,7 +342,7 @@ bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec
         if (ray.best <= current.exit) {
             if (node.count > 0) {
                 for (int i = node.first; i < node.first + node.count; i++) {
-                    ray.Test(i, order[i]);
+                    ray.Test(i, order);
                 }
             } else {
                 // The child farther along the ray first: its hits raise the bound for the other.
@@ -375,7 +377,7 @@ bool RenderBump_TraceEveryTriangle(vxRenderBumpImage& image, const vxVec3& point
     PrepareTriangles(hash, surface);
     vxBumpRay ray(surface, hash.triangles, point, normal, image.traceDistance, hitNormal, hitColor);
     for (int i = 0; i < static_cast<int>(hash.triangles.size()); i++) {
-        ray.Test(i, hash.nodeTriangles[static_cast<size_t>(i)]);
+        ray.Test(i, hash.nodeTriangles.data());
     }
     return ray.found;
 }
