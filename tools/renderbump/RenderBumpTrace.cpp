@@ -10,11 +10,17 @@
 
 namespace {
 
+// The box and triangle tests run for every node and triangle a ray meets: the compiler keeps
+// them out of line unless told.
+#define VX_BUMP_INLINE inline __attribute__((always_inline))
+
 int ClampBin(int bin) { return bin < 0 ? 0 : (bin > BUMP_HASH_BINS - 1 ? BUMP_HASH_BINS - 1 : bin); }
 
 int BinIndex(int x, int y, int z) { return (x * BUMP_HASH_BINS + y) * BUMP_HASH_BINS + z; }
 
-float TriangleArea(const vxVec3& a, const vxVec3& b, const vxVec3& c) { return (b - a).Cross(c - a).Length() * 0.5f; }
+VX_BUMP_INLINE float TriangleArea(const vxVec3& a, const vxVec3& b, const vxVec3& c) {
+    return (b - a).Cross(c - a).Length() * 0.5f;
+}
 
 // The corners and planes of every triangle in one array, so a ray reads them in one place.
 void GatherTriangles(const triSurf_t& surface, std::vector<bumpTri_t>& triangles) {
@@ -127,8 +133,9 @@ struct vxBumpRay {
           hitNormal(outNormal),
           hitColor(outColor) {}
 
-    // The triangle at place i of the leaf order, number t of the surface.
-    void Test(int i, int t) {
+    // The triangle at place i of the leaf order; order gives its number in the surface, read
+    // only for a hit.
+    VX_BUMP_INLINE void Test(int i, const int* order) {
         const bumpTri_t& tri = triangles[static_cast<size_t>(i)];
         const float facing = normal * tri.normal;
         if (!(facing > 0.0001f)) {
@@ -152,6 +159,7 @@ struct vxBumpRay {
         if (!(w0 + w1 + w2 <= 1.1f)) {
             return;
         }
+        const int t = order[i];
         const vxDrawVert& v0 = surface.verts[surface.indexes[t * 3]];
         const vxDrawVert& v1 = surface.verts[surface.indexes[t * 3 + 1]];
         const vxDrawVert& v2 = surface.verts[surface.indexes[t * 3 + 2]];
@@ -179,7 +187,7 @@ struct vxBumpRay {
 // Where a ray runs through a node's box, by the slabs of its three axes.
 class vxBumpBoxTest {
 public:
-    vxBumpBoxTest(const vxVec3& point, const vxVec3& normal) {
+    vxBumpBoxTest(const vxVec3& point, const vxVec3& normal, float trace) : traceDistance(trace) {
         for (int axis = 0; axis < 3; axis++) {
             origin[axis] = point[axis];
             along[axis] = normal[axis] != 0.0f;
@@ -187,29 +195,40 @@ public:
             inverse[axis] = along[axis] ? 1.0f / normal[axis] : 0.0f;
         }
     }
-    // Whether the ray runs through the box anywhere from low to high.
-    bool Crosses(const bumpBvhNode_t& node, float low, float high) const {
-        for (int axis = 0; axis < 3; axis++) {
-            if (!along[axis]) {
-                if (origin[axis] < node.mins[axis] || origin[axis] > node.maxs[axis]) {
-                    return false;
-                }
-                continue;
-            }
-            // The slab is entered at the near side and left at the far side.
-            const float t0 = ((backward[axis] ? node.maxs[axis] : node.mins[axis]) - origin[axis]) * inverse[axis];
-            const float t1 = ((backward[axis] ? node.mins[axis] : node.maxs[axis]) - origin[axis]) * inverse[axis];
-            low = t0 > low ? t0 : low;
-            high = t1 < high ? t1 : high;
-        }
-        return low <= high;
+    // Whether the ray runs through the box anywhere from low to the trace distance; exit is
+    // where it leaves the box (or the trace distance), so that a later, higher low needs only
+    // low <= exit.
+    VX_BUMP_INLINE bool Crosses(const bumpBvhNode_t& node, float low, float& exit) const {
+        float high = traceDistance;
+        return Slab(node, 0, low, high) && Slab(node, 1, low, high) && Slab(node, 2, low, high) &&
+               Exit(low, high, exit);
     }
 
 private:
+    // Narrows [low, high] to where the ray is inside the box along one axis.
+    VX_BUMP_INLINE bool Slab(const bumpBvhNode_t& node, int axis, float& low, float& high) const {
+        if (!along[axis]) {
+            return !(origin[axis] < node.mins[axis] || origin[axis] > node.maxs[axis]);
+        }
+        // The slab is entered at the near side and left at the far side.
+        const float nearSide = backward[axis] ? node.maxs[axis] : node.mins[axis];
+        const float farSide = backward[axis] ? node.mins[axis] : node.maxs[axis];
+        const float t0 = (nearSide - origin[axis]) * inverse[axis];
+        const float t1 = (farSide - origin[axis]) * inverse[axis];
+        low = t0 > low ? t0 : low;
+        high = t1 < high ? t1 : high;
+        return true;
+    }
+    VX_BUMP_INLINE static bool Exit(float low, float high, float& exit) {
+        exit = high;
+        return low <= high;
+    }
+
     float origin[3];
     float inverse[3];
     bool along[3];
     bool backward[3];
+    float traceDistance;
 };
 
 void PrepareTriangles(vxBumpTriHash& hash, const triSurf_t& surface) {
@@ -300,27 +319,53 @@ bool RenderBump_Trace(vxRenderBumpImage& image, const vxVec3& point, const vxVec
         return false;
     }
     // The ray is point + normal * d for d from -traceDistance to +traceDistance; only boxes
-    // that reach beyond the farthest hit so far can hold a better one.
-    vxBumpBoxTest box(point, normal);
-    int stack[BVH_MAX_DEPTH + 1];
+    // that reach beyond the farthest hit so far can hold a better one. A child's box is tested
+    // when its parent is opened; what waits on the stack is a box the ray crosses and where it
+    // leaves it, checked again against the farthest hit when its turn comes.
+    vxBumpBoxTest box(point, normal, ray.traceDistance);
+    struct pending_t {
+        int node;
+        float exit;
+    };
+    pending_t stack[BVH_MAX_DEPTH + 1];
     int depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0) {
-        const int index = stack[--depth];
-        const bumpBvhNode_t& node = hash.nodes[static_cast<size_t>(index)];
-        if (!box.Crosses(node, ray.best, ray.traceDistance)) {
-            continue;
-        }
-        if (node.count > 0) {
-            for (int i = node.first; i < node.first + node.count; i++) {
-                ray.Test(i, hash.nodeTriangles[static_cast<size_t>(i)]);
+    float rootExit;
+    if (!box.Crosses(hash.nodes[0], ray.best, rootExit)) {
+        return false;
+    }
+    const bool forwardAxis[3] = {normal.x >= 0.0f, normal.y >= 0.0f, normal.z >= 0.0f};
+    const bumpBvhNode_t* nodes = hash.nodes.data();
+    const int* order = hash.nodeTriangles.data();
+    pending_t current = {0, rootExit};
+    for (;;) {
+        const bumpBvhNode_t& node = nodes[current.node];
+        if (ray.best <= current.exit) {
+            if (node.count > 0) {
+                for (int i = node.first; i < node.first + node.count; i++) {
+                    ray.Test(i, order);
+                }
+            } else {
+                // The child farther along the ray first: its hits raise the bound for the other.
+                const bool forward = forwardAxis[node.axis];
+                const int nearChild = forward ? current.node + 1 : node.first;
+                const int farChild = forward ? node.first : current.node + 1;
+                float nearExit = 0.0f;
+                float farExit = 0.0f;
+                const bool nearCrossed = box.Crosses(nodes[nearChild], ray.best, nearExit);
+                const bool farCrossed = box.Crosses(nodes[farChild], ray.best, farExit);
+                // The near child waits while the far one is searched; neither is chosen by a jump.
+                stack[depth] = {nearChild, nearExit};
+                depth += nearCrossed & farCrossed ? 1 : 0;
+                if (nearCrossed | farCrossed) {
+                    current = farCrossed ? pending_t{farChild, farExit} : pending_t{nearChild, nearExit};
+                    continue;
+                }
             }
-            continue;
         }
-        // The child farther along the ray first: its hits raise the bound for the other.
-        const bool forward = normal[node.axis] >= 0.0f;
-        stack[depth++] = forward ? index + 1 : node.first;
-        stack[depth++] = forward ? node.first : index + 1;
+        if (depth == 0) {
+            break;
+        }
+        current = stack[--depth];
     }
     return ray.found;
 }
@@ -332,7 +377,7 @@ bool RenderBump_TraceEveryTriangle(vxRenderBumpImage& image, const vxVec3& point
     PrepareTriangles(hash, surface);
     vxBumpRay ray(surface, hash.triangles, point, normal, image.traceDistance, hitNormal, hitColor);
     for (int i = 0; i < static_cast<int>(hash.triangles.size()); i++) {
-        ray.Test(i, hash.nodeTriangles[static_cast<size_t>(i)]);
+        ray.Test(i, hash.nodeTriangles.data());
     }
     return ray.found;
 }
