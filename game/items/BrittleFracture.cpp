@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geometry/TraceModel.h"
@@ -39,12 +38,10 @@ const float TWO_PI = 6.28318530717958647692f;
 
 // Whether two boxes come within the margin of each other.
 bool BoundsNear(const vxBounds& a, const vxBounds& b, float margin) {
-    for (int i = 0; i < 3; i++) {
-        if (a[0][i] > b[1][i] + margin || b[0][i] > a[1][i] + margin) {
-            return false;
-        }
-    }
-    return true;
+    // All six tests at once: the search runs this for every pair of near shards.
+    const bool apart = (a[0].x > b[1].x + margin) | (b[0].x > a[1].x + margin) | (a[0].y > b[1].y + margin) |
+                       (b[0].y > a[1].y + margin) | (a[0].z > b[1].z + margin) | (b[0].z > a[1].z + margin);
+    return !apart;
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -55,30 +52,95 @@ bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 const float LINK_CELL_MIN = 16.0f;
 const float LINK_CELLS_PER_AXIS = 256.0f;
 
-// A cell coordinate of the grid, held to a range whatever the point (a damaged model's too).
-int CellOf(float v, float cellSize) {
-    const float c = std::floor(v / cellSize);
-    return c > 1e6f ? 1000000 : (c > -1e6f ? static_cast<int>(c) : -1000000);
-}
-
-// Calls visit with the key of every grid cell the box, widened by the margin, meets.
-template <class F>
-void ForCells(const vxBounds& box, float margin, float cellSize, F visit) {
-    int lo[3], hi[3];
-    for (int i = 0; i < 3; i++) {
-        lo[i] = CellOf(box[0][i] - margin, cellSize);
-        hi[i] = CellOf(box[1][i] + margin, cellSize);
+// The shards whose boxes, widened by a margin, meet each cell of a grid laid over all of them;
+// each cell's shards in list order. Cells are held in one array, so a pane of thousands of
+// shards is binned without a container per cell.
+class vxShardGrid {
+public:
+    void Build(const vxList<vxBounds>& bounds, const vxBounds& all, float margin, float cellSize) {
+        this->margin = margin;
+        this->cellSize = cellSize;
+        for (int i = 0; i < 3; i++) {
+            base[i] = all.IsCleared() ? 0.0f : all[0][i] - margin;
+            dims[i] = 1;
+        }
+        // Never more cells than a few a shard: cells grow until the grid fits, which changes
+        // only how many candidates a cell gives, never which shards are near.
+        const long long maxCells = 4LL * bounds.Num() + 64;
+        bool fits = false;
+        for (int tries = 0; tries < 64 && !fits; tries++) {
+            long long cells = 1;
+            for (int i = 0; i < 3; i++) {
+                const float extent = all.IsCleared() ? 0.0f : all[1][i] + margin - base[i];
+                dims[i] = CellCount(extent);
+                cells *= dims[i];
+            }
+            fits = cells <= maxCells;
+            if (!fits) {
+                this->cellSize *= 2.0f;
+            }
+        }
+        if (!fits) {
+            // Boxes without end: one cell, every shard a candidate of every other.
+            dims[0] = dims[1] = dims[2] = 1;
+        }
+        const int numCells = dims[0] * dims[1] * dims[2];
+        start.assign(static_cast<size_t>(numCells) + 1, 0);
+        for (int i = 0; i < bounds.Num(); i++) {
+            ForCells(bounds[i], [&](int cell) { start[static_cast<size_t>(cell) + 1]++; });
+        }
+        for (int c = 0; c < numCells; c++) {
+            start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
+        }
+        shards.resize(static_cast<size_t>(start[static_cast<size_t>(numCells)]));
+        fill.assign(start.begin(), start.end() - 1);
+        for (int i = 0; i < bounds.Num(); i++) {
+            ForCells(bounds[i], [&](int cell) { shards[static_cast<size_t>(fill[static_cast<size_t>(cell)]++)] = i; });
+        }
     }
-    for (int x = lo[0]; x <= hi[0]; x++) {
-        for (int y = lo[1]; y <= hi[1]; y++) {
-            for (int z = lo[2]; z <= hi[2]; z++) {
-                const int64_t key = (static_cast<int64_t>(x & 0x1fffff) << 42) |
-                                    (static_cast<int64_t>(y & 0x1fffff) << 21) | static_cast<int64_t>(z & 0x1fffff);
-                visit(key);
+
+    // Calls visit with the index of every cell the box, widened by the margin, meets.
+    template <class F>
+    void ForCells(const vxBounds& box, F visit) const {
+        int lo[3], hi[3];
+        for (int i = 0; i < 3; i++) {
+            lo[i] = CellOf(box[0][i] - margin, i);
+            hi[i] = CellOf(box[1][i] + margin, i);
+        }
+        for (int x = lo[0]; x <= hi[0]; x++) {
+            for (int y = lo[1]; y <= hi[1]; y++) {
+                for (int z = lo[2]; z <= hi[2]; z++) {
+                    visit((x * dims[1] + y) * dims[2] + z);
+                }
             }
         }
     }
-}
+
+    const int* CellBegin(int cell) const { return shards.data() + start[static_cast<size_t>(cell)]; }
+    const int* CellEnd(int cell) const { return shards.data() + start[static_cast<size_t>(cell) + 1]; }
+
+private:
+    vxVec3 base;
+    float margin = 0.0f;
+    float cellSize = 1.0f;
+    int dims[3] = {1, 1, 1};
+    std::vector<int> start;  // cell c's shards are shards[start[c]] up to shards[start[c + 1]]
+    std::vector<int> shards;
+    std::vector<int> fill;
+
+    // Cells along an axis of this extent, held to a range whatever the extent (a damaged
+    // model's too).
+    int CellCount(float extent) const {
+        const float n = std::floor(extent / cellSize) + 1.0f;
+        return n >= 65536.0f ? 65536 : (n > 1.0f ? static_cast<int>(n) : 1);
+    }
+    // The cell of a coordinate, held to the grid: a clamp keeps the order of coordinates, so
+    // two boxes that meet still share a cell.
+    int CellOf(float v, int axis) const {
+        const float c = std::floor((v - base[axis]) / cellSize);
+        return c >= static_cast<float>(dims[axis] - 1) ? dims[axis] - 1 : (c > 0.0f ? static_cast<int>(c) : 0);
+    }
+};
 
 int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
     for (int i = 0; i < list.Num(); i++) {
@@ -100,7 +162,7 @@ struct vxWorldCorners {
     void Edge(int shard, int k, vxVec3& a, vxVec3& b) const {
         const int start = first[shard];
         a = points[start + k];
-        b = points[start + (k + 1) % NumPoints(shard)];
+        b = points[k + 1 < NumPoints(shard) ? start + k + 1 : start];
     }
 };
 
@@ -330,39 +392,39 @@ void vxBrittleFracture::LinkNeighbours() {
         extent = std::max(extent, all[1][i] - all[0][i]);
     }
     const float cellSize = std::max({LINK_CELL_MIN, 2.0f * std::sqrt(maxShardArea), extent / LINK_CELLS_PER_AXIS});
-    std::unordered_map<int64_t, std::vector<int>> grid;
-    for (int i = 0; i < shards.Num(); i++) {
-        ForCells(bounds[i], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) { grid[key].push_back(i); });
-    }
+    vxShardGrid grid;
+    grid.Build(bounds, all, 2.0f * LINK_EPSILON, cellSize);
     // An edge's box lies inside its shard's, so every shard near the edge is near the shard: the
     // shard's near ones, found once, are all an edge of it need look at, already in list order.
     std::vector<int> nearShard;
     std::vector<int> candidates;
+    // The shard whose near ones last took each shard: a shard in several of its cells is
+    // tested once.
+    std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
         const int n = corners.NumPoints(si);
         nearShard.clear();
-        ForCells(bounds[si], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) {
-            auto cell = grid.find(key);
-            if (cell == grid.end()) {
-                return;
-            }
-            for (int ti : cell->second) {
-                if (ti != si && BoundsNear(bounds[si], bounds[ti], 2.0f * LINK_EPSILON)) {
-                    nearShard.push_back(ti);
+        grid.ForCells(bounds[si], [&](int cell) {
+            for (const int* ti = grid.CellBegin(cell); ti != grid.CellEnd(cell); ti++) {
+                if (takenBy[static_cast<size_t>(*ti)] == si) {
+                    continue;
+                }
+                takenBy[static_cast<size_t>(*ti)] = si;
+                if (*ti != si && BoundsNear(bounds[si], bounds[*ti], 2.0f * LINK_EPSILON)) {
+                    nearShard.push_back(*ti);
                 }
             }
         });
         std::sort(nearShard.begin(), nearShard.end());
-        nearShard.erase(std::unique(nearShard.begin(), nearShard.end()), nearShard.end());
         for (int j = 0; j < n; j++) {
             vxVec3 p1, p2;
             corners.Edge(si, j, p1, p2);
             vxVec3 d = p2 - p1;
             d.Normalize();
-            const vxMat3 basis = d.ToMat3();
-            const vxVec3& r1 = basis[1];
-            const vxVec3& r2 = basis[2];
+            // The edge's cross axes, made only once an edge of a candidate overlaps it.
+            vxMat3 basis;
+            bool haveBasis = false;
             vxBounds edgeBounds;
             edgeBounds.Clear();
             edgeBounds.AddPoint(p1);
@@ -387,6 +449,12 @@ void vxBrittleFracture::LinkNeighbours() {
                     if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
                         continue;
                     }
+                    if (!haveBasis) {
+                        basis = d.ToMat3();
+                        haveBasis = true;
+                    }
+                    const vxVec3& r1 = basis[1];
+                    const vxVec3& r2 = basis[2];
                     const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
                     const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
                     if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
@@ -424,7 +492,7 @@ void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
 
 void vxBrittleFracture::RelinkNeighbours() {
     for (int i = 0; i < shards.Num(); i++) {
-        shards[i]->neighbours.Clear();
+        shards[i]->neighbours.SetNum(0);  // the storage is kept for the links found again
         for (int k = 0; k < shards[i]->edgeShared.Num(); k++) {
             shards[i]->edgeShared[k] = false;
         }

@@ -62,6 +62,18 @@ protected:
         surfaceModels.models[name] = model;
         owned.emplace_back(model);
     }
+    // Two square panes of one model, the second far along y: a model of pieces apart.
+    void AddTwoPanes(const char* name, float width, float farY) {
+        vxSurfaceModel* model = new vxSurfaceModel;
+        model->name = name;
+        triSurf_t* tri = model->AllocSurfaceTriangles(8, 12);
+        for (float y : {0.0f, farY}) {
+            AddQuad(tri, vxVec3(0, y, 0), vxVec3(0, y + width, 0), vxVec3(0, y + width, width), vxVec3(0, y, width));
+        }
+        model->AddSurface({0, glass, tri});
+        surfaceModels.models[name] = model;
+        owned.emplace_back(model);
+    }
     vxBrittleFracture* SpawnPane(vxDict keys) {
         if (!keys.FindKey("model")) {
             keys.Set("model", "models/pane");
@@ -317,6 +329,21 @@ TEST_F(BrittleFractureTest, TheNeighbourSearchLinksAsAWalkOfEveryPairWould) {
         const std::vector<std::vector<int>> walk = LinksOfAWalk(*pane);
         EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
         pane->RelinkNeighbours();
+        EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
+    }
+}
+
+// Pieces far apart would want more grid cells than the search keeps: it takes larger cells and
+// still finds every link.
+TEST_F(BrittleFractureTest, PiecesFarApartLinkAsAWalkOfEveryPairWould) {
+    const float gaps[] = {2000.0f, 1.0e6f, 3.0e38f};
+    for (float gap : gaps) {
+        const std::string name = "models/pieces" + std::to_string(static_cast<int>(gap / 1000.0f));
+        AddTwoPanes(name.c_str(), 48, gap);
+        game.random.SetSeed(5);
+        vxBrittleFracture* pane = SpawnPane(Keys({{"model", name.c_str()}, {"maxShardArea", "100"}}));
+        ASSERT_GT(pane->NumShards(), 20) << name;
+        const std::vector<std::vector<int>> walk = LinksOfAWalk(*pane);
         EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
     }
 }
