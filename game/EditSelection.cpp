@@ -205,6 +205,15 @@ void vxEditSelection::Draw() {
     const vxMat3 viewAxis = viewAngles.ToMat3();
 
     for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        // The range first: most entities lie outside it, and then their class and flags, in
+        // other cache lines of the entity, are never read.
+        if (!ent->PhysicsObject()) {
+            continue;
+        }
+        const vxVec3 origin = ent->PhysicsObject()->GetOrigin(0);
+        if (!InBox(origin, playerOrigin, MARKER_RANGE)) {
+            continue;
+        }
         // The index and key pointer stand for IsSelectable's copies: this runs every frame.
         const int index = SelectableIndex(ent);
         if (index < 0) {
@@ -225,13 +234,6 @@ void vxEditSelection::Draw() {
             }
         } else if (type == &vxFuncEmitter::Type) {
             arrows = ent->entityFlags.selected;
-        }
-        if (!ent->PhysicsObject()) {
-            continue;
-        }
-        const vxVec3 origin = ent->PhysicsObject()->GetOrigin(0);
-        if (!InBox(origin, playerOrigin, MARKER_RANGE)) {
-            continue;
         }
         const vxVec3 half(8.0f, 8.0f, 8.0f);
         gameRenderWorld->DebugBounds(color, vxBounds(-half, half), origin, 0);
