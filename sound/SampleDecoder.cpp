@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/lib/BlockHeap.h"
 #include "core/lib/BlockPool.h"
 #include "core/simd/Simd.h"
 #include "framework/Common.h"
@@ -15,8 +14,6 @@
 #include "sound/StbVorbis.h"
 
 static const int DECODE_PIECE = 8192;
-// Below this much room in the decoder memory no new stream is opened.
-static const int MIN_DECODER_MEMORY = 0xC0000;
 
 class vxSampleDecoderLocal : public vxSampleDecoder {
 public:
@@ -45,24 +42,19 @@ private:
 };
 
 static vxBlockPool<vxSampleDecoderLocal, 64> sampleDecoderAllocator;
-static vxBlockHeap<byte, 1 << 20, 1024> decoderMemoryAllocator;
 
-void vxSampleDecoder::Init() {
-    decoderMemoryAllocator.Init();
-    decoderMemoryAllocator.SetLockMemory(true);
-    decoderMemoryAllocator.SetFixedBlocks(s_realTimeDecoding.GetBool() ? 10 : 1);
-    decoderMemoryAllocator.SetAllowAllocs(false);
-}
+// A stream's memory is its own arena, taken as it opens: no reserve is set aside for the
+// decoders beforehand.
+void vxSampleDecoder::Init() {}
 
 void vxSampleDecoder::Shutdown() {
     FreeSpareVorbisArenas();
-    decoderMemoryAllocator.Shutdown();
     sampleDecoderAllocator.Shutdown();
 }
 
-int vxSampleDecoder::GetNumUsedBlocks() { return decoderMemoryAllocator.GetNumUsedBlocks(); }
+int vxSampleDecoder::GetNumUsedBlocks() { return NumOpenVorbisArenas(); }
 
-int vxSampleDecoder::GetUsedBlockMemory() { return decoderMemoryAllocator.GetUsedBlockMemory(); }
+int vxSampleDecoder::GetUsedBlockMemory() { return NumOpenVorbisArenas() * VORBIS_ARENA_BYTES; }
 
 vxSampleDecoder* vxSampleDecoderAlloc() {
     vxSampleDecoderLocal* decoder = sampleDecoderAllocator.Alloc();
@@ -170,9 +162,6 @@ static void Silence(float* dest, int values, int shift) {
 
 int vxSampleDecoderLocal::DecodeOGG(vxSoundSample* sample, int offset, int count, float* dest, int shift) {
     if (!currentSample) {
-        if (decoderMemoryAllocator.GetFreeBlockMemory() < MIN_DECODER_MEMORY) {
-            return 0;
-        }
         int error = 0;
         if (!sample->nonCacheData ||
             !(oggHandle = OpenVorbisStream(sample->nonCacheData, sample->dataBytes, &error, &oggArena))) {
@@ -239,9 +228,6 @@ int vxSampleDecoderLocal::DecodeOGG(vxSoundSample* sample, int offset, int count
 
 int vxSampleDecoderLocal::DecodeMP3(vxSoundSample* sample, int offset, int count, float* dest, int shift) {
     if (!currentSample) {
-        if (decoderMemoryAllocator.GetFreeBlockMemory() < MIN_DECODER_MEMORY) {
-            return 0;
-        }
         if (!sample->nonCacheData) {
             common->Warning("Called vxSampleDecoderLocal::DecodeMP3() on vxSoundSample '%s' without nonCacheData\n",
                             sample->name.c_str());

@@ -81,24 +81,30 @@ static bool CommentHeaderFits(const unsigned char* data, int length) {
 static const int MAX_SPARE_ARENAS = 8;
 static char* spareArenas[MAX_SPARE_ARENAS];
 static int numSpareArenas;
+static int numOpenArenas;
 
 static char* TakeArena() {
-    if (numSpareArenas > 0) {
-        return spareArenas[--numSpareArenas];
+    char* arena =
+        numSpareArenas > 0 ? spareArenas[--numSpareArenas] : static_cast<char*>(Mem_Alloc(VORBIS_ARENA_BYTES));
+    if (arena) {
+        numOpenArenas++;
     }
-    return static_cast<char*>(Mem_Alloc(VORBIS_ARENA_BYTES));
+    return arena;
 }
 
 static void GiveArena(char* arena) {
     if (!arena) {
         return;
     }
+    numOpenArenas--;
     if (numSpareArenas < MAX_SPARE_ARENAS) {
         spareArenas[numSpareArenas++] = arena;
     } else {
         Mem_Free(arena);
     }
 }
+
+int NumOpenVorbisArenas() { return numOpenArenas; }
 
 void FreeSpareVorbisArenas() {
     while (numSpareArenas > 0) {

@@ -16,6 +16,8 @@ extern const int VORBIS_ARENA_BYTES;
 stb_vorbis* OpenVorbisStream(const unsigned char* data, int length, int* error, char** arena);
 // Closes the stream and frees its arena; null does nothing.
 void CloseVorbisStream(stb_vorbis* stream, char** arena);
+// The arenas of the streams open now.
+int NumOpenVorbisArenas();
 // Returns the arenas kept for reuse to the heap (at sound shut-down).
 void FreeSpareVorbisArenas();
 

@@ -1,6 +1,6 @@
 // The sample decoders: a window of any sample equals that slice of a whole decode (PCM, OGG
 // and MP3, 11, 22 and 44 kHz, mono and stereo, across pieces and seeks), the rate shift, the
-// change of sample, and silence after a failure.
+// change of sample, silence after a failure, and the memory of the streams open.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystemLocal.h"
+#include "sound/StbVorbis.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -159,6 +160,27 @@ TEST_F(SampleDecoderTest, AnotherSampleOrFormatClearsTheDecoderFirst) {
     EXPECT_EQ(out[0], 1000.0f);
     EXPECT_EQ(out[63], 1000.0f);
     vxSampleDecoderFree(decoder);
+}
+
+// Streams take their memory as they open, with no reserve to run out of: many play at once,
+// and the decoder memory counts exactly the arenas of those open.
+TEST_F(SampleDecoderTest, ManyStreamsOpenAndTheDecoderMemoryCountsTheirArenas) {
+    vxSoundSample* ogg = Compressed("sine_44100_1ch.ogg", 2);
+    const std::vector<float> all = DecodeAll(ogg);
+    const int before = vxSampleDecoder::GetNumUsedBlocks();
+    std::vector<vxSampleDecoder*> decoders;
+    for (int i = 0; i < 24; i++) {
+        decoders.push_back(vxSampleDecoderAlloc());
+        std::vector<float> out(256, 5.0f);
+        decoders.back()->Decode(ogg, 512, 256, out.data());
+        ASSERT_EQ(out, std::vector<float>(all.begin() + 512, all.begin() + 768)) << i;
+    }
+    EXPECT_EQ(vxSampleDecoder::GetNumUsedBlocks(), before + 24);
+    EXPECT_EQ(vxSampleDecoder::GetUsedBlockMemory(), (before + 24) * VORBIS_ARENA_BYTES);
+    for (vxSampleDecoder* decoder : decoders) {
+        vxSampleDecoderFree(decoder);
+    }
+    EXPECT_EQ(vxSampleDecoder::GetNumUsedBlocks(), before);
 }
 
 TEST_F(SampleDecoderTest, GarbledStreamsGiveSilenceAndStaySilent) {
