@@ -51,8 +51,8 @@ void MoveIntoFolder(vxStr& path, vxStr folder) {
 // "KIND SRC -dest DEST -game GAME" and the options, which begin with their own blank. Joined
 // rather than formatted: every line of an export section builds one, and a formatted text
 // would be cut at the format buffer's size.
-void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxStr& dest, const vxStr& options) {
-    const char* game = GameFolder();
+void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxStr& dest, const vxStr& options,
+                      const char* game) {
     const int length = static_cast<int>(strlen(kind) + strlen(game)) + src.Length() + dest.Length() + options.Length();
     line.MakeEmpty();
     line.Reserve(length + 32, false);  // one block for the whole line: the fixed words fit in 32
@@ -123,7 +123,7 @@ bool vxModelExportJob::ExportOne(const char* kind, const char* fileName, const c
     src = fileName;
     dest = fileName;
     dest.SetFileExtension(extension);
-    BuildCommandLine(commandLine, kind, src, dest, vxStr());
+    BuildCommandLine(commandLine, kind, src, dest, vxStr(), GameFolder());
     if (!RunConverter()) {
         gameLocal->Print("Failed to export '%s' : %s", src.c_str(), converterError.c_str());
         return false;
@@ -185,6 +185,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
     vxStr options;
     vxModelExportJob job;
     vxLexer lex(EXPORT_PARSER_FLAGS);  // loaded again with each line
+    const vxStr game = GameFolder();   // looked up once a section, not once a line
     while (true) {
         if (!parser.ReadToken(&token)) {
             parser.Error("Unexpoected end-of-file");
@@ -224,7 +225,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
             }
             job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
             options = job.commandLine;
-            BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options);
+            BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options, game.c_str());
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
             } else if (job.sourceMissing) {
