@@ -36,11 +36,21 @@ const int EVENT_PAYLOAD_BYTES = 128;
 
 const float TWO_PI = 6.28318530717958647692f;
 
-// Whether two boxes come within the margin of each other.
-bool BoundsNear(const vxBounds& a, const vxBounds& b, float margin) {
-    // All six tests at once: the search runs this for every pair of near shards.
-    const bool apart = (a[0].x > b[1].x + margin) | (b[0].x > a[1].x + margin) | (a[0].y > b[1].y + margin) |
-                       (b[0].y > a[1].y + margin) | (a[0].z > b[1].z + margin) | (b[0].z > a[1].z + margin);
+// A box as the neighbour search compares it: its low corner and its high corner plus the
+// margin, the sums made once for the many pairs each box is in.
+struct vxReachBox {
+    vxVec3 lo;
+    vxVec3 reach;
+
+    vxReachBox() = default;
+    vxReachBox(const vxBounds& b, float margin) : lo(b[0]), reach(b[1].x + margin, b[1].y + margin, b[1].z + margin) {}
+};
+
+// Whether two boxes come within the margin of each other; all six tests at once, as the search
+// runs this for every pair of near shards.
+inline bool ReachNear(const vxReachBox& a, const vxReachBox& b) {
+    const bool apart = (a.lo.x > b.reach.x) | (b.lo.x > a.reach.x) | (a.lo.y > b.reach.y) | (b.lo.y > a.reach.y) |
+                       (a.lo.z > b.reach.z) | (b.lo.z > a.reach.z);
     return !apart;
 }
 
@@ -401,6 +411,10 @@ void vxBrittleFracture::LinkNeighbours() {
     // The shard whose near ones last took each shard: a shard in several of its cells is
     // tested once.
     std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
+    std::vector<vxReachBox> reach(static_cast<size_t>(shards.Num()));
+    for (int i = 0; i < shards.Num(); i++) {
+        reach[static_cast<size_t>(i)] = vxReachBox(bounds[i], 2.0f * LINK_EPSILON);
+    }
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
         const int n = corners.NumPoints(si);
@@ -411,7 +425,7 @@ void vxBrittleFracture::LinkNeighbours() {
                     continue;
                 }
                 takenBy[static_cast<size_t>(*ti)] = si;
-                if (*ti != si && BoundsNear(bounds[si], bounds[*ti], 2.0f * LINK_EPSILON)) {
+                if (*ti != si && ReachNear(reach[static_cast<size_t>(si)], reach[static_cast<size_t>(*ti)])) {
                     nearShard.push_back(*ti);
                 }
             }
@@ -429,9 +443,10 @@ void vxBrittleFracture::LinkNeighbours() {
             edgeBounds.Clear();
             edgeBounds.AddPoint(p1);
             edgeBounds.AddPoint(p2);
+            const vxReachBox edgeReach(edgeBounds, 2.0f * LINK_EPSILON);
             candidates.clear();
             for (int ti : nearShard) {
-                if (BoundsNear(edgeBounds, bounds[ti], 2.0f * LINK_EPSILON)) {
+                if (ReachNear(edgeReach, reach[static_cast<size_t>(ti)])) {
                     candidates.push_back(ti);
                 }
             }
