@@ -116,6 +116,12 @@ void vxSaveGame::Finish() {
     objectHash.Clear();
 }
 
+void vxSaveGame::WriteVec2(const vxVec2& vec) { WriteWords(vec.ToFloatPtr(), 2); }
+void vxSaveGame::WriteVec3(const vxVec3& vec) { WriteWords(vec.ToFloatPtr(), 3); }
+void vxSaveGame::WriteVec4(const vxVec4& vec) { WriteWords(vec.ToFloatPtr(), 4); }
+void vxSaveGame::WriteVec6(const vxVec6& vec) { WriteWords(vec.ToFloatPtr(), 6); }
+void vxSaveGame::WriteMat3(const vxMat3& mat) { WriteWords(mat.ToFloatPtr(), 9); }
+
 void vxSaveGame::WriteAngles(const vxAngles& angles) {
     WriteFloat(angles.pitch);
     WriteFloat(angles.yaw);
@@ -545,6 +551,12 @@ const char* vxRestoreGame::ReadNameText(TextBuffer& buffer, int len) {
     return text;
 }
 
+void vxRestoreGame::ReadVec2(vxVec2& vec) { ReadWords(vec.ToFloatPtr(), 2); }
+void vxRestoreGame::ReadVec3(vxVec3& vec) { ReadWords(vec.ToFloatPtr(), 3); }
+void vxRestoreGame::ReadVec4(vxVec4& vec) { ReadWords(vec.ToFloatPtr(), 4); }
+void vxRestoreGame::ReadVec6(vxVec6& vec) { ReadWords(vec.ToFloatPtr(), 6); }
+void vxRestoreGame::ReadMat3(vxMat3& mat) { ReadWords(mat.ToFloatPtr(), 9); }
+
 void vxRestoreGame::ReadAngles(vxAngles& angles) {
     ReadFloat(angles.pitch);
     ReadFloat(angles.yaw);
@@ -876,8 +888,12 @@ void vxRestoreGame::ReadClipModel(vxClipModel*& clipModel) {
 void vxRestoreGame::ReadObject(vxClass*& obj) {
     int index;
     ReadInt(index);
+    obj = ObjectAt(index);
+}
+
+vxClass* vxRestoreGame::ObjectAt(int index) {
     if (index < 0 || index >= objects.Num()) {
         Error("vxRestoreGame::ReadObject: invalid object index");
     }
-    obj = objects[index];
+    return objects[index];
 }

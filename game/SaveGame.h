@@ -76,17 +76,26 @@ public:
     void WriteBool(bool value) { file->WriteBool(value); }
     // As the file writes a string: its length, then its bytes.
     void WriteString(const char* string) { WriteText(string, static_cast<int>(strlen(string))); }
-    void WriteVec2(const vxVec2& vec) { file->WriteVec2(vec); }
-    void WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
-    void WriteVec4(const vxVec4& vec) { file->WriteVec4(vec); }
-    void WriteVec6(const vxVec6& vec) { file->WriteVec6(vec); }
-    void WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
+    void WriteVec2(const vxVec2& vec);
+    void WriteVec3(const vxVec3& vec);
+    void WriteVec4(const vxVec4& vec);
+    void WriteVec6(const vxVec6& vec);
+    void WriteMat3(const vxMat3& mat);
     void WriteAngles(const vxAngles& angles);
     void WriteBounds(const vxBounds& bounds);
     void WriteWinding(const vxWinding& winding);
     // A run of consecutive 32-bit fields of a record (ints and floats), as WriteInt and
     // WriteFloat would store them one by one; at most vxFile::MAX_WORD_RUN.
-    void WriteWords(const void* words, int count) { file->WriteWords(words, count); }
+    void WriteWords(const void* words, int count) {
+        VX_ASSERT(count > 0 && count <= vxFile::MAX_WORD_RUN);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The words are their own stored bytes here: a copy of a size the caller knows, inline,
+        // where the file's general run would call the C library for every vector.
+        file->WriteValueBytes(words, count * 4);
+#else
+        file->WriteWords(words, count);
+#endif
+    }
 
     // References.
     void WriteObject(const vxClass* obj);
@@ -171,19 +180,34 @@ public:
     void ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
     void ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
     void ReadString(vxStr& string);
-    void ReadVec2(vxVec2& vec) { CheckRead(file->ReadVec2(vec), 8); }
-    void ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
-    void ReadVec4(vxVec4& vec) { CheckRead(file->ReadVec4(vec), 16); }
-    void ReadVec6(vxVec6& vec) { CheckRead(file->ReadVec6(vec), 24); }
-    void ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
+    void ReadVec2(vxVec2& vec);
+    void ReadVec3(vxVec3& vec);
+    void ReadVec4(vxVec4& vec);
+    void ReadVec6(vxVec6& vec);
+    void ReadMat3(vxMat3& mat);
     void ReadAngles(vxAngles& angles);
     void ReadBounds(vxBounds& bounds);
     // Refuses more points than the winding can hold or the file has left.
     void ReadWinding(vxWinding& winding);
     // The run WriteWords stored.
-    void ReadWords(void* words, int count) { CheckRead(file->ReadWords(words, count), count * 4); }
+    void ReadWords(void* words, int count) {
+        VX_ASSERT(count > 0 && count <= vxFile::MAX_WORD_RUN);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // As the file's run reads them: zeros where the file ends early.
+        const int size = count * 4;
+        const int got = file->ReadValueBytes(words, size);
+        if (got != size) {
+            memset(words, 0, static_cast<size_t>(size));
+            EndsEarly();
+        }
+#else
+        CheckRead(file->ReadWords(words, count), count * 4);
+#endif
+    }
 
     void ReadObject(vxClass*& obj);
+    // The object a reference read in a run of values names; a damaged index ends the load.
+    vxClass* ObjectAt(int index);
     void ReadStaticObject(vxClass& obj);
     // A stored "none" leaves the dictionary as it is.
     void ReadDict(vxDict& dict);

@@ -3,6 +3,7 @@
 #include "game/SaveGame.h"
 #include "game/SaveRun.h"
 #include "game/entities/Entity.h"
+#include "game/physics/ClipModel.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptTypes.h"
 
@@ -137,11 +138,21 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
     savefile->ReadMaterial(postShader);
     savefile->ReadSoundReference(soundRef);
 
-    bindMaster = ReadEntity(savefile);
-    savefile->ReadJoint(bindJoint);
-    savefile->ReadInt(bindBody);
-    teamMaster = ReadEntity(savefile);
-    teamChain = ReadEntity(savefile);
+    {
+        // The bind master, joint and body, the team master and the next in the team.
+        vxRestoreRun run(savefile, 5 * 4);
+        int master;
+        int team;
+        int next;
+        run.ReadInt(master);
+        run.ReadInt(bindJoint);
+        run.ReadInt(bindBody);
+        run.ReadInt(team);
+        run.ReadInt(next);
+        bindMaster = EntityObjectAt(savefile, master);
+        teamMaster = EntityObjectAt(savefile, team);
+        teamChain = EntityObjectAt(savefile, next);
+    }
     savefile->ReadStaticObject(defaultPhysicsObj);
     physics = &defaultPhysicsObj;
 

@@ -2,6 +2,7 @@
 #include "game/items/TrailGenerator.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,13 +29,32 @@ int MaxPointsFor(int numFrames) {
     return wanted > INT_MAX - 1 ? INT_MAX - 1 : static_cast<int>(wanted);
 }
 
-void SetVertex(vxDrawVert& v, const vxVec3& position, float s, float t, const vxMat3& frame) {
-    v.position = position;
-    v.texCoord.Set(s, t);
-    v.normal = frame[0];
-    v.tangents[0] = frame[1];
-    v.tangents[1] = frame[2];
-    v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+// What every corner of a quad shares: its frame (normal and tangents) and an opaque white, laid
+// out as the vertex holds them from its normal on.
+struct vxCornerLook {
+    float frame[9];
+    byte color[4];
+};
+static_assert(sizeof(vxCornerLook) == sizeof(vxDrawVert) - offsetof(vxDrawVert, normal),
+              "the look is the vertex's tail");
+
+void SetLook(vxCornerLook& look, const vxMat3& frame) {
+    memcpy(look.frame, frame.ToFloatPtr(), sizeof(look.frame));
+    memset(look.color, 255, sizeof(look.color));
+}
+
+void SetVertex(vxDrawVert& v, const vxVec5& corner, const vxCornerLook& look) {
+    v.position.Set(corner.x, corner.y, corner.z);
+    v.texCoord.Set(corner.s, corner.t);
+    memcpy(&v.normal, &look, sizeof(look));
+}
+
+// vxBounds::AddPoint's compares, without its branches: a corner is kept unless strictly passed.
+float Lower(float v, float bound) { return v < bound ? v : bound; }
+float Higher(float v, float bound) { return v > bound ? v : bound; }
+void Widen(vxVec3& mins, vxVec3& maxs, const vxVec3& p) {
+    mins.Set(Lower(p.x, mins.x), Lower(p.y, mins.y), Lower(p.z, mins.z));
+    maxs.Set(Higher(p.x, maxs.x), Higher(p.y, maxs.y), Higher(p.z, maxs.z));
 }
 
 vxVec5 Corner(const vxVec3& p, float s, float t) { return vxVec5(p.x, p.y, p.z, s, t); }
@@ -308,56 +328,68 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
     } else {
         bounds.Clear();
     }
-    bounds.AddPoint(points[0]);
-    bounds.AddPoint(points[1]);
+    vxVec3 mins = bounds[0];
+    vxVec3 maxs = bounds[1];
+    Widen(mins, maxs, points[0]);
+    Widen(mins, maxs, points[1]);
 
     const float step = 2.0f / static_cast<float>(numTris);
     float t = 1.0f;
     vxVec5 corners[4];
     vxVec3 frameNormal;
-    vxMat3 frame;
+    vxCornerLook look;
     bool haveFrame = false;
+    // Written through locals: stores through the vertex pointer could reach the surface's own
+    // fields, which would then be read again at every vertex.
+    const vxVec3* p = &points[0];
+    vxDrawVert* out = tri->verts;
     for (int i = 0; i < n - 3; i += 2) {
         const float tOld = t;
         t -= step;
         if (t < 0.0f) {
             t = 0.0f;
         }
-        corners[0] = Corner(points[i], 0.0f, tOld);
-        corners[1] = Corner(points[i + 1], 1.0f, tOld);
-        corners[2] = Corner(points[i + 3], 1.0f, t);
-        corners[3] = Corner(points[i + 2], 0.0f, t);
-        bounds.AddPoint(points[i + 3]);
-        bounds.AddPoint(points[i + 2]);
+        corners[0] = Corner(p[i], 0.0f, tOld);
+        corners[1] = Corner(p[i + 1], 1.0f, tOld);
+        corners[2] = Corner(p[i + 3], 1.0f, t);
+        corners[3] = Corner(p[i + 2], 0.0f, t);
+        Widen(mins, maxs, p[i + 3]);
+        Widen(mins, maxs, p[i + 2]);
         // Neighbouring quads of a trail mostly share their snapped normal, and with it the frame.
         const vxVec3 normal = TriangleNormal(corners);
         if (!haveFrame || memcmp(&normal, &frameNormal, sizeof(normal)) != 0) {
-            frame = normal.ToMat3();
+            SetLook(look, normal.ToMat3());
             frameNormal = normal;
             haveFrame = true;
         }
-
-        static const int FAN[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const int* fan : FAN) {
-            const int base = tri->numVerts;
-            for (int k = 0; k < 3; k++) {
-                const vxVec5& c = corners[fan[k]];
-                SetVertex(tri->verts[base + k], vxVec3(c.x, c.y, c.z), c.s, c.t, frame);
-            }
-            tri->numVerts += 3;
-            int32_t* idx = tri->indexes + tri->numIndexes;
-            idx[0] = base;
-            idx[1] = base + 1;
+        // The quad's two triangles: corners 0 1 2 and 0 2 3.
+        SetVertex(out[0], corners[0], look);
+        SetVertex(out[1], corners[1], look);
+        SetVertex(out[2], corners[2], look);
+        SetVertex(out[3], corners[0], look);
+        SetVertex(out[4], corners[2], look);
+        SetVertex(out[5], corners[3], look);
+        out += 6;
+    }
+    bounds[0] = mins;
+    bounds[1] = maxs;
+    const int numVerts = static_cast<int>(out - tri->verts);
+    // Every triangle has vertices of its own; a back side repeats it with the first two swapped.
+    int32_t* idx = tri->indexes;
+    for (int base = 0; base < numVerts; base += 3) {
+        idx[0] = base;
+        idx[1] = base + 1;
+        idx[2] = base + 2;
+        idx += 3;
+        if (backSides) {
+            idx[0] = base + 1;
+            idx[1] = base;
             idx[2] = base + 2;
-            tri->numIndexes += 3;
-            if (backSides) {
-                idx[3] = base + 1;
-                idx[4] = base;
-                idx[5] = base + 2;
-                tri->numIndexes += 3;
-            }
+            idx += 3;
         }
     }
+    tri->numVerts = numVerts;
+    tri->numIndexes = static_cast<int>(idx - tri->indexes);
     tri->tangentsDerived = true;
     modelSurface_t surface;
     surface.identifier = 0;

@@ -478,12 +478,17 @@ void vxClipModel::SetPosition(const vxVec3& newOrigin, const vxMat3& newAxis) {
 // ---- save game ----
 
 void ReadEntityObject(vxRestoreGame* savefile, vxEntity*& entity) {
-    vxClass* object;
-    savefile->ReadObject(object);
+    int index;
+    savefile->ReadInt(index);
+    entity = EntityObjectAt(savefile, index);
+}
+
+vxEntity* EntityObjectAt(vxRestoreGame* savefile, int index) {
+    vxClass* object = savefile->ObjectAt(index);
     if (object && !object->IsOfClass(vxEntity::Type)) {
         savefile->Error("a save-game reference to a %s stands where an entity belongs", object->ClassName());
     }
-    entity = static_cast<vxEntity*>(object);
+    return static_cast<vxEntity*>(object);
 }
 
 void vxClipModel::Save(vxSaveGame* savefile) const {

@@ -177,5 +177,7 @@ private:
 
 // Reads an object reference that must be an entity or none; anything else is a damaged save.
 void ReadEntityObject(vxRestoreGame* savefile, vxEntity*& entity);
+// The same for a reference already read, in a run of values.
+vxEntity* EntityObjectAt(vxRestoreGame* savefile, int index);
 
 #endif

@@ -188,6 +188,37 @@ TEST_F(SaveGameTest, WritesLittleEndianValuesAndTheObjectTable) {
     EXPECT_EQ(restore.NumObjects(), 0);  // the error destroyed what the load made
 }
 
+// Vectors and matrices are taken whole: one cut short anywhere ends the load, as a number does.
+TEST_F(SaveGameTest, AVectorOrMatrixCutShortEndsTheLoad) {
+    const int storedFloats[] = {0, 2, 8};
+    for (int stored : storedFloats) {
+        out.Rewind();
+        {
+            vxSaveGame savefile(&out);
+            savefile.WriteInt(0);
+            for (int i = 0; i < stored; i++) {
+                savefile.WriteFloat(1.0f);
+            }
+        }
+        const std::string cut = std::to_string(stored) + " floats";
+        vxFile_Memory vecIn = In();
+        vxRestoreGame vecRestore(&vecIn);
+        vecRestore.CreateObjects();
+        vxVec3 v(5.0f, 5.0f, 5.0f);
+        if (stored >= 3) {
+            vecRestore.ReadVec3(v);
+            EXPECT_EQ(v, vxVec3(1.0f, 1.0f, 1.0f)) << cut;
+        } else {
+            EXPECT_EQ(ErrorOf([&] { vecRestore.ReadVec3(v); }), "vxRestoreGame: the save game ends early") << cut;
+        }
+        vxFile_Memory matIn = In();
+        vxRestoreGame matRestore(&matIn);
+        matRestore.CreateObjects();
+        vxMat3 m;
+        EXPECT_EQ(ErrorOf([&] { matRestore.ReadMat3(m); }), "vxRestoreGame: the save game ends early") << cut;
+    }
+}
+
 TEST_F(SaveGameTest, RefusesUnknownClassesAndBadIndices) {
     {
         vxSaveGame savefile(&out);

@@ -2,6 +2,7 @@
 // renderer, the callback's guard, and the save that keeps everything but the points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -296,6 +297,47 @@ TEST_F(TrailManagerTest, EveryQuadOfABentStripHasTheFrameOfItsOwnPlane) {
     }
     EXPECT_EQ(acrossY, 2);
     EXPECT_EQ(acrossX, 2);
+}
+
+// Straight runs share a frame and bends change it: every vertex still holds its own corner, at
+// its place in the quad's two triangles, with its own quad's frame and opaque white.
+TEST_F(TrailManagerTest, EveryVertexIsItsCornerInTheQuadsTwoTriangles) {
+    vxTrailGeneratorLocal* trail = Alloc();
+    trail->StartFromDef("trail_default");
+    const vxVec3 path[] = {vxVec3(0, 0, 0),   vxVec3(10, 0, 0),  vxVec3(20, 0, 0),
+                           vxVec3(20, 10, 0), vxVec3(20, 20, 0), vxVec3(30, 30, 5)};
+    std::vector<vxVec3> points;
+    for (const vxVec3& p : path) {
+        trail->AddPoints(p, p + vxVec3(0, 0, 10));
+        points.push_back(p);
+        points.push_back(p + vxVec3(0, 0, 10));
+    }
+    game.time += 16;
+    const triSurf_t* tri = Build(trail).surfaces[0].geometry;
+    const int quads = static_cast<int>(points.size()) / 2 - 1;
+    ASSERT_EQ(tri->numVerts, 6 * quads);
+    const float step = 2.0f / static_cast<float>(points.size() - 2);
+    for (int q = 0; q < quads; q++) {
+        const float tOld = 1.0f - step * static_cast<float>(q);
+        const float tNew = std::max(tOld - step, 0.0f);
+        // Corners 0 1 2 and 0 2 3 of the quad p[2q], p[2q+1], p[2q+3], p[2q+2].
+        const int corner[6] = {0, 1, 3, 0, 3, 2};
+        const float s[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        const float tc[4] = {tOld, tOld, tNew, tNew};
+        const vxDrawVert* v = tri->verts + 6 * q;
+        for (int k = 0; k < 6; k++) {
+            const int c = corner[k];
+            EXPECT_EQ(v[k].position, points[2 * q + c]) << "quad " << q << " vertex " << k;
+            EXPECT_EQ(v[k].texCoord.x, s[c]) << "quad " << q << " vertex " << k;
+            EXPECT_NEAR(v[k].texCoord.y, tc[c], 1e-5f) << "quad " << q << " vertex " << k;
+            EXPECT_EQ(memcmp(&v[k].normal, &v[0].normal, 9 * sizeof(float)), 0) << "quad " << q << " vertex " << k;
+            for (int b = 0; b < 4; b++) {
+                EXPECT_EQ(v[k].color[b], 255) << "quad " << q << " vertex " << k;
+            }
+        }
+        EXPECT_NEAR(v[0].normal * (v[1].position - v[0].position), 0.0f, 1e-4f) << "quad " << q;
+        EXPECT_NEAR(v[0].normal * (v[5].position - v[0].position), 0.0f, 1e-4f) << "quad " << q;
+    }
 }
 
 TEST_F(TrailManagerTest, ABackSidedMaterialEmitsEveryTriangleTwice) {
