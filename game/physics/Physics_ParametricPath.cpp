@@ -15,25 +15,36 @@ float SpeedOf(const vxVec3& derivative) {
 
 float PathSpeed(const vxCurve<vxVec3>& path, float time) { return SpeedOf(path.GetCurrentFirstDerivative(time)); }
 
-// Romberg's rows above the first: r00 is the trapezoid over the whole span. Each row's
-// midpoints are measured in one call, so the curve can share its segment between them.
-float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
-    const int ROWS = 5;
-    const int MAX_POINTS = 1 << (ROWS - 2);
-    float r[ROWS][ROWS];
+const int ROMBERG_ROWS = 5;
+// The midpoints of every row above the first: 1 + 2 + 4 + 8.
+const int ROMBERG_MIDPOINTS = (1 << (ROMBERG_ROWS - 1)) - 1;
+
+// The midpoints of Romberg's rows above the first over [t0, t0 + h], row after row.
+void RombergMidpoints(float t0, float h, float midpoints[ROMBERG_MIDPOINTS]) {
+    float step = h;
+    int points = 1;
+    int k = 0;
+    for (int n = 1; n < ROMBERG_ROWS; n++) {
+        for (int j = 1; j <= points; j++) {
+            midpoints[k++] = t0 + (static_cast<float>(j) - 0.5f) * step;
+        }
+        step *= 0.5f;
+        points *= 2;
+    }
+}
+
+// Romberg's rows above the first from the derivatives at their midpoints: r00 is the trapezoid
+// over the whole span.
+float RombergRows(const vxVec3 derivatives[ROMBERG_MIDPOINTS], float h, float r00) {
+    float r[ROMBERG_ROWS][ROMBERG_ROWS];
     r[0][0] = r00;
     float step = h;
     int points = 1;
-    for (int n = 1; n < ROWS; n++) {
-        float midpoints[MAX_POINTS];
-        vxVec3 derivatives[MAX_POINTS];
-        for (int j = 1; j <= points; j++) {
-            midpoints[j - 1] = t0 + (static_cast<float>(j) - 0.5f) * step;
-        }
-        path.GetFirstDerivatives(midpoints, points, derivatives);
+    int k = 0;
+    for (int n = 1; n < ROMBERG_ROWS; n++) {
         float sum = 0.0f;
         for (int j = 0; j < points; j++) {
-            sum += SpeedOf(derivatives[j]);
+            sum += SpeedOf(derivatives[k++]);
         }
         r[n][0] = 0.5f * (r[n - 1][0] + step * sum);
         float scale = 4.0f;
@@ -44,7 +55,17 @@ float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float
         step *= 0.5f;
         points *= 2;
     }
-    return r[ROWS - 1][ROWS - 1];
+    return r[ROMBERG_ROWS - 1][ROMBERG_ROWS - 1];
+}
+
+// All the rows' midpoints are measured in one call, in the order the rows take them, so the
+// curve finds their segment once rather than once a row.
+float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
+    float midpoints[ROMBERG_MIDPOINTS];
+    vxVec3 derivatives[ROMBERG_MIDPOINTS];
+    RombergMidpoints(t0, h, midpoints);
+    path.GetFirstDerivatives(midpoints, ROMBERG_MIDPOINTS, derivatives);
+    return RombergRows(derivatives, h, r00);
 }
 
 // With strictly rising knot times the interval lookup answers each time the same whatever it
@@ -77,9 +98,15 @@ public:
                 return;
             }
         }
-        speed = PathSpeed(path, time);
+        // The end's speed first, then the midpoints, as one call: the order they were asked in.
         const float h = time - start;
-        length = RombergFromTrapezoid(path, start, h, h * 0.5f * (startSpeed + speed));
+        float times[1 + ROMBERG_MIDPOINTS];
+        vxVec3 derivatives[1 + ROMBERG_MIDPOINTS];
+        times[0] = time;
+        RombergMidpoints(start, h, times + 1);
+        path.GetFirstDerivatives(times, 1 + ROMBERG_MIDPOINTS, derivatives);
+        speed = SpeedOf(derivatives[0]);
+        length = RombergRows(derivatives + 1, h, h * 0.5f * (startSpeed + speed));
         samples[next] = {time, length, speed};
         next = (next + 1) % MAX_SAMPLES;
         if (count < MAX_SAMPLES) {
