@@ -87,8 +87,8 @@ bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; }
 // the search then goes round between them for all its steps, and each is measured once.
 class vxPathSamples {
 public:
-    vxPathSamples(const vxCurve<vxVec3>& path, float start)
-        : path(path), start(start), startSpeed(PathSpeed(path, start)), count(0), next(0) {}
+    vxPathSamples(const vxCurve<vxVec3>& path, float start, float startSpeed)
+        : path(path), start(start), startSpeed(startSpeed), count(0), next(0) {}
 
     void Measure(float time, float& length, float& speed) {
         for (int i = 0; i < count; i++) {
@@ -130,8 +130,24 @@ private:
     int next;
 };
 
-// Newton's steps from the pair's start toward the time that leaves remaining to cover.
-float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaining, float epsilon) {
+// The speed at the pair's start, measured once while the pair stays: with rising knot times it
+// is the same at every search.
+float StartSpeed(const vxCurve<vxVec3>& path, float ta, vxPathPairLength* kept) {
+    if (kept && kept->startSpeedKnown) {
+        return kept->startSpeed;
+    }
+    const float speed = PathSpeed(path, ta);
+    if (kept) {
+        kept->startSpeed = speed;
+        kept->startSpeedKnown = true;
+    }
+    return speed;
+}
+
+// Newton's steps from the pair's start toward the time that leaves remaining to cover; kept is
+// the pair's memo entry, or null.
+float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaining, float epsilon,
+                   vxPathPairLength* kept) {
     if (!KnotTimesRise(path)) {
         for (int step = 0; step < 32; step++) {
             const float l = vxPhysics_Parametric::ArcLength(path, ta, ta + h);
@@ -146,7 +162,7 @@ float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaini
         }
         return ta + h;
     }
-    vxPathSamples samples(path, ta);
+    vxPathSamples samples(path, ta, StartSpeed(path, ta, kept));
     for (int step = 0; step < 32; step++) {
         float l, speed;
         samples.Measure(ta + h, l, speed);
@@ -182,14 +198,16 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
         const float ta = path.TimeAt(i - 1);
         const float tb = path.TimeAt(i);
         float pairLength;
+        vxPathPairLength* kept = nullptr;
         if (memo && memo->Num() == n - 1) {
-            vxPathPairLength& kept = (*memo)[i - 1];
-            if (kept.t0 != ta || kept.t1 != tb) {
-                kept.t0 = ta;
-                kept.t1 = tb;
-                kept.length = ArcLength(path, ta, tb);
+            kept = &(*memo)[i - 1];
+            if (kept->t0 != ta || kept->t1 != tb) {
+                kept->t0 = ta;
+                kept->t1 = tb;
+                kept->length = ArcLength(path, ta, tb);
+                kept->startSpeedKnown = false;
             }
-            pairLength = kept.length;
+            pairLength = kept->length;
         } else {
             pairLength = ArcLength(path, ta, tb);
         }
@@ -198,7 +216,7 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
             continue;
         }
         const float remaining = length - covered;
-        return NewtonInPair(path, ta, (tb - ta) * remaining / pairLength, remaining, epsilon);
+        return NewtonInPair(path, ta, (tb - ta) * remaining / pairLength, remaining, epsilon, kept);
     }
     return path.TimeAt(n - 1);
 }
