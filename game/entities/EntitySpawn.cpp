@@ -82,6 +82,40 @@ const vxDictKey MINS_KEY("mins");
 const vxDictKey MAXS_KEY("maxs");
 const vxDictKey SIZE_KEY("size");
 
+// "<class>_<classname>_<number>", the name of an entity its map leaves unnamed. Joined in place
+// while it fits, as the formatter would write it; a longer one goes through the formatter, which
+// warns of the cut.
+void DefaultEntityName(char (&out)[1024], const char* className, const char* classname, int number) {
+    char digits[16];
+    int numDigits = 0;
+    // Through the unsigned value, so the most negative number has its digits too.
+    unsigned int rest = number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
+    do {
+        digits[numDigits++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (number < 0) {
+        digits[numDigits++] = '-';
+    }
+    const size_t classLength = strlen(className);
+    const size_t classnameLength = strlen(classname);
+    if (classLength + classnameLength + static_cast<size_t>(numDigits) + 2 >= sizeof(out)) {
+        vxStr::snPrintf(out, sizeof(out), "%s_%s_%d", className, classname, number);
+        return;
+    }
+    char* at = out;
+    memcpy(at, className, classLength);
+    at += classLength;
+    *at++ = '_';
+    memcpy(at, classname, classnameLength);
+    at += classnameLength;
+    *at++ = '_';
+    while (numDigits > 0) {
+        *at++ = digits[--numDigits];
+    }
+    *at = '\0';
+}
+
 // At least 3; a count past what a trace model holds still reaches it and is warned about
 // there, without overflowing its vertex arithmetic.
 int ClampSides(int sides) {
@@ -135,8 +169,7 @@ void vxEntity::Spawn() {
     }
 
     char defaultName[1024];
-    vxStr::snPrintf(defaultName, sizeof(defaultName), "%s_%s_%d", ClassName(), spawnArgs.GetString(CLASSNAME_KEY),
-                    entityNumber);
+    DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
     SetName(spawnArgs.GetString(NAME_KEY, defaultName));
     if (spawnArgs.FindKey(NAME_KEY) && name != spawnArgs.GetString(NAME_KEY)) {
         spawnArgs.Set("name", name.c_str());
