@@ -20,9 +20,16 @@
 
 namespace {
 
+// The keys every spawn asks, hashed once.
+const vxDictKey CLASSNAME_KEY("classname");
+const vxDictKey NAME_KEY("name");
+const vxDictKey RANDOM_CLASS_KEY("random_class");
+const vxDictKey SPAWNCLASS_KEY("spawnclass");
+const vxDictKey SPAWN_ENTNUM_KEY("spawn_entnum");
+
 // " on '<name>'" for the warnings, or nothing without a name.
 vxStr NameSuffix(const vxDict& args) {
-    const vxKeyValue* kv = args.FindKey("name");
+    const vxKeyValue* kv = args.FindKey(NAME_KEY);
     if (!kv) {
         return vxStr();
     }
@@ -103,7 +110,7 @@ bool vxGameLocal::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) 
     if (ent) {
         *ent = nullptr;
     }
-    const vxKeyValue* classKey = args.FindKey("classname");
+    const vxKeyValue* classKey = args.FindKey(CLASSNAME_KEY);
     if (!classKey) {
         PrintWarning("Could not spawn an entity without a classname%s.", NameSuffix(args).c_str());
         return false;
@@ -114,7 +121,7 @@ bool vxGameLocal::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) 
         PrintWarning("Unknown classname '%s'%s.", classname, NameSuffix(args).c_str());
         return false;
     }
-    if (def->GetInt("random_class", "0") || args.GetInt("random_class", "0")) {
+    if (def->GetInt(RANDOM_CLASS_KEY, "0") || args.GetInt(RANDOM_CLASS_KEY, "0")) {
         return RandomEntityClass(args, ent, *def);
     }
     return SpawnFromEntityDef(args, ent, *def, classname);
@@ -127,7 +134,7 @@ bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const v
     const vxStr suffix = NameSuffix(spawnArgs);
     spawnArgs.SetDefaults(def);
 
-    const vxKeyValue* spawnClass = spawnArgs.FindKey("spawnclass");
+    const vxKeyValue* spawnClass = spawnArgs.FindKey(SPAWNCLASS_KEY);
     if (spawnClass) {
         vxClassRecord* cls = vxClassRecord::FindByName(spawnClass->GetValue().c_str());
         if (!cls) {
@@ -141,7 +148,7 @@ bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const v
                          spawnClass->GetValue().c_str(), suffix.c_str());
             return false;
         }
-        const vxKeyValue* entnum = spawnArgs.FindKey("spawn_entnum");
+        const vxKeyValue* entnum = spawnArgs.FindKey(SPAWN_ENTNUM_KEY);
         if (entnum && !ExplicitSlotFree(entnum->GetValue().c_str(), entities)) {
             PrintWarning("Could not spawn '%s'.  spawn_entnum '%s' is not a free entity number%s.", className.c_str(),
                          entnum->GetValue().c_str(), suffix.c_str());

@@ -10,16 +10,13 @@ vxEntityKey::vxEntityKey(const char* name) : key(name) {
     }
 }
 
-const vxKeyValue* vxEntityKey::Find(const vxEntity* ent) const {
+const vxKeyValue* vxEntityKey::FindAndKeep(const vxEntity* ent) const {
     const vxDict& args = ent->spawnArgs;
     const int number = ent->entityNumber;
     if (number < 0 || number >= MAX_GENTITIES) {
         return args.FindKey(key);
     }
     vxKnownAnswer& answer = known[number];
-    if (answer.changeCount == args.ChangeCount()) {
-        return args.GetKeyVal(answer.index);
-    }
     const vxKeyValue* found = args.FindKey(key);
     answer.changeCount = args.ChangeCount();
     answer.index = found ? static_cast<int>(found - args.GetKeyVal(0)) : -1;

@@ -5,8 +5,7 @@
 
 #include "core/lib/Dict.h"
 #include "game/EntityLimits.h"
-
-class vxEntity;
+#include "game/entities/Entity.h"
 
 // A key asked of the same entities again and again. Its answer in an entity's spawn arguments,
 // the pair or none, is kept per entity slot with the dictionary's change count: no two
@@ -16,7 +15,14 @@ class vxEntityKey {
 public:
     explicit vxEntityKey(const char* name);
 
-    const vxKeyValue* Find(const vxEntity* ent) const;
+    // Inline: a kept answer is most of what is asked, from loops over many entities.
+    const vxKeyValue* Find(const vxEntity* ent) const {
+        const int number = ent->entityNumber;
+        if (number >= 0 && number < MAX_GENTITIES && known[number].changeCount == ent->spawnArgs.ChangeCount()) {
+            return ent->spawnArgs.GetKeyVal(known[number].index);
+        }
+        return FindAndKeep(ent);
+    }
     // The dictionary getters' reading of the value; without the key, the value given (a key
     // mostly absent costs no parse).
     bool Bool(const vxEntity* ent, bool absent = false) const {
@@ -30,6 +36,9 @@ public:
     const vxDictKey& Key() const { return key; }
 
 private:
+    // The full lookup, kept for the entity's slot when it has one.
+    const vxKeyValue* FindAndKeep(const vxEntity* ent) const;
+
     struct vxKnownAnswer {
         uint64_t changeCount;  // 0 for none: dictionaries count from 1
         int index;             // -1 when the key is absent

@@ -61,6 +61,61 @@ bool HasTargetKeys(const vxDict& args) {
     return args.MatchPrefix("target") != nullptr || args.MatchPrefix("guiTarget") != nullptr;
 }
 
+// The keys every spawn asks, hashed once.
+const vxDictKey CLASSNAME_KEY("classname");
+const vxDictKey SHADER_POST_KEY("shader_post");
+const vxDictKey CAMERA_TARGET_KEY("cameraTarget");
+const vxDictKey SOLID_FOR_TEAM_KEY("solidForTeam");
+const vxDictKey NEVER_DORMANT_KEY("neverDormant");
+const vxDictKey HIDE_KEY("hide");
+const vxDictKey CINEMATIC_KEY("cinematic");
+const vxDictKey NETWORK_SYNC_KEY("networkSync");
+const vxDictKey NAME_KEY("name");
+const vxDictKey HEALTH_KEY("health");
+const vxDictKey MODEL_KEY("model");
+const vxDictKey BIND_KEY("bind");
+const vxDictKey SOUND_SKIN_KEY("def_sound_skin");
+const vxDictKey SCRIPT_OBJECT_KEY("scriptobject");
+const vxDictKey CLIPMODEL_KEY("clipmodel");
+const vxDictKey NOCLIPMODEL_KEY("noclipmodel");
+const vxDictKey MINS_KEY("mins");
+const vxDictKey MAXS_KEY("maxs");
+const vxDictKey SIZE_KEY("size");
+
+// "<class>_<classname>_<number>", the name of an entity its map leaves unnamed. Joined in place
+// while it fits, as the formatter would write it; a longer one goes through the formatter, which
+// warns of the cut.
+void DefaultEntityName(char (&out)[1024], const char* className, const char* classname, int number) {
+    char digits[16];
+    int numDigits = 0;
+    // Through the unsigned value, so the most negative number has its digits too.
+    unsigned int rest = number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
+    do {
+        digits[numDigits++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (number < 0) {
+        digits[numDigits++] = '-';
+    }
+    const size_t classLength = strlen(className);
+    const size_t classnameLength = strlen(classname);
+    if (classLength + classnameLength + static_cast<size_t>(numDigits) + 2 >= sizeof(out)) {
+        vxStr::snPrintf(out, sizeof(out), "%s_%s_%d", className, classname, number);
+        return;
+    }
+    char* at = out;
+    memcpy(at, className, classLength);
+    at += classLength;
+    *at++ = '_';
+    memcpy(at, classname, classnameLength);
+    at += classnameLength;
+    *at++ = '_';
+    while (numDigits > 0) {
+        *at++ = digits[--numDigits];
+    }
+    *at = '\0';
+}
+
 // At least 3; a count past what a trace model holds still reaches it and is warned about
 // there, without overflowing its vertex arithmetic.
 int ClampSides(int sides) {
@@ -75,11 +130,11 @@ int ClampSides(int sides) {
 void vxEntity::Spawn() {
     gameLocal->RegisterEntity(this);
 
-    entityDefNumber = EntityDefIndex(spawnArgs.GetString("classname"));
+    entityDefNumber = EntityDefIndex(spawnArgs.GetString(CLASSNAME_KEY));
     LocalizeSpawnArgs(spawnArgs);
 
     gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
-    const char* postShaderName = spawnArgs.GetString("shader_post");
+    const char* postShaderName = spawnArgs.GetString(SHADER_POST_KEY);
     if (postShaderName[0]) {
         postShader = gameLocal->FindMaterial(postShaderName);
     }
@@ -95,29 +150,28 @@ void vxEntity::Spawn() {
 
     cameraTarget = nullptr;
     soundRef.listenerId = entityNumber + 1;
-    if (spawnArgs.GetString("cameraTarget")[0]) {
+    if (spawnArgs.GetString(CAMERA_TARGET_KEY)[0]) {
         PostEventAfterMs(&EV_UpdateCameraTarget, 0);
     }
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         UpdateGuiParms(renderEntity.gui[i], &spawnArgs);
     }
 
-    entityFlags.solidForTeam = spawnArgs.GetBool("solidForTeam", "0");
-    entityFlags.neverDormant = spawnArgs.GetBool("neverDormant", "0");
-    entityFlags.hidden = spawnArgs.GetBool("hide", "0");
+    entityFlags.solidForTeam = spawnArgs.GetBool(SOLID_FOR_TEAM_KEY, "0");
+    entityFlags.neverDormant = spawnArgs.GetBool(NEVER_DORMANT_KEY, "0");
+    entityFlags.hidden = spawnArgs.GetBool(HIDE_KEY, "0");
     if (entityFlags.hidden) {
         PostEventAfterMs(&EV_Hide, 0);
     }
-    cinematic = spawnArgs.GetBool("cinematic", "0");
-    if (spawnArgs.FindKey("networkSync")) {
-        entityFlags.networkSync = spawnArgs.GetBool("networkSync");
+    cinematic = spawnArgs.GetBool(CINEMATIC_KEY, "0");
+    if (spawnArgs.FindKey(NETWORK_SYNC_KEY)) {
+        entityFlags.networkSync = spawnArgs.GetBool(NETWORK_SYNC_KEY);
     }
 
     char defaultName[1024];
-    vxStr::snPrintf(defaultName, sizeof(defaultName), "%s_%s_%d", ClassName(), spawnArgs.GetString("classname"),
-                    entityNumber);
-    SetName(spawnArgs.GetString("name", defaultName));
-    if (spawnArgs.FindKey("name") && name != spawnArgs.GetString("name")) {
+    DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
+    SetName(spawnArgs.GetString(NAME_KEY, defaultName));
+    if (spawnArgs.FindKey(NAME_KEY) && name != spawnArgs.GetString(NAME_KEY)) {
         spawnArgs.Set("name", name.c_str());
     }
 
@@ -134,21 +188,21 @@ void vxEntity::Spawn() {
         }
     }
 
-    health = spawnArgs.GetInt("health");
+    health = spawnArgs.GetInt(HEALTH_KEY);
 
     InitClipModelFromSpawnArgs(origin, axis);
     physics->SetOrigin(origin);
     RefreshVisuals();
     SetAxis(axis);
 
-    const char* modelName = spawnArgs.GetString("model");
+    const char* modelName = spawnArgs.GetString(MODEL_KEY);
     if (modelName[0]) {
         SetModel(modelName);
     }
-    if (spawnArgs.FindKey("bind")) {
+    if (spawnArgs.FindKey(BIND_KEY)) {
         PostEventAfterMs(&EV_SpawnBind, 0);
     }
-    AddSoundSkin(spawnArgs.GetString("def_sound_skin"));
+    AddSoundSkin(spawnArgs.GetString(SOUND_SKIN_KEY));
 
     if (soundRef.shader && !soundRef.waitfortrigger && gameLocal->isNewFrame) {
         StartSoundShader(soundRef.shader, 0, 0, false, nullptr);
@@ -157,7 +211,7 @@ void vxEntity::Spawn() {
     if (!WantsScriptObjectAtSpawn()) {
         return;
     }
-    const vxKeyValue* scriptObjectKey = spawnArgs.FindKey("scriptobject");
+    const vxKeyValue* scriptObjectKey = spawnArgs.FindKey(SCRIPT_OBJECT_KEY);
     if (scriptObjectKey) {
         // Without a program no script type exists.
         if (!gameLocal->program || !scriptObject.SetType(scriptObjectKey->GetValue().c_str())) {
@@ -237,13 +291,13 @@ void vxEntity::FindTargets() {
 
 void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis) {
     vxClipModel* clipModel = nullptr;
-    const char* clipModelName = spawnArgs.GetString("clipmodel");
+    const char* clipModelName = spawnArgs.GetString(CLIPMODEL_KEY);
     if (clipModelName[0] && vxClipModel::CheckModel(clipModelName) != 0) {
         clipModel = new vxClipModel(clipModelName);
-    } else if (!spawnArgs.GetBool("noclipmodel", "0")) {
+    } else if (!spawnArgs.GetBool(NOCLIPMODEL_KEY, "0")) {
         vxBounds bounds;
         bool haveBounds = false;
-        if (spawnArgs.FindKey("mins") && spawnArgs.FindKey("maxs")) {
+        if (spawnArgs.FindKey(MINS_KEY) && spawnArgs.FindKey(MAXS_KEY)) {
             vxVec3 mins, maxs;
             spawnArgs.GetVector("mins", nullptr, mins);
             spawnArgs.GetVector("maxs", nullptr, maxs);
@@ -253,7 +307,7 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
             }
             bounds = vxBounds(mins, maxs);
             haveBounds = true;
-        } else if (spawnArgs.FindKey("size")) {
+        } else if (spawnArgs.FindKey(SIZE_KEY)) {
             vxVec3 size;
             spawnArgs.GetVector("size", nullptr, size);
             if (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f) {
@@ -275,7 +329,7 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
             }
             clipModel = new vxClipModel(trm);
         } else {
-            const char* modelName = spawnArgs.GetString("model");
+            const char* modelName = spawnArgs.GetString(MODEL_KEY);
             if (modelName[0] && vxClipModel::CheckModel(modelName) != 0) {
                 clipModel = new vxClipModel(modelName);
             }

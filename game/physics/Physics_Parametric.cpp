@@ -154,6 +154,7 @@ void vxPhysics_Parametric::SetSpline(vxCurve_Spline<vxVec3>* spline, int accelTi
             pair.t0 = spline->TimeAt(i - 1);
             pair.t1 = spline->TimeAt(i);
             pair.length = ArcLength(*spline, pair.t0, pair.t1);
+            pair.startSpeedKnown = false;
             length += pair.length;
         }
         current.pathDistance.Init(start, static_cast<float>(accelTime), static_cast<float>(decelTime), end - start,

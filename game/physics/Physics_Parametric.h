@@ -35,11 +35,14 @@ struct vxParametricState {
     bool pathAngles;                                                // the orientation follows the path
 };
 
-// The length of a path between two knot times, kept while the knots stay where they were.
+// The length of a path between two knot times, kept while the knots stay where they were, and
+// the path's speed at t0 once a search inside the pair has measured it.
 struct vxPathPairLength {
     float t0;
     float t1;
     float length;
+    float startSpeed = 0.0f;
+    bool startSpeedKnown = false;  // cleared whenever the pair is measured anew
 };
 
 class vxPhysics_Parametric : public vxPhysics_Base {

@@ -15,25 +15,36 @@ float SpeedOf(const vxVec3& derivative) {
 
 float PathSpeed(const vxCurve<vxVec3>& path, float time) { return SpeedOf(path.GetCurrentFirstDerivative(time)); }
 
-// Romberg's rows above the first: r00 is the trapezoid over the whole span. Each row's
-// midpoints are measured in one call, so the curve can share its segment between them.
-float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
-    const int ROWS = 5;
-    const int MAX_POINTS = 1 << (ROWS - 2);
-    float r[ROWS][ROWS];
+const int ROMBERG_ROWS = 5;
+// The midpoints of every row above the first: 1 + 2 + 4 + 8.
+const int ROMBERG_MIDPOINTS = (1 << (ROMBERG_ROWS - 1)) - 1;
+
+// The midpoints of Romberg's rows above the first over [t0, t0 + h], row after row.
+void RombergMidpoints(float t0, float h, float midpoints[ROMBERG_MIDPOINTS]) {
+    float step = h;
+    int points = 1;
+    int k = 0;
+    for (int n = 1; n < ROMBERG_ROWS; n++) {
+        for (int j = 1; j <= points; j++) {
+            midpoints[k++] = t0 + (static_cast<float>(j) - 0.5f) * step;
+        }
+        step *= 0.5f;
+        points *= 2;
+    }
+}
+
+// Romberg's rows above the first from the derivatives at their midpoints: r00 is the trapezoid
+// over the whole span.
+float RombergRows(const vxVec3 derivatives[ROMBERG_MIDPOINTS], float h, float r00) {
+    float r[ROMBERG_ROWS][ROMBERG_ROWS];
     r[0][0] = r00;
     float step = h;
     int points = 1;
-    for (int n = 1; n < ROWS; n++) {
-        float midpoints[MAX_POINTS];
-        vxVec3 derivatives[MAX_POINTS];
-        for (int j = 1; j <= points; j++) {
-            midpoints[j - 1] = t0 + (static_cast<float>(j) - 0.5f) * step;
-        }
-        path.GetFirstDerivatives(midpoints, points, derivatives);
+    int k = 0;
+    for (int n = 1; n < ROMBERG_ROWS; n++) {
         float sum = 0.0f;
         for (int j = 0; j < points; j++) {
-            sum += SpeedOf(derivatives[j]);
+            sum += SpeedOf(derivatives[k++]);
         }
         r[n][0] = 0.5f * (r[n - 1][0] + step * sum);
         float scale = 4.0f;
@@ -44,7 +55,17 @@ float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float
         step *= 0.5f;
         points *= 2;
     }
-    return r[ROWS - 1][ROWS - 1];
+    return r[ROMBERG_ROWS - 1][ROMBERG_ROWS - 1];
+}
+
+// All the rows' midpoints are measured in one call, in the order the rows take them, so the
+// curve finds their segment once rather than once a row.
+float RombergFromTrapezoid(const vxCurve<vxVec3>& path, float t0, float h, float r00) {
+    float midpoints[ROMBERG_MIDPOINTS];
+    vxVec3 derivatives[ROMBERG_MIDPOINTS];
+    RombergMidpoints(t0, h, midpoints);
+    path.GetFirstDerivatives(midpoints, ROMBERG_MIDPOINTS, derivatives);
+    return RombergRows(derivatives, h, r00);
 }
 
 // With strictly rising knot times the interval lookup answers each time the same whatever it
@@ -66,8 +87,8 @@ bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; }
 // the search then goes round between them for all its steps, and each is measured once.
 class vxPathSamples {
 public:
-    vxPathSamples(const vxCurve<vxVec3>& path, float start)
-        : path(path), start(start), startSpeed(PathSpeed(path, start)), count(0), next(0) {}
+    vxPathSamples(const vxCurve<vxVec3>& path, float start, float startSpeed)
+        : path(path), start(start), startSpeed(startSpeed), count(0), next(0) {}
 
     void Measure(float time, float& length, float& speed) {
         for (int i = 0; i < count; i++) {
@@ -77,9 +98,15 @@ public:
                 return;
             }
         }
-        speed = PathSpeed(path, time);
+        // The end's speed first, then the midpoints, as one call: the order they were asked in.
         const float h = time - start;
-        length = RombergFromTrapezoid(path, start, h, h * 0.5f * (startSpeed + speed));
+        float times[1 + ROMBERG_MIDPOINTS];
+        vxVec3 derivatives[1 + ROMBERG_MIDPOINTS];
+        times[0] = time;
+        RombergMidpoints(start, h, times + 1);
+        path.GetFirstDerivatives(times, 1 + ROMBERG_MIDPOINTS, derivatives);
+        speed = SpeedOf(derivatives[0]);
+        length = RombergRows(derivatives + 1, h, h * 0.5f * (startSpeed + speed));
         samples[next] = {time, length, speed};
         next = (next + 1) % MAX_SAMPLES;
         if (count < MAX_SAMPLES) {
@@ -103,8 +130,24 @@ private:
     int next;
 };
 
-// Newton's steps from the pair's start toward the time that leaves remaining to cover.
-float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaining, float epsilon) {
+// The speed at the pair's start, measured once while the pair stays: with rising knot times it
+// is the same at every search.
+float StartSpeed(const vxCurve<vxVec3>& path, float ta, vxPathPairLength* kept) {
+    if (kept && kept->startSpeedKnown) {
+        return kept->startSpeed;
+    }
+    const float speed = PathSpeed(path, ta);
+    if (kept) {
+        kept->startSpeed = speed;
+        kept->startSpeedKnown = true;
+    }
+    return speed;
+}
+
+// Newton's steps from the pair's start toward the time that leaves remaining to cover; kept is
+// the pair's memo entry, or null.
+float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaining, float epsilon,
+                   vxPathPairLength* kept) {
     if (!KnotTimesRise(path)) {
         for (int step = 0; step < 32; step++) {
             const float l = vxPhysics_Parametric::ArcLength(path, ta, ta + h);
@@ -119,7 +162,7 @@ float NewtonInPair(const vxCurve<vxVec3>& path, float ta, float h, float remaini
         }
         return ta + h;
     }
-    vxPathSamples samples(path, ta);
+    vxPathSamples samples(path, ta, StartSpeed(path, ta, kept));
     for (int step = 0; step < 32; step++) {
         float l, speed;
         samples.Measure(ta + h, l, speed);
@@ -155,14 +198,16 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
         const float ta = path.TimeAt(i - 1);
         const float tb = path.TimeAt(i);
         float pairLength;
+        vxPathPairLength* kept = nullptr;
         if (memo && memo->Num() == n - 1) {
-            vxPathPairLength& kept = (*memo)[i - 1];
-            if (kept.t0 != ta || kept.t1 != tb) {
-                kept.t0 = ta;
-                kept.t1 = tb;
-                kept.length = ArcLength(path, ta, tb);
+            kept = &(*memo)[i - 1];
+            if (kept->t0 != ta || kept->t1 != tb) {
+                kept->t0 = ta;
+                kept->t1 = tb;
+                kept->length = ArcLength(path, ta, tb);
+                kept->startSpeedKnown = false;
             }
-            pairLength = kept.length;
+            pairLength = kept->length;
         } else {
             pairLength = ArcLength(path, ta, tb);
         }
@@ -171,7 +216,7 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
             continue;
         }
         const float remaining = length - covered;
-        return NewtonInPair(path, ta, (tb - ta) * remaining / pairLength, remaining, epsilon);
+        return NewtonInPair(path, ta, (tb - ta) * remaining / pairLength, remaining, epsilon, kept);
     }
     return path.TimeAt(n - 1);
 }

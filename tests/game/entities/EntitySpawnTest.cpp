@@ -137,6 +137,8 @@ TEST_F(EntityTest, Names) {
     };
     const Case cases[] = {
         {"slot 57 without a name", Keys({{"spawn_entnum", "57"}}), "", "vxSpawnTestEntity_test_ent_57"},
+        {"slot 100 without a name", Keys({{"spawn_entnum", "100"}}), "", "vxSpawnTestEntity_test_ent_100"},
+        {"slot 4000 without a name", Keys({{"spawn_entnum", "4000"}}), "", "vxSpawnTestEntity_test_ent_4000"},
         {"a name key", Keys({{"name", "door"}}), "", "door"},
         {"an empty name leaves it unnamed", Keys({{"name", ""}}), "", ""},
         {"null_entity is reserved", Keys({{"name", "null_entity"}}),
