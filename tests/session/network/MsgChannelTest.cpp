@@ -14,6 +14,7 @@
 #include "framework/files/Compressor.h"
 #include "framework/files/File.h"
 #include "session/MsgChannel.h"
+#include "session/MsgChannelCoder.h"
 #include "tests/support/MemoryPort.h"
 #include "tests/support/TestCommon.h"
 
@@ -181,6 +182,112 @@ TEST_F(MsgChannelTest, AWholePacketIsTheHeaderThenTheLengthThenTheCompressedCont
     EXPECT_EQ(client->packets, 1);
     EXPECT_EQ(client->message.GetRemainingData(), static_cast<int>(unreliable.size()));
     EXPECT_EQ(memcmp(client->buffer + client->message.GetReadCount(), unreliable.data(), unreliable.size()), 0);
+}
+
+// Contents of every shape the runs take: long and short zero runs, runs of exactly eight and
+// nine zero words, no zeros at all, and ends at each bit offset of a word.
+std::vector<bytes_t> CoderContents() {
+    std::vector<bytes_t> contents;
+    uint32_t state = 99;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const int sizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 23, 24, 25, 64, 500, 1299, 2900};
+    for (int size : sizes) {
+        contents.push_back(bytes_t(size, 0));
+        contents.push_back(bytes_t(size, 0xff));
+        bytes_t sparse(size);
+        bytes_t noisy(size);
+        for (int i = 0; i < size; i++) {
+            sparse[i] = (next() & 7) < 6 ? 0 : static_cast<uint8_t>(next());
+            noisy[i] = static_cast<uint8_t>(next());
+        }
+        contents.push_back(sparse);
+        contents.push_back(noisy);
+    }
+    // 24 and 27 zero bits: a run of eight words, and eight and one more.
+    contents.push_back({0xff, 0, 0, 0, 0xff});
+    contents.push_back({0xff, 0, 0, 0, 0xf8, 0xff});
+    return contents;
+}
+
+TEST_F(MsgChannelTest, TheChannelCoderMakesAndReadsTheZeroRunCodersBits) {
+    for (const bytes_t& content : CoderContents()) {
+        SCOPED_TRACE(testing::Message() << "size " << content.size() << " first " << int(content[0]));
+        const bytes_t expected = Compress(content);
+        bytes_t padded = content;
+        padded.resize(content.size() + vxMsgChannelCoder::INPUT_PADDING, 0);
+        bytes_t stream(2 * content.size() + 64, 0xcd);
+        int consumed = 0;
+        const int length = static_cast<int>(content.size());
+        const int size =
+            vxMsgChannelCoder::Encode(padded.data(), length, stream.data(), static_cast<int>(stream.size()), consumed);
+        ASSERT_EQ(size, static_cast<int>(expected.size()));
+        EXPECT_EQ(bytes_t(stream.begin(), stream.begin() + size), expected);
+        // The ratio the statistics show, as the stream coder counts it.
+        std::vector<uint8_t> buffer(MAX_MESSAGE_SIZE * 2);
+        vxBitMsg out;
+        out.Init(buffer.data(), static_cast<int>(buffer.size()));
+        vxFile_BitMsg file(out);
+        std::unique_ptr<vxCompressor> reference(vxCompressor::AllocRunLength_ZeroBased());
+        reference->Init(&file, true, 3);
+        reference->Write(content.data(), length);
+        reference->FinishCompress();
+        EXPECT_FLOAT_EQ((consumed - size) * 100.0f / consumed, reference->GetCompressionRatio());
+        // One byte short of room is refused.
+        EXPECT_EQ(vxMsgChannelCoder::Encode(padded.data(), length, stream.data(), size - 1, consumed), -1);
+
+        bytes_t decoded(content.size() + 8, 0xcd);
+        vxMsgChannelCoder::Decode(expected.data(), static_cast<int>(expected.size()), decoded.data(), length, consumed);
+        EXPECT_EQ(bytes_t(decoded.begin(), decoded.begin() + length), content);
+        // Nothing is stored past the output.
+        EXPECT_EQ(decoded[length], 0xcd);
+    }
+}
+
+TEST_F(MsgChannelTest, ADamagedStreamDecodesItsMissingEndAsZerosWhateverCameBefore) {
+    // The channel's own traffic first, so that nothing of it can reach the damaged packet.
+    server->SendReliable("earlier traffic");
+    server->Send(0, bytes_t(200, 0x6d));
+    client->Receive(0);
+    client->Send(0, bytes_t(200, 0x93));
+    ASSERT_EQ(client->packets, 1);
+    struct vxCase {
+        const char* name;
+        bytes_t stream;
+    };
+    const vxCase cases[] = {
+        {"no stream at all", {}},
+        {"one byte of stream", {0x3f}},
+    };
+    int sequence = 2;
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int length = 40;
+        bytes_t datagram;
+        Append16(datagram, CHANNEL_ID);
+        Append32(datagram, sequence++);
+        Append16(datagram, length);
+        datagram.insert(datagram.end(), c.stream.begin(), c.stream.end());
+        // The stream with its missing end as zero bytes.
+        bytes_t whole = c.stream;
+        whole.resize(4 * length, 0);
+        const bytes_t expected = Decompress(whole.data(), static_cast<int>(whole.size()), length);
+        memcpy(client->buffer, datagram.data(), datagram.size());
+        client->message.Init(client->buffer, sizeof(client->buffer));
+        client->message.SetSize(static_cast<int>(datagram.size()));
+        client->message.BeginReading();
+        client->message.ReadShort();
+        int accepted = 0;
+        const bool taken = client->channel.Process(server->port.boundAddress, 0, client->message, accepted);
+        EXPECT_EQ(bytes_t(client->buffer, client->buffer + length), expected);
+        // All zeros: no acknowledgement, no reliable message, zeros for the unreliable part.
+        if (c.stream.empty()) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(expected, bytes_t(length, 0));
+        }
+    }
 }
 
 TEST_F(MsgChannelTest, ThirteenHundredBytesGoAsFragmentsOfOneSequenceNumber) {
