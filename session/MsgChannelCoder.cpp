@@ -3,26 +3,36 @@
 #include "session/MsgChannelCoder.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 const int WORD_BITS = 3;
 const int WINDOW_WORDS = 19;
+const int WINDOW_BITS = WINDOW_WORDS * WORD_BITS;
 const int MAX_ZERO_RUN = 8;
+// A flag past the window's last word, where the searches for the next run stop.
+const uint64_t WINDOW_END = uint64_t(1) << WINDOW_BITS;
+// Nine zero codes, the most a window holds, of eight words each.
+const int MOST_WINDOW_OUTPUT = (WINDOW_BITS / (2 * WORD_BITS)) * MAX_ZERO_RUN * WORD_BITS + WINDOW_BITS;
 // The lowest bit of each of the window's words.
 const uint64_t WORD_LOW_BITS = 0x0049249249249249ull;
 
+// One load or store of eight stored bytes as a little-endian word, on either host order.
 uint64_t LoadLittle64(const byte* b) {
-    return static_cast<uint64_t>(b[0]) | (static_cast<uint64_t>(b[1]) << 8) | (static_cast<uint64_t>(b[2]) << 16) |
-           (static_cast<uint64_t>(b[3]) << 24) | (static_cast<uint64_t>(b[4]) << 32) |
-           (static_cast<uint64_t>(b[5]) << 40) | (static_cast<uint64_t>(b[6]) << 48) |
-           (static_cast<uint64_t>(b[7]) << 56);
+    uint64_t v;
+    memcpy(&v, b, sizeof(v));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
 }
 
 void StoreLittle64(byte* b, uint64_t v) {
-    for (int i = 0; i < 8; i++) {
-        b[i] = static_cast<byte>(v >> (8 * i));
-    }
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    memcpy(b, &v, sizeof(v));
 }
 
 // One bit set at the lowest bit of each non-zero word of the window.
@@ -32,7 +42,7 @@ uint64_t NonZeroWords(uint64_t window) { return (window | (window >> 1) | (windo
 int WordsBefore(uint64_t flags) { return flags != 0 ? __builtin_ctzll(flags) / WORD_BITS : WINDOW_WORDS; }
 
 // 57 bits from bit position on; bytes at and past size read as zero.
-uint64_t Window(const byte* data, int size, int64_t position) {
+inline uint64_t Window(const byte* data, int size, int64_t position) {
     const int64_t at = position >> 3;
     uint64_t word = 0;
     if (at + 8 <= size) {
@@ -94,6 +104,90 @@ private:
 
 int BytesReached(int64_t bits) { return static_cast<int>((bits + 7) >> 3); }
 
+// The flag bits at and after bit from; the sentinel at the window's end is always among them.
+int NextFlag(uint64_t flags, int from) { return __builtin_ctzll(flags & (~uint64_t(0) << from)); }
+
+// The words of one zero run of up to eight words, from its length in bits (3 to 24).
+int ZeroRunWords(int bits) { return (bits * 11) >> 5; }
+
+// One code from position: the run of non-zero words or of zero words there.
+int64_t EncodeCode(const byte* content, int size, int64_t position, vxBitWriter& writer) {
+    const uint64_t window = Window(content, size, position);
+    const uint64_t nonZero = NonZeroWords(window);
+    if (nonZero & 1) {
+        const int bits = WordsBefore(~nonZero & WORD_LOW_BITS) * WORD_BITS;
+        writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
+        return position + bits;
+    }
+    int words = WordsBefore(nonZero);
+    words = words < MAX_ZERO_RUN ? words : MAX_ZERO_RUN;
+    writer.Put(static_cast<uint64_t>(words - 1) << WORD_BITS, 2 * WORD_BITS);
+    return position + words * WORD_BITS;
+}
+
+// The codes of one window that start within it, each code reading only the window's bits; the
+// bits of the window used. A zero run that reaches the window's end is left to the next.
+int EncodeWindow(uint64_t window, vxBitWriter& writer) {
+    const uint64_t nonZero = NonZeroWords(window);
+    const uint64_t zeroAt = (~nonZero & WORD_LOW_BITS) | WINDOW_END;
+    const uint64_t nonZeroAt = nonZero | WINDOW_END;
+    int used = 0;
+    for (;;) {
+        const int zeroRun = NextFlag(zeroAt, used);
+        writer.Put((window >> used) & ((uint64_t(1) << (zeroRun - used)) - 1), zeroRun - used);
+        used = zeroRun;
+        if (used == WINDOW_BITS) {
+            return used;
+        }
+        const int nonZeroRun = NextFlag(nonZeroAt, used);
+        const int zeroBits = nonZeroRun - used;
+        if (zeroBits >= MAX_ZERO_RUN * WORD_BITS) {
+            writer.Put((MAX_ZERO_RUN - 1) << WORD_BITS, 2 * WORD_BITS);
+            used += MAX_ZERO_RUN * WORD_BITS;
+            continue;
+        }
+        if (nonZeroRun == WINDOW_BITS) {
+            return used;
+        }
+        writer.Put((ZeroRunWords(zeroBits) - 1) << WORD_BITS, 2 * WORD_BITS);
+        used = nonZeroRun;
+    }
+}
+
+// One code from position, making no word past end.
+int64_t DecodeCode(const byte* stream, int size, int64_t position, int64_t end, vxBitWriter& writer) {
+    const uint64_t window = Window(stream, size, position);
+    const uint64_t nonZero = NonZeroWords(window);
+    if (nonZero & 1) {
+        int words = WordsBefore(~nonZero & WORD_LOW_BITS);
+        const int64_t room = (end - writer.BitPosition()) / WORD_BITS + 1;
+        words = words < room ? words : static_cast<int>(room);
+        const int bits = words * WORD_BITS;
+        writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
+        return position + bits;
+    }
+    const int words = static_cast<int>((window >> WORD_BITS) & 7) + 1;
+    writer.Put(0, words * WORD_BITS);
+    return position + 2 * WORD_BITS;
+}
+
+// The codes that lie whole within one window; the bits of the window used.
+int DecodeWindow(uint64_t window, vxBitWriter& writer) {
+    const uint64_t zeroAt = (~NonZeroWords(window) & WORD_LOW_BITS) | WINDOW_END;
+    int used = 0;
+    for (;;) {
+        const int zeroRun = NextFlag(zeroAt, used);
+        writer.Put((window >> used) & ((uint64_t(1) << (zeroRun - used)) - 1), zeroRun - used);
+        used = zeroRun;
+        if (used + 2 * WORD_BITS > WINDOW_BITS) {
+            return used;
+        }
+        const int words = static_cast<int>((window >> (used + WORD_BITS)) & 7) + 1;
+        writer.Put(0, words * WORD_BITS);
+        used += 2 * WORD_BITS;
+    }
+}
+
 }  // namespace
 
 int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int capacity, int& consumed) {
@@ -103,27 +197,20 @@ int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int ca
     }
     vxBitWriter writer(out, capacity);
     // Words are taken while they start at or before the end of the content; past it they read
-    // as zero, so the stream always ends with a zero run.
+    // as zero, so the stream always ends with a zero run. A window wholly before the end has
+    // every code of it taken at once.
+    const int size = length + INPUT_PADDING;
     const int64_t end = static_cast<int64_t>(length) * 8;
     int64_t position = 0;
+    while (position + WINDOW_BITS <= end) {
+        position += EncodeWindow(Window(content, size, position), writer);
+    }
     while (position <= end) {
-        const uint64_t window = Window(content, length + INPUT_PADDING, position);
-        const uint64_t nonZero = NonZeroWords(window);
-        if (nonZero & 1) {
-            const int words = WordsBefore(~nonZero & WORD_LOW_BITS);
-            const int bits = words * WORD_BITS;
-            writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
-            position += bits;
-        } else {
-            int words = WordsBefore(nonZero);
-            words = words < MAX_ZERO_RUN ? words : MAX_ZERO_RUN;
-            writer.Put(static_cast<uint64_t>(words - 1) << WORD_BITS, 2 * WORD_BITS);
-            position += words * WORD_BITS;
-        }
+        position = EncodeCode(content, size, position, writer);
     }
     consumed = BytesReached(position);
-    const int64_t size = writer.Finish();
-    return size <= capacity ? static_cast<int>(size) : -1;
+    const int64_t written = writer.Finish();
+    return written <= capacity ? static_cast<int>(written) : -1;
 }
 
 int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int length, int& consumed) {
@@ -133,23 +220,14 @@ int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int lengt
     }
     vxBitWriter writer(out, length);
     // Words are made while they start at or before the end of the output, as they were taken.
+    // One window's codes make at most MOST_WINDOW_OUTPUT bits: far from the end they go at once.
     const int64_t end = static_cast<int64_t>(length) * 8;
     int64_t position = 0;
+    while (writer.BitPosition() + MOST_WINDOW_OUTPUT <= end) {
+        position += DecodeWindow(Window(stream, size, position), writer);
+    }
     while (writer.BitPosition() <= end) {
-        const uint64_t window = Window(stream, size, position);
-        const uint64_t nonZero = NonZeroWords(window);
-        if (nonZero & 1) {
-            int words = WordsBefore(~nonZero & WORD_LOW_BITS);
-            const int64_t room = (end - writer.BitPosition()) / WORD_BITS + 1;
-            words = words < room ? words : static_cast<int>(room);
-            const int bits = words * WORD_BITS;
-            writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
-            position += bits;
-        } else {
-            const int words = static_cast<int>((window >> WORD_BITS) & 7) + 1;
-            writer.Put(0, words * WORD_BITS);
-            position += 2 * WORD_BITS;
-        }
+        position = DecodeCode(stream, size, position, end, writer);
     }
     consumed = BytesReached(position);
     const int reached = BytesReached(writer.BitPosition());
