@@ -1,5 +1,6 @@
-// The channel coder: both directions look at 19 words (57 bits) at once, find the leading run
-// of non-zero or zero words with one bit scan, and move the whole run.
+// The channel coder: both directions look at 18 words (54 bits) at once, find each run of
+// non-zero or zero words with one bit scan, and move a run and the zero code after it with one
+// store.
 #include "session/MsgChannelCoder.h"
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace {
 
 const int WORD_BITS = 3;
-const int WINDOW_WORDS = 19;
+const int WINDOW_WORDS = 18;
 const int WINDOW_BITS = WINDOW_WORDS * WORD_BITS;
 const int MAX_ZERO_RUN = 8;
 // A flag past the window's last word, where the searches for the next run stop.
@@ -16,7 +17,11 @@ const uint64_t WINDOW_END = uint64_t(1) << WINDOW_BITS;
 // Nine zero codes, the most a window holds, of eight words each.
 const int MOST_WINDOW_OUTPUT = (WINDOW_BITS / (2 * WORD_BITS)) * MAX_ZERO_RUN * WORD_BITS + WINDOW_BITS;
 // The lowest bit of each of the window's words.
-const uint64_t WORD_LOW_BITS = 0x0049249249249249ull;
+const uint64_t WORD_LOW_BITS = 0x0009249249249249ull;
+// The most bits one unchecked put takes: with the bits still pending, one word.
+const int MOST_PUT_BITS = 56;
+// Bytes of output room one window's codes need at most, with the word a put stores.
+const int WINDOW_ROOM = (MOST_WINDOW_OUTPUT + 7) / 8 + 8;
 
 // One load or store of eight stored bytes as a little-endian word, on either host order.
 uint64_t LoadLittle64(const byte* b) {
@@ -81,6 +86,16 @@ public:
         pending = bytes == 8 ? 0 : pending >> (8 * bytes);
         pendingBits &= 7;
     }
+    // numBits at most MOST_PUT_BITS, with room for a word at the write position.
+    void PutUnchecked(uint64_t bits, int numBits) {
+        pending |= bits << pendingBits;
+        pendingBits += numBits;
+        StoreLittle64(out + size, pending);
+        size += pendingBits >> 3;
+        pending >>= pendingBits & ~7;
+        pendingBits &= 7;
+    }
+    bool HasRoom(int bytes) const { return size + bytes <= capacity; }
     // The last part byte; the size in bytes.
     int64_t Finish() {
         if (pendingBits != 0) {
@@ -134,23 +149,27 @@ int EncodeWindow(uint64_t window, vxBitWriter& writer) {
     int used = 0;
     for (;;) {
         const int zeroRun = NextFlag(zeroAt, used);
-        writer.Put((window >> used) & ((uint64_t(1) << (zeroRun - used)) - 1), zeroRun - used);
-        used = zeroRun;
-        if (used == WINDOW_BITS) {
-            return used;
+        const int copied = zeroRun - used;
+        const uint64_t verbatim = (window >> used) & ((uint64_t(1) << copied) - 1);
+        if (zeroRun == WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return WINDOW_BITS;
         }
-        const int nonZeroRun = NextFlag(nonZeroAt, used);
-        const int zeroBits = nonZeroRun - used;
-        if (zeroBits >= MAX_ZERO_RUN * WORD_BITS) {
-            writer.Put((MAX_ZERO_RUN - 1) << WORD_BITS, 2 * WORD_BITS);
-            used += MAX_ZERO_RUN * WORD_BITS;
-            continue;
+        const int nonZeroRun = NextFlag(nonZeroAt, zeroRun);
+        int zeroBits = nonZeroRun - zeroRun;
+        if (zeroBits < MAX_ZERO_RUN * WORD_BITS && nonZeroRun == WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return zeroRun;
         }
-        if (nonZeroRun == WINDOW_BITS) {
-            return used;
+        zeroBits = zeroBits < MAX_ZERO_RUN * WORD_BITS ? zeroBits : MAX_ZERO_RUN * WORD_BITS;
+        const uint64_t code = static_cast<uint64_t>(ZeroRunWords(zeroBits) - 1) << WORD_BITS;
+        if (copied + 2 * WORD_BITS > MOST_PUT_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            writer.PutUnchecked(code, 2 * WORD_BITS);
+        } else {
+            writer.PutUnchecked(verbatim | (code << copied), copied + 2 * WORD_BITS);
         }
-        writer.Put((ZeroRunWords(zeroBits) - 1) << WORD_BITS, 2 * WORD_BITS);
-        used = nonZeroRun;
+        used = zeroRun + zeroBits;
     }
 }
 
@@ -177,14 +196,20 @@ int DecodeWindow(uint64_t window, vxBitWriter& writer) {
     int used = 0;
     for (;;) {
         const int zeroRun = NextFlag(zeroAt, used);
-        writer.Put((window >> used) & ((uint64_t(1) << (zeroRun - used)) - 1), zeroRun - used);
-        used = zeroRun;
-        if (used + 2 * WORD_BITS > WINDOW_BITS) {
-            return used;
+        const int copied = zeroRun - used;
+        const uint64_t verbatim = (window >> used) & ((uint64_t(1) << copied) - 1);
+        if (zeroRun + 2 * WORD_BITS > WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return zeroRun;
         }
-        const int words = static_cast<int>((window >> (used + WORD_BITS)) & 7) + 1;
-        writer.Put(0, words * WORD_BITS);
-        used += 2 * WORD_BITS;
+        const int zeros = static_cast<int>((window >> (zeroRun + WORD_BITS)) & 7) * WORD_BITS + WORD_BITS;
+        if (copied + zeros > MOST_PUT_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            writer.PutUnchecked(0, zeros);
+        } else {
+            writer.PutUnchecked(verbatim, copied + zeros);
+        }
+        used = zeroRun + 2 * WORD_BITS;
     }
 }
 
@@ -202,7 +227,7 @@ int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int ca
     const int size = length + INPUT_PADDING;
     const int64_t end = static_cast<int64_t>(length) * 8;
     int64_t position = 0;
-    while (position + WINDOW_BITS <= end) {
+    while (position + WINDOW_BITS <= end && writer.HasRoom(WINDOW_ROOM)) {
         position += EncodeWindow(Window(content, size, position), writer);
     }
     while (position <= end) {
@@ -223,7 +248,7 @@ int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int lengt
     // One window's codes make at most MOST_WINDOW_OUTPUT bits: far from the end they go at once.
     const int64_t end = static_cast<int64_t>(length) * 8;
     int64_t position = 0;
-    while (writer.BitPosition() + MOST_WINDOW_OUTPUT <= end) {
+    while (writer.BitPosition() + MOST_WINDOW_OUTPUT <= end && writer.HasRoom(WINDOW_ROOM)) {
         position += DecodeWindow(Window(stream, size, position), writer);
     }
     while (writer.BitPosition() <= end) {

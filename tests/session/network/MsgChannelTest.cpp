@@ -199,12 +199,21 @@ std::vector<bytes_t> CoderContents() {
         contents.push_back(bytes_t(size, 0xff));
         bytes_t sparse(size);
         bytes_t noisy(size);
+        bytes_t blocks(size);
         for (int i = 0; i < size; i++) {
             sparse[i] = (next() & 7) < 6 ? 0 : static_cast<uint8_t>(next());
             noisy[i] = static_cast<uint8_t>(next());
         }
+        // Long runs of either kind, against the ends of the coder's windows.
+        for (int i = 0; i < size;) {
+            const uint8_t fill = (next() & 1) ? 0xff : 0;
+            for (int run = 1 + next() % 12; run > 0 && i < size; run--) {
+                blocks[i++] = fill;
+            }
+        }
         contents.push_back(sparse);
         contents.push_back(noisy);
+        contents.push_back(blocks);
     }
     // 24 and 27 zero bits: a run of eight words, and eight and one more.
     contents.push_back({0xff, 0, 0, 0, 0xff});
