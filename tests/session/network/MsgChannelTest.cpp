@@ -248,8 +248,18 @@ TEST_F(MsgChannelTest, TheChannelCoderMakesAndReadsTheZeroRunCodersBits) {
         EXPECT_EQ(vxMsgChannelCoder::Encode(padded.data(), length, stream.data(), size - 1, consumed), -1);
 
         bytes_t decoded(content.size() + 8, 0xcd);
-        vxMsgChannelCoder::Decode(expected.data(), static_cast<int>(expected.size()), decoded.data(), length, consumed);
+        const int reached = vxMsgChannelCoder::Decode(expected.data(), static_cast<int>(expected.size()),
+                                                      decoded.data(), length, consumed);
         EXPECT_EQ(bytes_t(decoded.begin(), decoded.begin() + length), content);
+        vxBitMsg in;
+        in.Init(expected.data(), static_cast<int>(expected.size()));
+        in.SetSize(static_cast<int>(expected.size()));
+        const vxBitMsg& view = in;
+        vxFile_BitMsg inFile(view);
+        reference->Init(&inFile, false, 3);
+        bytes_t referenceDecoded(content.size());
+        reference->Read(referenceDecoded.data(), length);
+        EXPECT_FLOAT_EQ((reached - consumed) * 100.0f / reached, reference->GetCompressionRatio());
         // Nothing is stored past the output.
         EXPECT_EQ(decoded[length], 0xcd);
     }
