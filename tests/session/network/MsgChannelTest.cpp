@@ -410,6 +410,33 @@ TEST_F(MsgChannelTest, AReliableMessageRidesEveryPacketUntilAcknowledged) {
     EXPECT_EQ(Decompress(last.data() + 8, static_cast<int>(last.size()) - 8, 6), emptyContent);
 }
 
+TEST(MsgQueueTest, MessagesComeOutWholeAcrossTheRingsEndAndCutToTheReadersRoom) {
+    vxMsgQueue queue;
+    queue.Init(1);
+    // Sizes that leave every offset against the end of the ring in turn.
+    for (int i = 0; i < 60; i++) {
+        const int size = 700 + 37 * i;
+        bytes_t message(size);
+        for (int b = 0; b < size; b++) {
+            message[b] = static_cast<uint8_t>(b * 7 + i);
+        }
+        ASSERT_TRUE(queue.Add(message.data(), size));
+        ASSERT_TRUE(queue.Add(message.data(), size));
+        bytes_t got(size + 16, 0);
+        int gotSize = 0;
+        ASSERT_TRUE(queue.Get(got.data(), static_cast<int>(got.size()), gotSize));
+        ASSERT_EQ(gotSize, size) << i;
+        EXPECT_EQ(bytes_t(got.begin(), got.begin() + size), message) << i;
+        // The copy behind it, into less room: its start, and the rest passed over.
+        bytes_t part(100, 0);
+        ASSERT_TRUE(queue.Get(part.data(), 100, gotSize));
+        EXPECT_EQ(gotSize, 100);
+        EXPECT_EQ(part, bytes_t(message.begin(), message.begin() + 100)) << i;
+        EXPECT_EQ(queue.GetTotalSize(), 0) << i;
+    }
+    EXPECT_EQ(queue.GetFirst(), 121);
+}
+
 TEST_F(MsgChannelTest, AFullQueueRefusesAndKeepsTheEarlierMessages) {
     std::vector<std::string> accepted;
     for (int i = 0;; i++) {
