@@ -131,7 +131,7 @@ void vxAsyncClient::ResetConnection() {
     numPredictedFrames = 0;
     lastConnectTime = lastEmptyTime = lastPacketTime = lastSnapshotTime = -9999;
     gameInitId = -1;
-    memset(userCmds, 0, sizeof(userCmds));
+    ClearUsercmds();
     memset(&lastRconAddress, 0, sizeof(lastRconAddress));
     lastRconTime = 0;
     ResetDownloads();

@@ -5,6 +5,8 @@
 #ifndef VX_SESSION_ASYNCCLIENT_H
 #define VX_SESSION_ASYNCCLIENT_H
 
+#include <cstdint>
+
 #include "core/lib/NetAdr.h"
 #include "core/lib/Str.h"
 #include "framework/Net.h"
@@ -179,6 +181,9 @@ private:
     int gameTimeResidual;
     int numPredictedFrames;
     vxUsercmd userCmds[CLIENT_USERCMD_BACKUP][CLIENT_MAX_CLIENTS];
+    // Per client, a bit for each command whose frame or time may be set: a snapshot clears
+    // only those instead of the whole ring.
+    uint64_t usercmdsTimed[CLIENT_MAX_CLIENTS][CLIENT_USERCMD_BACKUP / 64];
     vxUserInterface* guiNetMenu;
 
     vxMapSpawnData& SpawnData();
@@ -230,6 +235,13 @@ private:
     void InitGame(int initId, int frame, int time, const vxDict& serverInfo);
     void RunGameFrames();
     void DuplicateUsercmds(int frame, int time);
+    void ClearUsercmds();
+    void MarkUsercmdTimed(int frame, int client) {
+        const int index = frame & (CLIENT_USERCMD_BACKUP - 1);
+        usercmdsTimed[client][index >> 6] |= uint64_t(1) << (index & 63);
+    }
+    // The frame and time of every command of the client's ring but the count from frame.
+    void ClearUsercmdTimesOutside(int client, int frame, int count);
     vxUsercmd TakeUsercmd();
 
     // Senders.

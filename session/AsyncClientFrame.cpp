@@ -180,7 +180,31 @@ void vxAsyncClient::DuplicateUsercmds(int frame, int time) {
     vxUsercmd* previous = userCmds[(frame - 1) & (CLIENT_USERCMD_BACKUP - 1)];
     vxUsercmd* current = userCmds[frame & (CLIENT_USERCMD_BACKUP - 1)];
     for (int i = 0; i < CLIENT_MAX_CLIENTS; i++) {
-        vxAsyncNetwork::DuplicateUsercmd(previous[i], current[i], frame, time);
+        if (vxAsyncNetwork::DuplicateUsercmd(previous[i], current[i], frame, time)) {
+            MarkUsercmdTimed(frame, i);
+        }
+    }
+}
+
+void vxAsyncClient::ClearUsercmds() {
+    memset(userCmds, 0, sizeof(userCmds));
+    memset(usercmdsTimed, 0, sizeof(usercmdsTimed));
+}
+
+void vxAsyncClient::ClearUsercmdTimesOutside(int client, int frame, int count) {
+    const int words = CLIENT_USERCMD_BACKUP / 64;
+    uint64_t kept[words] = {};
+    for (int i = 0; i < count; i++) {
+        const int index = (frame + i) & (CLIENT_USERCMD_BACKUP - 1);
+        kept[index >> 6] |= uint64_t(1) << (index & 63);
+    }
+    for (int w = 0; w < words; w++) {
+        for (uint64_t cleared = usercmdsTimed[client][w] & ~kept[w]; cleared != 0; cleared &= cleared - 1) {
+            vxUsercmd& cmd = userCmds[w * 64 + __builtin_ctzll(cleared)][client];
+            cmd.gameFrame = 0;
+            cmd.gameTime = 0;
+        }
+        usercmdsTimed[client][w] = kept[w];
     }
 }
 
@@ -217,7 +241,7 @@ void vxAsyncClient::InitGame(int initId, int frame, int time, const vxDict& serv
     snapshotGameFrame = gameFrame = frame;
     snapshotGameTime = gameTime = time;
     gameTimeResidual = 0;
-    memset(userCmds, 0, sizeof(userCmds));
+    ClearUsercmds();
     vxMapSpawnData& data = SpawnData();
     for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
         data.userInfo[i].Clear();
@@ -311,11 +335,7 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
             cmd.duplicateCount = 0;
             base = &cmd;
         }
-        for (int i = count; i < CLIENT_USERCMD_BACKUP; i++) {
-            vxUsercmd& cmd = userCmds[(snapshotGameFrame + i) & (CLIENT_USERCMD_BACKUP - 1)][client];
-            cmd.gameFrame = 0;
-            cmd.gameTime = 0;
-        }
+        ClearUsercmdTimesOutside(client, snapshotGameFrame, count);
     }
 
     if (clientState == CS_CONNECTED) {
@@ -326,8 +346,13 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
                            snapshotGameFrame, snapshotGameTime);
         }
     }
+    // Outside the window the client may predict ahead of, the clocks restart from the snapshot.
+    // Its frame counts as well as its time: the client predicts every frame from the snapshot's
+    // to its own, so a frame number far behind would otherwise ask for millions of them.
     const int maxPrediction = vxAsyncNetwork::clientMaxPrediction.GetInteger();
-    if (gameTime < snapshotGameTime || gameTime > snapshotGameTime + maxPrediction) {
+    const int64_t timeAhead = static_cast<int64_t>(gameTime) - snapshotGameTime;
+    const int64_t framesAhead = static_cast<int64_t>(gameFrame) - snapshotGameFrame;
+    if (timeAhead < 0 || timeAhead > maxPrediction || framesAhead > maxPrediction / GAME_FRAME_MSEC + 1) {
         gameTime = snapshotGameTime;
         gameFrame = snapshotGameFrame;
         gameTimeResidual = Clamp(gameTimeResidual, -maxPrediction, maxPrediction);
@@ -336,7 +361,7 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
     const int wanted = vxAsyncNetwork::clientPrediction.GetInteger();
     clientPrediction += aheadOfServer < wanted ? 1 : -1;
     clientPrediction = Clamp(clientPrediction, wanted, maxPrediction);
-    const int d = gameTime - (snapshotGameTime + clientPrediction);
+    const int d = static_cast<int>(static_cast<int64_t>(gameTime) - snapshotGameTime - clientPrediction);
     clientPredictTime += (d < 0 ? 1 : -1) - d / 4;
 
     lastSnapshotTime = clientTime;
@@ -518,6 +543,7 @@ void vxAsyncClient::SendUsercmdsToServer() {
     own = TakeUsercmd();
     own.gameFrame = gameFrame;
     own.gameTime = gameTime;
+    MarkUsercmdTimed(gameFrame, clientNum);
 
     const int count = Clamp(vxAsyncNetwork::clientUsercmdBackup.GetInteger(), 0, MAX_USERCMD_RELAY) + 1;
     byte buffer[MAX_MESSAGE_SIZE];

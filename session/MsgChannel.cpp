@@ -7,14 +7,10 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Net.h"
-#include "framework/files/Compressor.h"
-#include "framework/files/File.h"
+#include "session/MsgChannelCoder.h"
 
 static vxCVar net_channelShowPackets("net_channelShowPackets", "0", CVF_SYSTEM | CVF_BOOL, "show all packets");
 static vxCVar net_channelShowDrop("net_channelShowDrop", "0", CVF_SYSTEM | CVF_BOOL, "show dropped packets");
-
-// Bits per word of the channel's zero-run coder, the same at both ends.
-static const int CHANNEL_WORD_LENGTH = 3;
 
 // ---- vxMsgQueue ----
 
@@ -113,19 +109,27 @@ int vxMsgQueue::ReadLong() {
 }
 
 void vxMsgQueue::WriteData(const byte* data, int size) {
-    for (int i = 0; i < size; i++) {
-        WriteByte(data[i]);
+    const int beforeWrap = MAX_MSG_QUEUE_SIZE - endIndex;
+    if (size <= beforeWrap) {
+        memcpy(buffer + endIndex, data, size);
+    } else {
+        memcpy(buffer + endIndex, data, beforeWrap);
+        memcpy(buffer, data + beforeWrap, size - beforeWrap);
     }
+    endIndex = (endIndex + size) & (MAX_MSG_QUEUE_SIZE - 1);
 }
 
 void vxMsgQueue::ReadData(byte* data, int size) {
     if (data) {
-        for (int i = 0; i < size; i++) {
-            data[i] = ReadByte();
+        const int beforeWrap = MAX_MSG_QUEUE_SIZE - startIndex;
+        if (size <= beforeWrap) {
+            memcpy(data, buffer + startIndex, size);
+        } else {
+            memcpy(data, buffer + startIndex, beforeWrap);
+            memcpy(data + beforeWrap, buffer, size - beforeWrap);
         }
-    } else {
-        startIndex = (startIndex + size) & (MAX_MSG_QUEUE_SIZE - 1);
     }
+    startIndex = (startIndex + size) & (MAX_MSG_QUEUE_SIZE - 1);
 }
 
 // ---- vxMsgChannel ----
@@ -134,7 +138,7 @@ vxMsgChannel::vxMsgChannel() {
     memset(&remoteAddress, 0, sizeof(remoteAddress));
     channelId = -1;
     maxRate = 50000;
-    compressor = nullptr;
+    ready = false;
     ResetRate();
     outgoingCompression = incomingCompression = 0.0f;
     incomingReceivedPackets = incomingDroppedPackets = 0.0f;
@@ -155,8 +159,7 @@ void vxMsgChannel::Init(const vxNetAdr& adr, int id) {
     remoteAddress = adr;
     channelId = id;
     maxRate = 50000;
-    delete compressor;
-    compressor = vxCompressor::AllocRunLength_ZeroBased();
+    ready = true;
     ResetRate();
     outgoingCompression = incomingCompression = 0.0f;
     incomingReceivedPackets = incomingDroppedPackets = 0.0f;
@@ -171,10 +174,7 @@ void vxMsgChannel::Init(const vxNetAdr& adr, int id) {
     reliableReceive.Init(0);
 }
 
-void vxMsgChannel::Shutdown() {
-    delete compressor;
-    compressor = nullptr;
-}
+void vxMsgChannel::Shutdown() { ready = false; }
 
 void vxMsgChannel::ResetRate() {
     lastSendTime = 0;
@@ -257,9 +257,9 @@ float vxMsgChannel::GetIncomingPacketLoss() const {
 }
 
 bool vxMsgChannel::WriteMessageData(vxBitMsg& out, const vxBitMsg& msg) {
-    byte contentBuffer[MAX_MESSAGE_SIZE];
+    byte contentBuffer[MAX_MESSAGE_SIZE + vxMsgChannelCoder::INPUT_PADDING];
     vxBitMsg content;
-    content.Init(contentBuffer, sizeof(contentBuffer));
+    content.Init(contentBuffer, MAX_MESSAGE_SIZE);
     content.BeginWriting();
     content.WriteLong(reliableReceive.GetLast());
     // The caller checked that everything fits.
@@ -268,33 +268,20 @@ bool vxMsgChannel::WriteMessageData(vxBitMsg& out, const vxBitMsg& msg) {
     content.SetSize(content.GetSize() + queued);
     content.WriteShort(0);
     content.WriteData(msg.GetReadData(), msg.GetSize());
+    memset(contentBuffer + content.GetSize(), 0, vxMsgChannelCoder::INPUT_PADDING);
 
     out.WriteShort(content.GetSize());
-    // Zero words cost twice their size, so a content can grow up to twice as long. When that
-    // could overflow the packet it is compressed aside first, and a stream that does not fit
-    // is refused instead of the message's own overflow error.
-    if (2 * content.GetSize() + 8 <= out.GetRemainingSpace()) {
-        Compress(out, content);
-        return !out.IsOverflowed();
-    }
-    byte scratchBuffer[2 * MAX_MESSAGE_SIZE + 64];
-    vxBitMsg scratch;
-    scratch.Init(scratchBuffer, sizeof(scratchBuffer));
-    scratch.BeginWriting();
-    Compress(scratch, content);
-    if (scratch.GetSize() > out.GetRemainingSpace()) {
+    // Zero words cost twice their size, so a content can grow up to twice as long: a stream
+    // that does not fit the packet is refused instead of the message's own overflow error.
+    int consumed = 0;
+    const int size = vxMsgChannelCoder::Encode(contentBuffer, content.GetSize(), out.GetWriteData() + out.GetSize(),
+                                               out.GetRemainingSpace(), consumed);
+    if (size < 0) {
         return false;
     }
-    out.WriteData(scratch.GetReadData(), scratch.GetSize());
+    out.SetSize(out.GetSize() + size);
+    outgoingCompression = consumed > 0 ? (consumed - size) * 100.0f / consumed : 0.0f;
     return !out.IsOverflowed();
-}
-
-void vxMsgChannel::Compress(vxBitMsg& out, const vxBitMsg& content) {
-    vxFile_BitMsg file(out);
-    compressor->Init(&file, true, CHANNEL_WORD_LENGTH);
-    compressor->Write(content.GetReadData(), content.GetSize());
-    compressor->FinishCompress();
-    outgoingCompression = compressor->GetCompressionRatio();
 }
 
 bool vxMsgChannel::ReadMessageData(vxBitMsg& out, const vxBitMsg& msg) {
@@ -306,16 +293,12 @@ bool vxMsgChannel::ReadMessageData(vxBitMsg& out, const vxBitMsg& msg) {
     }
     out.BeginWriting();
     out.SetSize(length);
-    vxFile_BitMsg file(msg);
-    compressor->Init(&file, false, CHANNEL_WORD_LENGTH);
-    const int decoded = compressor->Read(out.GetWriteData(), length);
     // A damaged stream decodes short: the rest reads as zeros, the same every time.
-    if (decoded >= 0 && decoded < length) {
-        memset(out.GetWriteData() + decoded, 0, length - decoded);
-    }
-    incomingCompression = compressor->GetCompressionRatio();
+    int consumed = 0;
+    const int reached = vxMsgChannelCoder::Decode(msg.GetReadData() + msg.GetReadCount(), msg.GetRemainingData(),
+                                                  out.GetWriteData(), length, consumed);
+    incomingCompression = reached > 0 ? (reached - consumed) * 100.0f / reached : 0.0f;
     out.BeginReading();
-
     const int ack = out.ReadLong();
     while (reliableSend.GetFirst() != reliableSend.GetLast() && reliableSend.GetFirst() <= ack) {
         int skipped;
@@ -340,7 +323,7 @@ bool vxMsgChannel::ReadMessageData(vxBitMsg& out, const vxBitMsg& msg) {
 }
 
 int vxMsgChannel::SendMessage(vxPort& port, int time, const vxBitMsg& msg) {
-    if (remoteAddress.type == NA_BAD || !compressor) {
+    if (remoteAddress.type == NA_BAD || !ready) {
         return -1;
     }
     if (unsentFragments) {
@@ -446,7 +429,7 @@ void vxMsgChannel::ClearReliableMessages() {
 bool vxMsgChannel::Process(const vxNetAdr from, int time, vxBitMsg& msg, int& sequence) {
     UpdateIncomingRate(time, msg.GetSize());
     // A datagram too short for its header is no packet: nothing past its end is read.
-    if (!compressor || msg.GetRemainingData() < 4) {
+    if (!ready || msg.GetRemainingData() < 4) {
         return false;
     }
 

@@ -11,7 +11,6 @@
 #include "core/lib/NetAdr.h"
 
 class vxPort;
-class vxCompressor;
 
 const int MAX_MESSAGE_SIZE = 16384;
 const int MAX_PACKETLEN = 1400;
@@ -99,7 +98,7 @@ private:
     vxNetAdr remoteAddress;
     int channelId;
     int maxRate;
-    vxCompressor* compressor;
+    bool ready;  // set up by Init, until Shutdown
 
     int lastSendTime;
     int lastDataBytes;
@@ -132,7 +131,6 @@ private:
     // compressed stream did not fit.
     bool WriteMessageData(vxBitMsg& out, const vxBitMsg& msg);
     bool ReadMessageData(vxBitMsg& out, const vxBitMsg& msg);
-    void Compress(vxBitMsg& out, const vxBitMsg& content);
     void UpdateOutgoingRate(int time, int size);
     void UpdateIncomingRate(int time, int size);
     void UpdatePacketLoss(int time, int numReceived, int numDropped);

@@ -682,9 +682,61 @@ TEST_F(AsyncClientScriptTest, SnapshotPredictionAndRelayedCommands) {
     }
     EXPECT_EQ(client.GetUserCmd(1100, 6).forwardMove, 10);
     EXPECT_EQ(client.GetUserCmd(1100 + 40, 5).gameTime, 0);
+    // Predicted frames fill rows of every client and the own commands theirs; the next snapshot
+    // that lists a client empties each of its rows but those it brings.
+    Frames(client, 16);
+    const int own = client.GetClientNum();
+    auto timedRows = [&client](int slot) {
+        int rows = 0;
+        for (int frame = 0; frame < CLIENT_USERCMD_BACKUP; frame++) {
+            rows += client.GetUserCmd(frame, slot).gameFrame != 0 || client.GetUserCmd(frame, slot).gameTime != 0;
+        }
+        return rows;
+    };
+    ASSERT_GT(timedRows(5), 10);
+    ASSERT_GT(timedRows(own), 1);
+    const int frame = client.GetSnapshotGameFrame() + 2;
+    SendSnapshot(sequence + 1, frame, 16 * frame, wanted, {{5, 1}, {own, 2}});
+    client.RunFrame();
+    EXPECT_EQ(client.GetUserCmd(frame, 5).gameFrame, frame);
+    EXPECT_EQ(timedRows(5), 1);
+    EXPECT_EQ(timedRows(own), 2);
     // Eleven end the connection through the Error.
-    SendSnapshot(sequence + 1, 1110, 17760, wanted, {{5, 11}});
+    SendSnapshot(sequence + 2, 1110, 17760, wanted, {{5, 11}});
     EXPECT_THROW(client.RunFrame(), vxTestError);
+}
+
+TEST_F(AsyncClientScriptTest, ASnapshotFarFromTheClocksRestartsThemInsteadOfPredictingUpToIt) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    client.RunFrame();
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    // The frames of the prediction window, and as many again for what the clock owes.
+    const int mostFrames = 2 * (cvarSystem->GetCVarInteger("net_clientMaxPrediction") / 16) + 16;
+    struct vxCase {
+        const char* name;
+        int framesBehind;
+        int timeBehind;
+    };
+    const vxCase cases[] = {
+        {"a frame far behind, the time in step", 100000, 32},
+        {"a frame far behind, the time ahead", 100000, -32},
+        {"both far behind", 100000, 1600000},
+        {"both far ahead", -100000, -1600000},
+        {"in step", 2, 32},
+    };
+    const int own = client.GetClientNum();
+    int sequence = 2;
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = playGame.predicted[own];
+        SendSnapshot(sequence++, client.GetGameFrame() - c.framesBehind, client.GetGameTime() - c.timeBehind, 16, {});
+        client.RunFrame();
+        ASSERT_EQ(client.GetState(), CS_INGAME);
+        EXPECT_LE(playGame.predicted[own] - before, mostFrames);
+        EXPECT_LE(client.GetGameFrame() - client.GetSnapshotGameFrame(), mostFrames);
+    }
 }
 
 TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {

@@ -14,6 +14,7 @@
 #include "framework/files/Compressor.h"
 #include "framework/files/File.h"
 #include "session/MsgChannel.h"
+#include "session/MsgChannelCoder.h"
 #include "tests/support/MemoryPort.h"
 #include "tests/support/TestCommon.h"
 
@@ -183,6 +184,131 @@ TEST_F(MsgChannelTest, AWholePacketIsTheHeaderThenTheLengthThenTheCompressedCont
     EXPECT_EQ(memcmp(client->buffer + client->message.GetReadCount(), unreliable.data(), unreliable.size()), 0);
 }
 
+// Contents of every shape the runs take: long and short zero runs, runs of exactly eight and
+// nine zero words, no zeros at all, and ends at each bit offset of a word.
+std::vector<bytes_t> CoderContents() {
+    std::vector<bytes_t> contents;
+    uint32_t state = 99;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const int sizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 23, 24, 25, 64, 500, 1299, 2900};
+    for (int size : sizes) {
+        contents.push_back(bytes_t(size, 0));
+        contents.push_back(bytes_t(size, 0xff));
+        bytes_t sparse(size);
+        bytes_t noisy(size);
+        bytes_t blocks(size);
+        for (int i = 0; i < size; i++) {
+            sparse[i] = (next() & 7) < 6 ? 0 : static_cast<uint8_t>(next());
+            noisy[i] = static_cast<uint8_t>(next());
+        }
+        // Long runs of either kind, against the ends of the coder's windows.
+        for (int i = 0; i < size;) {
+            const uint8_t fill = (next() & 1) ? 0xff : 0;
+            for (int run = 1 + next() % 12; run > 0 && i < size; run--) {
+                blocks[i++] = fill;
+            }
+        }
+        contents.push_back(sparse);
+        contents.push_back(noisy);
+        contents.push_back(blocks);
+    }
+    // 24 and 27 zero bits: a run of eight words, and eight and one more.
+    contents.push_back({0xff, 0, 0, 0, 0xff});
+    contents.push_back({0xff, 0, 0, 0, 0xf8, 0xff});
+    return contents;
+}
+
+TEST_F(MsgChannelTest, TheChannelCoderMakesAndReadsTheZeroRunCodersBits) {
+    for (const bytes_t& content : CoderContents()) {
+        SCOPED_TRACE(testing::Message() << "size " << content.size() << " first " << int(content[0]));
+        const bytes_t expected = Compress(content);
+        bytes_t padded = content;
+        padded.resize(content.size() + vxMsgChannelCoder::INPUT_PADDING, 0);
+        bytes_t stream(2 * content.size() + 64, 0xcd);
+        int consumed = 0;
+        const int length = static_cast<int>(content.size());
+        const int size =
+            vxMsgChannelCoder::Encode(padded.data(), length, stream.data(), static_cast<int>(stream.size()), consumed);
+        ASSERT_EQ(size, static_cast<int>(expected.size()));
+        EXPECT_EQ(bytes_t(stream.begin(), stream.begin() + size), expected);
+        // The ratio the statistics show, as the stream coder counts it.
+        std::vector<uint8_t> buffer(MAX_MESSAGE_SIZE * 2);
+        vxBitMsg out;
+        out.Init(buffer.data(), static_cast<int>(buffer.size()));
+        vxFile_BitMsg file(out);
+        std::unique_ptr<vxCompressor> reference(vxCompressor::AllocRunLength_ZeroBased());
+        reference->Init(&file, true, 3);
+        reference->Write(content.data(), length);
+        reference->FinishCompress();
+        EXPECT_FLOAT_EQ((consumed - size) * 100.0f / consumed, reference->GetCompressionRatio());
+        // One byte short of room is refused.
+        EXPECT_EQ(vxMsgChannelCoder::Encode(padded.data(), length, stream.data(), size - 1, consumed), -1);
+
+        bytes_t decoded(content.size() + 8, 0xcd);
+        const int reached = vxMsgChannelCoder::Decode(expected.data(), static_cast<int>(expected.size()),
+                                                      decoded.data(), length, consumed);
+        EXPECT_EQ(bytes_t(decoded.begin(), decoded.begin() + length), content);
+        vxBitMsg in;
+        in.Init(expected.data(), static_cast<int>(expected.size()));
+        in.SetSize(static_cast<int>(expected.size()));
+        const vxBitMsg& view = in;
+        vxFile_BitMsg inFile(view);
+        reference->Init(&inFile, false, 3);
+        bytes_t referenceDecoded(content.size());
+        reference->Read(referenceDecoded.data(), length);
+        EXPECT_FLOAT_EQ((reached - consumed) * 100.0f / reached, reference->GetCompressionRatio());
+        // Nothing is stored past the output.
+        EXPECT_EQ(decoded[length], 0xcd);
+    }
+}
+
+TEST_F(MsgChannelTest, ADamagedStreamDecodesItsMissingEndAsZerosWhateverCameBefore) {
+    // The channel's own traffic first, so that nothing of it can reach the damaged packet.
+    server->SendReliable("earlier traffic");
+    server->Send(0, bytes_t(200, 0x6d));
+    client->Receive(0);
+    client->Send(0, bytes_t(200, 0x93));
+    ASSERT_EQ(client->packets, 1);
+    struct vxCase {
+        const char* name;
+        bytes_t stream;
+    };
+    const vxCase cases[] = {
+        {"no stream at all", {}},
+        {"one byte of stream", {0x3f}},
+    };
+    int sequence = 2;
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int length = 40;
+        bytes_t datagram;
+        Append16(datagram, CHANNEL_ID);
+        Append32(datagram, sequence++);
+        Append16(datagram, length);
+        datagram.insert(datagram.end(), c.stream.begin(), c.stream.end());
+        // The stream with its missing end as zero bytes.
+        bytes_t whole = c.stream;
+        whole.resize(4 * length, 0);
+        const bytes_t expected = Decompress(whole.data(), static_cast<int>(whole.size()), length);
+        memcpy(client->buffer, datagram.data(), datagram.size());
+        client->message.Init(client->buffer, sizeof(client->buffer));
+        client->message.SetSize(static_cast<int>(datagram.size()));
+        client->message.BeginReading();
+        client->message.ReadShort();
+        int accepted = 0;
+        const bool taken = client->channel.Process(server->port.boundAddress, 0, client->message, accepted);
+        EXPECT_EQ(bytes_t(client->buffer, client->buffer + length), expected);
+        // All zeros: no acknowledgement, no reliable message, zeros for the unreliable part.
+        if (c.stream.empty()) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(expected, bytes_t(length, 0));
+        }
+    }
+}
+
 TEST_F(MsgChannelTest, ThirteenHundredBytesGoAsFragmentsOfOneSequenceNumber) {
     // The acknowledgement and end mark shrink, so the stream may fit one short piece.
     const bytes_t unreliable = UnreliableForTotal(1300, 0xff);
@@ -282,6 +408,33 @@ TEST_F(MsgChannelTest, AReliableMessageRidesEveryPacketUntilAcknowledged) {
     const bytes_t& last = server->port.captured[0];
     EXPECT_EQ(Read16(last, 6), 6);
     EXPECT_EQ(Decompress(last.data() + 8, static_cast<int>(last.size()) - 8, 6), emptyContent);
+}
+
+TEST(MsgQueueTest, MessagesComeOutWholeAcrossTheRingsEndAndCutToTheReadersRoom) {
+    vxMsgQueue queue;
+    queue.Init(1);
+    // Sizes that leave every offset against the end of the ring in turn.
+    for (int i = 0; i < 60; i++) {
+        const int size = 700 + 37 * i;
+        bytes_t message(size);
+        for (int b = 0; b < size; b++) {
+            message[b] = static_cast<uint8_t>(b * 7 + i);
+        }
+        ASSERT_TRUE(queue.Add(message.data(), size));
+        ASSERT_TRUE(queue.Add(message.data(), size));
+        bytes_t got(size + 16, 0);
+        int gotSize = 0;
+        ASSERT_TRUE(queue.Get(got.data(), static_cast<int>(got.size()), gotSize));
+        ASSERT_EQ(gotSize, size) << i;
+        EXPECT_EQ(bytes_t(got.begin(), got.begin() + size), message) << i;
+        // The copy behind it, into less room: its start, and the rest passed over.
+        bytes_t part(100, 0);
+        ASSERT_TRUE(queue.Get(part.data(), 100, gotSize));
+        EXPECT_EQ(gotSize, 100);
+        EXPECT_EQ(part, bytes_t(message.begin(), message.begin() + 100)) << i;
+        EXPECT_EQ(queue.GetTotalSize(), 0) << i;
+    }
+    EXPECT_EQ(queue.GetFirst(), 121);
 }
 
 TEST_F(MsgChannelTest, AFullQueueRefusesAndKeepsTheEarlierMessages) {

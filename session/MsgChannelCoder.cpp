@@ -1,0 +1,261 @@
+// The channel coder: both directions look at 18 words (54 bits) at once, find each run of
+// non-zero or zero words with one bit scan, and move a run and the zero code after it with one
+// store.
+#include "session/MsgChannelCoder.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const int WORD_BITS = 3;
+const int WINDOW_WORDS = 18;
+const int WINDOW_BITS = WINDOW_WORDS * WORD_BITS;
+const int MAX_ZERO_RUN = 8;
+// A flag past the window's last word, where the searches for the next run stop.
+const uint64_t WINDOW_END = uint64_t(1) << WINDOW_BITS;
+// Nine zero codes, the most a window holds, of eight words each.
+const int MOST_WINDOW_OUTPUT = (WINDOW_BITS / (2 * WORD_BITS)) * MAX_ZERO_RUN * WORD_BITS + WINDOW_BITS;
+// The lowest bit of each of the window's words.
+const uint64_t WORD_LOW_BITS = 0x0009249249249249ull;
+// The most bits one unchecked put takes: with the bits still pending, one word.
+const int MOST_PUT_BITS = 56;
+// Bytes of output room one window's codes need at most, with the word a put stores.
+const int WINDOW_ROOM = (MOST_WINDOW_OUTPUT + 7) / 8 + 8;
+
+// One load or store of eight stored bytes as a little-endian word, on either host order.
+uint64_t LoadLittle64(const byte* b) {
+    uint64_t v;
+    memcpy(&v, b, sizeof(v));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+void StoreLittle64(byte* b, uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    memcpy(b, &v, sizeof(v));
+}
+
+// One bit set at the lowest bit of each non-zero word of the window.
+uint64_t NonZeroWords(uint64_t window) { return (window | (window >> 1) | (window >> 2)) & WORD_LOW_BITS; }
+
+// Leading words of the window up to the first set flag; the whole window when none is set.
+int WordsBefore(uint64_t flags) { return flags != 0 ? __builtin_ctzll(flags) / WORD_BITS : WINDOW_WORDS; }
+
+// 57 bits from bit position on; bytes at and past size read as zero.
+inline uint64_t Window(const byte* data, int size, int64_t position) {
+    const int64_t at = position >> 3;
+    uint64_t word = 0;
+    if (at + 8 <= size) {
+        word = LoadLittle64(data + at);
+    } else {
+        for (int64_t i = at; i < size && i < at + 8; i++) {
+            word |= static_cast<uint64_t>(data[i]) << (8 * (i - at));
+        }
+    }
+    return word >> (position & 7);
+}
+
+// Bits packed least significant first into out; bytes past capacity are counted, never stored.
+class vxBitWriter {
+public:
+    vxBitWriter(byte* out, int capacity) : out(out), capacity(capacity) {}
+
+    // numBits at most 57.
+    void Put(uint64_t bits, int numBits) {
+        pending |= bits << pendingBits;
+        pendingBits += numBits;
+        const int bytes = pendingBits >> 3;
+        if (bytes == 0) {
+            return;
+        }
+        if (size + 8 <= capacity) {
+            StoreLittle64(out + size, pending);
+        } else {
+            for (int i = 0; i < bytes; i++) {
+                if (size + i < capacity) {
+                    out[size + i] = static_cast<byte>(pending >> (8 * i));
+                }
+            }
+        }
+        size += bytes;
+        pending = bytes == 8 ? 0 : pending >> (8 * bytes);
+        pendingBits &= 7;
+    }
+    // numBits at most MOST_PUT_BITS, with room for a word at the write position.
+    void PutUnchecked(uint64_t bits, int numBits) {
+        pending |= bits << pendingBits;
+        pendingBits += numBits;
+        StoreLittle64(out + size, pending);
+        size += pendingBits >> 3;
+        pending >>= pendingBits & ~7;
+        pendingBits &= 7;
+    }
+    bool HasRoom(int bytes) const { return size + bytes <= capacity; }
+    // The last part byte; the size in bytes.
+    int64_t Finish() {
+        if (pendingBits != 0) {
+            if (size < capacity) {
+                out[size] = static_cast<byte>(pending);
+            }
+            size++;
+            pendingBits = 0;
+        }
+        return size;
+    }
+    int64_t BitPosition() const { return size * 8 + pendingBits; }
+
+private:
+    byte* out;
+    int capacity;
+    int64_t size = 0;
+    uint64_t pending = 0;
+    int pendingBits = 0;
+};
+
+int BytesReached(int64_t bits) { return static_cast<int>((bits + 7) >> 3); }
+
+// The flag bits at and after bit from; the sentinel at the window's end is always among them.
+int NextFlag(uint64_t flags, int from) { return __builtin_ctzll(flags & (~uint64_t(0) << from)); }
+
+// The words of one zero run of up to eight words, from its length in bits (3 to 24).
+int ZeroRunWords(int bits) { return (bits * 11) >> 5; }
+
+// One code from position: the run of non-zero words or of zero words there.
+int64_t EncodeCode(const byte* content, int size, int64_t position, vxBitWriter& writer) {
+    const uint64_t window = Window(content, size, position);
+    const uint64_t nonZero = NonZeroWords(window);
+    if (nonZero & 1) {
+        const int bits = WordsBefore(~nonZero & WORD_LOW_BITS) * WORD_BITS;
+        writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
+        return position + bits;
+    }
+    int words = WordsBefore(nonZero);
+    words = words < MAX_ZERO_RUN ? words : MAX_ZERO_RUN;
+    writer.Put(static_cast<uint64_t>(words - 1) << WORD_BITS, 2 * WORD_BITS);
+    return position + words * WORD_BITS;
+}
+
+// The codes of one window that start within it, each code reading only the window's bits; the
+// bits of the window used. A zero run that reaches the window's end is left to the next.
+int EncodeWindow(uint64_t window, vxBitWriter& writer) {
+    const uint64_t nonZero = NonZeroWords(window);
+    const uint64_t zeroAt = (~nonZero & WORD_LOW_BITS) | WINDOW_END;
+    const uint64_t nonZeroAt = nonZero | WINDOW_END;
+    int used = 0;
+    for (;;) {
+        const int zeroRun = NextFlag(zeroAt, used);
+        const int copied = zeroRun - used;
+        const uint64_t verbatim = (window >> used) & ((uint64_t(1) << copied) - 1);
+        if (zeroRun == WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return WINDOW_BITS;
+        }
+        const int nonZeroRun = NextFlag(nonZeroAt, zeroRun);
+        int zeroBits = nonZeroRun - zeroRun;
+        if (zeroBits < MAX_ZERO_RUN * WORD_BITS && nonZeroRun == WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return zeroRun;
+        }
+        zeroBits = zeroBits < MAX_ZERO_RUN * WORD_BITS ? zeroBits : MAX_ZERO_RUN * WORD_BITS;
+        const uint64_t code = static_cast<uint64_t>(ZeroRunWords(zeroBits) - 1) << WORD_BITS;
+        if (copied + 2 * WORD_BITS > MOST_PUT_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            writer.PutUnchecked(code, 2 * WORD_BITS);
+        } else {
+            writer.PutUnchecked(verbatim | (code << copied), copied + 2 * WORD_BITS);
+        }
+        used = zeroRun + zeroBits;
+    }
+}
+
+// One code from position, making no word past end.
+int64_t DecodeCode(const byte* stream, int size, int64_t position, int64_t end, vxBitWriter& writer) {
+    const uint64_t window = Window(stream, size, position);
+    const uint64_t nonZero = NonZeroWords(window);
+    if (nonZero & 1) {
+        int words = WordsBefore(~nonZero & WORD_LOW_BITS);
+        const int64_t room = (end - writer.BitPosition()) / WORD_BITS + 1;
+        words = words < room ? words : static_cast<int>(room);
+        const int bits = words * WORD_BITS;
+        writer.Put(window & ((uint64_t(1) << bits) - 1), bits);
+        return position + bits;
+    }
+    const int words = static_cast<int>((window >> WORD_BITS) & 7) + 1;
+    writer.Put(0, words * WORD_BITS);
+    return position + 2 * WORD_BITS;
+}
+
+// The codes that lie whole within one window; the bits of the window used.
+int DecodeWindow(uint64_t window, vxBitWriter& writer) {
+    const uint64_t zeroAt = (~NonZeroWords(window) & WORD_LOW_BITS) | WINDOW_END;
+    int used = 0;
+    for (;;) {
+        const int zeroRun = NextFlag(zeroAt, used);
+        const int copied = zeroRun - used;
+        const uint64_t verbatim = (window >> used) & ((uint64_t(1) << copied) - 1);
+        if (zeroRun + 2 * WORD_BITS > WINDOW_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            return zeroRun;
+        }
+        const int zeros = static_cast<int>((window >> (zeroRun + WORD_BITS)) & 7) * WORD_BITS + WORD_BITS;
+        if (copied + zeros > MOST_PUT_BITS) {
+            writer.PutUnchecked(verbatim, copied);
+            writer.PutUnchecked(0, zeros);
+        } else {
+            writer.PutUnchecked(verbatim, copied + zeros);
+        }
+        used = zeroRun + 2 * WORD_BITS;
+    }
+}
+
+}  // namespace
+
+int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int capacity, int& consumed) {
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, capacity);
+    // Words are taken while they start at or before the end of the content; past it they read
+    // as zero, so the stream always ends with a zero run. A window wholly before the end has
+    // every code of it taken at once.
+    const int size = length + INPUT_PADDING;
+    const int64_t end = static_cast<int64_t>(length) * 8;
+    int64_t position = 0;
+    while (position + WINDOW_BITS <= end && writer.HasRoom(WINDOW_ROOM)) {
+        position += EncodeWindow(Window(content, size, position), writer);
+    }
+    while (position <= end) {
+        position = EncodeCode(content, size, position, writer);
+    }
+    consumed = BytesReached(position);
+    const int64_t written = writer.Finish();
+    return written <= capacity ? static_cast<int>(written) : -1;
+}
+
+int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int length, int& consumed) {
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, length);
+    // Words are made while they start at or before the end of the output, as they were taken.
+    // One window's codes make at most MOST_WINDOW_OUTPUT bits: far from the end they go at once.
+    const int64_t end = static_cast<int64_t>(length) * 8;
+    int64_t position = 0;
+    while (writer.BitPosition() + MOST_WINDOW_OUTPUT <= end && writer.HasRoom(WINDOW_ROOM)) {
+        position += DecodeWindow(Window(stream, size, position), writer);
+    }
+    while (writer.BitPosition() <= end) {
+        position = DecodeCode(stream, size, position, end, writer);
+    }
+    consumed = BytesReached(position);
+    const int reached = BytesReached(writer.BitPosition());
+    writer.Finish();
+    return reached;
+}
