@@ -133,7 +133,10 @@ void vxBitMsgDelta::CopyBase() {
 }
 
 void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
-    base = baseMsg;
+    // Without a base every state has changed; an empty one keeps the fields off the plain
+    // paths, which would write the missing delta.
+    static const vxBitMsg noBase;
+    base = baseMsg != nullptr ? baseMsg : &noBase;
     newBase = nullptr;
     writeDelta = nullptr;
     readDelta = nullptr;
@@ -147,7 +150,7 @@ void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
     deltaEnd = INT64_MAX;
     // A cursor's inline change needs cleared delta bytes: there are none, so it goes out of line.
     deltaCleared = 0;
-    if (base == nullptr || base->readData == nullptr) {
+    if (base->readData == nullptr) {
         changed = true;
         return;
     }

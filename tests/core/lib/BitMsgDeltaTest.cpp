@@ -508,6 +508,15 @@ TEST_F(BitMsgDelta, ComparingFindsUnchangedOnlyWhatWritingFindsUnchanged) {
         if (compareUnchanged) {
             EXPECT_FALSE(d.HasChanged()) << c.name;
         }
+
+        // Without a base, or with an empty one, everything has changed.
+        Msg empty;
+        const vxBitMsg* none[] = {nullptr, &empty.msg};
+        for (const vxBitMsg* missing : none) {
+            d.InitComparing(missing);
+            c.write(d, 1);
+            EXPECT_TRUE(d.HasChanged()) << c.name;
+        }
     }
 }
 
