@@ -236,6 +236,11 @@ void vxCommonLocal::InitGame() {
 
     usercmdGen->Init();
     LoadingMessage("#str_04346");
+    // A dedicated server plays no sound: set before the sound system opens a device, whose
+    // mixer would otherwise run for ever.
+    if (cvarSystem->GetCVarInteger("net_serverDedicated") == 1) {
+        cvarSystem->SetCVarBool("s_noSound", true);
+    }
     soundSystem->Init();
     LoadingMessage("#str_04347");
     vxAsyncNetworkInit();
@@ -246,7 +251,6 @@ void vxCommonLocal::InitGame() {
         if (!vxAsyncNetwork::server.InitPort(&failure)) {
             FatalError("%s", failure.c_str());
         }
-        cvarSystem->SetCVarBool("s_noSound", true);
     } else {
         LoadingMessage("#str_04348");
         if (!com_skipRenderer.GetBool()) {

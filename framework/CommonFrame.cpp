@@ -128,13 +128,20 @@ unsigned int vxCommonLocal::AsyncTimerCallback() {
 
 unsigned int vxCommonLocal::TimerDelay(unsigned int now, int ticNumber, float timescale, bool precise) const {
     const unsigned int target = static_cast<unsigned int>(ticNumber) * USERCMD_MSEC;
-    unsigned int delay = now < target ? target - now : 1;
+    if (!precise) {
+        // One tic a call: tic time behind the clock catches up a millisecond at a time.
+        return now < target ? target - now : 1;
+    }
+    // Tic time behind the clock stays behind it where it started so, and a call runs every tic
+    // due: nothing is gained before the next one is due, and waking each millisecond for it
+    // keeps an idle process busy.
+    const int due = lastTicMsec + TicMsec(timescale) - static_cast<int>(now);
+    const unsigned int untilDue = due > 1 ? static_cast<unsigned int>(due) : 1;
+    if (now >= target) {
+        return untilDue;
+    }
     // Away from time scale 1 a tic is not 16 ms of the clock: faster time puts tic time ever
     // further ahead of the clock, and waiting for it would starve the tics that are due.
-    if (precise && timescale != 1.0f) {
-        const int due = lastTicMsec + TicMsec(timescale) - static_cast<int>(now);
-        const unsigned int untilDue = due > 1 ? static_cast<unsigned int>(due) : 1;
-        delay = untilDue < delay ? untilDue : delay;
-    }
-    return delay;
+    const unsigned int delay = target - now;
+    return timescale != 1.0f && untilDue < delay ? untilDue : delay;
 }

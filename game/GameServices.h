@@ -361,6 +361,9 @@ public:
     vxList<int> clientDeclRemap[MAX_CLIENTS][MAX_REMAP_DECL_TYPES];
     vxNetEntityState* clientEntityStates[MAX_CLIENTS][MAX_GENTITIES];
     int clientPVS[MAX_CLIENTS][ENTITY_PVS_SIZE];
+    // The entities whose last written snapshot state differed from its base: these are written
+    // at once, the others compared with their base first. A guess only, the bytes are the same.
+    int snapshotChangedEntities[ENTITY_PVS_SIZE] = {};
     vxClientSnapshot* clientSnapshots[MAX_CLIENTS];
     vxNetEventQueue eventQueue;
     vxNetEventQueue savedEventQueue;

@@ -72,7 +72,9 @@ void vxAsyncServer::RunFrame() {
         const int timeout = gameTimeResidual >= GAME_FRAME_MSEC ? 0 : (wait > 1 ? wait : 1);
         vxNetAdr from;
         int size = 0;
-        const bool received = port->GetPacketBlocking(from, buffer, size, sizeof(buffer), timeout);
+        // A due frame only drains what has come: one read each, without a wait before it.
+        const bool received = timeout == 0 ? port->GetPacket(from, buffer, size, sizeof(buffer))
+                                           : port->GetPacketBlocking(from, buffer, size, sizeof(buffer), timeout);
         if (received) {
             vxBitMsg msg;
             msg.Init(buffer, sizeof(buffer));

@@ -2,6 +2,7 @@
 // changed bit plus the value when it differs.
 #include "core/lib/BitMsgDelta.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/Dict.h"
@@ -16,6 +17,7 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       readDelta(nullptr),
       changed(false),
       callsFinish(finishes),
+      comparing(false),
       mirrorData(nullptr),
       mirrorBit(0),
       mirrorEnd(0),
@@ -130,7 +132,49 @@ void vxBitMsgDelta::CopyBase() {
     baseCopied = true;
 }
 
+void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
+    // Without a base every state has changed; an empty one keeps the fields off the plain
+    // paths, which would write the missing delta.
+    static const vxBitMsg noBase;
+    base = baseMsg != nullptr ? baseMsg : &noBase;
+    newBase = nullptr;
+    writeDelta = nullptr;
+    readDelta = nullptr;
+    changed = false;
+    comparing = true;
+    mirrorData = nullptr;
+    mirrorBit = 0;
+    mirrorEnd = 0;
+    deltaBit = 0;
+    // No delta: its bit only counts fields, and never reaches this end.
+    deltaEnd = INT64_MAX;
+    // A cursor's inline change needs cleared delta bytes: there are none, so it goes out of line.
+    deltaCleared = 0;
+    if (base->readData == nullptr) {
+        changed = true;
+        return;
+    }
+    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
+    const int64_t wordEnd = (static_cast<int64_t>(base->maxSize) - 7) * 8;
+    const int64_t end = held < wordEnd ? held : wordEnd;
+    if (end <= 0) {
+        changed = true;
+        return;
+    }
+    baseCopied = true;
+    mirrorNewData = nullptr;
+    mirrorDeltaOut = nullptr;
+    mirrorDeltaIn = nullptr;
+    deltaWordEnd = 0;
+    mirrorData = base->readData;
+    mirrorEnd = end;
+}
+
 void vxBitMsgDelta::EndMirror() {
+    if (comparing) {
+        mirrorEnd = 0;
+        return;
+    }
     if (!baseCopied) {
         CopyBase();
     }
@@ -146,6 +190,7 @@ void vxBitMsgDelta::EndMirror() {
 }
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
+    comparing = false;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = delta;
@@ -155,6 +200,7 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
 }
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
+    comparing = false;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = nullptr;
@@ -296,6 +342,9 @@ inline void vxBitMsgDelta::KeepReadField(int numBits, int value) {
 
 // The changed bit, then the value.
 void vxBitMsgDelta::WriteChangedMirrored(int value, int numBits) {
+    if (ComparedChange()) {
+        return;
+    }
     const int count = numBits < 0 ? -numBits : numBits;
     const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
     if (!WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
@@ -304,6 +353,9 @@ void vxBitMsgDelta::WriteChangedMirrored(int value, int numBits) {
 }
 
 void vxBitMsgDelta::WriteBitsOutOfLine(int value, int numBits) {
+    if (ComparedChange()) {
+        return;
+    }
     const int baseValue = PassBaseField(value, numBits);
     if (base == nullptr) {
         writeDelta->WriteBits(value, numBits);
@@ -317,6 +369,9 @@ void vxBitMsgDelta::WriteBitsOutOfLine(int value, int numBits) {
 }
 
 void vxBitMsgDelta::WriteDeltaOutOfLine(int oldValue, int newValue, int numBits, bool differsMirrored) {
+    if (ComparedChange()) {
+        return;
+    }
     if (differsMirrored && WroteMirroredDelta(oldValue, newValue, numBits)) {
         return;
     }
@@ -366,6 +421,9 @@ bool vxBitMsgDelta::WriteChangedBit(bool differs) {
 }
 
 void vxBitMsgDelta::WriteString(const char* s, int maxLength) {
+    if (ComparedChange()) {
+        return;
+    }
     LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteString(s);
@@ -400,6 +458,9 @@ static bool BaseDataDiffers(const vxBitMsg* base, const void* data, int length) 
 }
 
 void vxBitMsgDelta::WriteData(const void* data, int length) {
+    if (ComparedChange()) {
+        return;
+    }
     LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteData(data, length);
@@ -412,6 +473,9 @@ void vxBitMsgDelta::WriteData(const void* data, int length) {
 }
 
 void vxBitMsgDelta::WriteDict(const vxDict& dict) {
+    if (ComparedChange()) {
+        return;
+    }
     LeaveMirror();
     if (newBase != nullptr) {
         newBase->WriteDeltaDict(dict, nullptr);
@@ -430,6 +494,12 @@ void vxBitMsgDelta::WriteDict(const vxDict& dict) {
 }
 
 void vxBitMsgDelta::WriteDeltaCounter(int oldValue, int newValue, int width) {
+    if (comparing) {
+        if (!PassedMirrored(newValue, width)) {
+            ComparedChange();
+        }
+        return;
+    }
     if (PassedUnchanged(newValue, width)) {
         return;
     }

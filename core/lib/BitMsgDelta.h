@@ -28,6 +28,12 @@ public:
     // Any message but the delta may be null.
     void InitWriting(const vxBitMsg* base, vxBitMsg* newBase, vxBitMsg* delta);
     void InitReading(const vxBitMsg* base, vxBitMsg* newBase, const vxBitMsg* delta);
+    // Only whether a state written next equals the base, nothing written anywhere: a field equal
+    // to the base's at its place passes as an unchanged one does, and at anything else (a field
+    // that differs, a string, data, a dictionary, a field past the base's end) the state counts
+    // as changed, so that the caller writes it properly. A state found unchanged here is
+    // unchanged for InitWriting too. It needs no Finish.
+    void InitComparing(const vxBitMsg* base);
     bool HasChanged() const { return changed; }
     // After the last field of a state; with callsFinish the messages' positions and the new
     // base's last byte are right only then.
@@ -92,6 +98,7 @@ private:
     const vxBitMsg* readDelta;
     bool changed;
     bool callsFinish;
+    bool comparing;
     // The mirror (see StartMirror): the base's bytes, the bit both the base and the new base are
     // at, and the end no mirrored field may pass (0 once the plain paths serve); the delta's bit
     // (written or read) and the end of the delta bits the mirror may use; with callsFinish,
@@ -134,6 +141,16 @@ private:
         }
     }
     void CopyBase();
+    // A comparison meets something other than an unchanged field: changed, and the fields after
+    // it pass without a look.
+    bool ComparedChange() {
+        if (!comparing) {
+            return false;
+        }
+        changed = true;
+        mirrorEnd = 0;
+        return true;
+    }
     // No base and no new base: the delta is a plain message, written and read inline.
     bool IsPlain() const { return base == nullptr && newBase == nullptr; }
     // The field of numBits (signed below 0) at bit of data, read by one word load.

@@ -107,12 +107,23 @@ static vxClientSnapshot* NewSnapshot(vxBlockPool<vxClientSnapshot, 64>& pool, vx
 }
 
 // Each entity's state opens with its spawn identifier, type and definition; the cursor keeps
-// the three fields' positions in registers.
-static void WriteEntityHeader(vxBitMsgDelta& delta, int spawnId, int typeNum, int defNumber, int defBits) {
+// the three fields' positions in registers, so it inlines into each caller.
+static VX_CURSOR_INLINE void WriteEntityHeader(vxBitMsgDelta& delta, int spawnId, int typeNum, int defNumber,
+                                               int defBits) {
     vxBitMsgDelta::Cursor out(delta);
     out.WriteBits(spawnId, SPAWNID_BITS);
     out.WriteBits(typeNum, vxClass::typeNumberBits);
     out.WriteBits(defNumber, defBits);
+}
+
+// Whether the entity would write its base again; compared in place from the base's start,
+// nothing written, so neither the base's read position nor a finish matters.
+static bool EqualsBase(vxBitMsgDelta& delta, const vxEntity& ent, const vxBitMsg& base, int spawnId, int typeNum,
+                       int defBits) {
+    delta.InitComparing(&base);
+    WriteEntityHeader(delta, spawnId, typeNum, ent.entityDefNumber, defBits);
+    ent.WriteToSnapshot(delta);
+    return !delta.HasChanged();
 }
 
 static void ReadEntityHeader(vxBitMsgDelta& delta, int defBits, int& spawnId, int& typeNum, int& defNumber) {
@@ -159,15 +170,22 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         if (!ent->entityFlags.networkSync) {
             continue;
         }
+        vxNetEntityState* base = clientEntityStates[clientNum][number];
+        const int typeNum = ent->GetType()->typeNum;
+        const int word = number >> 5;
+        const int mask = 1 << (number & 31);
+        if (base && (snapshotChangedEntities[word] & mask) == 0 &&
+            EqualsBase(delta, *ent, base->state, spawnIds[number], typeNum, entityDefBits)) {
+            // Unchanged since the acknowledged base: only the visibility bit tells the client.
+            continue;
+        }
         const int size = msg.GetSize();
         const int bit = msg.GetWriteBit();
         msg.WriteBits(number, GENTITYNUM_BITS);
-        vxNetEntityState* base = clientEntityStates[clientNum][number];
         if (base) {
             base->state.BeginReading();
         }
         vxNetEntityState* state = NewEntityState(entityStateAllocator, number);
-        const int typeNum = ent->GetType()->typeNum;
         delta.InitWriting(base ? &base->state : nullptr, &state->state, &msg);
         WriteEntityHeader(delta, spawnIds[number], typeNum, ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
@@ -176,15 +194,16 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
                        MAX_ENTITY_STATE_SIZE);
         }
         if (!delta.HasChanged()) {
-            // Unchanged since the acknowledged base: only the visibility bit tells the client.
             msg.SetSize(size);
             msg.SetWriteBit(bit);
             entityStateAllocator.Free(state);
+            snapshotChangedEntities[word] &= ~mask;
         } else {
             // Only a kept state needs finishing.
             delta.Finish();
             state->next = snapshot->firstEntityState;
             snapshot->firstEntityState = state;
+            snapshotChangedEntities[word] |= mask;
         }
     }
     msg.WriteBits(ENTITYNUM_NONE, GENTITYNUM_BITS);

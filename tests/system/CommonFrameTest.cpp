@@ -65,10 +65,12 @@ TEST(CommonFrameTest, TheTimerNeverWaitsPastTheNextDueTic) {
         unsigned int delay;
     } cases[] = {
         {1.0f, true, 61, 16},           // tic time 976, 16 ms ahead of the clock
-        {1.0f, true, 10, 1},            // tic time behind the clock
+        {1.0f, true, 10, 16},           // tic time behind the clock: the next tic, not every 1 ms
+        {1.0f, true, 0, 16},            // tic time far behind, as after a long start-up
         {10.0f, true, 10000, 1},        // a tic is due every 1 ms of the clock
         {2.0f, true, 1000, 8},          // 8 ms a tic
-        {0.1f, true, 10, 1},            // tic time behind: the clock is polled
+        {0.1f, true, 10, 160},          // tic time behind: the next tic, 160 ms of the clock
+        {1.0f, false, 10, 1},           // one tic a call behind the clock: catch up each 1 ms
         {0.1f, true, 70, 160},          // tic time 1120, and the next tic due then too
         {0.1f, true, 62, 32},           // tic time 992 comes first
         {10.0f, false, 10000, 159040},  // one tic a call: only tic time counts

@@ -1,6 +1,7 @@
 // The built engine as a text-console dedicated server on a free port of 127.0.0.1: it spawns,
 // starts two_rooms, answers "getInfo" with its server info, runs a remote-console command with
-// its password and sends the output back, and "quit" sent that way ends it with exit code 0.
+// its password and sends the output back, and "quit" sent that way ends it with exit code 0; it
+// opens no sound device.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -115,6 +116,9 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     EXPECT_FALSE(run.timedOut) << "the time limit ended the server\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("rcon from localhost:"), std::string::npos);
+    // No sound device: its mixer would keep an idle server busy.
+    EXPECT_NE(run.output.find("Sound disabled with s_noSound 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Setup OpenAL device"), std::string::npos) << run.output;
 }
 
 // A second engine asks the running server with "serverInfo": the answer's info and its numbered

@@ -459,4 +459,65 @@ TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
     }
 }
 
+// A comparison may call a state changed that writing finds unchanged (it looks at bit fields
+// only), never the other way round: a state it calls unchanged is left out of a snapshot.
+TEST_F(BitMsgDelta, ComparingFindsUnchangedOnlyWhatWritingFindsUnchanged) {
+    typedef void (*write_t)(vxBitMsgDelta&, int round);
+    const struct {
+        const char* name;
+        write_t write;
+        bool compareUnchanged;
+    } cases[] = {
+        {"equal fields", [](vxBitMsgDelta& d, int) { d.WriteBits(5, 8), d.WriteBits(-3, -6), d.WriteBits(70000, 32); },
+         true},
+        {"the last field differs",
+         [](vxBitMsgDelta& d, int round) { d.WriteBits(5, 8), d.WriteBits(9, 8), d.WriteBits(round, 8); }, false},
+        {"a value too wide for its field", [](vxBitMsgDelta& d, int) { d.WriteBits(-1, 8); }, false},
+        {"equal deltas and counters",
+         [](vxBitMsgDelta& d, int round) { d.WriteDelta(round, 4, 8), d.WriteDeltaByteCounter(round, 3); }, true},
+        {"a counter differs", [](vxBitMsgDelta& d, int round) { d.WriteDeltaShortCounter(0, 3 + round); }, false},
+        {"a delta differs", [](vxBitMsgDelta& d, int round) { d.WriteDelta(4, 4 + round, 8); }, false},
+        {"fewer fields than the base",
+         [](vxBitMsgDelta& d, int round) { d.WriteBits(5, 8), round == 0 ? d.WriteBits(6, 8) : void(); }, true},
+        {"more fields than the base",
+         [](vxBitMsgDelta& d, int round) { d.WriteBits(5, 8), round == 1 ? d.WriteBits(0, 8) : void(); }, false},
+        {"an equal string", [](vxBitMsgDelta& d, int) { d.WriteBits(1, 4), d.WriteString("same"), d.WriteBits(2, 4); },
+         false},
+        {"equal data", [](vxBitMsgDelta& d, int) { d.WriteData("abc", 3); }, false},
+    };
+    for (const auto& c : cases) {
+        Msg first;
+        Msg scratch;
+        vxBitMsgDelta d(true);
+        d.InitWriting(nullptr, &first.msg, &scratch.msg);
+        c.write(d, 0);
+        d.Finish();
+
+        // A comparison, then writing with the same delta.
+        first.msg.BeginReading();
+        d.InitComparing(&first.msg);
+        c.write(d, 1);
+        const bool compareUnchanged = !d.HasChanged();
+        EXPECT_EQ(compareUnchanged, c.compareUnchanged) << c.name;
+        Msg second;
+        Msg out;
+        first.msg.BeginReading();
+        d.InitWriting(&first.msg, &second.msg, &out.msg);
+        c.write(d, 1);
+        d.Finish();
+        if (compareUnchanged) {
+            EXPECT_FALSE(d.HasChanged()) << c.name;
+        }
+
+        // Without a base, or with an empty one, everything has changed.
+        Msg empty;
+        const vxBitMsg* none[] = {nullptr, &empty.msg};
+        for (const vxBitMsg* missing : none) {
+            d.InitComparing(missing);
+            c.write(d, 1);
+            EXPECT_TRUE(d.HasChanged()) << c.name;
+        }
+    }
+}
+
 }  // namespace

@@ -144,6 +144,73 @@ TEST_F(CompressorTest, ZeroBasedThreeBitWordsAsTheMessageChannelUsesThem) {
     }
 }
 
+// The zero-based coder word by word: a word other than 0 as itself, a run of zeros (at most
+// 2^w) as 0 and the count less one, reading zeros past the end while the position is inside it.
+void ZeroBasedByWords(BitWriter& out, const bytes_t& data, int w) {
+    const int64_t length = static_cast<int64_t>(data.size());
+    auto word = [&](int64_t pos) {
+        int value = 0;
+        for (int i = 0; i < w; i++) {
+            const int64_t bit = pos + i;
+            if ((bit >> 3) < length && ((data[static_cast<size_t>(bit >> 3)] >> (bit & 7)) & 1)) {
+                value |= 1 << i;
+            }
+        }
+        return value;
+    };
+    int64_t pos = 0;
+    while ((pos + 7) / 8 <= length) {
+        const int value = word(pos);
+        pos += w;
+        if (value != 0) {
+            out.Put(static_cast<unsigned>(value), w);
+            continue;
+        }
+        int count = 1;
+        while (count < (1 << w) && word(pos) == 0) {
+            pos += w;
+            count++;
+        }
+        out.Put(0, w);
+        out.Put(static_cast<unsigned>(count - 1), w);
+    }
+}
+
+TEST_F(CompressorTest, ZeroBasedCodesLongInputsAsWordByWord) {
+    // Dense and sparse data, zero stretches longer than a run, lengths around the coder's
+    // window, and pieces that fill a block; each piece is a Write of its own.
+    std::mt19937 random(11);
+    for (int w = 1; w <= 4; w++) {
+        for (int round = 0; round < 40; round++) {
+            const int length = round < 20 ? 1 + round : 1 + static_cast<int>(random() % 3000);
+            const int density = static_cast<int>(random() % 4);
+            bytes_t data(static_cast<size_t>(length));
+            for (auto& b : data) {
+                const unsigned r = random();
+                b = density == 0 ? static_cast<unsigned char>(r)
+                                 : (r % (4u << density) == 0 ? static_cast<unsigned char>(r >> 8) : 0);
+            }
+            const std::vector<int> pieces = Splits(length, round % 3 == 0 ? 0 : static_cast<unsigned>(round));
+            BitWriter expected;
+            size_t at = 0;
+            for (int piece : pieces) {
+                ZeroBasedByWords(expected, bytes_t(data.begin() + at, data.begin() + at + piece), w);
+                at += static_cast<size_t>(piece);
+            }
+            EXPECT_EQ(Hex(Compress(vxCompressor::AllocRunLength_ZeroBased, w, data, pieces)), Hex(expected.out))
+                << "words of " << w << ", length " << length << ", density " << density;
+        }
+    }
+    // Enough to fill the 64 KB block several times over: the stream goes on across flushes.
+    bytes_t big(200000);
+    for (auto& b : big) {
+        b = random() % 5 == 0 ? 0 : static_cast<unsigned char>(random());
+    }
+    BitWriter expected;
+    ZeroBasedByWords(expected, big, 3);
+    EXPECT_EQ(Compress(vxCompressor::AllocRunLength_ZeroBased, 3, big), expected.out);
+}
+
 TEST_F(CompressorTest, LZWCodesAndTheirWidths) {
     // 97, 256 and at the end 97 again: 27 bits.
     EXPECT_EQ(Hex(Compress(vxCompressor::AllocLZW, 8, Repeat(0x61, 4))), "61 00 86 01");

@@ -95,6 +95,50 @@ TEST_F(SnapshotTest, NothingChangedCostsOnlyTheMarkerAndOneBitPerWordAndParamete
     EXPECT_EQ(copy->snapshotSequence, 3);
 }
 
+// Unchanged entities are compared with their base and left out; the ones that changed lately
+// are written at once. Either way the bits are those of the delta against the acknowledged base.
+TEST_F(SnapshotTest, AnEntityUnchangedForManySnapshotsIsWrittenOnceItChanges) {
+    Read(Write(1), 1);
+    Acknowledge(1);
+    const size_t nothing = static_cast<size_t>((12 + 128 + 12 + MATCH_FIELDS + 7) / 8);
+    // Unacknowledged snapshots against the base of snapshot 1, older each time.
+    for (int sequence = 2; sequence < 8; sequence++) {
+        const vxBytes bytes = Write(sequence);
+        EXPECT_EQ(bytes.size(), nothing) << sequence;
+        Read(bytes, sequence);
+    }
+    const auto changedB = [](int value) {
+        vxBitWriter d;
+        d.Put(33, 12).Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1).Put(1, 1).Put(static_cast<uint32_t>(value), 16);
+        d.Put(4095, 12);
+        for (int i = 0; i < 128 + 12 + MATCH_FIELDS; i++) {
+            d.Put(0, 1);
+        }
+        return d.bytes;
+    };
+    b->fields[1] = 401;
+    EXPECT_EQ(Write(8), changedB(401));
+    // Not acknowledged: the next snapshot still carries the change, then back to the old value
+    // nothing does.
+    EXPECT_EQ(Write(9), changedB(401));
+    b->fields[1] = 400;
+    EXPECT_EQ(Write(10).size(), nothing);
+    EXPECT_EQ(Write(11).size(), nothing);
+
+    // Once a snapshot with 401 is the base, 400 is a change again, and stays one.
+    b->fields[1] = 401;
+    const vxBytes withChange = Write(12);
+    Read(withChange, 12);
+    Acknowledge(12);
+    EXPECT_EQ(Write(13).size(), nothing);
+    EXPECT_EQ(Write(14).size(), nothing);
+    b->fields[1] = 400;
+    EXPECT_EQ(Write(15), changedB(400));
+    EXPECT_EQ(Write(16), changedB(400));
+    Read(Write(17), 17);
+    EXPECT_EQ(static_cast<vxNetTestEntity*>(client.entities[33])->fields[1], 400);
+}
+
 TEST_F(SnapshotTest, TheClientMirrorsTheServersEntities) {
     Read(Write(1), 1);
     for (const vxNetTestEntity* ent : {a, b}) {
