@@ -192,11 +192,6 @@ class vxCompressor_RunLength_ZeroBased : public vxCompressor_BitStream {
 public:
     int Write(const void* inData, int inLength) override;
     int Read(void* outData, int outLength) override;
-
-private:
-    // Words of up to 3 bits, away from the ends of the input and of the block: a stretch of
-    // words other than 0 and a run of zeros each go in one step, the same bits Write puts.
-    void WriteBulk();
 };
 
 // Byte-wise adaptive Huffman coding: both sides grow the same tree, so no table is stored.
