@@ -499,8 +499,10 @@ void FreeTjHash() {
     }
     memset(tjHash.chainLengths, 0, sizeof(tjHash.chainLengths));
     tjIndex.stale = true;
-    tjIndex.vertexes.clear();
-    tjIndex.near.clear();
+    // The index's memory goes with the hash, not kept for the next compile.
+    std::vector<int>().swap(tjIndex.cellStart);
+    std::vector<vxTjVertex*>().swap(tjIndex.vertexes);
+    std::vector<vxTjVertex*>().swap(tjIndex.near);
 }
 
 int GroupListTriCount(const vxOptimizeGroup* groups) {
