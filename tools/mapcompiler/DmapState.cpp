@@ -2,10 +2,13 @@
 // and nodes, and the windings and bounds of brushes.
 #include "tools/mapcompiler/DmapState.h"
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "core/geometry/Winding.h"
 #include "core/lib/Heap.h"
+#include "tools/mapcompiler/DmapPool.h"
 
 vxDmapState dmapGlobals;
 
@@ -141,13 +144,39 @@ vxDmapTree* NewDmapTree() {
     return tree;
 }
 
+namespace {
+
+static_assert(offsetof(vxDmapNode, portals) + sizeof(vxDmapPortal*) <= 32, "the flood's fields share a line");
+
+vxDmapPool& NodePool() {
+    static vxDmapPool pool(sizeof(vxDmapNode));
+    return pool;
+}
+
+}  // namespace
+
 vxDmapNode* NewDmapNode() {
-    vxDmapNode* node = new vxDmapNode();
+    vxDmapNode* node = new (NodePool().Alloc()) vxDmapNode();
     memset(static_cast<void*>(node), 0, sizeof(*node));
     return node;
 }
 
-void ReleaseDmapNode(vxDmapNode* node) { delete node; }
+void ReleaseDmapNode(vxDmapNode* node) {
+    if (node) {
+        node->~vxDmapNode();
+        NodePool().Free(node);
+    }
+}
+
+vxDmapPool& DmapPortalPool() {
+    static vxDmapPool pool(sizeof(vxDmapPortal));
+    return pool;
+}
+
+void ReleaseUnusedTreeRecords() {
+    NodePool().ReleaseIfUnused();
+    DmapPortalPool().ReleaseIfUnused();
+}
 
 bool ComputeBrushBounds(vxDmapBrush* brush) {
     brush->bounds.Clear();

@@ -74,17 +74,18 @@ struct vxDmapPortal {
 struct vxDmapEntity;
 
 struct vxDmapNode {
+    // What the walks of the tree and the flood read, in the first 32 bytes: one cache line.
     int planeNum;  // -1 on a leaf
+    bool opaque;
+    int floodDistance;
+    int nodeNumber;
+    vxDmapPortal* portals;
+    vxDmapNode* children[2];  // front, back
     vxDmapNode* parent;
     vxBounds bounds;
-    vxDmapNode* children[2];  // front, back
-    int nodeNumber;
-    bool opaque;
     vxDmapBrush* brushes;
-    int area;
-    int floodDistance;
     vxDmapEntity* floodEntity;
-    vxDmapPortal* portals;
+    int area;
 };
 
 struct vxDmapTree {
@@ -199,8 +200,13 @@ void DeleteDmapBrushList(vxDmapBrush* brushes);
 int CountDmapBrushes(const vxDmapBrush* brushes);
 vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush);
 vxDmapTree* NewDmapTree();
+// Nodes and portals come from pools of their own, in the order they are made.
 vxDmapNode* NewDmapNode();
 void ReleaseDmapNode(vxDmapNode* node);
+class vxDmapPool;
+vxDmapPool& DmapPortalPool();
+// Gives the pools' memory back once no node or portal is left.
+void ReleaseUnusedTreeRecords();
 // Recomputes the bounds; false when the brush leaves the world or is flat on an axis.
 bool ComputeBrushBounds(vxDmapBrush* brush);
 // Rebuilds every side's winding from the planes, then the bounds.

@@ -365,4 +365,5 @@ void ReleaseCompileData() {
         delete light;
     }
     dmapGlobals.lights.Clear();
+    ReleaseUnusedTreeRecords();
 }

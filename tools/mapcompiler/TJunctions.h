@@ -12,8 +12,10 @@ struct vxOptimizeGroup;
 
 struct vxTjVertex {
     vxTjVertex* next;
-    vxVec3 pos;   // grid / 32
-    int grid[3];  // the snapped coordinates in grid units
+    vxVec3 pos;      // grid / 32
+    int grid[3];     // the snapped coordinates in grid units
+    int bin;         // the hash bin, x * 256 + y * 16 + z
+    int chainIndex;  // how many vertexes the bin held before this one
 };
 
 void FixAreaGroupsTjunctions(vxOptimizeGroup* groups);
@@ -25,6 +27,8 @@ vxTjVertex* HashTjVertex(vxVec3& p);
 // The triangle cut at every hashed corner on its edges; null for a triangle two of whose
 // corners share a hashed vertex. The triangle stays the caller's.
 vxMapTri* FixTriAgainstTjHash(const vxMapTri* tri);
+// The same pieces from a walk of every vertex in the triangle's bins.
+vxMapTri* FixTriAgainstEveryTjVertex(const vxMapTri* tri);
 void FreeTjHash();
 int GroupListTriCount(const vxOptimizeGroup* groups);
 

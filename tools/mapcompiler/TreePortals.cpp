@@ -3,20 +3,26 @@
 #include "tools/mapcompiler/TreePortals.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
+#include "tools/mapcompiler/DmapPool.h"
 #include "tools/mapcompiler/DmapState.h"
 
 vxDmapPortal* NewDmapPortal() {
-    vxDmapPortal* p = new vxDmapPortal();
+    vxDmapPortal* p = new (DmapPortalPool().Alloc()) vxDmapPortal();
     memset(static_cast<void*>(p), 0, sizeof(*p));
     return p;
 }
 
 void DeleteDmapPortal(vxDmapPortal* portal) {
+    if (!portal) {
+        return;
+    }
     delete portal->winding;
-    delete portal;
+    portal->~vxDmapPortal();
+    DmapPortalPool().Free(portal);
 }
 
 void AddPortalToNode(vxDmapPortal* p, vxDmapNode* front, vxDmapNode* back) {

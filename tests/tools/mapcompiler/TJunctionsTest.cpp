@@ -1,4 +1,6 @@
 // T-junction repair: the weld of snapped corners and the split of edges at hashed corners.
+#include <algorithm>
+
 #include "core/lib/Heap.h"
 #include "tests/tools/mapcompiler/DmapTestSupport.h"
 #include "tools/mapcompiler/DmapState.h"
@@ -123,6 +125,86 @@ TEST_F(TJunctionsTest, CornersOutsideTheSearchBoxNeverSplit) {
     vxMapTri* pieces = FixTriAgainstTjHash(t);
     EXPECT_EQ(TriListLength(pieces), 1);
     ReleaseTriList(pieces);
+    ReleaseOptimizeGroupList(g);
+}
+
+// The same pieces in the same order, corner for corner.
+void ExpectSamePieces(const vxMapTri* a, const vxMapTri* b) {
+    ASSERT_EQ(TriListLength(a), TriListLength(b));
+    for (; a && b; a = a->next, b = b->next) {
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(a->verts[i].position, b->verts[i].position);
+            EXPECT_EQ(a->verts[i].texCoord, b->verts[i].texCoord);
+            EXPECT_EQ(a->tjVerts[i], b->tjVerts[i]);
+        }
+    }
+}
+
+TEST_F(TJunctionsTest, TheIndexedRepairMatchesTheWalkOfEveryVertex) {
+    // A coarse mesh of 16-unit cells over a fine one's corners (4 units, some a grid step off
+    // the coarse edges) and scattered corners: many splits, many bins, corners on bin edges.
+    vxMapTri* coarse = nullptr;
+    for (int x = 0; x < 8; x++) {
+        for (int y = 0; y < 8; y++) {
+            const vxVec3 o(x * 16.0f, y * 16.0f, 0);
+            vxMapTri* t = Tri(o, o + vxVec3(16, 0, 0), o + vxVec3(0, 16, 0));
+            t->next = Tri(o + vxVec3(16, 0, 0), o + vxVec3(16, 16, 0), o + vxVec3(0, 16, 0));
+            t->next->next = coarse;
+            coarse = t;
+        }
+    }
+    vxOptimizeGroup* g = Group(coarse, nullptr);
+    HashGroupTriangles(g);
+    unsigned seed = 7;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    for (int i = 0; i <= 32; i++) {
+        for (int j = 0; j <= 32; j++) {
+            vxVec3 p(i * 4.0f, j * 4.0f + (next(3) - 1) / 32.0f, 0);
+            HashTjVertex(p);
+        }
+    }
+    for (int i = 0; i < 400; i++) {
+        vxVec3 p(next(128 * 32) / 32.0f, next(128 * 32) / 32.0f, (next(3) - 1) / 32.0f);
+        HashTjVertex(p);
+    }
+    int pieces = 0;
+    for (const vxMapTri* t = g->tris; t; t = t->next) {
+        vxMapTri* indexed = FixTriAgainstTjHash(t);
+        vxMapTri* walked = FixTriAgainstEveryTjVertex(t);
+        ExpectSamePieces(indexed, walked);
+        pieces += TriListLength(indexed);
+        ReleaseTriList(indexed);
+        ReleaseTriList(walked);
+    }
+    EXPECT_GT(pieces, 8 * TriListLength(g->tris));
+    ReleaseOptimizeGroupList(g);
+}
+
+TEST_F(TJunctionsTest, PiecesThatGrowBeyondTheSearchedBoxMatchTheFullWalk) {
+    // Corners one grid step further below each piece's new edge: every split moves the edge
+    // down, until the pieces reach corners more than the search margin below the triangle.
+    vxMapTri* big = Tri(vxVec3(0, 0, 0), vxVec3(64, 0, 0), vxVec3(0, 64, 0));
+    vxOptimizeGroup* g = Group(big, nullptr);
+    HashGroupTriangles(g);
+    for (int k = 40; k >= 1; k--) {  // the chain of a bin lists the last hashed first
+        vxVec3 p(k * 0.5f, -k / 32.0f, 0);
+        HashTjVertex(p);
+    }
+    vxMapTri* indexed = FixTriAgainstTjHash(big);
+    vxMapTri* walked = FixTriAgainstEveryTjVertex(big);
+    ExpectSamePieces(indexed, walked);
+    float lowest = 0;
+    for (const vxMapTri* t = indexed; t; t = t->next) {
+        for (const vxDrawVert& v : t->verts) {
+            lowest = std::min(lowest, v.position.y);
+        }
+    }
+    EXPECT_LT(lowest, -1.0f);
+    ReleaseTriList(indexed);
+    ReleaseTriList(walked);
     ReleaseOptimizeGroupList(g);
 }
 

@@ -1,0 +1,67 @@
+// The tree records' pool: records that never overlap, are reused once freed, and memory that
+// outlives no record it still holds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "tools/mapcompiler/DmapPool.h"
+
+namespace {
+
+const size_t RECORD_SIZE = 40;  // not a multiple of the slot alignment
+const int RECORDS = 60000;      // several blocks
+
+void Fill(void* record, int i) { memset(record, i & 0xff, RECORD_SIZE); }
+
+bool Holds(const void* record, int i) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(record);
+    for (size_t k = 0; k < RECORD_SIZE; k++) {
+        if (bytes[k] != (i & 0xff)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(DmapPoolTest, RecordsStayApartAreReusedAndOutliveARelease) {
+    vxDmapPool pool(RECORD_SIZE);
+    std::vector<void*> records;
+    for (int i = 0; i < RECORDS; i++) {
+        records.push_back(pool.Alloc());
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(records.back()) % 32, 0u);
+        Fill(records.back(), i);
+    }
+    for (int i = 0; i < RECORDS; i++) {
+        ASSERT_TRUE(Holds(records[static_cast<size_t>(i)], i)) << i;
+    }
+    // Half freed, as many taken again: the freed ones come back, nothing new.
+    std::set<void*> freed;
+    for (int i = 0; i < RECORDS; i += 2) {
+        pool.Free(records[static_cast<size_t>(i)]);
+        freed.insert(records[static_cast<size_t>(i)]);
+    }
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.InUse(), RECORDS / 2);
+    for (int i = 0; i < RECORDS; i += 2) {
+        void* again = pool.Alloc();
+        EXPECT_EQ(freed.count(again), 1u);
+        records[static_cast<size_t>(i)] = again;
+        Fill(again, i);
+    }
+    // Records in use keep their memory through a release.
+    pool.ReleaseIfUnused();
+    for (int i = 0; i < RECORDS; i++) {
+        ASSERT_TRUE(Holds(records[static_cast<size_t>(i)], i)) << i;
+    }
+    for (void* r : records) {
+        pool.Free(r);
+    }
+    EXPECT_EQ(pool.InUse(), 0);
+    pool.ReleaseIfUnused();
+    Fill(pool.Alloc(), 1);
+}
+
+}  // namespace
