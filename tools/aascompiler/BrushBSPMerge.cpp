@@ -179,7 +179,7 @@ private:
 // of the nodes with many portals.
 class vxMeltVertexSet {
 public:
-    vxMeltVertexSet() : points(128), hash(32768, 128) {}
+    vxMeltVertexSet() : points(128), keys(128), hash(32768, 128) {}
 
     // The node's portals that may touch the box, in list order.
     void NearPortals(const vxBrushBSPTreeNode* node, const vxBounds& box, std::vector<vxBrushBSPPortal*>& out) {
@@ -214,8 +214,12 @@ public:
     vxList<vxBrushBSPTreeNode*> visited;
 
     void Reset(const vxBounds& newBox) {
+        // Newest first, each is at the head of its bucket: no sweep of every bucket per portal.
+        for (int i = points.Num() - 1; i >= 0; i--) {
+            hash.Remove(keys[i], i);
+        }
         points.Clear();
-        hash.Clear();
+        keys.Clear();
         box = newBox;
         for (int a = 0; a < 3; a++) {
             const float size = box[1][a] - box[0][a];
@@ -248,7 +252,9 @@ public:
             cell[a] = Cell((p[a] - box[0][a]) * scale[a]);
             cell[a] = cell[a] > 31 ? 31 : cell[a];
         }
-        hash.Add(Key(cell[0], cell[1], cell[2]), points.Append(p));
+        const int key = Key(cell[0], cell[1], cell[2]);
+        keys.Append(key);
+        hash.Add(key, points.Append(p));
     }
     int Num() const { return points.Num(); }
     const vxVec3& operator[](int i) const { return points[i]; }
@@ -258,6 +264,7 @@ private:
     static int Key(int x, int y, int z) { return x + y * 32 + z * 1024; }
 
     vxList<vxVec3> points;
+    vxList<int> keys;  // of each point, for emptying the hash
     vxHashIndex hash;
     std::unordered_map<const vxBrushBSPTreeNode*, std::unique_ptr<vxMeltPortalGrid>> grids;
     vxBounds box;
