@@ -5,6 +5,8 @@
 #ifndef VX_TOOLS_AASCOMPILER_BRUSHBSP_H
 #define VX_TOOLS_AASCOMPILER_BRUSHBSP_H
 
+#include <unordered_map>
+
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -97,6 +99,9 @@ public:
 
     // Leaf merging.
     bool MergeLeafPair(vxBrushBSPPortal* portal, int side);
+    // While on, the box of each leaf's portal points is kept from one merge test to the next;
+    // only MergeLeafPair may change portals meanwhile. Off forgets them.
+    void KeepLeafBounds(bool keep);
     void ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
                        vxBrushBSPTreeNode* newLeaf);
     void CollapseMergedNodes_r(vxBrushBSPTreeNode* node);
@@ -152,6 +157,10 @@ private:
     void CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, const vxBounds& box, vxMeltVertexSet& vertices);
 
     void DeleteTree();
+    vxBounds LeafPointBounds(const vxBrushBSPTreeNode* leaf);
+
+    bool keepLeafBounds;
+    std::unordered_map<const vxBrushBSPTreeNode*, vxBounds> leafBounds;
 };
 
 #endif
