@@ -45,6 +45,9 @@ public:
     vxWinding* winding;
     vxBrushBSPTreeNode* nodes[2];
     vxBrushBSPPortal* next[2];
+    // The portal before this one in the list of nodes[s], null at the head: a node with many
+    // portals loses one without a walk of its list.
+    vxBrushBSPPortal* prev[2];
     int flags;
     int faceNum;
 };

@@ -10,7 +10,7 @@
 #include "tools/aascompiler/BrushMap.h"
 
 vxBrushBSPPortal::vxBrushBSPPortal()
-    : plane(0.0f, 0.0f, 0.0f, 0.0f), planeNum(-1), winding(nullptr), nodes{}, next{}, flags(0), faceNum(0) {}
+    : plane(0.0f, 0.0f, 0.0f, 0.0f), planeNum(-1), winding(nullptr), nodes{}, next{}, prev{}, flags(0), faceNum(0) {}
 
 vxBrushBSPPortal::~vxBrushBSPPortal() { delete winding; }
 
@@ -18,38 +18,37 @@ void vxBrushBSPPortal::AddToNode(vxBrushBSPTreeNode* front, vxBrushBSPTreeNode* 
     if (nodes[0] || nodes[1]) {
         common->Error("AddToNode: already included");
     }
-    nodes[0] = front;
-    next[0] = front->portals;
-    front->portals = this;
-    nodes[1] = back;
-    next[1] = back->portals;
-    back->portals = this;
+    vxBrushBSPTreeNode* sides[2] = {front, back};
+    for (int s = 0; s < 2; s++) {
+        vxBrushBSPTreeNode* node = sides[s];
+        nodes[s] = node;
+        prev[s] = nullptr;
+        next[s] = node->portals;
+        if (node->portals) {
+            node->portals->prev[node->portals->SideOf(node)] = this;
+        }
+        node->portals = this;
+    }
 }
 
 void vxBrushBSPPortal::RemoveFromNode(vxBrushBSPTreeNode* node) {
-    vxBrushBSPPortal** link = &node->portals;
-    while (*link) {
-        vxBrushBSPPortal* p = *link;
-        if (p == this) {
-            int s = 0;
-            if (nodes[1] == node) {
-                s = 1;
-            } else if (nodes[0] == node) {
-                s = 0;
-            } else {
-                common->Error("vxBrushBSPPortal::RemoveFromNode: mislinked portal");
-            }
-            *link = next[s];
-            next[s] = nullptr;
-            nodes[s] = nullptr;
-            return;
-        }
-        if (p->nodes[0] != node && p->nodes[1] != node) {
-            common->Error("vxBrushBSPPortal::RemoveFromNode: portal not bounding node");
-        }
-        link = &p->next[p->SideOf(node)];
+    if (nodes[0] != node && nodes[1] != node) {
+        common->Error("vxBrushBSPPortal::RemoveFromNode: portal not in node");
     }
-    common->Error("vxBrushBSPPortal::RemoveFromNode: portal not in node");
+    const int s = SideOf(node);
+    if (prev[s]) {
+        prev[s]->next[prev[s]->SideOf(node)] = next[s];
+    } else if (node->portals == this) {
+        node->portals = next[s];
+    } else {
+        common->Error("vxBrushBSPPortal::RemoveFromNode: mislinked portal");
+    }
+    if (next[s]) {
+        next[s]->prev[next[s]->SideOf(node)] = prev[s];
+    }
+    next[s] = nullptr;
+    prev[s] = nullptr;
+    nodes[s] = nullptr;
 }
 
 void vxBrushBSPPortal::SplitByPlane(const vxPlane& splitPlane, vxBrushBSPPortal** front,
