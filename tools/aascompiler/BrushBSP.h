@@ -6,6 +6,7 @@
 #define VX_TOOLS_AASCOMPILER_BRUSHBSP_H
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
@@ -162,6 +163,7 @@ private:
     void DeleteTree();
     vxBounds LeafPointBounds(const vxBrushBSPTreeNode* leaf);
 
+    std::unordered_set<const vxBrushBSPTreeNode*> handledLeaves;  // of one portal merge
     bool keepLeafBounds;
     std::unordered_map<const vxBrushBSPTreeNode*, vxBounds> leafBounds;
 };

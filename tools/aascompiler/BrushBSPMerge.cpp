@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geometry/Winding.h"
@@ -275,13 +276,21 @@ private:
 void vxBrushBSP::MergePortals(int skipContents) {
     numMergedPortals = 0;
     common->Printf("[Merge Portals]\n");
+    // After leaf merging one leaf may hang under many nodes: it is handled once. A second pass
+    // over a leaf finds nothing left to join, as its neighbours only join portals of their own.
+    handledLeaves.clear();
     NumberPortalPlanes_r(root);
+    handledLeaves.clear();
     MergePortals_r(root, skipContents);
+    handledLeaves.clear();
     common->Printf("%6d portals merged\n", numMergedPortals);
 }
 
 void vxBrushBSP::NumberPortalPlanes_r(vxBrushBSPTreeNode* node) {
     while (node) {
+        if (!node->children[0] && !node->children[1] && !handledLeaves.insert(node).second) {
+            return;
+        }
         for (vxBrushBSPPortal* p = node->portals; p; p = NextPortal(p, node)) {
             if (p->planeNum == -1) {
                 p->planeNum = portalPlanes.FindOrAddPlane(p->plane, 0.00001f, 0.01f);
@@ -300,7 +309,9 @@ void vxBrushBSP::MergePortals_r(vxBrushBSPTreeNode* node, int skipContents) {
         return;
     }
     if (!node->children[0] && !node->children[1]) {
-        MergeLeafPortals(node, skipContents);
+        if (handledLeaves.insert(node).second) {
+            MergeLeafPortals(node, skipContents);
+        }
         return;
     }
     MergePortals_r(node->children[0], skipContents);
