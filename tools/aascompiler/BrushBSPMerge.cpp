@@ -175,6 +175,60 @@ private:
 
 }  // namespace
 
+bool PointInBox(const vxBounds& box, const vxVec5& v) {
+    const vxVec3 p(v.x, v.y, v.z);
+    for (int i = 0; i < 3; i++) {
+        if (p[i] < box[0][i] || p[i] > box[1][i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Windings with fewer points are searched point by point.
+const int MIN_SORTED_POINTS = 48;
+
+// A long winding's points sorted along the axis it is longest on; points with no place on it
+// (not a number) are tried every time, as a plain box test lets them through.
+class vxSortedPoints {
+public:
+    explicit vxSortedPoints(const vxWinding& w) {
+        vxBounds b;
+        w.GetBounds(b);
+        const vxVec3 size = b[1] - b[0];
+        axis = size.x >= size.y ? (size.x >= size.z ? 0 : 2) : (size.y >= size.z ? 1 : 2);
+        for (int k = 0; k < w.GetNumPoints(); k++) {
+            const float c = w[k][axis];
+            if (c == c) {
+                sorted.push_back({c, k});
+            } else {
+                unplaced.push_back(k);
+            }
+        }
+        std::sort(sorted.begin(), sorted.end());
+    }
+    // The places, ascending, of the points in the box.
+    void InBox(const vxWinding& w, const vxBounds& box, std::vector<int>& out) const {
+        auto first = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(box[0][axis], -1));
+        for (auto it = first; it != sorted.end() && it->first <= box[1][axis]; ++it) {
+            if (PointInBox(box, w[it->second])) {
+                out.push_back(it->second);
+            }
+        }
+        for (const int k : unplaced) {
+            if (PointInBox(box, w[k])) {
+                out.push_back(k);
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    int axis;
+    std::vector<std::pair<float, int>> sorted;
+    std::vector<int> unplaced;
+};
+
 // The state of one melt: the points near the portal being melted (a list with a hash of 32
 // cells per axis of the portal's box), the nodes one collection visited, and the portal grids
 // of the nodes with many portals.
@@ -202,8 +256,28 @@ public:
         }
         grid->Near(box, out);
     }
+    // The places, in winding order, of the points of a portal's winding that lie in the box.
+    // A long winding is searched on its points sorted along its longest axis.
+    void PointsInBox(const vxBrushBSPPortal* portal, const vxBounds& box, std::vector<int>& out) {
+        const vxWinding& w = *portal->winding;
+        out.clear();
+        if (w.GetNumPoints() < MIN_SORTED_POINTS) {
+            for (int k = 0; k < w.GetNumPoints(); k++) {
+                if (PointInBox(box, w[k])) {
+                    out.push_back(k);
+                }
+            }
+            return;
+        }
+        std::unique_ptr<vxSortedPoints>& sorted = sortedPoints[portal];
+        if (!sorted) {
+            sorted.reset(new vxSortedPoints(w));
+        }
+        sorted->InBox(w, box, out);
+    }
     // The portal's winding took points: the grids of both its nodes follow.
     void PortalGrew(const vxBrushBSPPortal* portal) {
+        sortedPoints.erase(portal);
         for (const vxBrushBSPTreeNode* node : portal->nodes) {
             auto it = grids.find(node);
             if (it != grids.end()) {
@@ -268,6 +342,7 @@ private:
     vxList<int> keys;  // of each point, for emptying the hash
     vxHashIndex hash;
     std::unordered_map<const vxBrushBSPTreeNode*, std::unique_ptr<vxMeltPortalGrid>> grids;
+    std::unordered_map<const vxBrushBSPPortal*, std::unique_ptr<vxSortedPoints>> sortedPoints;
     vxBounds box;
     float scale[3] = {0, 0, 0};
     float shift[3] = {0, 0, 0};
@@ -493,15 +568,6 @@ void vxBrushBSP::MeltLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents, vxM
 
 namespace {
 
-bool InsideBox(const vxBounds& box, const vxVec3& p) {
-    for (int i = 0; i < 3; i++) {
-        if (p[i] < box[0][i] || p[i] > box[1][i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (a[1][i] < b[0][i] || a[0][i] > b[1][i]) {
@@ -524,6 +590,7 @@ void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, c
         size_t at;
     };
     std::vector<frame_t> stack;
+    std::vector<int> inBox;
     vertices.visited.Clear();
     auto enter = [&](vxBrushBSPTreeNode* n) {
         n->flags |= NODE_VISITED;
@@ -536,12 +603,10 @@ void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, c
             if (other && (other->flags & NODE_VISITED)) {
                 continue;
             }
-            for (int k = 0; k < p->winding->GetNumPoints(); k++) {
+            vertices.PointsInBox(p, box, inBox);
+            for (const int k : inBox) {
                 const vxVec5& v = (*p->winding)[k];
-                const vxVec3 point(v.x, v.y, v.z);
-                if (InsideBox(box, point)) {
-                    vertices.Add(point);
-                }
+                vertices.Add(vxVec3(v.x, v.y, v.z));
             }
         }
     };
