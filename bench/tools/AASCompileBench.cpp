@@ -1,7 +1,10 @@
 // The navigation compiler's growth: "runAAS" of a map of N boxes (16 x 16 x 32 on a 96-unit grid
 // inside a sealed hull of six brushes, a player start and a demo monster), run in process into a
-// memory file system, at 1,000 and 10,000 boxes; and the brush merge stage alone on the same
+// memory file system, at 100, 1,000 and 5,000 boxes; and the brush merge stage alone on the same
 // brushes. The map has no render file, so every brush side is kept, as for a map not yet dmapped.
+// Each box makes about six areas (the middle of its top, the four ledge strips round it and a
+// floor piece), so 5,000 boxes come near the 32,767 areas a file can number; 10,000 are refused
+// at the store.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -62,7 +65,7 @@ void BM_RunAASBoxes_ours(benchmark::State& state) {
     }
     state.counters["boxes"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_RunAASBoxes_ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAASBoxes_ours)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The merge stage alone on the boxes' brushes, before any expansion.
 void BM_MergeBoxes_ours(benchmark::State& state) {

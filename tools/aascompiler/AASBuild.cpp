@@ -53,6 +53,7 @@ void vxAASBuild::Reset() {
     numMergedLeafNodes = 0;
     numLedgeSubdivisions = 0;
     ledgeList.Clear();
+    ledgeGrid.Clear();
     delete ledgeMap;
     ledgeMap = nullptr;
 }

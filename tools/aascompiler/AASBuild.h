@@ -138,6 +138,10 @@ private:
     vxBrushChain compileBrushes;
     vxBrushBSP* compileBSP;
 
+    // Where RecordLedge finds the ledges near an edge.
+    vxAASLedgeGrid ledgeGrid;
+    std::vector<int> nearLedges;
+
     // The store's lookups.
     vxHashIndex* vertexHash;
     vxHashIndex* edgeHash;

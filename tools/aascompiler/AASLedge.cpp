@@ -3,6 +3,7 @@
 // inside becomes a ledge area.
 #include "tools/aascompiler/AASLedge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/Winding.h"
@@ -130,12 +131,14 @@ void vxAASBuild::OpenLedgeMap(const vxStr& fileName, const vxStr& suffix) {
 void vxAASBuild::LedgeSubdivision(vxBrushBSP& bsp) {
     numLedgeSubdivisions = 0;
     ledgeList.Clear();
+    ledgeGrid.Clear();
     common->Printf("[Ledge Subdivision]\n");
     if (bsp.root) {
         bsp.root->ClearFlagInSubtree(NODE_LEDGE_DONE);
         SearchLedges_r(bsp.root, bsp.root);
         bsp.root->ClearFlagInSubtree(NODE_LEDGE_DONE);
     }
+    ledgeGrid.Clear();
     common->Printf("\r%6d ledges\n", ledgeList.Num());
     SubdivideAtLedges();
     common->Printf("\r%6d subdivisions\n", numLedgeSubdivisions);
@@ -237,8 +240,16 @@ bool vxAASBuild::DropBelowEdge_r(vxBrushBSPTreeNode* node, vxFixedWinding windin
 }
 
 void vxAASBuild::RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeNode* leaf) {
+    if (ledgeGrid.Num() != ledgeList.Num()) {
+        ledgeGrid.Clear();
+        for (int i = 0; i < ledgeList.Num(); i++) {
+            ledgeGrid.Append(ledgeList[i]);
+        }
+    }
+    // Only a ledge near an end of the edge can take it; they are tried in list order.
+    ledgeGrid.Near(p1, p2, nearLedges);
     int taken = -1;
-    for (int i = 0; i < ledgeList.Num(); i++) {
+    for (const int i : nearLedges) {
         vxAASLedge& ledge = ledgeList[i];
         bool online = true;
         for (int k = 0; k < 2 && online; k++) {
@@ -250,6 +261,7 @@ void vxAASBuild::RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeN
         if (taken < 0) {
             ledge.StretchToPoint(p1);
             ledge.StretchToPoint(p2);
+            ledgeGrid.Grew(i, ledge);
             taken = i;
             continue;
         }
@@ -259,12 +271,146 @@ void vxAASBuild::RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeN
         const vxVec3 otherEnd = ledge.end;
         ledgeList[taken].StretchToPoint(otherStart);
         ledgeList[taken].StretchToPoint(otherEnd);
+        ledgeGrid.Grew(taken, ledgeList[taken]);
         ledgeList.RemoveIndex(i);
+        ledgeGrid.RemoveIndex(i);
         break;
     }
     if (taken < 0) {
         ledgeList.Append(vxAASLedge(p1, p2, typeSettings->gravityDir, leaf));
+        ledgeGrid.Append(ledgeList[ledgeList.Num() - 1]);
     }
+}
+
+namespace {
+
+// Cells of the ledge grid, and how far the box of a ledge's stretch of line grows: a point that
+// may join a ledge lies within 0.1 of both side planes and at most 0.1 past an end plane, well
+// inside one unit of that box.
+const float LEDGE_CELL_SIZE = 64.0f;
+const float LEDGE_CELL_MARGIN = 1.0f;
+const long long MAX_LEDGE_CELLS = 512;
+
+}  // namespace
+
+void vxAASLedgeGrid::Clear() {
+    nextSerial = 0;
+    serials.clear();
+    ranges.clear();
+    lines.clear();
+    cells.clear();
+    large.clear();
+}
+
+long long vxAASLedgeGrid::Key(int x, int y, int z) {
+    return (static_cast<long long>(x) & 0x1fffff) | ((static_cast<long long>(y) & 0x1fffff) << 21) |
+           ((static_cast<long long>(z) & 0x1fffff) << 42);
+}
+
+void vxAASLedgeGrid::CellOf(const vxVec3& p, int cell[3]) {
+    for (int a = 0; a < 3; a++) {
+        cell[a] = vxMath::FloatToIntSat(std::floor(p[a] / LEDGE_CELL_SIZE));
+    }
+}
+
+vxAASLedgeGrid::cellRange_t vxAASLedgeGrid::RangeOf(const vxAASLedge& ledge, const line_t& line) {
+    // The ends projected on the line: a merge may move an end to a point off it.
+    const vxVec3 a0 = line.origin + line.along * (line.along * (ledge.start - line.origin));
+    const vxVec3 a1 = line.origin + line.along * (line.along * (ledge.end - line.origin));
+    vxVec3 mins, maxs;
+    for (int a = 0; a < 3; a++) {
+        mins[a] = std::min(a0[a], a1[a]) - LEDGE_CELL_MARGIN;
+        maxs[a] = std::max(a0[a], a1[a]) + LEDGE_CELL_MARGIN;
+    }
+    cellRange_t range;
+    CellOf(mins, range.lo);
+    CellOf(maxs, range.hi);
+    // A point off the map's scale (NaN included) or a long slanted ledge: found from anywhere.
+    long long count = 1;
+    bool finite = true;
+    for (int a = 0; a < 3; a++) {
+        count *= static_cast<long long>(range.hi[a]) - range.lo[a] + 1;
+        finite = finite && std::isfinite(mins[a]) && std::isfinite(maxs[a]) && count <= MAX_LEDGE_CELLS;
+    }
+    range.large = !finite;
+    return range;
+}
+
+void vxAASLedgeGrid::Register(int serial, const cellRange_t& range, const cellRange_t* old) {
+    if (range.large) {
+        if (!old || !old->large) {
+            large.push_back(serial);
+        }
+        return;
+    }
+    for (int z = range.lo[2]; z <= range.hi[2]; z++) {
+        for (int y = range.lo[1]; y <= range.hi[1]; y++) {
+            for (int x = range.lo[0]; x <= range.hi[0]; x++) {
+                const bool before = old && !old->large && x >= old->lo[0] && x <= old->hi[0] && y >= old->lo[1] &&
+                                    y <= old->hi[1] && z >= old->lo[2] && z <= old->hi[2];
+                if (!before) {
+                    cells[Key(x, y, z)].push_back(serial);
+                }
+            }
+        }
+    }
+}
+
+void vxAASLedgeGrid::Append(const vxAASLedge& ledge) {
+    const int serial = nextSerial++;
+    // The point of the line nearest the start; the side planes meet square.
+    const vxVec3 origin = ledge.start - ledge.planes[0].Normal() * ledge.planes[0].Distance(ledge.start) -
+                          ledge.planes[1].Normal() * ledge.planes[1].Distance(ledge.start);
+    const line_t line = {origin, ledge.planes[2].Normal()};
+    const cellRange_t range = RangeOf(ledge, line);
+    Register(serial, range, nullptr);
+    serials.push_back(serial);
+    ranges.push_back(range);
+    lines.push_back(line);
+}
+
+void vxAASLedgeGrid::Grew(int index, const vxAASLedge& ledge) {
+    const cellRange_t range = RangeOf(ledge, lines[index]);
+    // A ledge only grows, so its old cells stay its own; a large one stays large.
+    if (ranges[index].large) {
+        return;
+    }
+    Register(serials[index], range, &ranges[index]);
+    ranges[index] = range;
+}
+
+void vxAASLedgeGrid::RemoveIndex(int index) {
+    // Its cells keep the number, which no longer names a ledge.
+    serials.erase(serials.begin() + index);
+    ranges.erase(ranges.begin() + index);
+    lines.erase(lines.begin() + index);
+}
+
+void vxAASLedgeGrid::CollectCell(const vxVec3& p, std::vector<int>& found) const {
+    int cell[3];
+    CellOf(p, cell);
+    auto it = cells.find(Key(cell[0], cell[1], cell[2]));
+    if (it != cells.end()) {
+        found.insert(found.end(), it->second.begin(), it->second.end());
+    }
+}
+
+void vxAASLedgeGrid::Near(const vxVec3& p1, const vxVec3& p2, std::vector<int>& out) const {
+    out.clear();
+    out.insert(out.end(), large.begin(), large.end());
+    CollectCell(p1, out);
+    CollectCell(p2, out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // Numbers to list places; a number a merge removed is dropped.
+    size_t kept = 0;
+    for (const int serial : out) {
+        auto at = std::lower_bound(serials.begin(), serials.end(), serial);
+        if (at != serials.end() && *at == serial) {
+            out[kept++] = static_cast<int>(at - serials.begin());
+        }
+    }
+    out.resize(kept);
 }
 
 void vxAASBuild::SubdivideAtLedges() {

@@ -5,6 +5,9 @@
 #ifndef VX_TOOLS_AASCOMPILER_BRUSHBSP_H
 #define VX_TOOLS_AASCOMPILER_BRUSHBSP_H
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -43,6 +46,9 @@ public:
     vxWinding* winding;
     vxBrushBSPTreeNode* nodes[2];
     vxBrushBSPPortal* next[2];
+    // The portal before this one in the list of nodes[s], null at the head: a node with many
+    // portals loses one without a walk of its list.
+    vxBrushBSPPortal* prev[2];
     int flags;
     int faceNum;
 };
@@ -97,6 +103,9 @@ public:
 
     // Leaf merging.
     bool MergeLeafPair(vxBrushBSPPortal* portal, int side);
+    // While on, the box of each leaf's portal points is kept from one merge test to the next;
+    // only MergeLeafPair may change portals meanwhile. Off forgets them.
+    void KeepLeafBounds(bool keep);
     void ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
                        vxBrushBSPTreeNode* newLeaf);
     void CollapseMergedNodes_r(vxBrushBSPTreeNode* node);
@@ -152,6 +161,11 @@ private:
     void CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, const vxBounds& box, vxMeltVertexSet& vertices);
 
     void DeleteTree();
+    vxBounds LeafPointBounds(const vxBrushBSPTreeNode* leaf);
+
+    std::unordered_set<const vxBrushBSPTreeNode*> handledLeaves;  // of one portal merge
+    bool keepLeafBounds;
+    std::unordered_map<const vxBrushBSPTreeNode*, vxBounds> leafBounds;
 };
 
 #endif

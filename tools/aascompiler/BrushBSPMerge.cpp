@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geometry/Winding.h"
@@ -174,12 +175,66 @@ private:
 
 }  // namespace
 
+bool PointInBox(const vxBounds& box, const vxVec5& v) {
+    const vxVec3 p(v.x, v.y, v.z);
+    for (int i = 0; i < 3; i++) {
+        if (p[i] < box[0][i] || p[i] > box[1][i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Windings with fewer points are searched point by point.
+const int MIN_SORTED_POINTS = 48;
+
+// A long winding's points sorted along the axis it is longest on; points with no place on it
+// (not a number) are tried every time, as a plain box test lets them through.
+class vxSortedPoints {
+public:
+    explicit vxSortedPoints(const vxWinding& w) {
+        vxBounds b;
+        w.GetBounds(b);
+        const vxVec3 size = b[1] - b[0];
+        axis = size.x >= size.y ? (size.x >= size.z ? 0 : 2) : (size.y >= size.z ? 1 : 2);
+        for (int k = 0; k < w.GetNumPoints(); k++) {
+            const float c = w[k][axis];
+            if (c == c) {
+                sorted.push_back({c, k});
+            } else {
+                unplaced.push_back(k);
+            }
+        }
+        std::sort(sorted.begin(), sorted.end());
+    }
+    // The places, ascending, of the points in the box.
+    void InBox(const vxWinding& w, const vxBounds& box, std::vector<int>& out) const {
+        auto first = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(box[0][axis], -1));
+        for (auto it = first; it != sorted.end() && it->first <= box[1][axis]; ++it) {
+            if (PointInBox(box, w[it->second])) {
+                out.push_back(it->second);
+            }
+        }
+        for (const int k : unplaced) {
+            if (PointInBox(box, w[k])) {
+                out.push_back(k);
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    int axis;
+    std::vector<std::pair<float, int>> sorted;
+    std::vector<int> unplaced;
+};
+
 // The state of one melt: the points near the portal being melted (a list with a hash of 32
 // cells per axis of the portal's box), the nodes one collection visited, and the portal grids
 // of the nodes with many portals.
 class vxMeltVertexSet {
 public:
-    vxMeltVertexSet() : points(128), hash(32768, 128) {}
+    vxMeltVertexSet() : points(128), keys(128), hash(32768, 128) {}
 
     // The node's portals that may touch the box, in list order.
     void NearPortals(const vxBrushBSPTreeNode* node, const vxBounds& box, std::vector<vxBrushBSPPortal*>& out) {
@@ -201,8 +256,28 @@ public:
         }
         grid->Near(box, out);
     }
+    // The places, in winding order, of the points of a portal's winding that lie in the box.
+    // A long winding is searched on its points sorted along its longest axis.
+    void PointsInBox(const vxBrushBSPPortal* portal, const vxBounds& box, std::vector<int>& out) {
+        const vxWinding& w = *portal->winding;
+        out.clear();
+        if (w.GetNumPoints() < MIN_SORTED_POINTS) {
+            for (int k = 0; k < w.GetNumPoints(); k++) {
+                if (PointInBox(box, w[k])) {
+                    out.push_back(k);
+                }
+            }
+            return;
+        }
+        std::unique_ptr<vxSortedPoints>& sorted = sortedPoints[portal];
+        if (!sorted) {
+            sorted.reset(new vxSortedPoints(w));
+        }
+        sorted->InBox(w, box, out);
+    }
     // The portal's winding took points: the grids of both its nodes follow.
     void PortalGrew(const vxBrushBSPPortal* portal) {
+        sortedPoints.erase(portal);
         for (const vxBrushBSPTreeNode* node : portal->nodes) {
             auto it = grids.find(node);
             if (it != grids.end()) {
@@ -214,8 +289,12 @@ public:
     vxList<vxBrushBSPTreeNode*> visited;
 
     void Reset(const vxBounds& newBox) {
+        // Newest first, each is at the head of its bucket: no sweep of every bucket per portal.
+        for (int i = points.Num() - 1; i >= 0; i--) {
+            hash.Remove(keys[i], i);
+        }
         points.Clear();
-        hash.Clear();
+        keys.Clear();
         box = newBox;
         for (int a = 0; a < 3; a++) {
             const float size = box[1][a] - box[0][a];
@@ -248,7 +327,9 @@ public:
             cell[a] = Cell((p[a] - box[0][a]) * scale[a]);
             cell[a] = cell[a] > 31 ? 31 : cell[a];
         }
-        hash.Add(Key(cell[0], cell[1], cell[2]), points.Append(p));
+        const int key = Key(cell[0], cell[1], cell[2]);
+        keys.Append(key);
+        hash.Add(key, points.Append(p));
     }
     int Num() const { return points.Num(); }
     const vxVec3& operator[](int i) const { return points[i]; }
@@ -258,8 +339,10 @@ private:
     static int Key(int x, int y, int z) { return x + y * 32 + z * 1024; }
 
     vxList<vxVec3> points;
+    vxList<int> keys;  // of each point, for emptying the hash
     vxHashIndex hash;
     std::unordered_map<const vxBrushBSPTreeNode*, std::unique_ptr<vxMeltPortalGrid>> grids;
+    std::unordered_map<const vxBrushBSPPortal*, std::unique_ptr<vxSortedPoints>> sortedPoints;
     vxBounds box;
     float scale[3] = {0, 0, 0};
     float shift[3] = {0, 0, 0};
@@ -268,13 +351,21 @@ private:
 void vxBrushBSP::MergePortals(int skipContents) {
     numMergedPortals = 0;
     common->Printf("[Merge Portals]\n");
+    // After leaf merging one leaf may hang under many nodes: it is handled once. A second pass
+    // over a leaf finds nothing left to join, as its neighbours only join portals of their own.
+    handledLeaves.clear();
     NumberPortalPlanes_r(root);
+    handledLeaves.clear();
     MergePortals_r(root, skipContents);
+    handledLeaves.clear();
     common->Printf("%6d portals merged\n", numMergedPortals);
 }
 
 void vxBrushBSP::NumberPortalPlanes_r(vxBrushBSPTreeNode* node) {
     while (node) {
+        if (!node->children[0] && !node->children[1] && !handledLeaves.insert(node).second) {
+            return;
+        }
         for (vxBrushBSPPortal* p = node->portals; p; p = NextPortal(p, node)) {
             if (p->planeNum == -1) {
                 p->planeNum = portalPlanes.FindOrAddPlane(p->plane, 0.00001f, 0.01f);
@@ -293,7 +384,9 @@ void vxBrushBSP::MergePortals_r(vxBrushBSPTreeNode* node, int skipContents) {
         return;
     }
     if (!node->children[0] && !node->children[1]) {
-        MergeLeafPortals(node, skipContents);
+        if (handledLeaves.insert(node).second) {
+            MergeLeafPortals(node, skipContents);
+        }
         return;
     }
     MergePortals_r(node->children[0], skipContents);
@@ -475,15 +568,6 @@ void vxBrushBSP::MeltLeafPortals(vxBrushBSPTreeNode* leaf, int skipContents, vxM
 
 namespace {
 
-bool InsideBox(const vxBounds& box, const vxVec3& p) {
-    for (int i = 0; i < 3; i++) {
-        if (p[i] < box[0][i] || p[i] > box[1][i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (a[1][i] < b[0][i] || a[0][i] > b[1][i]) {
@@ -506,6 +590,7 @@ void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, c
         size_t at;
     };
     std::vector<frame_t> stack;
+    std::vector<int> inBox;
     vertices.visited.Clear();
     auto enter = [&](vxBrushBSPTreeNode* n) {
         n->flags |= NODE_VISITED;
@@ -518,12 +603,10 @@ void vxBrushBSP::CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, c
             if (other && (other->flags & NODE_VISITED)) {
                 continue;
             }
-            for (int k = 0; k < p->winding->GetNumPoints(); k++) {
+            vertices.PointsInBox(p, box, inBox);
+            for (const int k : inBox) {
                 const vxVec5& v = (*p->winding)[k];
-                const vxVec3 point(v.x, v.y, v.z);
-                if (InsideBox(box, point)) {
-                    vertices.Add(point);
-                }
+                vertices.Add(vxVec3(v.x, v.y, v.z));
             }
         }
     };

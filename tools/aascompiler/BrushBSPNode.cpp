@@ -10,7 +10,7 @@
 #include "tools/aascompiler/BrushMap.h"
 
 vxBrushBSPPortal::vxBrushBSPPortal()
-    : plane(0.0f, 0.0f, 0.0f, 0.0f), planeNum(-1), winding(nullptr), nodes{}, next{}, flags(0), faceNum(0) {}
+    : plane(0.0f, 0.0f, 0.0f, 0.0f), planeNum(-1), winding(nullptr), nodes{}, next{}, prev{}, flags(0), faceNum(0) {}
 
 vxBrushBSPPortal::~vxBrushBSPPortal() { delete winding; }
 
@@ -18,38 +18,37 @@ void vxBrushBSPPortal::AddToNode(vxBrushBSPTreeNode* front, vxBrushBSPTreeNode* 
     if (nodes[0] || nodes[1]) {
         common->Error("AddToNode: already included");
     }
-    nodes[0] = front;
-    next[0] = front->portals;
-    front->portals = this;
-    nodes[1] = back;
-    next[1] = back->portals;
-    back->portals = this;
+    vxBrushBSPTreeNode* sides[2] = {front, back};
+    for (int s = 0; s < 2; s++) {
+        vxBrushBSPTreeNode* node = sides[s];
+        nodes[s] = node;
+        prev[s] = nullptr;
+        next[s] = node->portals;
+        if (node->portals) {
+            node->portals->prev[node->portals->SideOf(node)] = this;
+        }
+        node->portals = this;
+    }
 }
 
 void vxBrushBSPPortal::RemoveFromNode(vxBrushBSPTreeNode* node) {
-    vxBrushBSPPortal** link = &node->portals;
-    while (*link) {
-        vxBrushBSPPortal* p = *link;
-        if (p == this) {
-            int s = 0;
-            if (nodes[1] == node) {
-                s = 1;
-            } else if (nodes[0] == node) {
-                s = 0;
-            } else {
-                common->Error("vxBrushBSPPortal::RemoveFromNode: mislinked portal");
-            }
-            *link = next[s];
-            next[s] = nullptr;
-            nodes[s] = nullptr;
-            return;
-        }
-        if (p->nodes[0] != node && p->nodes[1] != node) {
-            common->Error("vxBrushBSPPortal::RemoveFromNode: portal not bounding node");
-        }
-        link = &p->next[p->SideOf(node)];
+    if (nodes[0] != node && nodes[1] != node) {
+        common->Error("vxBrushBSPPortal::RemoveFromNode: portal not in node");
     }
-    common->Error("vxBrushBSPPortal::RemoveFromNode: portal not in node");
+    const int s = SideOf(node);
+    if (prev[s]) {
+        prev[s]->next[prev[s]->SideOf(node)] = next[s];
+    } else if (node->portals == this) {
+        node->portals = next[s];
+    } else {
+        common->Error("vxBrushBSPPortal::RemoveFromNode: mislinked portal");
+    }
+    if (next[s]) {
+        next[s]->prev[next[s]->SideOf(node)] = prev[s];
+    }
+    next[s] = nullptr;
+    prev[s] = nullptr;
+    nodes[s] = nullptr;
 }
 
 void vxBrushBSPPortal::SplitByPlane(const vxPlane& splitPlane, vxBrushBSPPortal** front,
@@ -244,13 +243,26 @@ void vxBrushBSPTreeNode::ClearFlagInSubtreeAndNeighbours(int flag) {
 
 namespace {
 
+// How far inside the tolerance a box of b's points must lie for a plane to pass without a look
+// at each point: room for the rounding of a distance far from the origin.
+const float CONVEX_BOX_MARGIN = 0.05f;
+
 // Every point of b's portals away from a lies at most 0.1 outside a's other portal planes.
-bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b) {
+// A plane that a box round all of b's points lies in front of passes them: only the planes the
+// box reaches behind are checked point by point.
+bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b, const vxBounds& boxOfB) {
     for (const vxBrushBSPPortal* p = a->portals; p; p = p->next[p->SideOf(a)]) {
         if (p->nodes[!p->SideOf(a)] == b) {
             continue;
         }
         const vxPlane facing = p->nodes[1] == a ? -p->plane : p->plane;
+        float nearest = facing.d;
+        for (int i = 0; i < 3; i++) {
+            nearest += facing[i] * (facing[i] > 0.0f ? boxOfB[0][i] : boxOfB[1][i]);
+        }
+        if (nearest >= -0.1f + CONVEX_BOX_MARGIN) {
+            continue;
+        }
         for (const vxBrushBSPPortal* q = b->portals; q; q = q->next[q->SideOf(b)]) {
             if (q->nodes[!q->SideOf(b)] == a) {
                 continue;
@@ -266,12 +278,24 @@ bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b) 
     return true;
 }
 
+vxBounds PortalPointBounds(const vxBrushBSPTreeNode* leaf) {
+    vxBounds bounds;
+    bounds.Clear();
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        vxBounds b;
+        p->winding->GetBounds(b);
+        bounds.AddBounds(b);
+    }
+    return bounds;
+}
+
 }  // namespace
 
 bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
     vxBrushBSPTreeNode* leafA = portal->nodes[side];
     vxBrushBSPTreeNode* leafB = portal->nodes[!side];
-    if (!LeavesStayConvex(leafA, leafB) || !LeavesStayConvex(leafB, leafA)) {
+    if (!LeavesStayConvex(leafA, leafB, LeafPointBounds(leafB)) ||
+        !LeavesStayConvex(leafB, leafA, LeafPointBounds(leafA))) {
         return false;
     }
     for (vxBrushBSPPortal* p = leafA->portals; p;) {
@@ -298,16 +322,30 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
             p->AddToNode(other, leafA);
         }
     }
-    vxBounds bounds;
-    bounds.Clear();
-    for (const vxBrushBSPPortal* p = leafA->portals; p; p = p->next[p->SideOf(leafA)]) {
-        vxBounds b;
-        p->winding->GetBounds(b);
-        bounds.AddBounds(b);
+    const vxBounds bounds = PortalPointBounds(leafA);
+    if (keepLeafBounds) {
+        leafBounds.erase(leafB);
+        leafBounds[leafA] = bounds;
     }
     ReplaceLeaf_r(root, bounds, leafB, leafA);
     delete leafB;
     return true;
+}
+
+void vxBrushBSP::KeepLeafBounds(bool keep) {
+    keepLeafBounds = keep;
+    leafBounds.clear();
+}
+
+vxBounds vxBrushBSP::LeafPointBounds(const vxBrushBSPTreeNode* leaf) {
+    if (!keepLeafBounds) {
+        return PortalPointBounds(leaf);
+    }
+    auto it = leafBounds.find(leaf);
+    if (it == leafBounds.end()) {
+        it = leafBounds.emplace(leaf, PortalPointBounds(leaf)).first;
+    }
+    return it->second;
 }
 
 void vxBrushBSP::ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
@@ -373,7 +411,8 @@ vxBrushBSP::vxBrushBSP()
       leakOrigin(0.0f, 0.0f, 0.0f),
       brushMapContents(0),
       brushMap(nullptr),
-      brushChopAllowed(nullptr) {
+      brushChopAllowed(nullptr),
+      keepLeafBounds(false) {
     treeBounds.Clear();
 }
 

@@ -18,7 +18,10 @@ const int LEAF_MERGE_DONE = INT_MIN;
 void vxAASBuild::MergeLeafNodes(vxBrushBSP& bsp) {
     numMergedLeafNodes = 0;
     common->Printf("[Merge Leaf Nodes]\n");
+    // Only merges change portals in this stage: a leaf's box holds until it absorbs one.
+    bsp.KeepLeafBounds(true);
     MergeLeafNodes_r(bsp, bsp.root);
+    bsp.KeepLeafBounds(false);
     if (bsp.root) {
         bsp.root->ClearFlagInSubtree(LEAF_MERGE_DONE);
     }

@@ -19,6 +19,8 @@ const int AREA_WALKABLE_MARK = 0x0008;
 
 // Entries the drop's landing trace records.
 const int MAX_LANDING_AREAS = 10;
+// More than the 0.2 an edge may lie off another it meets, and the rounding far from the origin.
+const float EDGE_MATCH_MARGIN = 1.0f;
 
 int AbsNum(int n) { return n < 0 ? -n : n; }
 
@@ -358,6 +360,17 @@ void vxAASReachabilityBuilder::MatchEdges(int signedFaceNum, int edgeIndexNum, i
     const bool along = !isFloor && signedFaceNum > 0;
     const vxVec3 edgeStart = along ? walkStart : walkEnd;
     const vxVec3 edgeEnd = along ? walkEnd : walkStart;
+    // A matching edge lies within 0.2 of this one across it and overlaps it along it: under an
+    // upright gravity, an area whose box stays a unit clear of the edge's box across the ground
+    // has none.
+    const vxAASArea& to = navFile->GetArea(toAreaNum);
+    for (int axis = 0; axis < 2 && up.x == 0.0f && up.y == 0.0f; axis++) {
+        const float lo = std::min(edgeStart[axis], edgeEnd[axis]) - EDGE_MATCH_MARGIN;
+        const float hi = std::max(edgeStart[axis], edgeEnd[axis]) + EDGE_MATCH_MARGIN;
+        if (to.bounds[0][axis] > hi || to.bounds[1][axis] < lo) {
+            return;
+        }
+    }
     vxVec3 normal = (edgeEnd - edgeStart).Cross(up);
     if (normal.LengthSqr() <= 0.0f) {
         return;  // an upright or empty edge has no side to step over
@@ -370,7 +383,6 @@ void vxAASReachabilityBuilder::MatchEdges(int signedFaceNum, int edgeIndexNum, i
         return;
     }
 
-    const vxAASArea& to = navFile->GetArea(toAreaNum);
     for (int fb = 0; fb < to.numFaces; fb++) {
         const vxAASFace& floor = navFile->GetFace(AbsNum(navFile->GetFaceIndex(to.firstFace + fb)));
         if (!(floor.flags & FACE_FLOOR) || floor.numEdges <= 0) {

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "core/geometry/Winding.h"
 #include "game/ai/AASFileLocal.h"
 #include "game/ai/AASSettings.h"
+#include "tests/support/BoxMap.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/aascompiler/AASTestSupport.h"
 #include "tools/ToolCommands.h"
@@ -261,4 +263,21 @@ TEST_F(AASStoreTest, ALeakingMapWritesItsLeakFileAndNoNavigationFile) {
     EXPECT_TRUE(Warned("reached outside from entity"));
     EXPECT_EQ(files.written.count("maps/leak.lin"), 1u);
     EXPECT_EQ(files.written.count("maps/leak.aas48"), 0u);
+}
+
+// A field of a hundred boxes: some 400 ledges, long floor strips merged from many leaves under
+// several nodes each, and portals that gather many points as they melt. The file stays byte for
+// byte what the compile wrote before those stages were sped up; its 64-bit FNV-1a stands in for
+// the 450 kB.
+TEST_F(AASStoreTest, ABoxFieldCompilesToTheFileItAlwaysGave) {
+    decls.AddEntityDef("monster_demo", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
+    PutMap("boxes", vxBoxMapBoxField(100));
+    ASSERT_TRUE(build.CompileType("maps/boxes", &settings));
+    ASSERT_EQ(files.written.count("maps/boxes.aas48"), 1u);
+    const std::string& text = files.written["maps/boxes.aas48"];
+    unsigned long long hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, 3718163981614153097ull) << text.size() << " bytes";
 }

@@ -2,7 +2,10 @@
 // cut by hand inside an outside box and on compiled box maps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Winding.h"
@@ -262,6 +265,85 @@ TEST_F(AASSubdivideTest, RecordingJoinsCollinearEdges) {
     ASSERT_EQ(build.ledgeList.Num(), 2);
     EXPECT_EQ(build.ledgeList[0].start, vxVec3(0, 0, 32));
     EXPECT_EQ(build.ledgeList[0].end, vxVec3(0, 140, 32));
+}
+
+// Recording by a walk over every ledge in list order: what the grid of ledges must agree with.
+void RecordByWalk(vxList<vxAASLedge>& ledges, const vxVec3& p1, const vxVec3& p2, const vxVec3& gravity) {
+    int taken = -1;
+    for (int i = 0; i < ledges.Num(); i++) {
+        vxAASLedge& ledge = ledges[i];
+        bool online = true;
+        for (int k = 0; k < 2 && online; k++) {
+            online = std::fabs(ledge.planes[k].Distance(p1)) < 0.1f && std::fabs(ledge.planes[k].Distance(p2)) < 0.1f;
+        }
+        if (!online || !(ledge.PointBetweenEnds(p1) || ledge.PointBetweenEnds(p2))) {
+            continue;
+        }
+        if (taken < 0) {
+            ledge.StretchToPoint(p1);
+            ledge.StretchToPoint(p2);
+            taken = i;
+            continue;
+        }
+        const vxVec3 otherStart = ledge.start;
+        const vxVec3 otherEnd = ledge.end;
+        ledges[taken].StretchToPoint(otherStart);
+        ledges[taken].StretchToPoint(otherEnd);
+        ledges.RemoveIndex(i);
+        break;
+    }
+    if (taken < 0) {
+        ledges.Append(vxAASLedge(p1, p2, gravity, nullptr));
+    }
+}
+
+// Edges in a shuffled order along lines that cross many cells of the grid: long ledges grown
+// from pieces at both ends and joined by bridging pieces, lines a hair apart (within and beyond
+// the tolerance), a slanted line, pieces far from the origin and one ledge already recorded
+// when the grid is first needed. Every step leaves the same list as the walk over every ledge.
+TEST_F(AASSubdivideTest, RecordingFindsTheLedgesAWalkOverAllFinds) {
+    struct edge_t {
+        vxVec3 p1, p2;
+    };
+    std::vector<edge_t> edges;
+    for (int piece = 0; piece < 40; piece++) {
+        const float x = piece * 24.0f - 300.0f;
+        edges.push_back({vxVec3(x, 8, 32), vxVec3(x + 24, 8, 32)});                   // one long line
+        edges.push_back({vxVec3(x, 8.05f, 32), vxVec3(x + 24, 8.05f, 32)});           // within 0.1 of it
+        edges.push_back({vxVec3(x, 8.4f, 32), vxVec3(x + 24, 8.4f, 32)});             // beside it
+        edges.push_back({vxVec3(-40, x, 96), vxVec3(-40, x + 24, 96)});               // across it, higher
+        edges.push_back({vxVec3(x, 0.5f * x, 0), vxVec3(x + 24, 0.5f * x + 12, 0)});  // slanted
+        edges.push_back({vxVec3(9000 + x, 9000, 32), vxVec3(9024 + x, 9000, 32)});    // far out
+    }
+    // Pieces that overlap two ledges of the long line once its ends have grown apart.
+    for (int k = 0; k < 8; k++) {
+        const float x = k * 96.0f - 250.0f;
+        edges.push_back({vxVec3(x, 8, 32), vxVec3(x + 60, 8, 32)});
+    }
+    unsigned int seed = 12345;
+    for (size_t i = edges.size() - 1; i > 0; i--) {
+        seed = seed * 69069u + 1u;
+        std::swap(edges[i], edges[(seed >> 8) % (i + 1)]);
+    }
+    const vxVec3 gravity = settings.gravityDir;
+    vxList<vxAASLedge> walked(16);
+    // A ledge the list holds before the first recording: the grid is built from the list.
+    build.ledgeList.Append(vxAASLedge(vxVec3(-300, 8, 32), vxVec3(-290, 8, 32), gravity, nullptr));
+    walked.Append(build.ledgeList[0]);
+    int joins = 0;
+    for (size_t i = 0; i < edges.size(); i++) {
+        const int before = walked.Num();
+        RecordByWalk(walked, edges[i].p1, edges[i].p2, gravity);
+        joins += walked.Num() < before ? 1 : 0;
+        build.RecordLedge(edges[i].p1, edges[i].p2, nullptr);
+        ASSERT_EQ(build.ledgeList.Num(), walked.Num()) << "edge " << i;
+        for (int k = 0; k < walked.Num(); k++) {
+            ASSERT_EQ(build.ledgeList[k].start, walked[k].start) << "edge " << i << " ledge " << k;
+            ASSERT_EQ(build.ledgeList[k].end, walked[k].end) << "edge " << i << " ledge " << k;
+        }
+    }
+    EXPECT_GT(joins, 0) << "no edge joined two ledges";
+    EXPECT_LT(walked.Num(), 40) << "the pieces did not grow into long ledges";
 }
 
 TEST_F(AASSubdivideTest, LedgesTable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Winding.h"
@@ -180,6 +181,56 @@ TEST_F(BrushBSPTest, PortalErrorsEndTheCommand) {
         EXPECT_STREQ(e.what(), "AddToNode: already included");
     }
     // The nodes' destructors free the portal once neither holds it.
+}
+
+// One node's portals in list order, each on the node's side of it.
+std::vector<const vxBrushBSPPortal*> ListOf(const vxBrushBSPTreeNode* node) {
+    std::vector<const vxBrushBSPPortal*> list;
+    for (const vxBrushBSPPortal* p = node->portals; p; p = p->next[p->SideOf(node)]) {
+        list.push_back(p);
+        if (list.size() > 16) {
+            ADD_FAILURE() << "the list runs in a circle";
+            break;
+        }
+    }
+    return list;
+}
+
+// Portals leave a hub node from its head, its middle and its end, in orders where each removal
+// relinks neighbours a former removal relinked, while the other nodes' lists stay whole; one
+// added again goes to the head.
+TEST_F(BrushBSPTest, PortalsLeaveAListFromAnyPlace) {
+    vxBrushBSPTreeNode hub;
+    vxBrushBSPTreeNode others[5];
+    vxBrushBSPPortal* p[5];
+    for (int i = 0; i < 5; i++) {
+        p[i] = new vxBrushBSPPortal;
+        p[i]->winding = new vxWinding(vxPlane(1, 0, 0, static_cast<float>(i)));
+        if (i % 2) {
+            p[i]->AddToNode(&others[i], &hub);
+        } else {
+            p[i]->AddToNode(&hub, &others[i]);
+        }
+    }
+    using list_t = std::vector<const vxBrushBSPPortal*>;
+    EXPECT_EQ(ListOf(&hub), (list_t{p[4], p[3], p[2], p[1], p[0]}));
+    p[2]->RemoveFromNode(&hub);  // the middle
+    EXPECT_EQ(ListOf(&hub), (list_t{p[4], p[3], p[1], p[0]}));
+    p[3]->RemoveFromNode(&hub);  // the one before the gap
+    p[1]->RemoveFromNode(&hub);  // the one after it
+    EXPECT_EQ(ListOf(&hub), (list_t{p[4], p[0]}));
+    p[0]->RemoveFromNode(&hub);  // the end
+    EXPECT_EQ(ListOf(&hub), (list_t{p[4]}));
+    p[2]->RemoveFromNode(&others[2]);
+    p[2]->AddToNode(&others[2], &hub);
+    EXPECT_EQ(ListOf(&hub), (list_t{p[2], p[4]}));
+    p[4]->RemoveFromNode(&hub);  // the end again, behind a new head
+    p[2]->RemoveFromNode(&hub);  // the head
+    EXPECT_EQ(hub.portals, nullptr);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(ListOf(&others[i]), (list_t{p[i]})) << i;
+    }
+    // The other nodes' destructors free the portals.
 }
 
 TEST_F(BrushBSPTest, PortalizeAndFloodASealedRoom) {

@@ -3,6 +3,7 @@
 // collapsing behind the merges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -183,4 +184,19 @@ TEST_F(AASLeafMergeTest, UnionsThatWouldNotBeConvexAreNotMade) {
     const int joined = (Leaf(64, 192, 64) == southWest) + (Leaf(192, 64, 64) == southWest);
     EXPECT_EQ(joined, 1);
     EXPECT_NE(Leaf(192, 192, 64), southWest);
+}
+
+TEST_F(AASLeafMergeTest, SlantedPiecesJoinOnlyWhereTheyStayConvex) {
+    // A diagonal cut, then the lower triangle cut again upright: the strip by the west wall
+    // and the upper triangle would turn a corner together, but the three make the whole room.
+    // The boxes of the pieces reach past the diagonal, so only their points can tell.
+    const vxVec3 diagonal = vxVec3(1, 1, 0) * (1.0f / std::sqrt(2.0f));
+    ASSERT_TRUE(Leaf(128, 128, 64)->SplitLeafByPlane(vxPlane(diagonal, -256.0f / std::sqrt(2.0f)), -1));
+    Cut(vxVec3(32, 32, 64), 0, 64);
+    ASSERT_NE(Leaf(32, 128, 64), Leaf(128, 32, 64));
+    ASSERT_NE(Leaf(32, 128, 64), Leaf(200, 200, 64));
+    EXPECT_EQ(Merge(), 2);
+    const vxBrushBSPTreeNode* whole = Leaf(32, 128, 64);
+    EXPECT_EQ(Leaf(128, 32, 64), whole);
+    EXPECT_EQ(Leaf(200, 200, 64), whole);
 }
