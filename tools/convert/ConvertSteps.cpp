@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/math/Angles.h"
+#include "core/math/Math.h"
 #include "framework/Common.h"
 
 vxMd5ConvertTransform::vxMd5ConvertTransform(float scale, const vxVec3* offset, const vxMat3* rotation)
@@ -374,4 +375,159 @@ void AddConvertAnimFrame(const vxMd5ConvertMesh& mesh, const vxList<vxMd5Convert
         frame.joints[j].orientation = frames[j].localAxis.ToCQuat();
     }
     anim.bounds.Append(ComputeMeshBounds(mesh, frames));
+}
+
+vxConvertAnimFrames::vxConvertAnimFrames(const vxMd5ConvertMesh& mesh, vxMd5ConvertAnim& anim)
+    : mesh(mesh), anim(anim), numJoints(0), firstBound(0), pending(0) {}
+
+vxConvertAnimFrames::~vxConvertAnimFrames() { Finish(); }
+
+void vxConvertAnimFrames::Add(const vxList<vxMd5ConvertJoint>& posed) {
+    BuildJointFrames(posed, frames);
+    if (pending > 0 && frames.Num() != numJoints) {
+        MeasureBatch();
+    }
+    const int number = anim.frames.Num();
+    vxMd5ConvertFrame& frame = anim.frames[anim.frames.Append(vxMd5ConvertFrame())];
+    frame.index = number;
+    frame.joints.SetNum(frames.Num());
+    for (int j = 0; j < frames.Num(); j++) {
+        frame.joints[j].position = frames[j].localOrigin;
+        frame.joints[j].orientation = frames[j].localAxis.ToCQuat();
+    }
+    if (pending == 0) {
+        numJoints = frames.Num();
+        firstBound = anim.bounds.Num();
+        values.SetNum(numJoints * 12 * BATCH);
+        for (int i = 0; i < values.Num(); i++) {
+            values[i] = 0.0f;
+        }
+    }
+    vxBounds unmeasured;
+    unmeasured.Clear();
+    anim.bounds.Append(unmeasured);
+    for (int j = 0; j < numJoints; j++) {
+        float* joint = &values[j * 12 * BATCH];
+        const vxMat3& a = frames[j].axis;
+        for (int c = 0; c < 9; c++) {
+            joint[c * BATCH + pending] = a[c / 3][c % 3];
+        }
+        for (int c = 0; c < 3; c++) {
+            joint[(9 + c) * BATCH + pending] = frames[j].origin[c];
+        }
+    }
+    pending++;
+    if (pending == BATCH) {
+        MeasureBatch();
+    }
+}
+
+void vxConvertAnimFrames::Finish() {
+    if (pending > 0) {
+        MeasureBatch();
+    }
+}
+
+namespace {
+
+// Four frames' values side by side; every operation is the scalar one lane by lane.
+typedef float vxFrameLanes __attribute__((vector_size(16)));
+const int FRAME_LANES = 4;
+
+vxFrameLanes LoadLanes(const float* p) {
+    vxFrameLanes v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// One weight's biased point added for four frames: a holds the joint's twelve values, each a
+// batch wide, starting at the four frames' first.
+inline void AddWeightLanes(const float* a, int stride, float ox, float oy, float oz, float bias, vxFrameLanes& x,
+                           vxFrameLanes& y, vxFrameLanes& z) {
+    x += (LoadLanes(a + 0 * stride) * ox + LoadLanes(a + 3 * stride) * oy + LoadLanes(a + 6 * stride) * oz +
+          LoadLanes(a + 9 * stride)) *
+         bias;
+    y += (LoadLanes(a + 1 * stride) * ox + LoadLanes(a + 4 * stride) * oy + LoadLanes(a + 7 * stride) * oz +
+          LoadLanes(a + 10 * stride)) *
+         bias;
+    z += (LoadLanes(a + 2 * stride) * ox + LoadLanes(a + 5 * stride) * oy + LoadLanes(a + 8 * stride) * oz +
+          LoadLanes(a + 11 * stride)) *
+         bias;
+}
+
+// As AddPoint: a value widens a side only when it lies beyond it.
+inline void WidenLanes(const vxFrameLanes& value, vxFrameLanes& mins, vxFrameLanes& maxs) {
+    mins = value < mins ? value : mins;
+    maxs = value > maxs ? value : maxs;
+}
+
+}  // namespace
+
+// ComputeMeshBounds for every frame of the batch: per frame lane the same products, sums and
+// comparisons in the same order. Lanes past the pending frames hold zeros and are not kept.
+void vxConvertAnimFrames::MeasureBatch() {
+    static_assert(BATCH == 2 * FRAME_LANES, "the batch is two groups of lanes");
+    const int B = BATCH;
+    const vxFrameLanes cleared = {vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity};
+    const vxFrameLanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    vxFrameLanes allMins[3][2], allMaxs[3][2];
+    for (int k = 0; k < 3; k++) {
+        for (int g = 0; g < 2; g++) {
+            allMins[k][g] = cleared;
+            allMaxs[k][g] = -cleared;
+        }
+    }
+    const float* joints = numJoints > 0 ? &values[0] : nullptr;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        vxFrameLanes minX0 = cleared, minY0 = cleared, minZ0 = cleared, minX1 = cleared, minY1 = cleared,
+                     minZ1 = cleared;
+        vxFrameLanes maxX0 = -cleared, maxY0 = -cleared, maxZ0 = -cleared, maxX1 = -cleared, maxY1 = -cleared,
+                     maxZ1 = -cleared;
+        const int numVerts = sub.verts.Num();
+        const int numWeights = sub.weights.Num();
+        const vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+        const vxMd5ConvertWeight* weights = numWeights > 0 ? &sub.weights[0] : nullptr;
+        for (int v = 0; v < numVerts; v++) {
+            const vxMd5ConvertVert& vert = verts[v];
+            vxFrameLanes x0 = zero, y0 = zero, z0 = zero, x1 = zero, y1 = zero, z1 = zero;
+            for (int w = 0; w < vert.numWeights; w++) {
+                const int index = vert.firstWeight + w;
+                if (index < 0 || index >= numWeights) {
+                    break;
+                }
+                const vxMd5ConvertWeight& weight = weights[index];
+                if (weight.joint < 0 || weight.joint >= numJoints) {
+                    continue;
+                }
+                const float* a = joints + weight.joint * 12 * B;
+                const vxVec3& o = weight.offset;
+                AddWeightLanes(a, B, o.x, o.y, o.z, weight.bias, x0, y0, z0);
+                AddWeightLanes(a + FRAME_LANES, B, o.x, o.y, o.z, weight.bias, x1, y1, z1);
+            }
+            WidenLanes(x0, minX0, maxX0);
+            WidenLanes(y0, minY0, maxY0);
+            WidenLanes(z0, minZ0, maxZ0);
+            WidenLanes(x1, minX1, maxX1);
+            WidenLanes(y1, minY1, maxY1);
+            WidenLanes(z1, minZ1, maxZ1);
+        }
+        const vxFrameLanes mins[3][2] = {{minX0, minX1}, {minY0, minY1}, {minZ0, minZ1}};
+        const vxFrameLanes maxs[3][2] = {{maxX0, maxX1}, {maxY0, maxY1}, {maxZ0, maxZ1}};
+        for (int k = 0; k < 3; k++) {
+            for (int g = 0; g < 2; g++) {
+                // As ComputeMeshBounds joins its sub-meshes.
+                allMins[k][g] = mins[k][g] < allMins[k][g] ? mins[k][g] : allMins[k][g];
+                allMaxs[k][g] = maxs[k][g] > allMaxs[k][g] ? maxs[k][g] : allMaxs[k][g];
+            }
+        }
+    }
+    for (int f = 0; f < pending; f++) {
+        vxBounds& bounds = anim.bounds[firstBound + f];
+        for (int k = 0; k < 3; k++) {
+            bounds[0][k] = allMins[k][f / FRAME_LANES][f % FRAME_LANES];
+            bounds[1][k] = allMaxs[k][f / FRAME_LANES][f % FRAME_LANES];
+        }
+    }
+    pending = 0;
 }

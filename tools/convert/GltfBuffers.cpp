@@ -326,6 +326,8 @@ int vxGltfAccessorView::SetAccessor(int index) {
     data = nullptr;
     elementSize = 0;
     numComponents = 0;
+    stride = 0;
+    count = 0;
     if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
         return 0;
     }
@@ -348,7 +350,9 @@ int vxGltfAccessorView::SetAccessor(int index) {
     if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num() &&
         GltfAccessorFits(*reader, index)) {
         data = &buffer->data[0] + start;
+        count = a.count;
     }
+    stride = Stride();
     return elementSize;
 }
 
@@ -370,47 +374,19 @@ int vxGltfAccessorView::Stride() const {
 
 int vxGltfAccessorView::BufferNumber() const { return bufferView != nullptr ? bufferView->buffer : -1; }
 
-namespace {
-
-// The bytes [first, first + size) after the view's data, when they are all inside the buffer's
-// bytes and, when it gives a length, inside the buffer view.
-const uint8_t* Inside(const vxGltfAccessorView& view, long long first, long long size) {
-    if (view.data == nullptr || first < 0) {
-        return nullptr;
-    }
-    const long long start = view.data - &view.buffer->data[0];
-    long long end = view.buffer->data.Num();
-    const long long viewEnd = static_cast<long long>(view.bufferView->byteOffset) + view.bufferView->byteLength;
-    if (view.bufferView->byteLength > 0 && viewEnd < end) {
-        end = viewEnd;
-    }
-    if (start + first + size > end) {
-        return nullptr;
-    }
-    return view.data + first;
-}
-
-}  // namespace
-
-const uint8_t* vxGltfAccessorView::Element(int e) const {
-    if (accessor == nullptr || e < 0 || e >= accessor->count) {
-        return nullptr;
-    }
-    return Inside(*this, static_cast<long long>(e) * Stride(), elementSize);
-}
-
 bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
-    if (accessor == nullptr || e < 0 || e >= accessor->count) {
+    if (data == nullptr || e < 0 || e >= count) {
         return false;
     }
     const int size = GltfComponentSize(accessor->componentType);
-    const long long first = static_cast<long long>(e) * Stride();
-    // The three components must lie inside the accessor's last element too.
-    const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
-    const uint8_t* p = first + 3LL * size <= end ? Inside(*this, first, 3LL * size) : nullptr;
-    if (p == nullptr) {
+    const long long first = static_cast<long long>(e) * stride;
+    // The three components must lie inside the accessor's last element too; with data kept,
+    // that element lies inside the buffer and the view.
+    const long long end = (static_cast<long long>(count) - 1) * stride + elementSize;
+    if (first + 3LL * size > end) {
         return false;
     }
+    const uint8_t* p = data + first;
     for (int k = 0; k < 3; k++) {
         const uint8_t* c = p + k * size;
         out[k] = accessor->componentType == GLTF_FLOAT ? static_cast<int32_t>(FloatToUnsignedSat(LittleFloat(c)))

@@ -243,8 +243,11 @@ public:
     int Stride() const;
     // The buffer number of the accessor's view, -1 without one (for messages).
     int BufferNumber() const;
-    // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer.
-    const uint8_t* Element(int e) const;
+    // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer:
+    // data is kept only when every element does, so the check is the index alone.
+    const uint8_t* Element(int e) const {
+        return data != nullptr && e >= 0 && e < count ? data + static_cast<long long>(e) * stride : nullptr;
+    }
     // Three consecutive components from element e, widened to int32 by the component type;
     // false, the output unchanged, when they are not all inside the accessor and the buffer.
     bool ReadTriangle(int e, int32_t out[3]) const;
@@ -262,6 +265,8 @@ public:
     const uint8_t* data = nullptr;
     int elementSize = 0;
     int numComponents = 0;  // of the type, found once when the accessor is set
+    int stride = 0;         // the view's stride, else the element size
+    int count = 0;          // the accessor's element count while data is set, else 0
 };
 
 // Bytes of one component of the type: 1, 2, else 4.
