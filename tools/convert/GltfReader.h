@@ -6,6 +6,7 @@
 #define VX_TOOLS_CONVERT_GLTFREADER_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/geometry/DrawVert.h"
 #include "core/lib/List.h"
@@ -232,6 +233,12 @@ private:
     vxGltfReader& operator=(const vxGltfReader&) = delete;
 };
 
+// Four bytes in file order, little-endian whatever the host.
+inline uint32_t GltfLittleU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 // Finds the bytes of an accessor's elements; borrows the reader's records.
 class vxGltfAccessorView {
 public:
@@ -250,12 +257,56 @@ public:
     }
     // Three consecutive components from element e, widened to int32 by the component type;
     // false, the output unchanged, when they are not all inside the accessor and the buffer.
-    bool ReadTriangle(int e, int32_t out[3]) const;
+    bool ReadTriangle(int e, int32_t out[3]) const {
+        if (data == nullptr || e < 0 || e >= count) {
+            return false;
+        }
+        if (accessor->componentType != GLTF_UNSIGNED_INT) {
+            return ReadOtherTriangle(e, out);
+        }
+        const long long first = static_cast<long long>(e) * stride;
+        if (first + 12 > (static_cast<long long>(count) - 1) * stride + elementSize) {
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            out[k] = static_cast<int32_t>(GltfLittleU32(data + first + 4 * k));
+        }
+        return true;
+    }
     // The first n components of element e as floats, integer types decoded (normalised when
-    // the accessor says so); false when the element is not there.
-    bool ReadFloats(int e, int n, float* out) const;
-    // The first n components of element e as int32 by the component type.
-    bool ReadInts(int e, int n, int32_t* out) const;
+    // the accessor says so); false when the element is not there. Float data, the usual kind,
+    // is read here; the rest by ReadOtherFloats.
+    bool ReadFloats(int e, int n, float* out) const {
+        const uint8_t* p = n <= numComponents ? Element(e) : nullptr;
+        if (p == nullptr) {
+            return false;
+        }
+        if (accessor->componentType != GLTF_FLOAT) {
+            ReadOtherFloats(p, n, out);
+            return true;
+        }
+        for (int k = 0; k < n; k++) {
+            const uint32_t bits = GltfLittleU32(p + 4 * k);
+            memcpy(&out[k], &bits, sizeof(bits));
+        }
+        return true;
+    }
+    // The first n components of element e as int32 by the component type; unsigned bytes, the
+    // usual joint numbers, are read here.
+    bool ReadInts(int e, int n, int32_t* out) const {
+        const uint8_t* p = n <= numComponents ? Element(e) : nullptr;
+        if (p == nullptr) {
+            return false;
+        }
+        if (accessor->componentType != GLTF_UNSIGNED_BYTE) {
+            ReadOtherInts(p, n, out);
+            return true;
+        }
+        for (int k = 0; k < n; k++) {
+            out[k] = p[k];
+        }
+        return true;
+    }
 
     int accessorIndex = -1;
     const vxGltfReader* reader = nullptr;
@@ -267,6 +318,11 @@ public:
     int numComponents = 0;  // of the type, found once when the accessor is set
     int stride = 0;         // the view's stride, else the element size
     int count = 0;          // the accessor's element count while data is set, else 0
+
+private:
+    bool ReadOtherTriangle(int e, int32_t out[3]) const;
+    void ReadOtherFloats(const uint8_t* p, int n, float* out) const;
+    void ReadOtherInts(const uint8_t* p, int n, int32_t* out) const;
 };
 
 // Bytes of one component of the type: 1, 2, else 4.
