@@ -321,8 +321,6 @@ int vxGltfAccessorView::SetAccessor(int index) {
     data = nullptr;
     elementSize = 0;
     numComponents = 0;
-    stride = 0;
-    count = 0;
     if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
         return 0;
     }
@@ -345,9 +343,7 @@ int vxGltfAccessorView::SetAccessor(int index) {
     if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num() &&
         GltfAccessorFits(*reader, index)) {
         data = &buffer->data[0] + start;
-        count = a.count;
     }
-    stride = Stride();
     return elementSize;
 }
 
@@ -363,25 +359,20 @@ int vxGltfAccessorView::SetFirst(const vxGltfReader* owner, const vxList<int>& i
 
 int vxGltfAccessorView::NumComponents() const { return numComponents; }
 
-int vxGltfAccessorView::Stride() const {
-    return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
-}
-
 int vxGltfAccessorView::BufferNumber() const { return bufferView != nullptr ? bufferView->buffer : -1; }
 
 bool vxGltfAccessorView::ReadOtherTriangle(int e, int32_t out[3]) const {
-    if (data == nullptr || e < 0 || e >= count) {
+    if (accessor == nullptr || e < 0 || e >= accessor->count) {
         return false;
     }
     const int size = GltfComponentSize(accessor->componentType);
-    const long long first = static_cast<long long>(e) * stride;
-    // The three components must lie inside the accessor's last element too; with data kept,
-    // that element lies inside the buffer and the view.
-    const long long end = (static_cast<long long>(count) - 1) * stride + elementSize;
-    if (first + 3LL * size > end) {
+    const long long first = static_cast<long long>(e) * Stride();
+    // The three components must lie inside the accessor's last element too.
+    const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
+    const uint8_t* p = first + 3LL * size <= end ? Inside(first, 3LL * size) : nullptr;
+    if (p == nullptr) {
         return false;
     }
-    const uint8_t* p = data + first;
     for (int k = 0; k < 3; k++) {
         const uint8_t* c = p + k * size;
         out[k] = accessor->componentType == GLTF_FLOAT ? static_cast<int32_t>(FloatToUnsignedSat(LittleFloat(c)))

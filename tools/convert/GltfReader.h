@@ -247,29 +247,37 @@ public:
     int SetFirst(const vxGltfReader* owner, const vxList<int>& indexes);
     int NumComponents() const;
     bool HasData() const { return data != nullptr; }
-    int Stride() const;
+    int Stride() const {
+        return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
+    }
     // The buffer number of the accessor's view, -1 without one (for messages).
     int BufferNumber() const;
-    // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer:
-    // data is kept only when every element does, so the check is the index alone.
+    // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer.
+    // The records are read as they stand at each call.
     const uint8_t* Element(int e) const {
-        return data != nullptr && e >= 0 && e < count ? data + static_cast<long long>(e) * stride : nullptr;
+        if (accessor == nullptr || e < 0 || e >= accessor->count) {
+            return nullptr;
+        }
+        return Inside(static_cast<long long>(e) * Stride(), elementSize);
     }
     // Three consecutive components from element e, widened to int32 by the component type;
     // false, the output unchanged, when they are not all inside the accessor and the buffer.
     bool ReadTriangle(int e, int32_t out[3]) const {
-        if (data == nullptr || e < 0 || e >= count) {
-            return false;
-        }
-        if (accessor->componentType != GLTF_UNSIGNED_INT) {
+        if (accessor == nullptr || accessor->componentType != GLTF_UNSIGNED_INT) {
             return ReadOtherTriangle(e, out);
         }
-        const long long first = static_cast<long long>(e) * stride;
-        if (first + 12 > (static_cast<long long>(count) - 1) * stride + elementSize) {
+        if (e < 0 || e >= accessor->count) {
+            return false;
+        }
+        const long long first = static_cast<long long>(e) * Stride();
+        // The three components must lie inside the accessor's last element too.
+        const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
+        const uint8_t* p = first + 12 <= end ? Inside(first, 12) : nullptr;
+        if (p == nullptr) {
             return false;
         }
         for (int k = 0; k < 3; k++) {
-            out[k] = static_cast<int32_t>(GltfLittleU32(data + first + 4 * k));
+            out[k] = static_cast<int32_t>(GltfLittleU32(p + 4 * k));
         }
         return true;
     }
@@ -316,10 +324,22 @@ public:
     const uint8_t* data = nullptr;
     int elementSize = 0;
     int numComponents = 0;  // of the type, found once when the accessor is set
-    int stride = 0;         // the view's stride, else the element size
-    int count = 0;          // the accessor's element count while data is set, else 0
 
 private:
+    // The bytes [first, first + size) after data, when they all lie inside the buffer's bytes
+    // and, when it gives a length, inside the buffer view.
+    const uint8_t* Inside(long long first, long long size) const {
+        if (data == nullptr || first < 0) {
+            return nullptr;
+        }
+        const long long start = data - &buffer->data[0];
+        long long end = buffer->data.Num();
+        const long long viewEnd = static_cast<long long>(bufferView->byteOffset) + bufferView->byteLength;
+        if (bufferView->byteLength > 0 && viewEnd < end) {
+            end = viewEnd;
+        }
+        return start + first + size > end ? nullptr : data + first;
+    }
     bool ReadOtherTriangle(int e, int32_t out[3]) const;
     void ReadOtherFloats(const uint8_t* p, int n, float* out) const;
     void ReadOtherInts(const uint8_t* p, int n, int32_t* out) const;
