@@ -430,29 +430,39 @@ void vxConvertAnimFrames::Finish() {
 
 namespace {
 
-// Four frames' values side by side; every operation is the scalar one lane by lane.
-typedef float vxFrameLanes __attribute__((vector_size(16)));
-const int FRAME_LANES = 4;
+// The batch's frames side by side; every operation is the scalar one lane by lane. Built for
+// processors with AVX too, where the batch is one register instead of two.
+typedef float vxFrameLanes __attribute__((vector_size(4 * vxConvertAnimFrames::BATCH)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VX_FRAME_LANES_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VX_FRAME_LANES_CLONES
+#endif
 
-vxFrameLanes LoadLanes(const float* p) {
-    vxFrameLanes v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
+inline void LoadLanes(const float* p, vxFrameLanes& v) { memcpy(&v, p, sizeof(v)); }
 
-// One weight's biased point added for four frames: a holds the joint's twelve values, each a
-// batch wide, starting at the four frames' first.
-inline void AddWeightLanes(const float* a, int stride, float ox, float oy, float oz, float bias, vxFrameLanes& x,
-                           vxFrameLanes& y, vxFrameLanes& z) {
-    x += (LoadLanes(a + 0 * stride) * ox + LoadLanes(a + 3 * stride) * oy + LoadLanes(a + 6 * stride) * oz +
-          LoadLanes(a + 9 * stride)) *
-         bias;
-    y += (LoadLanes(a + 1 * stride) * ox + LoadLanes(a + 4 * stride) * oy + LoadLanes(a + 7 * stride) * oz +
-          LoadLanes(a + 10 * stride)) *
-         bias;
-    z += (LoadLanes(a + 2 * stride) * ox + LoadLanes(a + 5 * stride) * oy + LoadLanes(a + 8 * stride) * oz +
-          LoadLanes(a + 11 * stride)) *
-         bias;
+// One weight's biased point added for the batch: a holds the joint's twelve values (its axis
+// row by row, then its origin), each a batch wide. Vectors go by reference: by value their
+// passing would depend on the build's instruction set.
+inline void AddWeightLanes(const float* a, float ox, float oy, float oz, float bias, vxFrameLanes& x, vxFrameLanes& y,
+                           vxFrameLanes& z) {
+    const int B = vxConvertAnimFrames::BATCH;
+    vxFrameLanes r0x, r0y, r0z, r1x, r1y, r1z, r2x, r2y, r2z, tx, ty, tz;
+    LoadLanes(a + 0 * B, r0x);
+    LoadLanes(a + 1 * B, r0y);
+    LoadLanes(a + 2 * B, r0z);
+    LoadLanes(a + 3 * B, r1x);
+    LoadLanes(a + 4 * B, r1y);
+    LoadLanes(a + 5 * B, r1z);
+    LoadLanes(a + 6 * B, r2x);
+    LoadLanes(a + 7 * B, r2y);
+    LoadLanes(a + 8 * B, r2z);
+    LoadLanes(a + 9 * B, tx);
+    LoadLanes(a + 10 * B, ty);
+    LoadLanes(a + 11 * B, tz);
+    x += (r0x * ox + r1x * oy + r2x * oz + tx) * bias;
+    y += (r0y * ox + r1y * oy + r2y * oz + ty) * bias;
+    z += (r0z * ox + r1z * oy + r2z * oz + tz) * bias;
 }
 
 // As AddPoint: a value widens a side only when it lies beyond it.
@@ -461,36 +471,26 @@ inline void WidenLanes(const vxFrameLanes& value, vxFrameLanes& mins, vxFrameLan
     maxs = value > maxs ? value : maxs;
 }
 
-}  // namespace
-
-// ComputeMeshBounds for every frame of the batch: per frame lane the same products, sums and
-// comparisons in the same order. Lanes past the pending frames hold zeros and are not kept.
-void vxConvertAnimFrames::MeasureBatch() {
-    static_assert(BATCH == 2 * FRAME_LANES, "the batch is two groups of lanes");
-    const int B = BATCH;
-    const vxFrameLanes cleared = {vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity};
-    const vxFrameLanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    vxFrameLanes allMins[3][2], allMaxs[3][2];
+// ComputeMeshBounds for every frame of a batch: per frame lane the same products, sums and
+// comparisons in the same order. joints holds numJoints joints' values, each a batch wide.
+VX_FRAME_LANES_CLONES void MeasureLanes(const vxMd5ConvertMesh& mesh, const float* joints, int numJoints, float* mins,
+                                        float* maxs) {
+    vxFrameLanes allMins[3], allMaxs[3];
     for (int k = 0; k < 3; k++) {
-        for (int g = 0; g < 2; g++) {
-            allMins[k][g] = cleared;
-            allMaxs[k][g] = -cleared;
-        }
+        allMins[k] = vxFrameLanes{} + vxMath::Infinity;
+        allMaxs[k] = vxFrameLanes{} - vxMath::Infinity;
     }
-    const float* joints = numJoints > 0 ? &values[0] : nullptr;
     for (int m = 0; m < mesh.meshes.Num(); m++) {
         const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
-        vxFrameLanes minX0 = cleared, minY0 = cleared, minZ0 = cleared, minX1 = cleared, minY1 = cleared,
-                     minZ1 = cleared;
-        vxFrameLanes maxX0 = -cleared, maxY0 = -cleared, maxZ0 = -cleared, maxX1 = -cleared, maxY1 = -cleared,
-                     maxZ1 = -cleared;
+        vxFrameLanes minX = vxFrameLanes{} + vxMath::Infinity, minY = minX, minZ = minX;
+        vxFrameLanes maxX = vxFrameLanes{} - vxMath::Infinity, maxY = maxX, maxZ = maxX;
         const int numVerts = sub.verts.Num();
         const int numWeights = sub.weights.Num();
         const vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
         const vxMd5ConvertWeight* weights = numWeights > 0 ? &sub.weights[0] : nullptr;
         for (int v = 0; v < numVerts; v++) {
             const vxMd5ConvertVert& vert = verts[v];
-            vxFrameLanes x0 = zero, y0 = zero, z0 = zero, x1 = zero, y1 = zero, z1 = zero;
+            vxFrameLanes x = {}, y = {}, z = {};
             for (int w = 0; w < vert.numWeights; w++) {
                 const int index = vert.firstWeight + w;
                 if (index < 0 || index >= numWeights) {
@@ -500,33 +500,38 @@ void vxConvertAnimFrames::MeasureBatch() {
                 if (weight.joint < 0 || weight.joint >= numJoints) {
                     continue;
                 }
-                const float* a = joints + weight.joint * 12 * B;
                 const vxVec3& o = weight.offset;
-                AddWeightLanes(a, B, o.x, o.y, o.z, weight.bias, x0, y0, z0);
-                AddWeightLanes(a + FRAME_LANES, B, o.x, o.y, o.z, weight.bias, x1, y1, z1);
+                AddWeightLanes(joints + weight.joint * 12 * vxConvertAnimFrames::BATCH, o.x, o.y, o.z, weight.bias, x,
+                               y, z);
             }
-            WidenLanes(x0, minX0, maxX0);
-            WidenLanes(y0, minY0, maxY0);
-            WidenLanes(z0, minZ0, maxZ0);
-            WidenLanes(x1, minX1, maxX1);
-            WidenLanes(y1, minY1, maxY1);
-            WidenLanes(z1, minZ1, maxZ1);
+            WidenLanes(x, minX, maxX);
+            WidenLanes(y, minY, maxY);
+            WidenLanes(z, minZ, maxZ);
         }
-        const vxFrameLanes mins[3][2] = {{minX0, minX1}, {minY0, minY1}, {minZ0, minZ1}};
-        const vxFrameLanes maxs[3][2] = {{maxX0, maxX1}, {maxY0, maxY1}, {maxZ0, maxZ1}};
+        const vxFrameLanes subMins[3] = {minX, minY, minZ}, subMaxs[3] = {maxX, maxY, maxZ};
         for (int k = 0; k < 3; k++) {
-            for (int g = 0; g < 2; g++) {
-                // As ComputeMeshBounds joins its sub-meshes.
-                allMins[k][g] = mins[k][g] < allMins[k][g] ? mins[k][g] : allMins[k][g];
-                allMaxs[k][g] = maxs[k][g] > allMaxs[k][g] ? maxs[k][g] : allMaxs[k][g];
-            }
+            // As ComputeMeshBounds joins its sub-meshes.
+            allMins[k] = subMins[k] < allMins[k] ? subMins[k] : allMins[k];
+            allMaxs[k] = subMaxs[k] > allMaxs[k] ? subMaxs[k] : allMaxs[k];
         }
     }
+    for (int k = 0; k < 3; k++) {
+        memcpy(mins + k * vxConvertAnimFrames::BATCH, &allMins[k], sizeof(allMins[k]));
+        memcpy(maxs + k * vxConvertAnimFrames::BATCH, &allMaxs[k], sizeof(allMaxs[k]));
+    }
+}
+
+}  // namespace
+
+// Lanes past the pending frames hold zeros; their bounds are not kept.
+void vxConvertAnimFrames::MeasureBatch() {
+    float mins[3 * BATCH], maxs[3 * BATCH];
+    MeasureLanes(mesh, numJoints > 0 ? &values[0] : nullptr, numJoints, mins, maxs);
     for (int f = 0; f < pending; f++) {
         vxBounds& bounds = anim.bounds[firstBound + f];
         for (int k = 0; k < 3; k++) {
-            bounds[0][k] = allMins[k][f / FRAME_LANES][f % FRAME_LANES];
-            bounds[1][k] = allMaxs[k][f / FRAME_LANES][f % FRAME_LANES];
+            bounds[0][k] = mins[k * BATCH + f];
+            bounds[1][k] = maxs[k * BATCH + f];
         }
     }
     pending = 0;
