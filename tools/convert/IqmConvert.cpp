@@ -70,34 +70,27 @@ void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vx
 bool InList(int64_t index, int count) { return index >= 0 && index < count; }
 
 // Sizes the sub-mesh's lists for the triangles first to end once: each vertex counted at its
-// first use with the weights it will get, up to where the build would refuse the mesh. seen
-// (one entry a position, all -1) is used to mark and is left as it was.
-void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& seen) {
-    int numVerts = 0, numWeights = 0, stop = end;
-    for (int t = first; t < stop; t++) {
+// first use with the weights it will get, up to where the build would refuse the mesh. A
+// counted vertex's entry in md5Number goes from -1 to -2: still unmade, and reset with the
+// vertices the build makes.
+void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number) {
+    const int MARKED = -2;
+    int numVerts = 0, numWeights = 0;
+    for (int t = first; t < end; t++) {
         for (int k = 0; k < 3; k++) {
             const int v = reader.triangles[t].vertex[k];
             if (!InList(v, reader.positions.Num()) || !InList(v, reader.blendWeights.Num())) {
-                stop = t;
+                t = end;
                 break;
             }
-            if (seen[v] < 0) {
-                seen[v] = 0;
+            if (md5Number[v] == -1) {
+                md5Number[v] = MARKED;
                 int n = 0;
                 while (n < 4 && reader.blendWeights[v].b[n] != 0) {
                     n++;
                 }
                 numVerts++;
                 numWeights += n;
-            }
-        }
-    }
-    // The stopping triangle's corners before the refused one were marked too.
-    for (int t = first; t <= stop && t < end; t++) {
-        for (int k = 0; k < 3; k++) {
-            const int v = reader.triangles[t].vertex[k];
-            if (InList(v, reader.positions.Num())) {
-                seen[v] = -1;
             }
         }
     }
