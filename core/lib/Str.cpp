@@ -5,6 +5,7 @@
 
 #include <locale.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -787,10 +788,144 @@ int vxStr::snPrintf(char* dest, int size, const char* fmt, ...) {
     return len;
 }
 
+namespace {
+
+#if defined(__SIZEOF_INT128__)
+// "%.10f" of d written at out (at most 22 bytes) when |d| < 1e9 and the decimal point is '.':
+// the exact value times 1e10 rounded half to even, as the C library rounds it, and a minus
+// sign whenever the sign bit is set. False, nothing written, otherwise.
+bool FormatFixedTen(double d, char* out, int* length) {
+    uint64_t bits;
+    memcpy(&bits, &d, sizeof(bits));
+    const bool negative = (bits >> 63) != 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t fraction = bits & ((1ull << 52) - 1);
+    if (exponent == 0x7ff || !(d < 1e9 && d > -1e9)) {
+        return false;
+    }
+    const uint64_t mantissa = exponent == 0 ? fraction : fraction | (1ull << 52);
+    const int shift = (exponent == 0 ? -1074 : exponent - 1075) + 10;
+    // d * 1e10 = mantissa * 5^10 * 2^shift, with mantissa * 5^10 below 2^77.
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 9765625u;
+    uint64_t scaled;
+    if (shift >= 0) {
+        scaled = static_cast<uint64_t>(product << shift);
+    } else if (-shift >= 100) {
+        scaled = 0;  // below half of the last digit
+    } else {
+        const int s = -shift;
+        unsigned __int128 whole = product >> s;
+        const unsigned __int128 rest = product - (whole << s);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            whole++;
+        }
+        scaled = static_cast<uint64_t>(whole);
+    }
+    char digits[24];
+    int n = 0;
+    uint64_t integer = scaled / 10000000000ull;
+    uint64_t decimals = scaled % 10000000000ull;
+    do {
+        digits[n++] = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    int at = 0;
+    if (negative) {
+        out[at++] = '-';
+    }
+    while (n > 0) {
+        out[at++] = digits[--n];
+    }
+    out[at++] = '.';
+    for (int k = 9; k >= 0; k--) {
+        out[at + k] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    *length = at + 10;
+    return true;
+}
+
+// A format of plain text, "%d", "%.10f" and "%%" only, the model writers' number lines, written
+// without the C library's float conversion, which is most of such a text's cost. -1 when the
+// format holds anything else, a value takes the general path or the text does not fit: the
+// caller then formats with vsnprintf, its arguments untouched.
+int FormatPlainNumbers(char* dest, int size, const char* fmt, va_list args) {
+    for (const char* p = fmt; *p != '\0'; p++) {
+        if (*p != '%') {
+            continue;
+        }
+        if (p[1] == 'd' || p[1] == '%') {
+            p++;
+        } else if (strncmp(p + 1, ".10f", 4) == 0) {
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    const struct lconv* numbers = localeconv();
+    if (numbers == nullptr || strcmp(numbers->decimal_point, ".") != 0) {
+        return -1;
+    }
+    int at = 0;
+    for (const char* p = fmt; *p != '\0'; p++) {
+        char piece[32];
+        int length = 0;
+        if (*p != '%') {
+            piece[0] = *p;
+            length = 1;
+        } else if (p[1] == '%') {
+            piece[0] = '%';
+            length = 1;
+            p++;
+        } else if (p[1] == 'd') {
+            const int value = va_arg(args, int);
+            uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+            char digits[12];
+            int n = 0;
+            do {
+                digits[n++] = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (value < 0) {
+                piece[length++] = '-';
+            }
+            while (n > 0) {
+                piece[length++] = digits[--n];
+            }
+            p++;
+        } else {
+            if (!FormatFixedTen(va_arg(args, double), piece, &length)) {
+                return -1;
+            }
+            p += 4;
+        }
+        if (at + length >= size) {
+            return -1;
+        }
+        memcpy(dest + at, piece, static_cast<size_t>(length));
+        at += length;
+    }
+    dest[at] = '\0';
+    return at;
+}
+#endif
+
+}  // namespace
+
 int vxStr::vsnPrintf(char* dest, int size, const char* fmt, va_list args) {
     if (size <= 0) {
         return -1;  // there is no byte to terminate
     }
+#if defined(__SIZEOF_INT128__)
+    va_list plain;
+    va_copy(plain, args);
+    const int fast = FormatPlainNumbers(dest, size, fmt, plain);
+    va_end(plain);
+    if (fast >= 0) {
+        return fast;
+    }
+#endif
     const int len = vsnprintf(dest, static_cast<size_t>(size), fmt, args);
     dest[size - 1] = '\0';
     if (len < 0 || len >= size) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/math/Angles.h"
+#include "core/math/Math.h"
 #include "framework/Common.h"
 
 vxMd5ConvertTransform::vxMd5ConvertTransform(float scale, const vxVec3* offset, const vxMat3* rotation)
@@ -374,4 +375,164 @@ void AddConvertAnimFrame(const vxMd5ConvertMesh& mesh, const vxList<vxMd5Convert
         frame.joints[j].orientation = frames[j].localAxis.ToCQuat();
     }
     anim.bounds.Append(ComputeMeshBounds(mesh, frames));
+}
+
+vxConvertAnimFrames::vxConvertAnimFrames(const vxMd5ConvertMesh& mesh, vxMd5ConvertAnim& anim)
+    : mesh(mesh), anim(anim), numJoints(0), firstBound(0), pending(0) {}
+
+vxConvertAnimFrames::~vxConvertAnimFrames() { Finish(); }
+
+void vxConvertAnimFrames::Add(const vxList<vxMd5ConvertJoint>& posed) {
+    BuildJointFrames(posed, frames);
+    if (pending > 0 && frames.Num() != numJoints) {
+        MeasureBatch();
+    }
+    const int number = anim.frames.Num();
+    vxMd5ConvertFrame& frame = anim.frames[anim.frames.Append(vxMd5ConvertFrame())];
+    frame.index = number;
+    frame.joints.SetNum(frames.Num());
+    for (int j = 0; j < frames.Num(); j++) {
+        frame.joints[j].position = frames[j].localOrigin;
+        frame.joints[j].orientation = frames[j].localAxis.ToCQuat();
+    }
+    if (pending == 0) {
+        numJoints = frames.Num();
+        firstBound = anim.bounds.Num();
+        values.SetNum(numJoints * 12 * BATCH);
+        for (int i = 0; i < values.Num(); i++) {
+            values[i] = 0.0f;
+        }
+    }
+    vxBounds unmeasured;
+    unmeasured.Clear();
+    anim.bounds.Append(unmeasured);
+    for (int j = 0; j < numJoints; j++) {
+        float* joint = &values[j * 12 * BATCH];
+        const vxMat3& a = frames[j].axis;
+        for (int c = 0; c < 9; c++) {
+            joint[c * BATCH + pending] = a[c / 3][c % 3];
+        }
+        for (int c = 0; c < 3; c++) {
+            joint[(9 + c) * BATCH + pending] = frames[j].origin[c];
+        }
+    }
+    pending++;
+    if (pending == BATCH) {
+        MeasureBatch();
+    }
+}
+
+void vxConvertAnimFrames::Finish() {
+    if (pending > 0) {
+        MeasureBatch();
+    }
+}
+
+namespace {
+
+// The batch's frames side by side; every operation is the scalar one lane by lane. Built for
+// processors with AVX too, where the batch is one register instead of two.
+typedef float vxFrameLanes __attribute__((vector_size(4 * vxConvertAnimFrames::BATCH)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VX_FRAME_LANES_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VX_FRAME_LANES_CLONES
+#endif
+
+inline void LoadLanes(const float* p, vxFrameLanes& v) { memcpy(&v, p, sizeof(v)); }
+
+// One weight's biased point added for the batch: a holds the joint's twelve values (its axis
+// row by row, then its origin), each a batch wide. Vectors go by reference: by value their
+// passing would depend on the build's instruction set.
+inline void AddWeightLanes(const float* a, float ox, float oy, float oz, float bias, vxFrameLanes& x, vxFrameLanes& y,
+                           vxFrameLanes& z) {
+    const int B = vxConvertAnimFrames::BATCH;
+    vxFrameLanes r0x, r0y, r0z, r1x, r1y, r1z, r2x, r2y, r2z, tx, ty, tz;
+    LoadLanes(a + 0 * B, r0x);
+    LoadLanes(a + 1 * B, r0y);
+    LoadLanes(a + 2 * B, r0z);
+    LoadLanes(a + 3 * B, r1x);
+    LoadLanes(a + 4 * B, r1y);
+    LoadLanes(a + 5 * B, r1z);
+    LoadLanes(a + 6 * B, r2x);
+    LoadLanes(a + 7 * B, r2y);
+    LoadLanes(a + 8 * B, r2z);
+    LoadLanes(a + 9 * B, tx);
+    LoadLanes(a + 10 * B, ty);
+    LoadLanes(a + 11 * B, tz);
+    x += (r0x * ox + r1x * oy + r2x * oz + tx) * bias;
+    y += (r0y * ox + r1y * oy + r2y * oz + ty) * bias;
+    z += (r0z * ox + r1z * oy + r2z * oz + tz) * bias;
+}
+
+// As AddPoint: a value widens a side only when it lies beyond it.
+inline void WidenLanes(const vxFrameLanes& value, vxFrameLanes& mins, vxFrameLanes& maxs) {
+    mins = value < mins ? value : mins;
+    maxs = value > maxs ? value : maxs;
+}
+
+// ComputeMeshBounds for every frame of a batch: per frame lane the same products, sums and
+// comparisons in the same order. joints holds numJoints joints' values, each a batch wide.
+VX_FRAME_LANES_CLONES void MeasureLanes(const vxMd5ConvertMesh& mesh, const float* joints, int numJoints, float* mins,
+                                        float* maxs) {
+    vxFrameLanes allMins[3], allMaxs[3];
+    for (int k = 0; k < 3; k++) {
+        allMins[k] = vxFrameLanes{} + vxMath::Infinity;
+        allMaxs[k] = vxFrameLanes{} - vxMath::Infinity;
+    }
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        vxFrameLanes minX = vxFrameLanes{} + vxMath::Infinity, minY = minX, minZ = minX;
+        vxFrameLanes maxX = vxFrameLanes{} - vxMath::Infinity, maxY = maxX, maxZ = maxX;
+        const int numVerts = sub.verts.Num();
+        const int numWeights = sub.weights.Num();
+        const vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+        const vxMd5ConvertWeight* weights = numWeights > 0 ? &sub.weights[0] : nullptr;
+        for (int v = 0; v < numVerts; v++) {
+            const vxMd5ConvertVert& vert = verts[v];
+            vxFrameLanes x = {}, y = {}, z = {};
+            for (int w = 0; w < vert.numWeights; w++) {
+                const int index = vert.firstWeight + w;
+                if (index < 0 || index >= numWeights) {
+                    break;
+                }
+                const vxMd5ConvertWeight& weight = weights[index];
+                if (weight.joint < 0 || weight.joint >= numJoints) {
+                    continue;
+                }
+                const vxVec3& o = weight.offset;
+                AddWeightLanes(joints + weight.joint * 12 * vxConvertAnimFrames::BATCH, o.x, o.y, o.z, weight.bias, x,
+                               y, z);
+            }
+            WidenLanes(x, minX, maxX);
+            WidenLanes(y, minY, maxY);
+            WidenLanes(z, minZ, maxZ);
+        }
+        const vxFrameLanes subMins[3] = {minX, minY, minZ}, subMaxs[3] = {maxX, maxY, maxZ};
+        for (int k = 0; k < 3; k++) {
+            // As ComputeMeshBounds joins its sub-meshes.
+            allMins[k] = subMins[k] < allMins[k] ? subMins[k] : allMins[k];
+            allMaxs[k] = subMaxs[k] > allMaxs[k] ? subMaxs[k] : allMaxs[k];
+        }
+    }
+    for (int k = 0; k < 3; k++) {
+        memcpy(mins + k * vxConvertAnimFrames::BATCH, &allMins[k], sizeof(allMins[k]));
+        memcpy(maxs + k * vxConvertAnimFrames::BATCH, &allMaxs[k], sizeof(allMaxs[k]));
+    }
+}
+
+}  // namespace
+
+// Lanes past the pending frames hold zeros; their bounds are not kept.
+void vxConvertAnimFrames::MeasureBatch() {
+    float mins[3 * BATCH], maxs[3 * BATCH];
+    MeasureLanes(mesh, numJoints > 0 ? &values[0] : nullptr, numJoints, mins, maxs);
+    for (int f = 0; f < pending; f++) {
+        vxBounds& bounds = anim.bounds[firstBound + f];
+        for (int k = 0; k < 3; k++) {
+            bounds[0][k] = mins[k * BATCH + f];
+            bounds[1][k] = maxs[k * BATCH + f];
+        }
+    }
+    pending = 0;
 }

@@ -90,4 +90,31 @@ void BuildConvertAnimLayout(const vxMd5ConvertMesh& mesh, vxMd5ConvertAnim& anim
 // parent-relative poses and its bounds.
 void AddConvertAnimFrame(const vxMd5ConvertMesh& mesh, const vxList<vxMd5ConvertJoint>& posed, vxMd5ConvertAnim& anim);
 
+// AddConvertAnimFrame for a run of frames, the bounds measured a batch of frames at a time:
+// one pass over the mesh's weights serves the whole batch, each frame's sums formed as
+// ComputeMeshBounds forms them, so the bounds are the same. The last batch is measured by
+// Finish or the destructor.
+class vxConvertAnimFrames {
+public:
+    vxConvertAnimFrames(const vxMd5ConvertMesh& mesh, vxMd5ConvertAnim& anim);
+    ~vxConvertAnimFrames();
+    void Add(const vxList<vxMd5ConvertJoint>& posed);
+    void Finish();
+
+    static const int BATCH = 8;
+
+private:
+    const vxMd5ConvertMesh& mesh;
+    vxMd5ConvertAnim& anim;
+    vxList<vxMd5ConvertJointFrame> frames;  // the frame being added
+    vxList<float> values;                   // per joint its axis and origin, each value BATCH frames wide
+    int numJoints;                          // of the batch's frames
+    int firstBound;                         // the batch's first entry in anim.bounds
+    int pending;                            // frames in the batch
+
+    void MeasureBatch();
+    vxConvertAnimFrames(const vxConvertAnimFrames&) = delete;
+    vxConvertAnimFrames& operator=(const vxConvertAnimFrames&) = delete;
+};
+
 #endif

@@ -38,13 +38,8 @@ void SizeBuffer(vxGltfBuffer& buffer, int number) {
     buffer.data.SetNum(buffer.byteLength);
 }
 
-uint32_t LittleU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 float LittleFloat(const uint8_t* p) {
-    const uint32_t bits = LittleU32(p);
+    const uint32_t bits = GltfLittleU32(p);
     float f;
     memcpy(&f, &bits, 4);
     return f;
@@ -67,7 +62,7 @@ int32_t IntComponent(const uint8_t* p, int componentType) {
         case GLTF_UNSIGNED_BYTE: return p[0];
         case GLTF_SHORT: return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
         case GLTF_UNSIGNED_SHORT: return static_cast<uint16_t>(p[0] | p[1] << 8);
-        default: return static_cast<int32_t>(LittleU32(p));
+        default: return static_cast<int32_t>(GltfLittleU32(p));
     }
 }
 
@@ -364,42 +359,9 @@ int vxGltfAccessorView::SetFirst(const vxGltfReader* owner, const vxList<int>& i
 
 int vxGltfAccessorView::NumComponents() const { return numComponents; }
 
-int vxGltfAccessorView::Stride() const {
-    return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
-}
-
 int vxGltfAccessorView::BufferNumber() const { return bufferView != nullptr ? bufferView->buffer : -1; }
 
-namespace {
-
-// The bytes [first, first + size) after the view's data, when they are all inside the buffer's
-// bytes and, when it gives a length, inside the buffer view.
-const uint8_t* Inside(const vxGltfAccessorView& view, long long first, long long size) {
-    if (view.data == nullptr || first < 0) {
-        return nullptr;
-    }
-    const long long start = view.data - &view.buffer->data[0];
-    long long end = view.buffer->data.Num();
-    const long long viewEnd = static_cast<long long>(view.bufferView->byteOffset) + view.bufferView->byteLength;
-    if (view.bufferView->byteLength > 0 && viewEnd < end) {
-        end = viewEnd;
-    }
-    if (start + first + size > end) {
-        return nullptr;
-    }
-    return view.data + first;
-}
-
-}  // namespace
-
-const uint8_t* vxGltfAccessorView::Element(int e) const {
-    if (accessor == nullptr || e < 0 || e >= accessor->count) {
-        return nullptr;
-    }
-    return Inside(*this, static_cast<long long>(e) * Stride(), elementSize);
-}
-
-bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
+bool vxGltfAccessorView::ReadOtherTriangle(int e, int32_t out[3]) const {
     if (accessor == nullptr || e < 0 || e >= accessor->count) {
         return false;
     }
@@ -407,7 +369,7 @@ bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
     const long long first = static_cast<long long>(e) * Stride();
     // The three components must lie inside the accessor's last element too.
     const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
-    const uint8_t* p = first + 3LL * size <= end ? Inside(*this, first, 3LL * size) : nullptr;
+    const uint8_t* p = first + 3LL * size <= end ? Inside(first, 3LL * size) : nullptr;
     if (p == nullptr) {
         return false;
     }
@@ -419,20 +381,14 @@ bool vxGltfAccessorView::ReadTriangle(int e, int32_t out[3]) const {
     return true;
 }
 
-bool vxGltfAccessorView::ReadFloats(int e, int n, float* out) const {
-    const uint8_t* p = n <= NumComponents() ? Element(e) : nullptr;
-    if (p == nullptr) {
-        return false;
-    }
+void vxGltfAccessorView::ReadOtherFloats(const uint8_t* p, int n, float* out) const {
     const int type = accessor->componentType;
     const int size = GltfComponentSize(type);
     for (int k = 0; k < n; k++) {
         const uint8_t* c = p + k * size;
         float value;
-        if (type == GLTF_FLOAT) {
-            value = LittleFloat(c);
-        } else if (type == GLTF_UNSIGNED_INT) {
-            value = static_cast<float>(LittleU32(c));
+        if (type == GLTF_UNSIGNED_INT) {
+            value = static_cast<float>(GltfLittleU32(c));
         } else {
             value = static_cast<float>(IntComponent(c, type));
             if (accessor->normalized) {
@@ -448,19 +404,13 @@ bool vxGltfAccessorView::ReadFloats(int e, int n, float* out) const {
         }
         out[k] = value;
     }
-    return true;
 }
 
-bool vxGltfAccessorView::ReadInts(int e, int n, int32_t* out) const {
-    const uint8_t* p = n <= NumComponents() ? Element(e) : nullptr;
-    if (p == nullptr) {
-        return false;
-    }
+void vxGltfAccessorView::ReadOtherInts(const uint8_t* p, int n, int32_t* out) const {
     const int type = accessor->componentType;
     const int size = GltfComponentSize(type);
     for (int k = 0; k < n; k++) {
         const uint8_t* c = p + k * size;
         out[k] = type == GLTF_FLOAT ? vxMath::FloatToIntSat(LittleFloat(c)) : IntComponent(c, type);
     }
-    return true;
 }

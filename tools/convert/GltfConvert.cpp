@@ -386,6 +386,23 @@ bool PrepareSkinned(const vxGltfReader& reader, const vxGltfPrimitive& prim, int
     return true;
 }
 
+const int VERTEX_UNCHECKED = -2;
+const int VERTEX_CHECKED = -1;
+
+// The weights a checked vertex gets: up to the first zero of its k, or all k in equal shares
+// without weight data.
+int VertexWeightCount(const vxGltfAccessorView& weightView, bool hasWeights, int v, int k) {
+    float weights[16];
+    if (!hasWeights || !weightView.ReadFloats(v, k, weights)) {
+        return k;
+    }
+    int w = 0;
+    while (w < k && weights[w] != 0.0f) {
+        w++;
+    }
+    return w;
+}
+
 }  // namespace
 
 bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
@@ -447,7 +464,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         return true;
     }
     const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
-    vxList<int> made;
+    vxList<int> vertexState;  // per source vertex: unchecked, checked, or its md5 vertex
     for (int p = 0; p < primitives.Num(); p++) {
         const vxGltfPrimitive& prim = primitives[p];
         gltfPrimitiveViews_t views;
@@ -467,13 +484,14 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
         }
         // Every corner checked before the sub-mesh is made, so a refused one leaves nothing;
-        // each source vertex once.
-        vxList<int32_t> corners;
-        vxList<bool> checked;
-        checked.SetNum(views.position.accessor->count);
-        for (int i = 0; i < checked.Num(); i++) {
-            checked[i] = false;
+        // each source vertex once. The check counts the vertices and weights the sub-mesh
+        // will hold, so its lists are sized once.
+        const int numPositions = views.position.accessor->count;
+        vertexState.SetNum(numPositions);
+        for (int i = 0; i < numPositions; i++) {
+            vertexState[i] = VERTEX_UNCHECKED;
         }
+        int numVerts = 0, numWeights = 0;
         bool refused = false;
         for (int i = 0; i + 2 < count && !refused; i += 3) {
             int32_t tri[3];
@@ -484,8 +502,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             }
             for (int c = 0; c < 3 && !refused; c++) {
                 const int v = tri[c];
-                if (v >= 0 && v < checked.Num() && checked[v]) {
-                    corners.Append(v);
+                if (v >= 0 && v < numPositions && vertexState[v] != VERTEX_UNCHECKED) {
                     continue;
                 }
                 int32_t jointNumbers[16];
@@ -506,10 +523,9 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         break;
                     }
                 }
-                if (v >= 0 && v < checked.Num()) {
-                    checked[v] = true;
-                }
-                corners.Append(v);
+                vertexState[v] = VERTEX_CHECKED;
+                numVerts++;
+                numWeights += VertexWeightCount(weightView, hasWeights, v, k);
             }
         }
         if (refused) {
@@ -517,15 +533,16 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         }
         vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
         sub.shader = materials[prim.material];
-        made.SetNum(views.position.accessor->count);
-        for (int i = 0; i < made.Num(); i++) {
-            made[i] = -1;
-        }
-        for (int c = 0; c + 2 < corners.Num(); c += 3) {
+        sub.verts.Resize(numVerts);
+        sub.weights.Resize(numWeights);
+        sub.tris.Resize(count / 3);
+        for (int i = 0; i + 2 < count; i += 3) {
+            int32_t corners[3];
+            views.indexes.ReadTriangle(i, corners);
             int md5[3];
             for (int corner = 0; corner < 3; corner++) {
-                const int v = corners[c + corner];
-                if (made[v] < 0) {
+                const int v = corners[corner];
+                if (vertexState[v] < 0) {
                     float position[3] = {0, 0, 0};
                     views.position.ReadFloats(v, 3, position);
                     vxMd5ConvertVert vert;
@@ -549,7 +566,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                     const vxVec3 p3 = transform.Point(vxVec3(position[0], position[1], position[2]));
                     vert.firstWeight = sub.weights.Num();
                     vert.numWeights = w;
-                    made[v] = sub.verts.Append(vert);
+                    vertexState[v] = sub.verts.Append(vert);
                     float sum = 0.0f;
                     for (int m = 0; m < w; m++) {
                         vxMd5ConvertWeight weight;
@@ -571,7 +588,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
                     }
                 }
-                md5[corner] = made[v];
+                md5[corner] = vertexState[v];
             }
             vxMd5ConvertTri tri;
             tri.indexes[0] = md5[0];
@@ -672,6 +689,7 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
     }
     const int rootParent = addOrigin ? 0 : -1;
     vxList<vxMd5ConvertJoint> posed;
+    vxConvertAnimFrames added(mesh, anim);
     for (int f = 0; f < numFrames; f++) {
         posed = mesh.joints;
         for (int j = addOrigin ? 1 : 0; j < numJoints; j++) {
@@ -704,8 +722,9 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
             }
             PoseJoint(posed, j, posed[j].parent == rootParent, t, q, transform);
         }
-        AddConvertAnimFrame(mesh, posed, anim);
+        added.Add(posed);
     }
+    added.Finish();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #define VX_TOOLS_CONVERT_GLTFREADER_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/geometry/DrawVert.h"
 #include "core/lib/List.h"
@@ -232,6 +233,12 @@ private:
     vxGltfReader& operator=(const vxGltfReader&) = delete;
 };
 
+// Four bytes in file order, little-endian whatever the host.
+inline uint32_t GltfLittleU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 // Finds the bytes of an accessor's elements; borrows the reader's records.
 class vxGltfAccessorView {
 public:
@@ -240,19 +247,74 @@ public:
     int SetFirst(const vxGltfReader* owner, const vxList<int>& indexes);
     int NumComponents() const;
     bool HasData() const { return data != nullptr; }
-    int Stride() const;
+    int Stride() const {
+        return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
+    }
     // The buffer number of the accessor's view, -1 without one (for messages).
     int BufferNumber() const;
     // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer.
-    const uint8_t* Element(int e) const;
+    // The records are read as they stand at each call.
+    const uint8_t* Element(int e) const {
+        if (accessor == nullptr || e < 0 || e >= accessor->count) {
+            return nullptr;
+        }
+        return Inside(static_cast<long long>(e) * Stride(), elementSize);
+    }
     // Three consecutive components from element e, widened to int32 by the component type;
     // false, the output unchanged, when they are not all inside the accessor and the buffer.
-    bool ReadTriangle(int e, int32_t out[3]) const;
+    bool ReadTriangle(int e, int32_t out[3]) const {
+        if (accessor == nullptr || accessor->componentType != GLTF_UNSIGNED_INT) {
+            return ReadOtherTriangle(e, out);
+        }
+        if (e < 0 || e >= accessor->count) {
+            return false;
+        }
+        const long long first = static_cast<long long>(e) * Stride();
+        // The three components must lie inside the accessor's last element too.
+        const long long end = (static_cast<long long>(accessor->count) - 1) * Stride() + elementSize;
+        const uint8_t* p = first + 12 <= end ? Inside(first, 12) : nullptr;
+        if (p == nullptr) {
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            out[k] = static_cast<int32_t>(GltfLittleU32(p + 4 * k));
+        }
+        return true;
+    }
     // The first n components of element e as floats, integer types decoded (normalised when
-    // the accessor says so); false when the element is not there.
-    bool ReadFloats(int e, int n, float* out) const;
-    // The first n components of element e as int32 by the component type.
-    bool ReadInts(int e, int n, int32_t* out) const;
+    // the accessor says so); false when the element is not there. Float data, the usual kind,
+    // is read here; the rest by ReadOtherFloats.
+    bool ReadFloats(int e, int n, float* out) const {
+        const uint8_t* p = n <= numComponents ? Element(e) : nullptr;
+        if (p == nullptr) {
+            return false;
+        }
+        if (accessor->componentType != GLTF_FLOAT) {
+            ReadOtherFloats(p, n, out);
+            return true;
+        }
+        for (int k = 0; k < n; k++) {
+            const uint32_t bits = GltfLittleU32(p + 4 * k);
+            memcpy(&out[k], &bits, sizeof(bits));
+        }
+        return true;
+    }
+    // The first n components of element e as int32 by the component type; unsigned bytes, the
+    // usual joint numbers, are read here.
+    bool ReadInts(int e, int n, int32_t* out) const {
+        const uint8_t* p = n <= numComponents ? Element(e) : nullptr;
+        if (p == nullptr) {
+            return false;
+        }
+        if (accessor->componentType != GLTF_UNSIGNED_BYTE) {
+            ReadOtherInts(p, n, out);
+            return true;
+        }
+        for (int k = 0; k < n; k++) {
+            out[k] = p[k];
+        }
+        return true;
+    }
 
     int accessorIndex = -1;
     const vxGltfReader* reader = nullptr;
@@ -262,6 +324,25 @@ public:
     const uint8_t* data = nullptr;
     int elementSize = 0;
     int numComponents = 0;  // of the type, found once when the accessor is set
+
+private:
+    // The bytes [first, first + size) after data, when they all lie inside the buffer's bytes
+    // and, when it gives a length, inside the buffer view.
+    const uint8_t* Inside(long long first, long long size) const {
+        if (data == nullptr || first < 0) {
+            return nullptr;
+        }
+        const long long start = data - &buffer->data[0];
+        long long end = buffer->data.Num();
+        const long long viewEnd = static_cast<long long>(bufferView->byteOffset) + bufferView->byteLength;
+        if (bufferView->byteLength > 0 && viewEnd < end) {
+            end = viewEnd;
+        }
+        return start + first + size > end ? nullptr : data + first;
+    }
+    bool ReadOtherTriangle(int e, int32_t out[3]) const;
+    void ReadOtherFloats(const uint8_t* p, int n, float* out) const;
+    void ReadOtherInts(const uint8_t* p, int n, int32_t* out) const;
 };
 
 // Bytes of one component of the type: 1, 2, else 4.

@@ -69,6 +69,36 @@ void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vx
 
 bool InList(int64_t index, int count) { return index >= 0 && index < count; }
 
+// Sizes the sub-mesh's lists for the triangles first to end once: each vertex counted at its
+// first use with the weights it will get, up to where the build would refuse the mesh. A
+// counted vertex's entry in md5Number goes from -1 to -2: still unmade, and reset with the
+// vertices the build makes.
+void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number) {
+    const int MARKED = -2;
+    int numVerts = 0, numWeights = 0;
+    for (int t = first; t < end; t++) {
+        for (int k = 0; k < 3; k++) {
+            const int v = reader.triangles[t].vertex[k];
+            if (!InList(v, reader.positions.Num()) || !InList(v, reader.blendWeights.Num())) {
+                t = end;
+                break;
+            }
+            if (md5Number[v] == -1) {
+                md5Number[v] = MARKED;
+                int n = 0;
+                while (n < 4 && reader.blendWeights[v].b[n] != 0) {
+                    n++;
+                }
+                numVerts++;
+                numWeights += n;
+            }
+        }
+    }
+    sub.verts.Resize(numVerts);
+    sub.weights.Resize(numWeights);
+    sub.tris.Resize(end - first);
+}
+
 }  // namespace
 
 int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
@@ -139,6 +169,7 @@ int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offs
         used.SetNum(0);
         const int first = static_cast<int>(source.firstTriangle);
         const int end = first + static_cast<int>(source.numTriangles);
+        SizeSubMesh(*this, sub, first, end, md5Number);
         for (int t = first; t < end; t++) {
             vxMd5ConvertTri tri;
             for (int k = 0; k < 3; k++) {
@@ -295,6 +326,7 @@ int vxIqmReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh,
     const bool version1 = header.version == 1;
     const int rootParent = addOrigin ? 0 : -1;
     vxList<vxMd5ConvertJoint> posed;
+    vxConvertAnimFrames added(mesh, anim);
     for (uint32_t f = 0; f < source.numFrames; f++) {
         posed = mesh.joints;
         vxIqmChannelCursor cursor(frames, static_cast<int>((source.firstFrame + f) * header.num_framechannels));
@@ -321,8 +353,9 @@ int vxIqmReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh,
             }
             PoseJoint(posed, j, posed[j].parent == rootParent, t, q, transform);
         }
-        AddConvertAnimFrame(mesh, posed, anim);
+        added.Add(posed);
     }
+    added.Finish();
     return 1;
 }
 

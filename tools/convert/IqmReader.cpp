@@ -372,11 +372,26 @@ int ShortRead(vxList<T>& list, vxFile* file) {
     return 0;
 }
 
+const int READ_BLOCK_WORDS = 1024;
+
+// n elements of `words` little-endian floats each, the first `keep` of them stored, read a
+// block at a time; false when the file ends first.
 template <class T>
-bool ReadFloatsInto(vxFile* file, T& value, int count) {
-    for (int k = 0; k < count; k++) {
-        if (file->ReadFloat(value[k]) != 4) {
+bool ReadFloatElements(vxFile* file, vxList<T>& list, int n, int words, int keep) {
+    uint8_t block[READ_BLOCK_WORDS * 4];
+    const int perBlock = READ_BLOCK_WORDS / words;
+    for (int first = 0; first < n; first += perBlock) {
+        const int count = n - first < perBlock ? n - first : perBlock;
+        const int bytes = count * words * 4;
+        if (file->Read(block, bytes) != bytes) {
             return false;
+        }
+        for (int i = 0; i < count; i++) {
+            const uint8_t* element = block + i * words * 4;
+            for (int k = 0; k < keep; k++) {
+                const uint32_t bits = ReadLittleUInt32(element + k * 4);
+                memcpy(&list[first + i][k], &bits, sizeof(bits));
+            }
         }
     }
     return true;
@@ -391,10 +406,8 @@ int vxIqmReader::ReadPositions(uint32_t offset) {
     }
     const int n = static_cast<int>(header.num_vertexes);
     positions.SetNum(n);
-    for (int i = 0; i < n; i++) {
-        if (!ReadFloatsInto(file, positions[i], 3)) {
-            return ShortRead(positions, file);
-        }
+    if (!ReadFloatElements(file, positions, n, 3, 3)) {
+        return ShortRead(positions, file);
     }
     return positions.Num();
 }
@@ -406,10 +419,8 @@ int vxIqmReader::ReadTexcoords(uint32_t offset) {
     }
     const int n = static_cast<int>(header.num_vertexes);
     texCoords.SetNum(n);
-    for (int i = 0; i < n; i++) {
-        if (!ReadFloatsInto(file, texCoords[i], 2)) {
-            return ShortRead(texCoords, file);
-        }
+    if (!ReadFloatElements(file, texCoords, n, 2, 2)) {
+        return ShortRead(texCoords, file);
     }
     return texCoords.Num();
 }
@@ -421,10 +432,8 @@ int vxIqmReader::ReadNormals(uint32_t offset) {
     }
     const int n = static_cast<int>(header.num_vertexes);
     normals.SetNum(n);
-    for (int i = 0; i < n; i++) {
-        if (!ReadFloatsInto(file, normals[i], 3)) {
-            return ShortRead(normals, file);
-        }
+    if (!ReadFloatElements(file, normals, n, 3, 3)) {
+        return ShortRead(normals, file);
     }
     return normals.Num();
 }
@@ -436,11 +445,9 @@ int vxIqmReader::ReadTangents(uint32_t offset) {
     }
     const int n = static_cast<int>(header.num_vertexes);
     tangents.SetNum(n);
-    for (int i = 0; i < n; i++) {
-        float handedness;
-        if (!ReadFloatsInto(file, tangents[i], 3) || file->ReadFloat(handedness) != 4) {
-            return ShortRead(tangents, file);
-        }
+    // The fourth float, the handedness, is passed over.
+    if (!ReadFloatElements(file, tangents, n, 4, 3)) {
+        return ShortRead(tangents, file);
     }
     return tangents.Num();
 }
@@ -448,13 +455,10 @@ int vxIqmReader::ReadTangents(uint32_t offset) {
 namespace {
 
 int ReadByte4s(vxFile* file, int n, vxList<vxIqmByte4>& list) {
+    static_assert(sizeof(vxIqmByte4) == 4, "four bytes a vertex, read as they lie");
     list.SetNum(n);
-    for (int i = 0; i < n; i++) {
-        for (int k = 0; k < 4; k++) {
-            if (file->ReadUnsignedChar(list[i].b[k]) != 1) {
-                return ShortRead(list, file);
-            }
-        }
+    if (n > 0 && file->Read(&list[0], n * 4) != n * 4) {
+        return ShortRead(list, file);
     }
     return list.Num();
 }
@@ -504,11 +508,15 @@ int vxIqmReader::ReadTriangles() {
         return 0;
     }
     triangles.SetNum(static_cast<int>(header.num_triangles));
-    for (int t = 0; t < triangles.Num(); t++) {
-        for (int k = 0; k < 3; k++) {
-            int value = 0;
-            file->ReadInt(value);
-            triangles[t].vertex[k] = value;
+    // A block at a time; values past a short read are 0, as a failed ReadInt leaves them.
+    uint8_t block[READ_BLOCK_WORDS * 4];
+    const int perBlock = READ_BLOCK_WORDS / 3;
+    for (int first = 0; first < triangles.Num(); first += perBlock) {
+        const int count = triangles.Num() - first < perBlock ? triangles.Num() - first : perBlock;
+        const int read = file->Read(block, count * 12);
+        const int words = read > 0 ? read / 4 : 0;
+        for (int w = 0; w < count * 3; w++) {
+            triangles[first + w / 3].vertex[w % 3] = w < words ? static_cast<int>(ReadLittleUInt32(block + w * 4)) : 0;
         }
     }
     return triangles.Num();

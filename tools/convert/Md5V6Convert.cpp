@@ -206,6 +206,7 @@ int BuildMd5V6Anim(const vxMd5V6Anim& source, const vxMd5V6Mesh& sourceMesh, vxM
         }
     }
     vxList<vxMd5ConvertJoint> posed;
+    vxConvertAnimFrames added(mesh, anim);
     for (int f = 0; f < numFrames; f++) {
         posed = mesh.joints;
         for (int j = addOrigin ? 1 : 0; j < posed.Num(); j++) {
@@ -238,8 +239,9 @@ int BuildMd5V6Anim(const vxMd5V6Anim& source, const vxMd5V6Mesh& sourceMesh, vxM
             joint.position = position;
             joint.orientation = orientation;
         }
-        AddConvertAnimFrame(mesh, posed, anim);
+        added.Add(posed);
     }
+    added.Finish();
     return 1;
 }
 

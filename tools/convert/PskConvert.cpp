@@ -313,6 +313,7 @@ bool R_LoadPSA(const vxPsaReader& psa, const vxPskReader& psk, vxMd5ConvertAnim&
         }
     }
     vxList<vxMd5ConvertJoint> posed;
+    vxConvertAnimFrames added(mesh, anim);
     for (int f = 0; f < numFrames; f++) {
         posed = mesh.joints;
         for (int j = shift; j < posed.Num(); j++) {
@@ -330,8 +331,9 @@ bool R_LoadPSA(const vxPsaReader& psa, const vxPskReader& psk, vxMd5ConvertAnim&
             }
             PlaceJoint(posed, j, p, q, posed[j].parent == shift - 1, transform);
         }
-        AddConvertAnimFrame(mesh, posed, anim);
+        added.Add(posed);
     }
+    added.Finish();
     return true;
 }
 

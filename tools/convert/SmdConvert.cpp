@@ -296,6 +296,7 @@ bool vxSmdReader::ToMd5Anim(const vxSmdReader& model, vxMd5ConvertAnim& anim, co
     BuildConvertAnimLayout(mesh, anim);
     const vxMd5ConvertTransform transform(scale, offset, rotation);
     vxList<vxMd5ConvertJoint> posed;
+    vxConvertAnimFrames added(mesh, anim);
     for (int f = 0; f < frames.Num(); f++) {
         posed = mesh.joints;
         for (int j = shift; j < numJoints; j++) {
@@ -308,8 +309,9 @@ bool vxSmdReader::ToMd5Anim(const vxSmdReader& model, vxMd5ConvertAnim& anim, co
             }
             PlaceSmdJoint(posed, j, p, q, transform);
         }
-        AddConvertAnimFrame(mesh, posed, anim);
+        added.Add(posed);
     }
+    added.Finish();
     return true;
 }
 

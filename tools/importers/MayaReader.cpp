@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/lib/Heap.h"
@@ -97,6 +99,8 @@ private:
     vxMayaModel* model;
     vxMayaMesh* mesh;
     int textLength;
+    // Each mesh name as stored to the first mesh of that name, for the shading connections.
+    std::unordered_map<std::string, vxMayaMesh*> meshByName;
 
     void ReadNodeHeader(mayaNodeHeader_t* header);
     void ReadAttribHeader(mayaAttribHeader_t* header);
@@ -306,6 +310,7 @@ void vxMayaReader::ReadMeshNode() {
         mesh->transform = *parent;
     }
     vxStr::Copynz(mesh->name, header.name, sizeof(mesh->name));
+    meshByName.emplace(mesh->name, mesh);
     vxToken token;
     while (parser.ReadToken(&token)) {
         if (EndsNode(token)) {
@@ -612,12 +617,9 @@ void vxMayaReader::ReadConnection() {
         }
     }
     if (strstr(sourceAttrib.c_str(), "iog")) {
-        for (int i = 0; i < model->meshes.Num(); i++) {
-            if (strcmp(model->meshes[i]->name, sourceNode.c_str()) == 0) {
-                vxStr::Copynz(model->meshes[i]->shadingGroup, destinationNode.c_str(),
-                              sizeof(model->meshes[i]->shadingGroup));
-                break;
-            }
+        const auto found = meshByName.find(sourceNode.c_str());
+        if (found != meshByName.end()) {
+            vxStr::Copynz(found->second->shadingGroup, destinationNode.c_str(), sizeof(found->second->shadingGroup));
         }
     }
 }
@@ -648,26 +650,27 @@ void vxMayaReader::ApplyTransforms() {
         // A parent chain that loops back is walked once per transform at most.
         int steps = model->ownedTransforms.Num();
         for (const vxMayaTransform* t = m->transform; t && steps > 0; t = t->parent, steps--) {
+            // The turns are the same for every vertex: their sines and cosines are found once.
+            const float ax = t->rotate.x * vxMath::DegToRad, cx = cosf(ax), sx = sinf(ax);
+            const float az = t->rotate.z * vxMath::DegToRad, cz = cosf(az), sz = sinf(az);
+            const float ay = t->rotate.y * vxMath::DegToRad, cy = cosf(ay), sy = sinf(ay);
             for (int v = 0; v < m->numVertexes; v++) {
                 vxVec3& p = m->vertexes[v];
                 p.x *= t->scale.x;
                 p.y *= t->scale.y;
                 p.z *= t->scale.z;
                 if (t->rotate.x != 0.0f) {
-                    const float a = t->rotate.x * vxMath::DegToRad, c = cosf(a), s = sinf(a);
-                    const float y = p.y * c - p.z * s, z = p.y * s + p.z * c;
+                    const float y = p.y * cx - p.z * sx, z = p.y * sx + p.z * cx;
                     p.y = y;
                     p.z = z;
                 }
                 if (t->rotate.z != 0.0f) {
-                    const float a = t->rotate.z * vxMath::DegToRad, c = cosf(a), s = sinf(a);
-                    const float x = p.x * c - p.y * s, y = p.x * s + p.y * c;
+                    const float x = p.x * cz - p.y * sz, y = p.x * sz + p.y * cz;
                     p.x = x;
                     p.y = y;
                 }
                 if (t->rotate.y != 0.0f) {
-                    const float a = t->rotate.y * vxMath::DegToRad, c = cosf(a), s = sinf(a);
-                    const float x = p.x * c - p.z * s, z = p.x * s + p.z * c;
+                    const float x = p.x * cy - p.z * sy, z = p.x * sy + p.z * cy;
                     p.x = x;
                     p.z = z;
                 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -209,6 +210,52 @@ void BM_MayaLoad_ours(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_MayaLoad_ours)->Unit(benchmark::kMillisecond);
+
+// 200,000 named nodes: 100,000 one-vertex meshes, each under a shading group of its own that a
+// connection names it into.
+const int MA_NAMED_MESHES = 100000;
+
+const std::string& MaNamedText() {
+    static std::string text;
+    if (text.empty()) {
+        char line[160];
+        for (int i = 0; i < MA_NAMED_MESHES; i++) {
+            snprintf(line, sizeof(line),
+                     "createNode mesh -n \"shape%d\";\n\tsetAttr -s 1 \".vt[0]\" %d 0 1;\n"
+                     "createNode shadingEngine -n \"group%d\";\n",
+                     i, i, i);
+            text += line;
+        }
+        for (int i = 0; i < MA_NAMED_MESHES; i++) {
+            snprintf(line, sizeof(line), "connectAttr \"shape%d.iog\" \"group%d.dsm\" -na;\n", i, i);
+            text += line;
+        }
+    }
+    return text;
+}
+
+void BM_MayaNamedNodes_ours(benchmark::State& state) {
+    StartScenes();
+    const std::string& text = MaNamedText();
+    for (auto _ : state) {
+        vxMayaModel* model = nullptr;
+        try {
+            model = ParseMayaText(text.c_str(), static_cast<int>(text.size()), "named.ma");
+        } catch (vxException& e) {
+            state.SkipWithError(e.error);
+            break;
+        }
+        if (model->meshes.Num() != MA_NAMED_MESHES ||
+            strcmp(model->meshes[MA_NAMED_MESHES - 1]->shadingGroup, "") == 0) {
+            state.SkipWithError("the named meshes did not take their groups");
+            FreeMayaModel(model);
+            break;
+        }
+        FreeMayaModel(model);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_MayaNamedNodes_ours)->Unit(benchmark::kMillisecond);
 
 #ifdef VX_HAVE_TINYOBJ
 void BM_MayaLoad_tinyobj(benchmark::State& state) {

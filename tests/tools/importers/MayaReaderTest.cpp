@@ -198,6 +198,29 @@ TEST_F(MayaReaderTest, NamesAndPathsAreCutToTheirFields) {
     EXPECT_EQ(strlen((*model->fileNodes.Get("f"))->path), 1023u);
 }
 
+// A shading connection names its mesh by the name as stored: the first mesh of that name takes
+// the group, a name past its field matches only in its cut form, and an unknown name or a
+// connection to a transform takes nothing.
+TEST_F(MayaReaderTest, ConnectionsFindTheFirstMeshOfTheName) {
+    const std::string longName(300, 'n');
+    const std::string cutName(127, 'n');
+    modelPtr_t model = Parse(
+        "createNode transform -n \"twin\";\n"
+        "createNode mesh -n \"twin\";\ncreateNode mesh -n \"other\";\ncreateNode mesh -n \"twin\";\n"
+        "createNode mesh -n \"" +
+        longName + "\";\ncreateNode mesh -n \"" + longName +
+        "\";\n"
+        "connectAttr \"twin.iog\" \"sgA.dsm\" -na;\nconnectAttr \"twin.iog\" \"sgB.dsm\" -na;\n"
+        "connectAttr \"ghost.iog\" \"sgC.dsm\" -na;\nconnectAttr \"" +
+        longName + ".iog\" \"sgLong.dsm\";\nconnectAttr \"" + cutName + ".iog\" \"sgCut.dsm\";\n");
+    ASSERT_EQ(model->meshes.Num(), 5);
+    EXPECT_STREQ(model->meshes[0]->shadingGroup, "sgB");  // the later connection wins
+    EXPECT_STREQ(model->meshes[1]->shadingGroup, "");
+    EXPECT_STREQ(model->meshes[2]->shadingGroup, "");
+    EXPECT_STREQ(model->meshes[3]->shadingGroup, "sgCut");
+    EXPECT_STREQ(model->meshes[4]->shadingGroup, "");
+}
+
 // Normals for corners on a hard edge come from the last earlier face holding their vertex
 // (its first corner holding it); every other corner takes the next normal of the list.
 void LiteralNormals(const vxMayaMesh& m, std::vector<vxVec3>& out) {
