@@ -433,10 +433,10 @@ namespace {
 // The batch's frames side by side; every operation is the scalar one lane by lane. Built for
 // processors with AVX too, where the batch is one register instead of two.
 typedef float vxFrameLanes __attribute__((vector_size(4 * vxConvertAnimFrames::BATCH)));
+// The AVX copy is chosen on first use, not through an indirect-function resolver: a resolver
+// runs while the program is relocated, before a sanitizer's runtime is ready.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VX_FRAME_LANES_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define VX_FRAME_LANES_CLONES
+#define VX_FRAME_LANES_AVX 1
 #endif
 
 inline void LoadLanes(const float* p, vxFrameLanes& v) { memcpy(&v, p, sizeof(v)); }
@@ -473,8 +473,8 @@ inline void WidenLanes(const vxFrameLanes& value, vxFrameLanes& mins, vxFrameLan
 
 // ComputeMeshBounds for every frame of a batch: per frame lane the same products, sums and
 // comparisons in the same order. joints holds numJoints joints' values, each a batch wide.
-VX_FRAME_LANES_CLONES void MeasureLanes(const vxMd5ConvertMesh& mesh, const float* joints, int numJoints, float* mins,
-                                        float* maxs) {
+inline __attribute__((always_inline)) void MeasureLanesBody(const vxMd5ConvertMesh& mesh, const float* joints,
+                                                            int numJoints, float* mins, float* maxs) {
     vxFrameLanes allMins[3], allMaxs[3];
     for (int k = 0; k < 3; k++) {
         allMins[k] = vxFrameLanes{} + vxMath::Infinity;
@@ -519,6 +519,24 @@ VX_FRAME_LANES_CLONES void MeasureLanes(const vxMd5ConvertMesh& mesh, const floa
         memcpy(mins + k * vxConvertAnimFrames::BATCH, &allMins[k], sizeof(allMins[k]));
         memcpy(maxs + k * vxConvertAnimFrames::BATCH, &allMaxs[k], sizeof(allMaxs[k]));
     }
+}
+
+#ifdef VX_FRAME_LANES_AVX
+__attribute__((target("avx"))) void MeasureLanesAvx(const vxMd5ConvertMesh& mesh, const float* joints, int numJoints,
+                                                    float* mins, float* maxs) {
+    MeasureLanesBody(mesh, joints, numJoints, mins, maxs);
+}
+#endif
+
+void MeasureLanes(const vxMd5ConvertMesh& mesh, const float* joints, int numJoints, float* mins, float* maxs) {
+#ifdef VX_FRAME_LANES_AVX
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        MeasureLanesAvx(mesh, joints, numJoints, mins, maxs);
+        return;
+    }
+#endif
+    MeasureLanesBody(mesh, joints, numJoints, mins, maxs);
 }
 
 }  // namespace
