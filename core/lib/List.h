@@ -10,6 +10,8 @@
 #ifndef VX_CORE_LIB_LIST_H
 #define VX_CORE_LIB_LIST_H
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "core/lib/Lib.h"
@@ -218,8 +220,16 @@ void vxList<T>::SetNum(int newNum) {
         newSize -= newSize % step;
         Grow(newSize > 0x7fffffff ? newNum : static_cast<int>(newSize));
     }
-    for (int i = num; i < newNum; i++) {
-        list[i] = T();
+    if (std::is_trivial<T>::value) {
+        // One fill the compiler can make a memset: stores through a byte list's own pointer
+        // would otherwise reload it element by element.
+        if (newNum > num) {
+            std::fill_n(list + num, newNum - num, T());
+        }
+    } else {
+        for (int i = num; i < newNum; i++) {
+            list[i] = T();
+        }
     }
     num = newNum;
 }

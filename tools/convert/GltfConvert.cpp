@@ -536,6 +536,14 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         sub.verts.Resize(numVerts);
         sub.weights.Resize(numWeights);
         sub.tris.Resize(count / 3);
+        sub.verts.SetNum(numVerts);
+        sub.weights.SetNum(numWeights);
+        sub.tris.SetNum(count / 3);
+        // The check counted every vertex and weight: they are written in place.
+        vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+        vxMd5ConvertWeight* outWeights = numWeights > 0 ? &sub.weights[0] : nullptr;
+        vxMd5ConvertTri* tris = count >= 3 ? &sub.tris[0] : nullptr;
+        int vertsWritten = 0, weightsWritten = 0, trisWritten = 0;
         for (int i = 0; i + 2 < count; i += 3) {
             int32_t corners[3];
             views.indexes.ReadTriangle(i, corners);
@@ -545,7 +553,9 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                 if (vertexState[v] < 0) {
                     float position[3] = {0, 0, 0};
                     views.position.ReadFloats(v, 3, position);
-                    vxMd5ConvertVert vert;
+                    VX_ASSERT(vertsWritten < numVerts);
+                    vxMd5ConvertVert& vert = verts[vertsWritten];
+                    vert.texCoord.Set(0.0f, 0.0f);
                     if (views.hasTexcoord) {
                         views.texcoord.ReadFloats(v, 2, &vert.texCoord.x);
                     }
@@ -564,12 +574,13 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         }
                     }
                     const vxVec3 p3 = transform.Point(vxVec3(position[0], position[1], position[2]));
-                    vert.firstWeight = sub.weights.Num();
+                    VX_ASSERT(weightsWritten + w <= numWeights);
+                    vert.firstWeight = weightsWritten;
                     vert.numWeights = w;
-                    vertexState[v] = sub.verts.Append(vert);
+                    vertexState[v] = vertsWritten++;
                     float sum = 0.0f;
                     for (int m = 0; m < w; m++) {
-                        vxMd5ConvertWeight weight;
+                        vxMd5ConvertWeight& weight = outWeights[weightsWritten++];
                         weight.joint = jointNumbers[m] + shift;
                         weight.bias = weights[m];
                         if (w == 1 && weight.bias != 1.0f) {
@@ -581,7 +592,6 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         const vxMd5ConvertJointFrame& frame = frames[weight.joint];
                         const vxVec3 d = p3 - frame.bindOrigin;
                         weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
-                        sub.weights.Append(weight);
                         sum += weight.bias;
                     }
                     if (sum < 1.0f - FLT_EPSILON) {
@@ -590,11 +600,10 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                 }
                 md5[corner] = vertexState[v];
             }
-            vxMd5ConvertTri tri;
+            vxMd5ConvertTri& tri = tris[trisWritten++];
             tri.indexes[0] = md5[0];
             tri.indexes[1] = md5[2];
             tri.indexes[2] = md5[1];
-            sub.tris.Append(tri);
         }
     }
     return true;

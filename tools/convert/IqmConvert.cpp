@@ -97,6 +97,89 @@ void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first,
     sub.verts.Resize(numVerts);
     sub.weights.Resize(numWeights);
     sub.tris.Resize(end - first);
+    sub.verts.SetNum(numVerts);
+    sub.weights.SetNum(numWeights);
+    sub.tris.SetNum(end - first);
+}
+
+// How far FillSubMesh got in the lists SizeSubMesh sized.
+struct iqmWritten_t {
+    int verts = 0;
+    int weights = 0;
+    int tris = 0;
+};
+
+// Writes the triangles first to end into the sized lists in place, each vertex made at its first
+// use; false after the warning that refuses the mesh.
+bool FillSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end,
+                 const vxList<vxMd5ConvertJointFrame>& frames, const vxMd5ConvertTransform& transform, int shift,
+                 vxList<int>& md5Number, vxList<int>& used, iqmWritten_t& written) {
+    const int numJoints = reader.joints.Num();
+    vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
+    vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
+    vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
+    for (int t = first; t < end; t++) {
+        vxMd5ConvertTri tri;
+        for (int k = 0; k < 3; k++) {
+            const int v = reader.triangles[t].vertex[k];
+            if (!InList(v, reader.positions.Num()) || !InList(v, reader.texCoords.Num())) {
+                common->Warning("Triangle '%d' names vertex %d of %d", t, v, reader.positions.Num());
+                return false;
+            }
+            if (md5Number[v] < 0) {
+                if (!InList(v, reader.blendWeights.Num()) || !InList(v, reader.blendIndexes.Num())) {
+                    common->Warning("Vertex '%d' has no blend weights", v);
+                    return false;
+                }
+                const vxIqmByte4& weightBytes = reader.blendWeights[v];
+                const vxIqmByte4& indexBytes = reader.blendIndexes[v];
+                int n = 0;
+                while (n < 4 && weightBytes.b[n] != 0) {
+                    n++;
+                }
+                if (n == 0) {
+                    common->Warning("wedge weight num is zero in wedge '%d'", v);
+                    return false;
+                }
+                for (int s = 0; s < n; s++) {
+                    if (indexBytes.b[s] >= numJoints) {
+                        common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
+                                        numJoints);
+                        return false;
+                    }
+                }
+                // SizeSubMesh counted this vertex and its weights.
+                VX_ASSERT(written.verts < sub.verts.Num() && written.weights + n <= sub.weights.Num());
+                md5Number[v] = written.verts;
+                used.Append(v);
+                vxMd5ConvertVert& vert = verts[written.verts++];
+                vert.texCoord = reader.texCoords[v];
+                vert.firstWeight = written.weights;
+                vert.numWeights = n;
+                const vxVec3 p = transform.Point(reader.positions[v]);
+                float sum = 0.0f;
+                for (int s = 0; s < n; s++) {
+                    const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
+                    vxMd5ConvertWeight& weight = weights[written.weights++];
+                    weight.joint = indexBytes.b[s] + shift;
+                    weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
+                    weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
+                    sum += weight.bias;
+                }
+                if (n == 1 && weightBytes.b[0] != 255) {
+                    const char* bone = reader.NameForNumber(reader.joints[indexBytes.b[0]].name);
+                    common->Warning("Vertex '%d' only 1 bone '%s' but weight is not 1 '%u'", v, bone ? bone : "",
+                                    static_cast<unsigned>(weightBytes.b[0]));
+                }
+                if (sum < 1.0f - FLT_EPSILON) {
+                    common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
+                }
+            }
+            tri.indexes[k] = md5Number[v];
+        }
+        tris[written.tris++] = tri;
+    }
+    return true;
 }
 
 }  // namespace
@@ -170,66 +253,14 @@ int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offs
         const int first = static_cast<int>(source.firstTriangle);
         const int end = first + static_cast<int>(source.numTriangles);
         SizeSubMesh(*this, sub, first, end, md5Number);
-        for (int t = first; t < end; t++) {
-            vxMd5ConvertTri tri;
-            for (int k = 0; k < 3; k++) {
-                const int v = triangles[t].vertex[k];
-                if (!InList(v, positions.Num()) || !InList(v, texCoords.Num())) {
-                    common->Warning("Triangle '%d' names vertex %d of %d", t, v, positions.Num());
-                    return 0;
-                }
-                if (md5Number[v] < 0) {
-                    if (!InList(v, blendWeights.Num()) || !InList(v, blendIndexes.Num())) {
-                        common->Warning("Vertex '%d' has no blend weights", v);
-                        return 0;
-                    }
-                    const vxIqmByte4& weightBytes = blendWeights[v];
-                    const vxIqmByte4& indexBytes = blendIndexes[v];
-                    int n = 0;
-                    while (n < 4 && weightBytes.b[n] != 0) {
-                        n++;
-                    }
-                    if (n == 0) {
-                        common->Warning("wedge weight num is zero in wedge '%d'", v);
-                        return 0;
-                    }
-                    for (int s = 0; s < n; s++) {
-                        if (indexBytes.b[s] >= numJoints) {
-                            common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
-                                            numJoints);
-                            return 0;
-                        }
-                    }
-                    md5Number[v] = sub.verts.Num();
-                    used.Append(v);
-                    vxMd5ConvertVert vert;
-                    vert.texCoord = texCoords[v];
-                    vert.firstWeight = sub.weights.Num();
-                    vert.numWeights = n;
-                    sub.verts.Append(vert);
-                    const vxVec3 p = transform.Point(positions[v]);
-                    float sum = 0.0f;
-                    for (int s = 0; s < n; s++) {
-                        const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
-                        vxMd5ConvertWeight weight;
-                        weight.joint = indexBytes.b[s] + shift;
-                        weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
-                        weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
-                        sub.weights.Append(weight);
-                        sum += weight.bias;
-                    }
-                    if (n == 1 && weightBytes.b[0] != 255) {
-                        const char* bone = NameForNumber(joints[indexBytes.b[0]].name);
-                        common->Warning("Vertex '%d' only 1 bone '%s' but weight is not 1 '%u'", v, bone ? bone : "",
-                                        static_cast<unsigned>(weightBytes.b[0]));
-                    }
-                    if (sum < 1.0f - FLT_EPSILON) {
-                        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
-                    }
-                }
-                tri.indexes[k] = md5Number[v];
-            }
-            sub.tris.Append(tri);
+        iqmWritten_t written;
+        const bool filled = FillSubMesh(*this, sub, first, end, frames, transform, shift, md5Number, used, written);
+        // A refused mesh keeps only what was written, as the lists stood when it stopped.
+        sub.verts.SetNum(written.verts);
+        sub.weights.SetNum(written.weights);
+        sub.tris.SetNum(written.tris);
+        if (!filled) {
+            return 0;
         }
         for (int u = 0; u < used.Num(); u++) {
             md5Number[used[u]] = -1;

@@ -462,6 +462,46 @@ TEST(ListInsertSetNum, SetNumGrowsByGranularityWithFreshSlots) {
     EXPECT_EQ(list.Num(), 0);
 }
 
+// Plain element types take the single-fill path: every slot past the old count reads zero,
+// also slots written before a shrink, and those before the old count keep their values.
+TEST(ListInsertSetNum, SetNumZeroesEveryNewSlotOfAPlainType) {
+    struct plainRecord_t {
+        int32_t number;
+        float value;
+        const char* name;
+    };
+    vxList<uint8_t> bytes(16);
+    bytes.SetNum(1000);
+    for (int i = 0; i < 1000; i++) {
+        bytes[i] = static_cast<uint8_t>(i % 251 + 1);
+    }
+    bytes.SetNum(10);
+    bytes.SetNum(5000);  // past the reserve: the storage moves
+    ASSERT_EQ(bytes.Num(), 5000);
+    for (int i = 0; i < 5000; i++) {
+        ASSERT_EQ(bytes[i], i < 10 ? i % 251 + 1 : 0) << i;
+    }
+    bytes.SetNum(3);
+    bytes.SetNum(4000);  // within the storage
+    for (int i = 3; i < 4000; i++) {
+        ASSERT_EQ(bytes[i], 0) << i;
+    }
+
+    vxList<plainRecord_t> records(4);
+    records.SetNum(8);
+    for (int i = 0; i < 8; i++) {
+        records[i] = {i + 1, 2.5f, "set"};
+    }
+    records.SetNum(2);
+    records.SetNum(8);
+    EXPECT_EQ(records[1].number, 2);
+    for (int i = 2; i < 8; i++) {
+        EXPECT_EQ(records[i].number, 0) << i;
+        EXPECT_EQ(records[i].value, 0.0f) << i;
+        EXPECT_EQ(records[i].name, nullptr) << i;
+    }
+}
+
 // Filling far past the granularity: the storage reserves ahead, yet every element stays and the
 // size still reads as the granularity steps, for plain and for owning element types.
 TEST(ListGrowth, AFillPastManyStepsKeepsEveryElementAndTheStepSizes) {
