@@ -155,6 +155,10 @@ public:
     static void (*startMap)();
     static unsigned int (*randomSource)();
 
+    // One of a client's user commands, as vxAsyncNetwork::ReadUserCmdDelta reads it, with the
+    // read position held in a register while the message has room for the longest command.
+    static void ReadUserCmd(const vxBitMsg& msg, vxUsercmd& cmd, const vxUsercmd* base);
+
     // Read access for the tests.
     const vxServerClient& GetClient(int clientNum) const { return clients[clientNum]; }
     const vxServerChallenge& GetChallenge(int index) const { return challenges[index]; }

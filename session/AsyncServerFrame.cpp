@@ -38,7 +38,95 @@ int DictBytes(const vxDict& dict) {
     return bytes;
 }
 
+// The most bits a user command takes: a long counter of its length, a whole long more and
+// every field changed.
+const int MOST_USERCMD_BITS = 5 + 31 + 32 + 9 + 2 * 17 + 3 * 9 + 3 * 17;
+
+// A command's fields from a flat buffer the caller has checked holds all of them, with a word
+// to spare past the last.
+class vxUsercmdBits {
+public:
+    vxUsercmdBits(const byte* data, int64_t bit) : data(data), bit(bit) {}
+
+    uint32_t Unsigned(int count) {
+        uint64_t word;
+        memcpy(&word, data + (bit >> 3), sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        const uint32_t value = static_cast<uint32_t>((word >> (bit & 7)) & ((uint64_t(1) << count) - 1));
+        bit += count;
+        return value;
+    }
+    int Signed(int count) {
+        const uint32_t value = Unsigned(count);
+        const uint32_t sign = 1u << (count - 1);
+        return static_cast<int>((value ^ sign) - sign);
+    }
+    int Delta(int oldValue, int count) { return Unsigned(1) != 0 ? static_cast<int>(Unsigned(count)) : oldValue; }
+    int SignedDelta(int oldValue, int count) { return Unsigned(1) != 0 ? Signed(count) : oldValue; }
+    // As vxBitMsg::ReadDeltaLongCounter: the changed low bits, or the whole value where the
+    // top bit of the changed ones differs from the old value's.
+    int LongCounter(int oldValue) {
+        const int length = static_cast<int>(Unsigned(5));
+        if (length == 0) {
+            return oldValue;
+        }
+        const uint32_t old = static_cast<uint32_t>(oldValue);
+        const uint32_t part = Unsigned(length);
+        if (length == 31 && ((part ^ old) & (1u << 30)) == 0) {
+            return static_cast<int>(Unsigned(32));
+        }
+        const uint32_t low = (1u << length) - 1;
+        return static_cast<int>((old & ~low) | part);
+    }
+    int64_t Position() const { return bit; }
+
+private:
+    const byte* data;
+    int64_t bit;
+};
+
 }  // namespace
+
+void vxAsyncServer::ReadUserCmd(const vxBitMsg& msg, vxUsercmd& cmd, const vxUsercmd* base) {
+    const int64_t start = msg.GetNumBitsRead();
+    const bool roomy = msg.GetReadData() != nullptr && msg.GetRemainingReadBits() >= MOST_USERCMD_BITS &&
+                       ((start + MOST_USERCMD_BITS) >> 3) + 8 <= msg.GetMaxSize();
+    if (!roomy) {
+        // Near the end the checked reads tell what a short message holds.
+        vxAsyncNetwork::ReadUserCmdDelta(msg, cmd, base);
+        return;
+    }
+    vxUsercmdBits in(msg.GetReadData(), start);
+    memset(&cmd, 0, sizeof(cmd));
+    if (base) {
+        cmd.gameTime = in.LongCounter(base->gameTime);
+        cmd.buttons = static_cast<uint8_t>(in.Delta(base->buttons, 8));
+        cmd.mouseX = static_cast<int16_t>(in.SignedDelta(base->mouseX, 16));
+        cmd.mouseY = static_cast<int16_t>(in.SignedDelta(base->mouseY, 16));
+        cmd.forwardMove = static_cast<int8_t>(in.SignedDelta(base->forwardMove, 8));
+        cmd.rightMove = static_cast<int8_t>(in.SignedDelta(base->rightMove, 8));
+        cmd.upMove = static_cast<int8_t>(in.SignedDelta(base->upMove, 8));
+        cmd.angles[0] = static_cast<int16_t>(in.SignedDelta(base->angles[0], 16));
+        cmd.angles[1] = static_cast<int16_t>(in.SignedDelta(base->angles[1], 16));
+        cmd.angles[2] = static_cast<int16_t>(in.SignedDelta(base->angles[2], 16));
+    } else {
+        cmd.gameTime = static_cast<int>(in.Unsigned(32));
+        cmd.buttons = static_cast<uint8_t>(in.Unsigned(8));
+        cmd.mouseX = static_cast<int16_t>(in.Signed(16));
+        cmd.mouseY = static_cast<int16_t>(in.Signed(16));
+        cmd.forwardMove = static_cast<int8_t>(in.Signed(8));
+        cmd.rightMove = static_cast<int8_t>(in.Signed(8));
+        cmd.upMove = static_cast<int8_t>(in.Signed(8));
+        cmd.angles[0] = static_cast<int16_t>(in.Signed(16));
+        cmd.angles[1] = static_cast<int16_t>(in.Signed(16));
+        cmd.angles[2] = static_cast<int16_t>(in.Signed(16));
+    }
+    const int64_t end = in.Position();
+    msg.SetReadCount(static_cast<int>((end + 7) >> 3));
+    msg.SetReadBit(static_cast<int>(end & 7));
+}
 
 int vxAsyncServer::UpdateTime(int limit) {
     const int now = static_cast<int>(clockSource());
@@ -364,7 +452,7 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
             for (int i = 0; i < count; i++) {
                 const int frame = first + i;
                 vxUsercmd& cmd = userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum];
-                vxAsyncNetwork::ReadUserCmdDelta(msg, cmd, base);
+                ReadUserCmd(msg, cmd, base);
                 cmd.gameFrame = frame;
                 cmd.duplicateCount = 0;
                 const vxUsercmd& previous = userCmds[(frame - 1) & (MAX_USERCMD_BACKUP - 1)][clientNum];

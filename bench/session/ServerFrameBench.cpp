@@ -28,14 +28,25 @@ const int SNAPSHOT_BYTES = 1200;
 const int USERCMD_BYTES = 100;
 const int WAIT_MS = 1000;
 
+// Header and relay list around the game's part make the rest of the 1,200 bytes.
+const int GAME_SNAPSHOT_BYTES = SNAPSHOT_BYTES - 20;
+
+// The game does nothing but hand over its part: byte i of snapshot s is (7 i + s) mod 256, one
+// copy from a table of the 256 phases, so that its own cost stays out of the server's (the
+// peer's side copies its 1,200 bytes as well). 183 is the inverse of 7 modulo 256.
 class vxSnapshotGame : public vxGameDouble {
 public:
-    void WriteClientSnapshot(int, int sequence, vxBitMsg& msg, unsigned char*, int) override {
-        // Header and relay list around it make the rest of the 1,200 bytes.
-        for (int i = 0; i < SNAPSHOT_BYTES - 20; i++) {
-            msg.WriteByte((i * 7 + sequence) & 255);
+    vxSnapshotGame() {
+        for (int i = 0; i < static_cast<int>(sizeof(pattern)); i++) {
+            pattern[i] = static_cast<uint8_t>(i * 7);
         }
     }
+    void WriteClientSnapshot(int, int sequence, vxBitMsg& msg, unsigned char*, int) override {
+        msg.WriteData(pattern + ((sequence * 183) & 255), GAME_SNAPSHOT_BYTES);
+    }
+
+private:
+    uint8_t pattern[256 + GAME_SNAPSHOT_BYTES];
 };
 
 class vxFoundFiles : public vxFileSystemDouble {

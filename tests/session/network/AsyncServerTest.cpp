@@ -600,3 +600,89 @@ TEST_F(AsyncServerTest, StopServerSaysGoodbyeToEveryClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands of every shape the coding takes: whole ones, fields kept or changed, small steps of
+// the time and jumps that send it whole.
+std::vector<vxUsercmd> CodingCommands() {
+    uint32_t state = 7;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    std::vector<vxUsercmd> cmds;
+    vxUsercmd cmd{};
+    for (int i = 0; i < 60; i++) {
+        const uint32_t pick = next();
+        cmd.gameTime = (pick & 3) == 0 ? static_cast<int32_t>(next()) : cmd.gameTime + static_cast<int>(pick >> 28);
+        auto change = [&](auto& field) {
+            if (next() & 1) {
+                field = static_cast<std::remove_reference_t<decltype(field)>>(next() >> 7);
+            }
+        };
+        change(cmd.buttons);
+        change(cmd.mouseX);
+        change(cmd.mouseY);
+        change(cmd.forwardMove);
+        change(cmd.rightMove);
+        change(cmd.upMove);
+        change(cmd.angles[0]);
+        change(cmd.angles[1]);
+        change(cmd.angles[2]);
+        cmds.push_back(cmd);
+    }
+    // The longest change of the time that is sent as a part, then changes of its top bit.
+    for (uint32_t time : {0x00000005u, 0x40000005u, 0xc0000005u, 0x40000004u, 0x00000000u}) {
+        cmd.gameTime = static_cast<int32_t>(time);
+        cmds.push_back(cmd);
+    }
+    return cmds;
+}
+
+}  // namespace
+
+TEST(AsyncServerUsercmd, TheServersReaderReadsWhatTheNetworksDoesUpToEveryCutOfTheMessage) {
+    const std::vector<vxUsercmd> cmds = CodingCommands();
+    std::vector<byte> written(4096);
+    vxBitMsg out;
+    out.Init(written.data(), static_cast<int>(written.size()));
+    out.WriteBits(5, 3);  // the commands off a byte's start
+    const vxUsercmd* base = nullptr;
+    for (const vxUsercmd& cmd : cmds) {
+        vxAsyncNetwork::WriteUserCmdDelta(out, cmd, base);
+        base = &cmd;
+    }
+    const int size = out.GetSize();
+    // Cut at every byte, in a buffer that ends where the data does and in a larger one.
+    for (int cut = 0; cut <= size; cut++) {
+        for (int room : {cut, cut + 64}) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << " room " << room);
+            std::vector<byte> data(written.begin(), written.begin() + cut);
+            data.resize(static_cast<size_t>(room) + 1, 0);
+            vxBitMsg expected;
+            vxBitMsg fast;
+            for (vxBitMsg* msg : {&expected, &fast}) {
+                msg->Init(static_cast<const byte*>(data.data()), room);
+                msg->SetSize(cut);
+                msg->BeginReading();
+                msg->ReadBits(3);
+            }
+            vxUsercmd expectedBase{};
+            vxUsercmd fastBase{};
+            for (size_t i = 0; i < cmds.size(); i++) {
+                vxUsercmd expectedCmd;
+                vxUsercmd fastCmd;
+                vxAsyncNetwork::ReadUserCmdDelta(expected, expectedCmd, i == 0 ? nullptr : &expectedBase);
+                vxAsyncServer::ReadUserCmd(fast, fastCmd, i == 0 ? nullptr : &fastBase);
+                ASSERT_EQ(memcmp(&expectedCmd, &fastCmd, sizeof(fastCmd)), 0) << "command " << i;
+                ASSERT_EQ(expected.GetNumBitsRead(), fast.GetNumBitsRead()) << "command " << i;
+                if (cut == size) {
+                    ASSERT_TRUE(expectedCmd == cmds[i] && expectedCmd.gameTime == cmds[i].gameTime) << "command " << i;
+                }
+                expectedBase = expectedCmd;
+                fastBase = fastCmd;
+            }
+        }
+    }
+}
