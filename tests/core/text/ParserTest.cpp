@@ -402,10 +402,33 @@ TEST_F(ParserTest, NumbersParsedAsTheirTokensRead) {
         next.marked = marked.c_str();
         return next;
     };
-    const char* const numbers[] = {"7",    "0",    "00",          "012",    "12.5", "0.8",        "4294967297",
-                                   "1e3",  "1.5f", "0x1F",        "2.5",    "3;",   "16777217.5", "99999999999.5",
-                                   "5)",   "6u",   "\n\n\t 42\n", "1.#INF", "- 3",  "-2.25",      "07 8",
-                                   "9abc", "0b101"};
+    const char* const numbers[] = {"7",
+                                   "0",
+                                   "00",
+                                   "012",
+                                   "12.5",
+                                   "0.8",
+                                   "4294967297",
+                                   "1e3",
+                                   "1.5f",
+                                   "0x1F",
+                                   "2.5",
+                                   "3;",
+                                   "16777217.5",
+                                   "99999999999.5",
+                                   "5)",
+                                   "6u",
+                                   "\n\n\t 42\n",
+                                   "1.#INF",
+                                   "- 3",
+                                   "-2.25",
+                                   "07 8",
+                                   "9abc",
+                                   "0b101",
+                                   "999999999999999.5",
+                                   "9999999999999999.5",
+                                   "123456789012345678.5",
+                                   "123456789012345678"};
     for (const char* number : numbers) {
         for (const bool integer : {true, false}) {
             SCOPED_TRACE(std::string(number) + (integer ? " as integer" : " as float"));
