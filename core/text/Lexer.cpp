@@ -466,9 +466,19 @@ bool vxLexer::ReadPlainNumberAt(const char* start, int newLine, bool noFraction,
     }
     const char* p = start;
     int dots = 0;
+    // The whole part's digits, taken while scanning; 64 bits wrap, but only the low 32 bits
+    // and values of few digits are used.
+    uint64_t digits = 0;
+    const char* wholeEnd;
     if (ByteAt(p) == '0' && ByteAt(p + 1) != '.') {
         p++;  // a lone 0: anything after it is another base, a suffix or a second number
+        wholeEnd = p;
     } else {
+        while (IsDigit(ByteAt(p))) {
+            digits = digits * 10u + static_cast<unsigned int>(*p - '0');
+            p++;
+        }
+        wholeEnd = p;
         while (IsDigit(ByteAt(p)) || ByteAt(p) == '.') {
             dots += ByteAt(p) == '.';
             p++;
@@ -483,18 +493,12 @@ bool vxLexer::ReadPlainNumberAt(const char* start, int newLine, bool noFraction,
     }
     // The token's own accumulations, in the same order: a decimal integer wraps in 32 bits, a
     // fraction adds its digits by falling powers of a tenth.
-    unsigned int whole = 0;
-    double value = 0.0;
-    const char* q = start;
-    for (; q < p && *q != '.'; q++) {
-        whole = whole * 10u + static_cast<unsigned int>(*q - '0');
-        value = value * 10.0 + (*q - '0');
-    }
-    if (dots == 0) {
-        value = whole;
-    } else {
+    const unsigned int whole = static_cast<unsigned int>(digits);
+    double value = whole;
+    if (dots != 0) {
+        value = vxTextScan::AccumulateWholeDigits(start, wholeEnd, digits);
         double weight = 0.1;
-        for (q++; q < p; q++) {
+        for (const char* q = wholeEnd + 1; q < p; q++) {
             value += (*q - '0') * weight;
             weight *= 0.1;
         }

@@ -521,11 +521,44 @@ bool vxParser::ReadTokenOnLine(vxToken* token) {
 
 const char* vxParser::ParseRestOfLine(vxStr& out) { return Reading::ParseRestOfLine(*this, out); }
 
-int vxParser::ParseInt() { return Reading::ParseInt(*this); }
+// Numbers are never directives nor defines, so only pending and skipped tokens stand between
+// the caller and the lexer; what ReadSourceToken does for a token read is done here too.
+bool vxParser::ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue) {
+    if (!scriptStack || tokens || skip > 0) {
+        return false;
+    }
+    if (!scriptStack->ReadPlainNumber(noFraction, intValue, floatValue)) {
+        return false;
+    }
+    if (!marker) {
+        marker = scriptStack->whiteSpaceEnd;
+    }
+    if (argumentNesting == 0) {
+        expansionTokens = 0;
+        expansionBytes = 0;
+    }
+    return true;
+}
+
+int vxParser::ParseInt() {
+    unsigned int value;
+    double unused;
+    if (ReadPlainNumber(true, value, unused)) {
+        return static_cast<int>(value);
+    }
+    return Reading::ParseInt(*this);
+}
 
 bool vxParser::ParseBool() { return Reading::ParseBool(*this); }
 
-float vxParser::ParseFloat() { return Reading::ParseFloat(*this, nullptr); }
+float vxParser::ParseFloat() {
+    unsigned int unused;
+    double value;
+    if (ReadPlainNumber(false, unused, value)) {
+        return TokenFloatToSingle(value);
+    }
+    return Reading::ParseFloat(*this, nullptr);
+}
 
 bool vxParser::Parse1DMatrix(int x, float* m) { return Reading::Parse1DMatrix(*this, x, m); }
 

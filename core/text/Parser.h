@@ -169,6 +169,11 @@ public:
     int ParseInt();
     bool ParseBool();
     float ParseFloat();
+    // A plain decimal number read without a token, as the lexer's own number readers do: it
+    // gives what ReadToken and the token's values would and leaves the same positions. False,
+    // with nothing read, where a token is pending or skipped, or the lexer's reader refuses it;
+    // ReadToken then reads (and reports) what stands there.
+    bool ReadPlainNumber(bool noFraction, unsigned int& intValue, double& floatValue);
     bool Parse1DMatrix(int x, float* m);
     bool Parse2DMatrix(int y, int x, float* m);
     bool Parse3DMatrix(int z, int y, int x, float* m);

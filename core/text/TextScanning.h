@@ -24,6 +24,21 @@ inline int HexDigitValue(int c) {
     return (c | 0x20) - 'a' + 10;
 }
 
+// The double that multiplying by ten and adding each digit from start to stop gives, where
+// digits holds their value (wrapped in 64 bits). Up to 15 digits every step is exact, so the
+// integer converted once is that double, without a chain of dependent multiplications.
+inline double AccumulateWholeDigits(const char* start, const char* stop, uint64_t digits) {
+    const int EXACT_DIGITS = 15;
+    if (stop - start <= EXACT_DIGITS) {
+        return static_cast<double>(digits);
+    }
+    double value = 0.0;
+    for (const char* p = start; p < stop; p++) {
+        value = value * 10.0 + (*p - '0');
+    }
+    return value;
+}
+
 // The byte at p as 0..255, or 0 at and beyond the end: a text given with a length needs no
 // terminator.
 inline int ByteAt(const char* p, const char* end) { return p < end ? static_cast<unsigned char>(*p) : 0; }

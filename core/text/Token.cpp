@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/TextScanning.h"
+
 namespace {
 
 // Exponent digits beyond this cannot change the result (10^400 is already infinite) and
@@ -44,6 +46,15 @@ unsigned int FloatToUnsignedSat(float f) {
     return static_cast<unsigned int>(f);
 }
 
+// Decimal digits are most numbers of most texts; a loop of their own, without the base test.
+unsigned int ParseDecimal(const char* p) {
+    unsigned int value = 0;
+    for (; IsDigit(*p); p++) {
+        value = value * 10u + static_cast<unsigned int>(*p - '0');  // wraps
+    }
+    return value;
+}
+
 unsigned int ParseUnsigned(const char* p, int base) {
     unsigned int value = 0;
     for (int digit; (digit = DigitValue(static_cast<unsigned char>(*p), base)) >= 0; p++) {
@@ -54,11 +65,13 @@ unsigned int ParseUnsigned(const char* p, int base) {
 
 // Digits, an optional fraction and an optional exponent, all in double precision.
 double ParseFloatText(const char* p) {
-    double value = 0.0;
+    const char* start = p;
+    uint64_t digits = 0;
     while (IsDigit(*p)) {
-        value = value * 10.0 + (*p - '0');
+        digits = digits * 10u + static_cast<unsigned int>(*p - '0');
         p++;
     }
+    double value = vxTextScan::AccumulateWholeDigits(start, p, digits);
     if (*p == '.') {
         p++;
         double weight = 0.1;
@@ -135,7 +148,7 @@ void vxToken::NumberValue() {
             intValue = floatValue >= 4294967296.0 ? 0xFFFFFFFFu : FloatToUnsignedSat(static_cast<float>(floatValue));
         }
     } else if (subtype & NUMBER_DECIMAL) {
-        intValue = ParseUnsigned(text, 10);
+        intValue = ParseDecimal(text);
         floatValue = intValue;
     } else if (subtype & NUMBER_IP_ADDRESS) {
         intValue = ParseAddress(text);

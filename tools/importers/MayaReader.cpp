@@ -63,7 +63,14 @@ bool ReadNumberToken(vxParser& parser, vxToken* token, bool* negative, const cha
     return true;
 }
 
+// The arrays are plain numbers almost always, read without a token; anything else (a sign,
+// an exponent, a stray word) goes through the token, which reports it.
 float ReadFloat(vxParser& parser) {
+    unsigned int unused;
+    double plain;
+    if (parser.ReadPlainNumber(false, unused, plain)) {
+        return TokenFloatToSingle(plain);
+    }
     vxToken token;
     bool negative = false;
     ReadNumberToken(parser, &token, &negative, "float");
@@ -72,6 +79,11 @@ float ReadFloat(vxParser& parser) {
 }
 
 int ReadInt(vxParser& parser) {
+    unsigned int plain;
+    double unused;
+    if (parser.ReadPlainNumber(true, plain, unused)) {
+        return static_cast<int>(plain);
+    }
     vxToken token;
     bool negative = false;
     ReadNumberToken(parser, &token, &negative, "integer");

@@ -381,3 +381,103 @@ TEST_F(ParserTest, TokensGivenBackReadAgainFieldForField) {
     }
     EXPECT_TRUE(testCommon.warnings.empty());
 }
+
+// Numbers read by ParseInt and ParseFloat, mostly without a token, give what the token would,
+// and the text after them reads the same: every number form, line ends, and the cases where a
+// token stands in the way (given back, skipped, made by a define).
+TEST_F(ParserTest, NumbersParsedAsTheirTokensRead) {
+    struct Next {
+        std::string text;
+        int line, linesCrossed;
+        std::string marked;
+    };
+    auto readNext = [](vxParser& parser) {
+        vxToken token;
+        Next next{"", 0, 0, ""};
+        if (parser.ReadToken(&token)) {
+            next = Next{token.c_str(), token.line, token.linesCrossed, ""};
+        }
+        vxStr marked;
+        parser.GetTextFromMarker(marked, false);
+        next.marked = marked.c_str();
+        return next;
+    };
+    const char* const numbers[] = {"7",
+                                   "0",
+                                   "00",
+                                   "012",
+                                   "12.5",
+                                   "0.8",
+                                   "4294967297",
+                                   "1e3",
+                                   "1.5f",
+                                   "0x1F",
+                                   "2.5",
+                                   "3;",
+                                   "16777217.5",
+                                   "99999999999.5",
+                                   "5)",
+                                   "6u",
+                                   "\n\n\t 42\n",
+                                   "1.#INF",
+                                   "- 3",
+                                   "-2.25",
+                                   "07 8",
+                                   "9abc",
+                                   "0b101",
+                                   "999999999999999.5",
+                                   "9999999999999999.5",
+                                   "123456789012345678.5",
+                                   "123456789012345678"};
+    for (const char* number : numbers) {
+        for (const bool integer : {true, false}) {
+            SCOPED_TRACE(std::string(number) + (integer ? " as integer" : " as float"));
+            const std::string text = std::string("  ") + number + " next\nlast";
+            const int length = static_cast<int>(text.size());
+            vxParser byToken(text.c_str(), length, "t", LEXER_NO_ERRORS | LEXER_NO_WARNINGS);
+            vxParser parsed(text.c_str(), length, "t", LEXER_NO_ERRORS | LEXER_NO_WARNINGS);
+            vxToken token;
+            ASSERT_TRUE(byToken.ReadToken(&token));
+            bool negative = token == "-";
+            if (negative) {
+                ASSERT_TRUE(byToken.ReadToken(&token));
+            }
+            if (integer) {
+                const unsigned int value = token.GetIntValue();
+                EXPECT_EQ(parsed.ParseInt(), static_cast<int>(negative ? 0u - value : value));
+            } else {
+                const float value = TokenFloatToSingle(token.GetFloatValue());
+                EXPECT_EQ(parsed.ParseFloat(), negative ? -value : value);
+            }
+            const Next expected = readNext(byToken);
+            const Next got = readNext(parsed);
+            EXPECT_EQ(got.text, expected.text);
+            EXPECT_EQ(got.line, expected.line);
+            EXPECT_EQ(got.linesCrossed, expected.linesCrossed);
+            EXPECT_EQ(got.marked, expected.marked);
+        }
+    }
+
+    const struct {
+        const char* text;
+        int first, second;
+    } inTheWay[] = {
+        {"#if 0\n5\n#endif\n7 8", 7, 8},
+        {"#define N 9\nN 4", 9, 4},
+        {"#define TWO 2 3\nTWO", 2, 3},
+    };
+    for (const auto& c : inTheWay) {
+        SCOPED_TRACE(c.text);
+        vxParser parser(c.text, static_cast<int>(strlen(c.text)), "t");
+        EXPECT_EQ(parser.ParseInt(), c.first);
+        EXPECT_EQ(parser.ParseFloat(), static_cast<float>(c.second));
+    }
+    const char* text = "4 8";
+    vxParser parser(text, 3, "t");
+    vxToken token;
+    ASSERT_TRUE(parser.ReadToken(&token));
+    parser.UnreadToken(&token);
+    EXPECT_EQ(parser.ParseInt(), 4);
+    EXPECT_EQ(parser.ParseInt(), 8);
+    EXPECT_TRUE(testCommon.warnings.empty());
+}

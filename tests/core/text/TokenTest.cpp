@@ -87,6 +87,18 @@ TEST(TokenNumberValue, FloatsAccumulateDigitByDigit) {
         power *= 10.0;
     }
     EXPECT_EQ(ReadNumberToken("1e25").GetFloatValue(), power);
+    // So is the whole part: from 16 digits on, a step may round, and the result can differ
+    // from the nearest double of the integer (1.2345678901234568e17 and 1e18 here).
+    const struct {
+        const char* text;
+        double value;
+    } wholes[] = {{"999999999999999.5", 999999999999999.5},
+                  {"123456789012345678.5", 1.234567890123457e17},
+                  {"999999999999999999.0", 1.0000000000000001e18},
+                  {"9999999999999999999e0", 1.0000000000000002e19}};
+    for (const auto& w : wholes) {
+        EXPECT_EQ(ReadNumberToken(w.text).GetFloatValue(), w.value) << w.text;
+    }
 }
 
 TEST(TokenNumberValue, HugeTextsSaturate) {

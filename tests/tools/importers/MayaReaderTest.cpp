@@ -135,6 +135,19 @@ TEST_F(MayaReaderTest, TransformsTweaksAndMaterials) {
     EXPECT_STREQ(model->materials[1]->name, "textures/wood.tga");
 }
 
+// Numbers that are not plain (a sign, an exponent, a suffix) between plain ones in an array.
+TEST_F(MayaReaderTest, SignedAndExponentNumbersAmongPlainOnes) {
+    modelPtr_t model = Parse(
+        "createNode mesh -n \"m\";\n"
+        "\tsetAttr -s 3 \".vt[0:2]\" 1 -2.5 3 1e1 0.5 - 4 6 7.25 -1e-1;\n");
+    ASSERT_EQ(model->meshes.Num(), 1);
+    const vxMayaMesh& mesh = *model->meshes[0];
+    ASSERT_EQ(mesh.numVertexes, 3);
+    EXPECT_EQ(mesh.vertexes[0], vxVec3(1, -3, -2.5f));
+    EXPECT_EQ(mesh.vertexes[1], vxVec3(10, 4, 0.5f));
+    EXPECT_EQ(mesh.vertexes[2], vxVec3(6, 0.1f, 7.25f));
+}
+
 TEST_F(MayaReaderTest, RefusedFilesSayWhy) {
     const struct {
         std::string text;
