@@ -87,13 +87,19 @@ void vxBitMsgDelta::StartMirror(bool writing) {
 }
 
 // A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
+// The end no mirrored field of the base may pass: the bits it holds, short of the last word a
+// field's one load reads. 0 or less when it holds none.
+static int64_t BaseMirrorEnd(const vxBitMsg* base) {
+    const int64_t held = static_cast<int64_t>(base->GetSize()) * 8;
+    const int64_t wordEnd = (static_cast<int64_t>(base->GetMaxSize()) - 7) * 8;
+    return held < wordEnd ? held : wordEnd;
+}
+
 void vxBitMsgDelta::StartBaseMirror() {
     if (base == nullptr || base->readData == nullptr || base->GetNumBitsRead() != 0) {
         return;
     }
-    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
-    const int64_t wordEnd = (static_cast<int64_t>(base->maxSize) - 7) * 8;
-    const int64_t end = held < wordEnd ? held : wordEnd;
+    const int64_t end = BaseMirrorEnd(base);
     if (end <= 0) {
         return;
     }
@@ -154,9 +160,7 @@ void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
         changed = true;
         return;
     }
-    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
-    const int64_t wordEnd = (static_cast<int64_t>(base->maxSize) - 7) * 8;
-    const int64_t end = held < wordEnd ? held : wordEnd;
+    const int64_t end = BaseMirrorEnd(base);
     if (end <= 0) {
         changed = true;
         return;

@@ -1156,6 +1156,21 @@ public:
                             type + "\"" + (normalized ? ", \"normalized\": true" : "") + "}");
         return static_cast<int>(accessors.size()) - 1;
     }
+    // The 32-bit indexes of a grid of columns x rows vertices, two triangles a cell.
+    int GridIndexes(int columns, int rows) {
+        vxLeBytes idx;
+        int count = 0;
+        for (int r = 0; r + 1 < rows; r++) {
+            for (int c = 0; c + 1 < columns; c++) {
+                const uint32_t v = static_cast<uint32_t>(r * columns + c);
+                for (uint32_t i : {v, v + 1, v + columns, v + 1, v + 1 + columns, v + columns}) {
+                    idx.U32(i);
+                    count++;
+                }
+            }
+        }
+        return Accessor(idx.bytes, 5125, "SCALAR", count);
+    }
     int Floats(const std::vector<float>& values, const char* type, int components) {
         vxLeBytes b;
         for (float v : values) {

@@ -107,18 +107,7 @@ std::string GlbGrid(int columns, int rows, int numJoints, int numFrames) {
             weights.insert(weights.end(), {first, 1.0f - first, 0.0f, 0.0f});
         }
     }
-    vxLeBytes idx;
-    int count = 0;
-    for (int r = 0; r + 1 < rows; r++) {
-        for (int c = 0; c + 1 < columns; c++) {
-            const uint32_t v = static_cast<uint32_t>(r * columns + c);
-            for (uint32_t i : {v, v + 1, v + columns, v + 1, v + 1 + columns, v + columns}) {
-                idx.U32(i);
-                count++;
-            }
-        }
-    }
-    const int ia = d.Accessor(idx.bytes, 5125, "SCALAR", count);
+    const int ia = d.GridIndexes(columns, rows);
     const int pa = d.Floats(xyz, "VEC3", 3);
     const int ta = d.Floats(st, "VEC2", 2);
     const int ja = d.Accessor(joints, 5121, "VEC4", columns * rows);
