@@ -388,8 +388,9 @@ void vxMover::Save(vxSaveGame* savefile) const {
     const float first = spline->TimeAt(0);
     const float last = spline->TimeAt(spline->NumValues() - 1);
     savefile->WriteInt(splineEntity.GetSpawnId());
-    savefile->WriteInt(static_cast<int>(first));
-    savefile->WriteInt(static_cast<int>(last - first));
+    // Times past an int's range (a saturated move time) are saved saturated, not wrapped.
+    savefile->WriteInt(vxMath::FloatToIntSat(first));
+    savefile->WriteInt(vxMath::FloatToIntSat(last - first));
     savefile->WriteInt(physicsObj.GetSplineAccelTime());
     savefile->WriteInt(physicsObj.GetSplineDecelTime());
     savefile->WriteInt(physicsObj.UsesSplineAngles() ? 1 : 0);

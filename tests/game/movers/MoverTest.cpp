@@ -516,6 +516,24 @@ TEST_F(MoverTest, AMidSplineRestoreKeepsItsSchedule) {
     EXPECT_EQ(orphan->GetPhysics()->GetSpline(), nullptr);
 }
 
+TEST_F(MoverTest, ASplineLongerThanTheSavedTimesHoldSavesItsSpanSaturated) {
+    vxSpawnTestEntity* path =
+        SpawnTest(Keys({{"name", "path"}, {"curve_CatmullRomSpline", "3 ( 0 0 0 0 50 0 0 100 0 )"}}));
+    // A move time past what milliseconds in an int hold: the span saturates at spawn.
+    vxMover* mover = SpawnMover(Keys({{"name", "s"}, {"move_time", "1e9"}}));
+    mover->StartSpline(path);
+    RunMoverFrames(2);
+    const std::vector<char> saved = SavedRecord(*mover);
+    vxMover* copy = SpawnMover(Keys({{"name", "copy"}}));
+    RestoreRecord(*copy, saved);
+    vxEvent::ServiceEvents();
+    const vxCurve_Spline<vxVec3>* spline = copy->GetPhysics()->GetSpline();
+    ASSERT_NE(spline, nullptr);
+    // A wrapped span would end the curve before it starts.
+    EXPECT_GT(spline->TimeAt(2), spline->TimeAt(0));
+    EXPECT_GE(spline->TimeAt(2) - spline->TimeAt(0), 2.0e9f);
+}
+
 // The bits of a snapshot whose linear stage field holds the value.
 struct vxStageSnapshot {
     byte buffer[512] = {};
