@@ -5,6 +5,8 @@
 #ifndef VX_GAME_AI_AI_H
 #define VX_GAME_AI_AI_H
 
+#include <cstdint>
+
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Angles.h"
@@ -684,6 +686,10 @@ protected:
     // the clip world changes; not saved.
     vxClipTraceCache enemySightTrace;
     vxClipTraceCache enemyFloorTrace;
+    // The touch-of-death key as of the spawn arguments' last change; not saved.
+    bool HasTouchOfDeath();
+    uint64_t touchOfDeathChange = UINT64_MAX;
+    bool touchOfDeath = true;
 };
 
 #endif

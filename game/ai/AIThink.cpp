@@ -114,7 +114,7 @@ void vxAI::Think() {
         animator.RunFrameCommands(gameLocal->previousTime, gameLocal->time);
     }
     UpdateOnScreen();
-    if (!IsHidden() && spawnArgs.GetBool(TOUCH_OF_DEATH_KEY, "1")) {
+    if (!IsHidden() && HasTouchOfDeath()) {
         gameLocal->TouchOfDeath(this);
     }
     UpdateMuzzleFlash();
@@ -125,6 +125,16 @@ void vxAI::Think() {
     Present();
     UpdateDamageEffects();
     LinkHitModel();
+}
+
+bool vxAI::HasTouchOfDeath() {
+    // Every change of a dictionary takes a new count, so an equal count is the same value.
+    const uint64_t change = spawnArgs.ChangeCount();
+    if (change != touchOfDeathChange) {
+        touchOfDeath = spawnArgs.GetBool(TOUCH_OF_DEATH_KEY, "1");
+        touchOfDeathChange = change;
+    }
+    return touchOfDeath;
 }
 
 void vxAI::ThinkScriptStep() {

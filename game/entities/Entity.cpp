@@ -14,15 +14,13 @@
 #include "sound/SoundWorld.h"
 
 uint32_t vxEntity::entityFlags_s::ToWord() const {
-    const bool bits[12] = {notarget,           noknockback, takedamage,   hidden,    bindOrientated, solidForTeam,
-                           forcePhysicsUpdate, selected,    neverDormant, isDormant, hasAwakened,    networkSync};
-    uint32_t word = 0;
-    for (int i = 0; i < 12; i++) {
-        if (bits[i]) {
-            word |= 1u << (31 - i);
-        }
-    }
-    return word;
+    // The first flag in the top bit, the rest below it in order.
+    return static_cast<uint32_t>(notarget) << 31 | static_cast<uint32_t>(noknockback) << 30 |
+           static_cast<uint32_t>(takedamage) << 29 | static_cast<uint32_t>(hidden) << 28 |
+           static_cast<uint32_t>(bindOrientated) << 27 | static_cast<uint32_t>(solidForTeam) << 26 |
+           static_cast<uint32_t>(forcePhysicsUpdate) << 25 | static_cast<uint32_t>(selected) << 24 |
+           static_cast<uint32_t>(neverDormant) << 23 | static_cast<uint32_t>(isDormant) << 22 |
+           static_cast<uint32_t>(hasAwakened) << 21 | static_cast<uint32_t>(networkSync) << 20;
 }
 
 void vxEntity::entityFlags_s::FromWord(uint32_t word) {

@@ -19,12 +19,13 @@ namespace {
 const int MAX_TRIGGER_CLIP_MODELS = 4096;
 
 // The triggers a scan gathered. Handlers run between one trigger and the next and may remove
-// entities or their clip models, so each is followed by handle and its clip model is used only
+// entities or their clip models, so each is followed by spawn id and its clip model is used only
 // while its entity (its physics, or the volumes it links itself) still holds it. On the stack: a
-// handler may start another scan.
+// handler may start another scan. Plain ids, not handles, so that only the gathered entries are
+// ever written: a scan runs on most moves and finds a few triggers at most.
 struct vxTriggerContacts {
     vxClipModel* clipModels[MAX_TRIGGER_CLIP_MODELS];
-    vxEntityPtr<vxEntity> entities[MAX_TRIGGER_CLIP_MODELS];
+    int spawnIds[MAX_TRIGGER_CLIP_MODELS];
     int num;
 
     // The trigger clip models touching the physics object; the scanner's own are left out.
@@ -37,15 +38,24 @@ struct vxTriggerContacts {
             if (!ent || ent == self) {
                 continue;
             }
-            entities[num] = ent;
+            vxEntityPtr<vxEntity> handle;
+            handle = ent;
+            spawnIds[num] = handle.GetSpawnId();
             clipModels[num] = clipModels[i];
             num++;
         }
     }
 
+    // Entry i's entity while it is still there.
+    vxEntity* Entity(int i) const {
+        vxEntityPtr<vxEntity> handle;
+        handle.SetSpawnId(spawnIds[i]);
+        return handle.GetEntity();
+    }
+
     // The trigger of entry i while it and its clip model are still there.
     vxEntity* Trigger(int i) const {
-        vxEntity* ent = entities[i].GetEntity();
+        vxEntity* ent = Entity(i);
         if (!ent) {
             return nullptr;
         }
@@ -150,7 +160,7 @@ bool vxEntity::ContactTriggers() {
         ent->FireSignal(SIG_TOUCH);
         // The signal's handlers may have removed either side; the touch needs both.
         if (self.Alive()) {
-            if (vxEntity* trigger = contacts.entities[i].GetEntity()) {
+            if (vxEntity* trigger = contacts.Entity(i)) {
                 trigger->ProcessEventNow2(&EV_Touch, vxEventArg(static_cast<const vxEntity*>(this)),
                                           vxEventArg(&trace));
             }

@@ -36,6 +36,7 @@ public:
     static int& FlashJoint(vxAI& m) { return m.flashJoint; }
     static renderLight_t& FlashLight(vxAI& m) { return m.muzzleFlashLight; }
     static void SetLastVisibleEnemyPos(vxAI& m, const vxVec3& p) { m.lastVisibleEnemyPos = p; }
+    static bool TouchOfDeath(vxAI& m) { return m.HasTouchOfDeath(); }
 };
 
 // Model definitions as the model tests make them; sound shaders are distinct addresses per name.

@@ -79,6 +79,26 @@ TEST_F(AIThinkTest, TheScriptSeesEventsOnceAndDormancyStopsAll) {
     vxAIFightAccess::MuzzleFlashHandle(*sleeper) = -1;
 }
 
+// The think reads the key every tic through what it kept: each change of the spawn arguments,
+// however made, must show at the next read.
+TEST_F(AIThinkTest, TouchOfDeathFollowsEveryChangeOfTheKey) {
+    vxAI* m = Watcher(Keys({{"touchofdeath", "0"}}));
+    EXPECT_FALSE(vxAIFightAccess::TouchOfDeath(*m));
+    Tic(m);
+    m->spawnArgs.Set("touchofdeath", "1");
+    EXPECT_TRUE(vxAIFightAccess::TouchOfDeath(*m)) << "set";
+    m->spawnArgs.Set("touchofdeath", "0");
+    EXPECT_FALSE(vxAIFightAccess::TouchOfDeath(*m)) << "set back";
+    m->spawnArgs.Delete("touchofdeath");
+    EXPECT_TRUE(vxAIFightAccess::TouchOfDeath(*m)) << "deleted: the default";
+    vxDict off;
+    off.Set("touchofdeath", "0");
+    m->spawnArgs = off;
+    EXPECT_FALSE(vxAIFightAccess::TouchOfDeath(*m)) << "assigned";
+    m->spawnArgs.Clear();
+    EXPECT_TRUE(vxAIFightAccess::TouchOfDeath(*m)) << "cleared";
+}
+
 TEST_F(AIThinkTest, PhysicsOnlyKeepsTheXLock) {
     vxAI* m = Watcher(Keys({{"isXlocked", "1"}, {"origin", "32 0 0"}}));
     m->thinkFlags = THINK_PHYSICS;
