@@ -386,8 +386,9 @@ static receiveResult_t FillReadAhead(int s, vxPortBatches& batches, int& error) 
 static receiveResult_t TakeReadAhead(vxPortBatches& batches, vxNetAdr& from, void* data, int& size, int maxSize) {
     const int index = batches.nextReceived++;
     const vxPortBatches::Received& received = batches.received[index];
-    // A truncated slot held more than READ_AHEAD_BYTES, so more than maxSize.
-    if (received.truncated || received.size > maxSize) {
+    // A truncated slot held more than READ_AHEAD_BYTES, so more than maxSize; a negative size
+    // takes what an empty buffer takes.
+    if (received.truncated || received.size > (maxSize > 0 ? maxSize : 0)) {
         ReportDroppedDatagram(received.from, maxSize);
         return RECEIVE_DROPPED;
     }
