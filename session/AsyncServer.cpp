@@ -44,7 +44,7 @@ unsigned int (*vxAsyncServer::randomSource)() = KernelRandom;
 vxAsyncServer::vxAsyncServer() {
     active = false;
     realTime = serverTime = 0;
-    port = &serverPort;
+    UsePort(nullptr);
     serverId = serverDataChecksum = 0;
     localClientNum = -1;
     ClearChallenges();

@@ -147,8 +147,12 @@ public:
     int GetServerDelay() const { return gameTimeResidual; }
 
     // What the tests and benchmarks replace: the port the server uses (the server's own by
-    // default), the clock and the random source of identifiers and challenges.
-    void UsePort(vxPort* replacement) { port = replacement ? replacement : &serverPort; }
+    // default), the clock and the random source of identifiers and challenges. The port reads
+    // ahead: a frame drains every client's datagrams.
+    void UsePort(vxPort* replacement) {
+        port = replacement ? replacement : &serverPort;
+        port->SetReadAhead(true);
+    }
     static unsigned int (*clockSource)();
     static void (*sleepSource)(int milliseconds);
     // Loads and starts the map of the session's spawn data.

@@ -221,6 +221,8 @@ void vxAsyncServer::RunGameFrames() {
 }
 
 void vxAsyncServer::SendToClients() {
+    // Every client's datagrams of the frame leave in one go, each client's in the order sent.
+    vxPortSendBatch batch(*port);
     const bool rateChanged = vxAsyncNetwork::serverMaxClientRate.IsModified();
     const int maxRate = vxAsyncNetwork::serverMaxClientRate.GetInteger();
     for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {

@@ -11,8 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
@@ -172,6 +175,50 @@ bool Sys_CompareNetAdrBase(const vxNetAdr& a, const vxNetAdr& b) {
 // ---------------------------------------------------------------------------------------------
 // vxPort
 
+// Read-ahead slots take the largest read the engine asks for; a larger read goes straight to the
+// caller's buffer.
+static const int READ_AHEAD_DATAGRAMS = 32;
+static const int READ_AHEAD_BYTES = 16384;
+static const int SEND_QUEUE_DATAGRAMS = 64;
+static const int SEND_QUEUE_BYTES = 65536;
+
+// Off where the system has no calls that take several datagrams (or the tests ask for the plain
+// path): every datagram then has a call of its own.
+#if defined(__linux__)
+static std::atomic<bool> batchCalls(true);
+
+void Sys_NetUseBatchCalls(bool use) { batchCalls = use; }
+#else
+void Sys_NetUseBatchCalls(bool) {}
+#endif
+
+struct vxPortBatches {
+    struct Received {
+        vxNetAdr from;
+        int size;
+        bool truncated;
+    };
+    struct Queued {
+        vxNetAdr to;
+        int offset;
+        int size;
+    };
+
+    bool readAhead = false;
+    std::unique_ptr<uint8_t[]> receiveData;  // READ_AHEAD_DATAGRAMS slots of READ_AHEAD_BYTES
+    Received received[READ_AHEAD_DATAGRAMS];
+    int nextReceived = 0;
+    int receivedCount = 0;
+
+    int sendDepth = 0;
+    std::unique_ptr<uint8_t[]> sendData;  // SEND_QUEUE_BYTES
+    Queued queued[SEND_QUEUE_DATAGRAMS];
+    int queuedCount = 0;
+    int queuedBytes = 0;
+
+    bool HasReceived() const { return nextReceived < receivedCount; }
+};
+
 vxPort::vxPort() : netSocket(0) { memset(&boundAddress, 0, sizeof(boundAddress)); }
 
 vxPort::~vxPort() { Close(); }
@@ -242,13 +289,30 @@ bool vxPort::InitForPort(int portNumber) {
 
 void vxPort::Close() {
     if (netSocket) {
+        // What a batch still holds was given before the close.
+        FlushSendQueue();
         close(netSocket);
         netSocket = 0;
         memset(&boundAddress, 0, sizeof(boundAddress));
     }
+    if (batches) {
+        // Read ahead from the old socket: not for whoever opens the port next.
+        batches->nextReceived = 0;
+        batches->receivedCount = 0;
+    }
 }
 
 enum receiveResult_t { RECEIVE_OK, RECEIVE_NOTHING, RECEIVE_DROPPED, RECEIVE_FAILED };
+
+static receiveResult_t ReceiveFailure(int error) {
+    bool nothingWaiting = error == EAGAIN || error == EWOULDBLOCK || error == ECONNREFUSED;
+    return nothingWaiting ? RECEIVE_NOTHING : RECEIVE_FAILED;
+}
+
+static void ReportDroppedDatagram(const vxNetAdr& sender, int maxSize) {
+    common->DeveloperPrintf("vxPort: dropped a datagram from %s larger than the %i-byte buffer\n",
+                            Sys_NetAdrToString(sender), maxSize);
+}
 
 // Takes one datagram. One larger than the buffer is consumed and dropped: handing on its first
 // bytes would pass a cut message off as whole.
@@ -268,19 +332,98 @@ static receiveResult_t ReceiveDatagram(int s, vxNetAdr& from, void* data, int& s
     ssize_t received = recvmsg(s, &message, 0);
     if (received == -1) {
         error = errno;
-        bool nothingWaiting = error == EAGAIN || error == EWOULDBLOCK || error == ECONNREFUSED;
-        return nothingWaiting ? RECEIVE_NOTHING : RECEIVE_FAILED;
+        return ReceiveFailure(error);
     }
     vxNetAdr senderAdr;
     SockAddrToNetAdr(sender, senderAdr);
     if (message.msg_flags & MSG_TRUNC) {
-        common->DeveloperPrintf("vxPort: dropped a datagram from %s larger than the %i-byte buffer\n",
-                                Sys_NetAdrToString(senderAdr), maxSize);
+        ReportDroppedDatagram(senderAdr, maxSize);
         return RECEIVE_DROPPED;
     }
     from = senderAdr;
     size = static_cast<int>(received);
     return RECEIVE_OK;
+}
+
+#if defined(__linux__)
+// Reads what is waiting, up to the slots' number, into the read-ahead slots in one call.
+static receiveResult_t FillReadAhead(int s, vxPortBatches& batches, int& error) {
+    if (!batches.receiveData) {
+        batches.receiveData.reset(new uint8_t[READ_AHEAD_DATAGRAMS * READ_AHEAD_BYTES]);
+    }
+    sockaddr_in senders[READ_AHEAD_DATAGRAMS];
+    iovec buffers[READ_AHEAD_DATAGRAMS];
+    mmsghdr messages[READ_AHEAD_DATAGRAMS];
+    memset(senders, 0, sizeof(senders));
+    memset(messages, 0, sizeof(messages));
+    for (int i = 0; i < READ_AHEAD_DATAGRAMS; i++) {
+        buffers[i].iov_base = batches.receiveData.get() + i * READ_AHEAD_BYTES;
+        buffers[i].iov_len = READ_AHEAD_BYTES;
+        msghdr& header = messages[i].msg_hdr;
+        header.msg_name = &senders[i];
+        header.msg_namelen = sizeof(senders[i]);
+        header.msg_iov = &buffers[i];
+        header.msg_iovlen = 1;
+    }
+    int count = recvmmsg(s, messages, READ_AHEAD_DATAGRAMS, MSG_DONTWAIT, nullptr);
+    if (count == -1) {
+        error = errno;
+        return ReceiveFailure(error);
+    }
+    for (int i = 0; i < count; i++) {
+        vxPortBatches::Received& received = batches.received[i];
+        SockAddrToNetAdr(senders[i], received.from);
+        received.size = static_cast<int>(messages[i].msg_len);
+        received.truncated = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    }
+    batches.nextReceived = 0;
+    batches.receivedCount = count;
+    return count > 0 ? RECEIVE_OK : RECEIVE_NOTHING;
+}
+#endif
+
+// The next read-ahead datagram, dropped as a read into the caller's buffer would drop it.
+static receiveResult_t TakeReadAhead(vxPortBatches& batches, vxNetAdr& from, void* data, int& size, int maxSize) {
+    const int index = batches.nextReceived++;
+    const vxPortBatches::Received& received = batches.received[index];
+    // A truncated slot held more than READ_AHEAD_BYTES, so more than maxSize; a negative size
+    // takes what an empty buffer takes.
+    if (received.truncated || received.size > (maxSize > 0 ? maxSize : 0)) {
+        ReportDroppedDatagram(received.from, maxSize);
+        return RECEIVE_DROPPED;
+    }
+    from = received.from;
+    size = received.size;
+    if (size > 0) {
+        memcpy(data, batches.receiveData.get() + index * READ_AHEAD_BYTES, static_cast<size_t>(size));
+    }
+    return RECEIVE_OK;
+}
+
+// The next datagram in arrival order: first what was read ahead, then a batch read when the port
+// reads ahead and the caller's buffer fits a slot, else a read of its own.
+static receiveResult_t ReceiveNext(int s, vxPortBatches* batches, vxNetAdr& from, void* data, int& size, int maxSize,
+                                   int& error) {
+    if (batches && batches->HasReceived()) {
+        return TakeReadAhead(*batches, from, data, size, maxSize);
+    }
+#if defined(__linux__)
+    if (batches && batches->readAhead && maxSize <= READ_AHEAD_BYTES && batchCalls) {
+        const receiveResult_t filled = FillReadAhead(s, *batches, error);
+        if (filled != RECEIVE_OK) {
+            return filled;
+        }
+        return TakeReadAhead(*batches, from, data, size, maxSize);
+    }
+#endif
+    return ReceiveDatagram(s, from, data, size, maxSize, error);
+}
+
+void vxPort::SetReadAhead(bool readAhead) {
+    if (!batches) {
+        batches.reset(new vxPortBatches);
+    }
+    batches->readAhead = readAhead;
 }
 
 bool vxPort::GetPacket(vxNetAdr& from, void* data, int& size, int maxSize) {
@@ -289,7 +432,7 @@ bool vxPort::GetPacket(vxNetAdr& from, void* data, int& size, int maxSize) {
     }
     for (int drops = 0; drops < MAX_DROPS_PER_CALL; drops++) {
         int error = 0;
-        switch (ReceiveDatagram(netSocket, from, data, size, maxSize, error)) {
+        switch (ReceiveNext(netSocket, batches.get(), from, data, size, maxSize, error)) {
             case RECEIVE_OK: return true;
             case RECEIVE_DROPPED: continue;  // the next one may fit
             case RECEIVE_NOTHING: return false;
@@ -308,24 +451,27 @@ bool vxPort::GetPacketBlocking(vxNetAdr& from, void* data, int& size, int maxSiz
     if (timeout < 0) {
         return GetPacket(from, data, size, maxSize);
     }
-    // poll rather than select: select cannot take a descriptor at or above FD_SETSIZE.
-    pollfd wait;
-    wait.fd = netSocket;
-    wait.events = POLLIN;
-    wait.revents = 0;
-    int ready = poll(&wait, 1, timeout);
-    if (ready == -1) {
-        if (errno == EINTR) {
-            common->DeveloperPrintf("vxPort::GetPacketBlocking: select EINTR\n");
+    // Something read ahead is waiting already.
+    if (!batches || !batches->HasReceived()) {
+        // poll rather than select: select cannot take a descriptor at or above FD_SETSIZE.
+        pollfd wait;
+        wait.fd = netSocket;
+        wait.events = POLLIN;
+        wait.revents = 0;
+        int ready = poll(&wait, 1, timeout);
+        if (ready == -1) {
+            if (errno == EINTR) {
+                common->DeveloperPrintf("vxPort::GetPacketBlocking: select EINTR\n");
+                return false;
+            }
+            common->Error("vxPort::GetPacketBlocking: select failed: %s\n", strerror(errno));
+        }
+        if (ready == 0) {
             return false;
         }
-        common->Error("vxPort::GetPacketBlocking: select failed: %s\n", strerror(errno));
-    }
-    if (ready == 0) {
-        return false;
     }
     int error = 0;
-    switch (ReceiveDatagram(netSocket, from, data, size, maxSize, error)) {
+    switch (ReceiveNext(netSocket, batches.get(), from, data, size, maxSize, error)) {
         case RECEIVE_OK: return true;
         case RECEIVE_DROPPED: return false;
         case RECEIVE_NOTHING:
@@ -333,6 +479,92 @@ bool vxPort::GetPacketBlocking(vxNetAdr& from, void* data, int& size, int maxSiz
     }
     common->DeveloperPrintf("vxPort::GetPacketBlocking: %s\n", strerror(error));
     return false;
+}
+
+static void ReportSendFailure(const vxNetAdr& to, int error) {
+    FormatNetAdr(to);
+    common->Printf("vxPort::SendPacket ERROR: to %s: %s\n", addressText, strerror(error));
+}
+
+static void SendDatagram(int s, const vxNetAdr& to, const void* data, int size) {
+    sockaddr_in addr;
+    NetAdrToSockAddr(to, addr);
+    ssize_t sent =
+        sendto(s, data, static_cast<size_t>(size), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    if (sent == -1) {
+        ReportSendFailure(to, errno);
+    }
+}
+
+#if defined(__linux__)
+// Sends the queue in as few calls as the system takes. A call stops at the first datagram it
+// cannot send; that one is reported as its own send would be, and the next call starts after it.
+static void SendQueuedBatches(int s, const vxPortBatches& batches) {
+    sockaddr_in addresses[SEND_QUEUE_DATAGRAMS];
+    iovec buffers[SEND_QUEUE_DATAGRAMS];
+    mmsghdr messages[SEND_QUEUE_DATAGRAMS];
+    memset(messages, 0, sizeof(messages));
+    const int count = batches.queuedCount;
+    for (int i = 0; i < count; i++) {
+        const vxPortBatches::Queued& queued = batches.queued[i];
+        NetAdrToSockAddr(queued.to, addresses[i]);
+        buffers[i].iov_base = batches.sendData.get() + queued.offset;
+        buffers[i].iov_len = static_cast<size_t>(queued.size);
+        msghdr& header = messages[i].msg_hdr;
+        header.msg_name = &addresses[i];
+        header.msg_namelen = sizeof(addresses[i]);
+        header.msg_iov = &buffers[i];
+        header.msg_iovlen = 1;
+    }
+    int next = 0;
+    while (next < count) {
+        int sent = sendmmsg(s, messages + next, static_cast<unsigned int>(count - next), 0);
+        if (sent > 0) {
+            next += sent;
+            continue;
+        }
+        ReportSendFailure(batches.queued[next].to, sent == 0 ? EIO : errno);
+        next++;
+    }
+}
+#endif
+
+void vxPort::FlushSendQueue() {
+    if (!batches || batches->queuedCount == 0) {
+        return;
+    }
+    vxPortBatches& queue = *batches;
+#if defined(__linux__)
+    if (batchCalls) {
+        SendQueuedBatches(netSocket, queue);
+        queue.queuedCount = 0;
+        queue.queuedBytes = 0;
+        return;
+    }
+#endif
+    for (int i = 0; i < queue.queuedCount; i++) {
+        const vxPortBatches::Queued& queued = queue.queued[i];
+        SendDatagram(netSocket, queued.to, queue.sendData.get() + queued.offset, queued.size);
+    }
+    queue.queuedCount = 0;
+    queue.queuedBytes = 0;
+}
+
+void vxPort::BeginSendBatch() {
+    if (!batches) {
+        batches.reset(new vxPortBatches);
+    }
+    batches->sendDepth++;
+}
+
+void vxPort::EndSendBatch() {
+    assert(batches && batches->sendDepth > 0);
+    if (!batches || batches->sendDepth == 0) {
+        return;
+    }
+    if (--batches->sendDepth == 0 && netSocket) {
+        FlushSendQueue();
+    }
 }
 
 void vxPort::SendPacket(const vxNetAdr& to, const void* data, int size) {
@@ -343,19 +575,32 @@ void vxPort::SendPacket(const vxNetAdr& to, const void* data, int size) {
     if (!netSocket) {
         return;
     }
-    sockaddr_in addr;
-    NetAdrToSockAddr(to, addr);
-    int error = EINVAL;
-    if (size >= 0) {
-        ssize_t sent = sendto(netSocket, data, static_cast<size_t>(size), 0, reinterpret_cast<const sockaddr*>(&addr),
-                              sizeof(addr));
-        if (sent != -1) {
+    if (size < 0) {
+        ReportSendFailure(to, EINVAL);
+        return;
+    }
+    if (batches && batches->sendDepth > 0) {
+        vxPortBatches& queue = *batches;
+        if (queue.queuedCount == SEND_QUEUE_DATAGRAMS || queue.queuedBytes + size > SEND_QUEUE_BYTES) {
+            FlushSendQueue();
+        }
+        // One larger than the whole queue goes on its own, after what was queued before it.
+        if (size <= SEND_QUEUE_BYTES) {
+            if (!queue.sendData) {
+                queue.sendData.reset(new uint8_t[SEND_QUEUE_BYTES]);
+            }
+            vxPortBatches::Queued& queued = queue.queued[queue.queuedCount++];
+            queued.to = to;
+            queued.offset = queue.queuedBytes;
+            queued.size = size;
+            if (size > 0) {
+                memcpy(queue.sendData.get() + queue.queuedBytes, data, static_cast<size_t>(size));
+            }
+            queue.queuedBytes += size;
             return;
         }
-        error = errno;
     }
-    FormatNetAdr(to);
-    common->Printf("vxPort::SendPacket ERROR: to %s: %s\n", addressText, strerror(error));
+    SendDatagram(netSocket, to, data, size);
 }
 
 // ---------------------------------------------------------------------------------------------

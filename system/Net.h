@@ -11,6 +11,9 @@
 // without a port gives port 0. Host names are looked up only when doLookup is set; otherwise
 // they give 0.0.0.0. On failure adr is left untouched.
 bool Sys_ParseNetAdr(const char* text, vxNetAdr& adr, bool doLookup);
+// With false, ports read and send one datagram a system call, as on systems without calls that
+// take several; for the tests of that path. Has no effect where those calls do not exist.
+void Sys_NetUseBatchCalls(bool use);
 // One TCP client connection.
 class vxTCP {
 public:

@@ -1,5 +1,6 @@
 // Network addresses and ports on 127.0.0.1: address text in and out, comparison, UDP datagrams
-// through vxPort (oversized ones dropped whole), and a TCP connection to a listener of the test.
+// through vxPort (oversized ones dropped whole, read ahead and sent in batches), and a TCP
+// connection to a listener of the test.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -7,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -315,6 +317,175 @@ TEST_F(NetPortTest, ClosedPortsAndBadAddresses) {
     open.SendPacket(MakeAdr(NA_LOOPBACK, 127, 0, 0, 1, 0), "x", 1);
     EXPECT_EQ(testCommon.printed.find("vxPort::SendPacket ERROR: to localhost: "), 0u) << testCommon.printed;
 }
+
+// The batched paths against the plain one-datagram-a-call path: the same datagrams, in the same
+// order, with the same drops and failure reports.
+class NetBatchTest : public NetPortTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        NetPortTest::SetUp();
+        Sys_NetUseBatchCalls(GetParam());
+    }
+    void TearDown() override {
+        Sys_NetUseBatchCalls(true);
+        NetPortTest::TearDown();
+    }
+
+    // Bytes of datagram number n: its number and size first, then a pattern of both.
+    static std::vector<unsigned char> Datagram(int n, int size) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        for (int i = 0; i < size; i++) {
+            bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(i < 2 ? (i == 0 ? n : size) : n * 31 + i);
+        }
+        return bytes;
+    }
+
+    // Waits for the next datagram and checks it is number n of the size, from the sender.
+    static void ExpectDatagram(vxPort& receiver, const vxPort& sender, int n, int size, int maxSize) {
+        std::vector<unsigned char> buffer(static_cast<size_t>(maxSize));
+        int got = -1;
+        vxNetAdr from;
+        ASSERT_TRUE(WaitForPacket(receiver, from, buffer.data(), got, maxSize)) << "datagram " << n;
+        ASSERT_EQ(got, size) << "datagram " << n;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + size, Datagram(n, size).begin())) << "datagram " << n;
+        EXPECT_EQ(from.type, NA_LOOPBACK);
+        EXPECT_EQ(from.port, sender.boundAddress.port);
+    }
+
+    static int Count(const std::string& text, const char* part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            count++;
+        }
+        return count;
+    }
+};
+
+TEST_P(NetBatchTest, ReadAheadKeepsOrderAndDropsWhatDoesNotFit) {
+    vxPort sender;
+    vxPort receiver;
+    ASSERT_TRUE(sender.InitForPort(-1));
+    ASSERT_TRUE(receiver.InitForPort(-1));
+    receiver.SetReadAhead(true);
+    const int maxSize = 1500;
+    // More than one read-ahead's worth; 3 and 17 do not fit the caller (17 fits no slot either).
+    const int count = 45;
+    auto sizeOf = [](int n) { return n == 3 ? 1501 : n == 17 ? 20000 : n == 9 ? 0 : 100 + n * 29; };
+    for (int n = 0; n < count; n++) {
+        sender.SendPacket(LoopbackTo(receiver), Datagram(n, sizeOf(n)).data(), sizeOf(n));
+    }
+    for (int n = 0; n < count; n++) {
+        if (n != 3 && n != 17) {
+            ExpectDatagram(receiver, sender, n, sizeOf(n), maxSize);
+        }
+    }
+    char buffer[16];
+    int size = 0;
+    vxNetAdr from;
+    EXPECT_FALSE(receiver.GetPacket(from, buffer, size, sizeof(buffer)));
+    EXPECT_EQ(Count(testCommon.printed, "dropped a datagram from localhost:"), 2) << testCommon.printed;
+    EXPECT_TRUE(Contains(testCommon.printed, "larger than the 1500-byte buffer")) << testCommon.printed;
+
+    // A datagram one byte over the largest read the slots take is not handed on cut to fit.
+    testCommon.Reset();
+    sender.SendPacket(LoopbackTo(receiver), Datagram(51, 16385).data(), 16385);
+    sender.SendPacket(LoopbackTo(receiver), Datagram(52, 16384).data(), 16384);
+    ExpectDatagram(receiver, sender, 52, 16384, 16384);
+    EXPECT_EQ(Count(testCommon.printed, "larger than the 16384-byte buffer"), 1) << testCommon.printed;
+
+    // A read larger than any slot still takes a datagram that size whole.
+    sender.SendPacket(LoopbackTo(receiver), Datagram(50, 20000).data(), 20000);
+    ExpectDatagram(receiver, sender, 50, 20000, 30000);
+}
+
+TEST_P(NetBatchTest, BlockingReadsTakeWhatWasReadAheadAndCloseForgetsIt) {
+    vxPort sender;
+    vxPort receiver;
+    ASSERT_TRUE(sender.InitForPort(-1));
+    ASSERT_TRUE(receiver.InitForPort(-1));
+    receiver.SetReadAhead(true);
+    for (int n = 0; n < 4; n++) {
+        sender.SendPacket(LoopbackTo(receiver), Datagram(n, 40).data(), 40);
+    }
+    unsigned char buffer[64];
+    int size = 0;
+    vxNetAdr from;
+    // Once all four are in, the socket itself is empty after the first read.
+    for (int n = 0; n < 3; n++) {
+        ASSERT_TRUE(receiver.GetPacketBlocking(from, buffer, size, sizeof(buffer), 5000)) << n;
+        EXPECT_EQ(buffer[0], n);
+        EXPECT_EQ(from.port, sender.boundAddress.port);
+        if (n == 0) {
+            Sys_Sleep(20);
+        }
+    }
+    // The fourth was read from the closed socket: the port opened again has nothing.
+    receiver.Close();
+    ASSERT_TRUE(receiver.InitForPort(-1));
+    EXPECT_FALSE(receiver.GetPacketBlocking(from, buffer, size, sizeof(buffer), 0));
+    EXPECT_FALSE(receiver.GetPacket(from, buffer, size, sizeof(buffer)));
+}
+
+TEST_P(NetBatchTest, SendBatchesKeepOrderAndReportEachFailure) {
+    vxPort sender;
+    vxPort first;
+    vxPort second;
+    ASSERT_TRUE(sender.InitForPort(-1));
+    ASSERT_TRUE(first.InitForPort(-1));
+    ASSERT_TRUE(second.InitForPort(-1));
+    unsigned char buffer[64];
+    int size = 0;
+    vxNetAdr from;
+
+    // Only the outermost end sends.
+    sender.BeginSendBatch();
+    sender.BeginSendBatch();
+    sender.SendPacket(LoopbackTo(first), Datagram(1, 30).data(), 30);
+    sender.EndSendBatch();
+    Sys_Sleep(20);
+    EXPECT_FALSE(first.GetPacket(from, buffer, size, sizeof(buffer)));
+    sender.EndSendBatch();
+    ExpectDatagram(first, sender, 1, 30, 64);
+
+    // Past the queue's datagram count and bytes, with an empty datagram, one the system refuses
+    // (port 0) between good ones, and a bad address.
+    testCommon.Reset();
+    const int count = 70;
+    auto sizeOf = [](int n) { return n == 5 ? 0 : 1200; };
+    {
+        vxPortSendBatch batch(sender);
+        for (int n = 0; n < count; n++) {
+            vxPort& to = n % 2 ? second : first;
+            sender.SendPacket(LoopbackTo(to), Datagram(n, sizeOf(n)).data(), sizeOf(n));
+            if (n == 20 || n == 60) {
+                sender.SendPacket(MakeAdr(NA_LOOPBACK, 127, 0, 0, 1, 0), "x", 1);
+            }
+            if (n == 30) {
+                sender.SendPacket(MakeAdr(NA_BAD, 0, 0, 0, 0, 0), "x", 1);
+            }
+        }
+    }
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "vxPort::SendPacket: bad address type NA_BAD - ignored");
+    for (int n = 0; n < count; n++) {
+        ExpectDatagram(n % 2 ? second : first, sender, n, sizeOf(n), 1500);
+    }
+    EXPECT_EQ(Count(testCommon.printed, "vxPort::SendPacket ERROR: to localhost: "), 2) << testCommon.printed;
+
+    // Closing sends what is queued first.
+    sender.BeginSendBatch();
+    sender.SendPacket(LoopbackTo(first), Datagram(99, 30).data(), 30);
+    const vxNetAdr senderAdr = sender.boundAddress;
+    sender.Close();
+    ASSERT_TRUE(WaitForPacket(first, from, buffer, size, sizeof(buffer)));
+    EXPECT_EQ(size, 30);
+    EXPECT_EQ(buffer[0], 99);
+    EXPECT_EQ(from.port, senderAdr.port);
+    sender.EndSendBatch();
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchCalls, NetBatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Plain"; });
 
 // A listening TCP socket of the test's own on 127.0.0.1.
 class NetTCPTest : public testing::Test {
