@@ -242,30 +242,31 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                 parser.Error("Expected filename");
             }
             parser.ParseRestOfLine(lineOptions);
-            conversion = token;
-            if (defaultOptions.Length()) {
-                conversion += " ";
-                conversion += defaultOptions.c_str();
-            }
-            if (lineOptions.Length()) {
-                conversion += " ";
-                conversion += lineOptions.c_str();
-            }
             job.Reset();
-            if (token.type == TOKEN_NAME && conversion.Length() == token.Length() &&
+            if (token.type == TOKEN_NAME && defaultOptions.Length() == 0 && lineOptions.Length() == 0 &&
                 vxStr::IsPlainRelativePath(token.c_str())) {
                 // A lone name lexes again into itself: the line lexer would only copy it.
                 job.src = token;
                 job.dest = token;
+                options.MakeEmpty();
             } else {
+                conversion = token;
+                if (defaultOptions.Length()) {
+                    conversion += " ";
+                    conversion += defaultOptions.c_str();
+                }
+                if (lineOptions.Length()) {
+                    conversion += " ";
+                    conversion += lineOptions.c_str();
+                }
                 lex.FreeSource();
                 lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
                 if (!job.ParseOptions(lex)) {
                     continue;
                 }
+                options = job.commandLine;
             }
             job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
-            options = job.commandLine;
             BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options, game.c_str());
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
