@@ -1,12 +1,15 @@
 // Export sections beside the lexer: a 2,000-line "export" file whose every destination is up to
-// date is run by the exporter (each line read, its options parsed and its destination's header
-// read) and tokenised by the lexer alone. Posing a model in a frame of an anim (the model
-// double makes no surfaces) is measured for 100 joints and an 8-frame anim.
+// date is run by the exporter (each line read, its options parsed, its source's time stamp and
+// its destination's header read from hashed in-memory files) and tokenised by the lexer alone. Posing a model in a
+// frame of an anim (the model double makes no surfaces) is measured for 100 joints and an 8-frame anim.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/lib/Lib.h"
@@ -23,8 +26,43 @@ namespace {
 
 const int EXPORT_LINES = 2000;
 
+// The files by hashed path, as the real file system finds them: the ordered map of the test
+// double walks a dozen string compares a read, which would be most of what is measured.
+class vxHashedFiles : public vxMemoryFiles {
+public:
+    void Index() {
+        index.clear();
+        for (const auto& file : files) {
+            index[file.first] = &file.second;
+        }
+    }
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        auto it = index.find(std::string_view(path));
+        if (timestamp) {
+            *timestamp = it == index.end() ? -1 : 1;
+        }
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        if (it == index.end()) {
+            return -1;
+        }
+        const std::string& text = *it->second;
+        if (buffer) {
+            char* copy = new char[text.size() + 1];
+            memcpy(copy, text.data(), text.size());
+            copy[text.size()] = '\0';
+            *buffer = copy;
+        }
+        return static_cast<int>(text.size());
+    }
+
+private:
+    std::unordered_map<std::string_view, const std::string*> index;
+};
+
 struct vxExportBenchFiles {
-    vxMemoryFiles files;
+    vxHashedFiles files;
     std::string text;
 
     vxExportBenchFiles() {
@@ -40,6 +78,7 @@ struct vxExportBenchFiles {
         }
         text += "}\n";
         files.files["def/bench.def"] = text;
+        files.Index();
     }
 };
 

@@ -56,13 +56,13 @@ void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxS
     const int length = static_cast<int>(strlen(kind) + strlen(game)) + src.Length() + dest.Length() + options.Length();
     line.MakeEmpty();
     line.Reserve(length + 32, false);  // one block for the whole line: the fixed words fit in 32
-    line = kind;
-    line += " ";
+    line.Append(kind, static_cast<int>(strlen(kind)));
+    line.Append(' ');
     line.AppendStr(src);
-    line += " -dest ";
+    line.Append(" -dest ", 7);
     line.AppendStr(dest);
-    line += " -game ";
-    line += game;
+    line.Append(" -game ", 7);
+    line.Append(game, static_cast<int>(strlen(game)));
     line.AppendStr(options);
 }
 
@@ -88,6 +88,40 @@ bool WrittenLineIs(vxLexer& header, const vxStr& commandLine) {
     vxToken token;
     token.Reserve(commandLine.Length() + 1, false);  // the written line is read in one block
     return header.ReadToken(&token) ? token == commandLine : commandLine.Length() == 0;
+}
+
+// Whether the text starts with the header exactly as the converter writes it, naming this
+// command line: the lexer would read the same, and nothing after it. Any other form (other
+// spacing, comments, a string that the next would join) is left to the lexer.
+bool IsWrittenHeader(const char* text, int length, const vxStr& commandLine) {
+    static const char prefix[] = "MD5Version 10\ncommandline \"";
+    const int prefixLength = static_cast<int>(sizeof(prefix)) - 1;
+    const int lineLength = commandLine.Length();
+    if (length < prefixLength + lineLength + 1 || lineLength > vxLexer::MAX_TOKEN_LENGTH ||
+        memcmp(text, prefix, prefixLength) != 0) {
+        return false;
+    }
+    const char* line = text + prefixLength;
+    if (memcmp(line, commandLine.c_str(), static_cast<size_t>(lineLength)) != 0) {
+        return false;
+    }
+    // A quote or a control character would end or break the lexer's string early.
+    bool plain = true;
+    for (int i = 0; i < lineLength; i++) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        plain &= c >= ' ' && c != '"';
+    }
+    if (!plain) {
+        return false;
+    }
+    const char* after = line + lineLength;
+    const char* end = text + length;
+    if (*after != '"') {
+        return false;
+    }
+    for (after++; after < end && *after >= 1 && *after <= ' '; after++) {
+    }
+    return after == end || (*after != '"' && *after != '/' && *after != '\\');
 }
 
 class vxModelExporterLocal : public vxModelExporter {
@@ -208,23 +242,31 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                 parser.Error("Expected filename");
             }
             parser.ParseRestOfLine(lineOptions);
-            conversion = token;
-            if (defaultOptions.Length()) {
-                conversion += " ";
-                conversion += defaultOptions.c_str();
-            }
-            if (lineOptions.Length()) {
-                conversion += " ";
-                conversion += lineOptions.c_str();
-            }
-            lex.FreeSource();
-            lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
             job.Reset();
-            if (!job.ParseOptions(lex)) {
-                continue;
+            if (token.type == TOKEN_NAME && defaultOptions.Length() == 0 && lineOptions.Length() == 0 &&
+                vxStr::IsPlainRelativePath(token.c_str())) {
+                // A lone name lexes again into itself: the line lexer would only copy it.
+                job.src = token;
+                job.dest = token;
+                options.MakeEmpty();
+            } else {
+                conversion = token;
+                if (defaultOptions.Length()) {
+                    conversion += " ";
+                    conversion += defaultOptions.c_str();
+                }
+                if (lineOptions.Length()) {
+                    conversion += " ";
+                    conversion += lineOptions.c_str();
+                }
+                lex.FreeSource();
+                lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
+                if (!job.ParseOptions(lex)) {
+                    continue;
+                }
+                options = job.commandLine;
             }
             job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
-            options = job.commandLine;
             BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options, game.c_str());
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
@@ -303,6 +345,10 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) {
     const int length = fileSystem->ReadFile(dest.c_str(), &buffer, &destTime);
     if (length < 0 || !buffer) {
         return false;
+    }
+    if (IsWrittenHeader(static_cast<const char*>(buffer), length, commandLine)) {
+        fileSystem->FreeFile(buffer);
+        return destTime >= sourceTime;
     }
     int version = 0;
     bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches

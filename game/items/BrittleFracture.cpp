@@ -378,6 +378,7 @@ void vxBrittleFracture::LinkNeighbours() {
     corners.first.SetNum(shards.Num() + 1);
     int numCorners = 0;
     for (int i = 0; i < shards.Num(); i++) {
+        shards[i]->searchIndex = i;
         corners.first[i] = numCorners;
         numCorners += shards[i]->winding.GetNumPoints();
     }
@@ -411,6 +412,9 @@ void vxBrittleFracture::LinkNeighbours() {
     // The shard whose near ones last took each shard: a shard in several of its cells is
     // tested once.
     std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
+    // The shard whose links last took each shard: a test by index of whether two are linked,
+    // which reads neither shard.
+    std::vector<int> linkedTo(static_cast<size_t>(shards.Num()), -1);
     std::vector<vxReachBox> reach(static_cast<size_t>(shards.Num()));
     for (int i = 0; i < shards.Num(); i++) {
         reach[static_cast<size_t>(i)] = vxReachBox(bounds[i], 2.0f * LINK_EPSILON);
@@ -418,6 +422,12 @@ void vxBrittleFracture::LinkNeighbours() {
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
         const int n = corners.NumPoints(si);
+        // Its links so far are those made by the shards before it.
+        for (int k = 0; k < s->neighbours.Num(); k++) {
+            const int linked = s->neighbours[k]->searchIndex;
+            VX_ASSERT(linked >= 0 && linked < si && shards[linked] == s->neighbours[k]);
+            linkedTo[static_cast<size_t>(linked)] = si;
+        }
         nearShard.clear();
         grid.ForCells(bounds[si], [&](int cell) {
             for (const int* ti = grid.CellBegin(cell); ti != grid.CellEnd(cell); ti++) {
@@ -451,16 +461,20 @@ void vxBrittleFracture::LinkNeighbours() {
                 }
             }
             for (int ti : candidates) {
-                vxBrittleShard* t = shards[ti];
-                if (IndexOf(s->neighbours, t) >= 0) {
+                if (linkedTo[static_cast<size_t>(ti)] == si) {
                     continue;
                 }
+                vxBrittleShard* t = shards[ti];
                 const int m = corners.NumPoints(ti);
+                if (m == 0) {
+                    continue;
+                }
+                const vxVec3* q = &corners.points[corners.first[ti]];
                 for (int step = 0; step < m; step++) {
                     // n - 2 down to 0, then n - 1.
                     const int k = step < m - 1 ? m - 2 - step : m - 1;
-                    vxVec3 q1, q2;
-                    corners.Edge(ti, k, q1, q2);
+                    const vxVec3& q1 = q[k];
+                    const vxVec3& q2 = q[k + 1 < m ? k + 1 : 0];
                     if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
                         continue;
                     }
@@ -478,6 +492,7 @@ void vxBrittleFracture::LinkNeighbours() {
                     }
                     s->neighbours.Append(t);
                     t->neighbours.Append(s);
+                    linkedTo[static_cast<size_t>(ti)] = si;
                     s->edgeShared[j] = true;
                     t->edgeShared[k] = true;
                     break;

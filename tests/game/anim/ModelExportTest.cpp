@@ -127,6 +127,36 @@ TEST_F(ModelExportTest, SectionsBuildTheCommandLineFromDefaultAndLineOptions) {
                   "anim models/b.ma -dest models/b.md5anim -game " + Game() + " -scale 2 -keep hips -game old"}));
 }
 
+// A line of a lone file name, a quoted line that the line lexer splits into a name and
+// options, and a lone name that leaves the game folder.
+TEST_F(ModelExportTest, LoneNamesQuotedLinesAndRefusedNamesInASection) {
+    struct Case {
+        const char* line;
+        std::string converted;
+        const char* warning;
+    } cases[] = {
+        {"mesh models/a.ma", "mesh models/a.ma -dest models/a.md5mesh -game " + Game(), nullptr},
+        {"mesh \"models/a.ma -keep hips\"", "mesh models/a.ma -dest models/a.md5mesh -game " + Game() + " -keep hips",
+         nullptr},
+        {"mesh \"models/b.ma\"", "mesh models/b.ma -dest models/b.md5mesh -game " + Game(), nullptr},
+        {"mesh ../a.ma", "", "Refusing path '../a.ma'"},
+    };
+    for (const Case& c : cases) {
+        testCommon.Reset();
+        converter.lines.clear();
+        Export(std::string("export {\n  ") + c.line + "\n}\n");
+        EXPECT_EQ(converter.lines,
+                  c.converted.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.converted})
+            << c.line;
+        std::string warnings;
+        for (const std::string& warning : testCommon.warnings) {
+            warnings += warning;
+        }
+        EXPECT_EQ(warnings.find(c.warning ? c.warning : "Refusing") != std::string::npos, c.warning != nullptr)
+            << c.line << ": " << warnings;
+    }
+}
+
 // A line's options beyond the engine's format buffer (32,000 bytes) reach the converter whole,
 // and an up-to-date test compares the whole line; ExportMesh builds the same line.
 TEST_F(ModelExportTest, LongCommandLinesAreKeptWhole) {
@@ -230,6 +260,12 @@ TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
         {"MD5Version 10\ncommandline \"mesh\nmodels\"",
          "1 converted 1 | file models/a.md5mesh, line 2: newline inside string"},
         {"MD5Version 10\ncommandline \"a\\\" b\"", "1 converted 1"},
+        // The written form beside forms that only differ after its line.
+        {"MD5Version 10\r\ncommandline " + quoted + "\r\n", "1 converted 0"},
+        {"MD5Version 10\ncommandline " + quoted + "\t\"more\"", "1 converted 1"},
+        {"MD5Version 10\ncommandline " + quoted + "\n/* c */ \"more\"", "1 converted 1"},
+        {"MD5Version 10\ncommandline " + quoted + "\n\"\"", "1 converted 0"},
+        {"MD5Version 10\ncommandline " + quoted + "x", "1 converted 0"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();
