@@ -535,12 +535,14 @@ inline __attribute__((always_inline)) bool CheckNewVertex(const gltfSkinnedSourc
     return true;
 }
 
-// Every corner checked before the sub-mesh is made, so a refused primitive leaves nothing; each
-// source vertex once, numbered in state in the order it is first met. Counts the vertices and
-// weights the sub-mesh will hold, so that its lists are sized once.
+// Every corner checked before any vertex is written, so a refused primitive keeps nothing; each
+// source vertex numbered in state in the order it is first met and listed in sources, and the
+// triangles written with those numbers. Counts the vertices and weights the sub-mesh will hold,
+// so that its lists are sized once.
 inline __attribute__((always_inline)) bool NumberSkinnedCornersBody(const gltfSkinnedSource_t& source, int k,
                                                                     int primitive, int numJoints, int numPositions,
-                                                                    int* state, int& numVerts, int& numWeights) {
+                                                                    int* state, int* sources, vxMd5ConvertTri* tris,
+                                                                    int& numVerts, int& numWeights) {
     // A copy on the stack: the stores to state cannot alias it, so it stays in registers.
     const gltfSkinnedSource_t s = source;
     int verts = 0, weights = 0;
@@ -550,18 +552,25 @@ inline __attribute__((always_inline)) bool NumberSkinnedCornersBody(const gltfSk
             common->Warning("Mesh primitive '%d' index %d lies outside its buffer", primitive, i);
             return false;
         }
+        int md5[3];
         for (int c = 0; c < 3; c++) {
             const int v = tri[c];
             if (static_cast<unsigned>(v) < static_cast<unsigned>(numPositions) && state[v] != VERTEX_UNCHECKED) {
+                md5[c] = state[v];
                 continue;
             }
             if (!CheckNewVertex(s, k, primitive, i + c, v, numJoints)) {
                 return false;
             }
-            state[v] = verts++;
+            sources[verts] = v;
+            md5[c] = state[v] = verts++;
             float unused[16];
             weights += VertexWeights(s, k, v, unused);
         }
+        vxMd5ConvertTri& out = tris[i / 3];
+        out.indexes[0] = md5[0];
+        out.indexes[1] = md5[2];
+        out.indexes[2] = md5[1];
     }
     numVerts = verts;
     numWeights = weights;
@@ -611,63 +620,48 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
     return w;
 }
 
-// The checked primitive's vertices, weights and triangles (wound the other way) written into
-// the sub-mesh's lists, sized to hold them exactly.
-inline __attribute__((always_inline)) void WriteSkinnedSubMeshBody(const vxGltfReader& reader, const vxGltfSkin& skin,
-                                                                   const gltfSkinnedSource_t& source, int k,
-                                                                   const int* state, int shift,
-                                                                   const vxMd5ConvertTransform& transform,
-                                                                   const vxList<vxMd5ConvertJointFrame>& frameList,
-                                                                   vxMd5ConvertSubMesh& sub) {
+// The checked primitive's vertices and their weights written into the sub-mesh's lists, sized
+// to hold them exactly, in the order the check numbered them.
+inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfReader& reader, const vxGltfSkin& skin,
+                                                                 const gltfSkinnedSource_t& source, int k,
+                                                                 const int* sources, int shift,
+                                                                 const vxMd5ConvertTransform& transform,
+                                                                 const vxList<vxMd5ConvertJointFrame>& frameList,
+                                                                 vxMd5ConvertSubMesh& sub) {
     // A copy on the stack: the stores below cannot alias it, so it stays in registers.
     const gltfSkinnedSource_t s = source;
     const bool transformed = transform.Any();
     const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
-    vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
+    const int numVerts = sub.verts.Num();
+    vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
     vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
-    vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
-    int vertsWritten = 0, weightsWritten = 0;
-    for (int i = 0; i + 2 < s.count; i += 3) {
-        int32_t corners[3];
-        s.indexes.Read(i, corners);
-        int md5[3];
-        for (int c = 0; c < 3; c++) {
-            const int v = corners[c];
-            md5[c] = state[v];
-            // The corners come in the order the check met them: a vertex not yet written is
-            // the next one.
-            if (md5[c] == vertsWritten) {
-                VX_ASSERT(vertsWritten < sub.verts.Num());
-                weightsWritten += WriteSkinnedVertex(reader, skin, s, k, v, shift, transform, transformed, frames,
-                                                     verts[vertsWritten], weightsWritten, weights + weightsWritten);
-                VX_ASSERT(weightsWritten <= sub.weights.Num());
-                vertsWritten++;
-            }
-        }
-        vxMd5ConvertTri& tri = tris[i / 3];
-        tri.indexes[0] = md5[0];
-        tri.indexes[1] = md5[2];
-        tri.indexes[2] = md5[1];
+    int weightsWritten = 0;
+    for (int m = 0; m < numVerts; m++) {
+        weightsWritten += WriteSkinnedVertex(reader, skin, s, k, sources[m], shift, transform, transformed, frames,
+                                             verts[m], weightsWritten, weights + weightsWritten);
+        VX_ASSERT(weightsWritten <= sub.weights.Num());
     }
 }
 
 // Four joints a vertex, the usual count, gets a copy of each pass with the count fixed.
 bool NumberSkinnedCorners(const gltfSkinnedSource_t& source, int primitive, int numJoints, int numPositions, int* state,
-                          int& numVerts, int& numWeights) {
+                          int* sources, vxMd5ConvertTri* tris, int& numVerts, int& numWeights) {
     if (source.k == 4) {
-        return NumberSkinnedCornersBody(source, 4, primitive, numJoints, numPositions, state, numVerts, numWeights);
+        return NumberSkinnedCornersBody(source, 4, primitive, numJoints, numPositions, state, sources, tris, numVerts,
+                                        numWeights);
     }
-    return NumberSkinnedCornersBody(source, source.k, primitive, numJoints, numPositions, state, numVerts, numWeights);
+    return NumberSkinnedCornersBody(source, source.k, primitive, numJoints, numPositions, state, sources, tris,
+                                    numVerts, numWeights);
 }
 
-void WriteSkinnedSubMesh(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfSkinnedSource_t& source,
-                         const int* state, int shift, const vxMd5ConvertTransform& transform,
-                         const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
+void WriteSkinnedVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfSkinnedSource_t& source,
+                       const int* sources, int shift, const vxMd5ConvertTransform& transform,
+                       const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
     if (source.k == 4) {
-        WriteSkinnedSubMeshBody(reader, skin, source, 4, state, shift, transform, frames, sub);
+        WriteSkinnedVertsBody(reader, skin, source, 4, sources, shift, transform, frames, sub);
         return;
     }
-    WriteSkinnedSubMeshBody(reader, skin, source, source.k, state, shift, transform, frames, sub);
+    WriteSkinnedVertsBody(reader, skin, source, source.k, sources, shift, transform, frames, sub);
 }
 
 }  // namespace
@@ -732,6 +726,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
     }
     const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
     vxList<int> vertexState;  // per source vertex: unchecked or its md5 vertex
+    vxList<int> sources;      // per md5 vertex its source vertex
     for (int p = 0; p < primitives.Num(); p++) {
         const vxGltfPrimitive& prim = primitives[p];
         gltfPrimitiveViews_t views;
@@ -755,20 +750,27 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         for (int i = 0; i < numPositions; i++) {
             vertexState[i] = VERTEX_UNCHECKED;
         }
-        int* state = numPositions > 0 ? &vertexState[0] : nullptr;
+        sources.SetNum(source.limit);
+        // The index count is backed by its bytes, so the triangles are sized before the check
+        // and numbered by it; a refused primitive takes its sub-mesh away again.
+        const int numMeshes = mesh.meshes.Num();
+        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
+        sub.tris.Resize(count / 3);
+        sub.tris.SetNum(count / 3);
         int numVerts = 0, numWeights = 0;
-        if (!NumberSkinnedCorners(source, p, n, numPositions, state, numVerts, numWeights)) {
+        if (!NumberSkinnedCorners(source, p, n, numPositions, numPositions > 0 ? &vertexState[0] : nullptr,
+                                  source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
+                                  numVerts, numWeights)) {
+            sub.tris.Clear();
+            mesh.meshes.SetNum(numMeshes);
             continue;
         }
-        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
         sub.shader = materials[prim.material];
         sub.verts.Resize(numVerts);
         sub.weights.Resize(numWeights);
-        sub.tris.Resize(count / 3);
         sub.verts.SetNum(numVerts);
         sub.weights.SetNum(numWeights);
-        sub.tris.SetNum(count / 3);
-        WriteSkinnedSubMesh(*this, *skin, source, state, shift, transform, frames, sub);
+        WriteSkinnedVerts(*this, *skin, source, numVerts > 0 ? &sources[0] : nullptr, shift, transform, frames, sub);
     }
     return true;
 }
