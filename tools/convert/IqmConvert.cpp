@@ -143,28 +143,33 @@ struct iqmWritten_t {
     int tris = 0;
 };
 
-// Vertex v made md5 vertex `vert` with its n weights from `out` on; false after the warning
-// that refuses the mesh.
-inline bool MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, int v, int numJoints,
-                       const vxMd5ConvertJointFrame* frames, const vxMd5ConvertTransform& transform, bool transformed,
-                       int shift, vxMd5ConvertVert& vert, int firstWeight, vxMd5ConvertWeight* out, int& n) {
+// The weights vertex v will get; 0 after the warning that refuses the mesh.
+inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints) {
     if (!InList(v, a.numBlendWeights) || !InList(v, a.numBlendIndexes)) {
         common->Warning("Vertex '%d' has no blend weights", v);
-        return false;
+        return 0;
     }
-    const vxIqmByte4& weightBytes = a.blendWeights[v];
     const vxIqmByte4& indexBytes = a.blendIndexes[v];
-    n = LeadingWeights(weightBytes);
+    const int n = LeadingWeights(a.blendWeights[v]);
     if (n == 0) {
         common->Warning("wedge weight num is zero in wedge '%d'", v);
-        return false;
+        return 0;
     }
     for (int s = 0; s < n; s++) {
         if (indexBytes.b[s] >= numJoints) {
             common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s], numJoints);
-            return false;
+            return 0;
         }
     }
+    return n;
+}
+
+// Checked vertex v made md5 vertex `vert` with its n weights from `out` on.
+inline void MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, int v, int n,
+                       const vxMd5ConvertJointFrame* frames, const vxMd5ConvertTransform& transform, bool transformed,
+                       int shift, vxMd5ConvertVert& vert, int firstWeight, vxMd5ConvertWeight* out) {
+    const vxIqmByte4& weightBytes = a.blendWeights[v];
+    const vxIqmByte4& indexBytes = a.blendIndexes[v];
     vert.texCoord = a.texCoords[v];
     vert.firstWeight = firstWeight;
     vert.numWeights = n;
@@ -186,7 +191,6 @@ inline bool MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, in
     if (sum < 1.0f - FLT_EPSILON) {
         common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
     }
-    return true;
 }
 
 // Writes the triangles first to end into the sized lists in place, each vertex made at its first
@@ -218,14 +222,15 @@ bool FillSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first,
                 break;
             }
             if (number[v] < 0) {
-                VX_ASSERT(numVerts < sub.verts.Num());
-                int n = 0;
-                if (!MakeVertex(reader, a, v, numJoints, frames, transform, transformed, shift, verts[numVerts],
-                                numWeights, weights + numWeights, n)) {
+                const int n = CheckVertexBlend(a, v, numJoints);
+                if (n == 0) {
                     filled = false;
                     break;
                 }
-                VX_ASSERT(numWeights + n <= sub.weights.Num());
+                // SizeSubMesh counted this vertex and its weights.
+                VX_ASSERT(numVerts < sub.verts.Num() && numWeights + n <= sub.weights.Num());
+                MakeVertex(reader, a, v, n, frames, transform, transformed, shift, verts[numVerts], numWeights,
+                           weights + numWeights);
                 number[v] = numVerts;
                 usedVerts[numVerts++] = v;
                 numWeights += n;
