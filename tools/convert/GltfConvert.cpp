@@ -386,21 +386,282 @@ bool PrepareSkinned(const vxGltfReader& reader, const vxGltfPrimitive& prim, int
     return true;
 }
 
-const int VERTEX_UNCHECKED = -2;
-const int VERTEX_CHECKED = -1;
+// A view whose elements were all found inside its bytes when it was set, its records taken
+// once: nothing changes them during a conversion, so element e below count lies at
+// data + e * stride without the view's checks on every call. Float and unsigned byte data, the
+// usual kinds, are decoded here; the rest through the view.
+struct gltfFittedView_t {
+    explicit gltfFittedView_t(const vxGltfAccessorView& v) : view(&v) {
+        if (v.HasData()) {
+            data = v.data;
+            stride = v.Stride();
+            count = v.accessor->count;
+            components = v.numComponents;
+            componentType = v.accessor->componentType;
+        }
+    }
+    const uint8_t* At(int e) const { return data + e * stride; }
+    // The view's ReadFloats for an element below count.
+    bool Floats(int e, int n, float* out) const {
+        if (n > components) {
+            return false;
+        }
+        if (componentType != GLTF_FLOAT) {
+            return view->ReadFloats(e, n, out);
+        }
+        const uint8_t* p = At(e);
+        for (int k = 0; k < n; k++) {
+            const uint32_t bits = GltfLittleU32(p + 4 * k);
+            memcpy(&out[k], &bits, sizeof(bits));
+        }
+        return true;
+    }
+    // The view's ReadInts for an element below count and n within the type.
+    void Ints(int e, int n, int32_t* out) const {
+        if (componentType != GLTF_UNSIGNED_BYTE) {
+            view->ReadInts(e, n, out);
+            return;
+        }
+        const uint8_t* p = At(e);
+        for (int k = 0; k < n; k++) {
+            out[k] = p[k];
+        }
+    }
+
+    const vxGltfAccessorView* view;
+    const uint8_t* data = nullptr;
+    long long stride = 0;
+    int count = 0;  // 0 without data
+    int components = 0;
+    int componentType = 0;
+};
+
+// An index list read a triangle at a time. When the indexes are unsigned ints and the last
+// triangle reads, every earlier one does too (each lies before it), so they are read straight
+// from the bytes; otherwise each goes through the view's checks.
+class gltfTriangleReader_t {
+public:
+    gltfTriangleReader_t(const vxGltfAccessorView& v, int count) : view(v) {
+        int32_t last[3];
+        if (count >= 3 && v.accessor->componentType == GLTF_UNSIGNED_INT && v.ReadTriangle(count / 3 * 3 - 3, last)) {
+            plain = v.data;
+            stride = v.Stride();
+        }
+    }
+    bool Read(int i, int32_t out[3]) const {
+        if (plain == nullptr) {
+            return view.ReadTriangle(i, out);
+        }
+        const uint8_t* p = plain + i * stride;
+        for (int k = 0; k < 3; k++) {
+            out[k] = static_cast<int32_t>(GltfLittleU32(p + 4 * k));
+        }
+        return true;
+    }
+
+private:
+    const vxGltfAccessorView& view;
+    const uint8_t* plain = nullptr;
+    long long stride = 0;
+};
+
+// One skinned primitive's element sources, taken once its views passed their checks.
+struct gltfSkinnedSource_t {
+    gltfSkinnedSource_t(const gltfPrimitiveViews_t& views, const vxGltfAccessorView& jointView,
+                        const vxGltfAccessorView& weightView, bool withWeights)
+        : count(views.indexes.accessor->count),
+          indexes(views.indexes, count),
+          position(views.position),
+          texcoord(views.texcoord),
+          joints(jointView),
+          weights(weightView),
+          hasTexcoord(views.hasTexcoord),
+          hasWeights(withWeights),
+          k(jointView.NumComponents() < 16 ? jointView.NumComponents() : 16) {
+        // Every view that is read holds all its elements, so a vertex is there exactly when it
+        // lies below the smallest count.
+        limit = position.count < joints.count ? position.count : joints.count;
+        if (hasTexcoord && texcoord.count < limit) {
+            limit = texcoord.count;
+        }
+        if (hasWeights && weights.count < limit) {
+            limit = weights.count;
+        }
+    }
+
+    int count;  // of the indexes
+    gltfTriangleReader_t indexes;
+    gltfFittedView_t position, texcoord, joints, weights;
+    bool hasTexcoord, hasWeights;
+    int k;      // joint numbers per vertex
+    int limit;  // every vertex below it has all its elements
+};
+
+const int VERTEX_UNCHECKED = -1;
 
 // The weights a checked vertex gets: up to the first zero of its k, or all k in equal shares
-// without weight data.
-int VertexWeightCount(const vxGltfAccessorView& weightView, bool hasWeights, int v, int k) {
-    float weights[16];
-    if (!hasWeights || !weightView.ReadFloats(v, k, weights)) {
-        return k;
+// without weight data. The weights read are left in out.
+inline __attribute__((always_inline)) int VertexWeights(const gltfSkinnedSource_t& s, int k, int v, float out[16]) {
+    if (s.hasWeights && s.weights.Floats(v, k, out)) {
+        int w = 0;
+        while (w < k && out[w] != 0.0f) {
+            w++;
+        }
+        return w;
     }
-    int w = 0;
-    while (w < k && weights[w] != 0.0f) {
-        w++;
+    for (int m = 0; m < k; m++) {
+        out[m] = 1.0f / static_cast<float>(k);
+    }
+    return k;
+}
+
+// A vertex first met at corner `corner`: false, warned, when an element is missing or a joint
+// number falls outside the skin's numJoints.
+inline __attribute__((always_inline)) bool CheckNewVertex(const gltfSkinnedSource_t& s, int k, int primitive,
+                                                          int corner, int v, int numJoints) {
+    if (static_cast<unsigned>(v) >= static_cast<unsigned>(s.limit)) {
+        common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", primitive, corner, v);
+        return false;
+    }
+    int32_t jointNumbers[16];
+    s.joints.Ints(v, k, jointNumbers);
+    for (int m = 0; m < k; m++) {
+        if (static_cast<unsigned>(jointNumbers[m]) >= static_cast<unsigned>(numJoints)) {
+            common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", primitive, v,
+                            jointNumbers[m], numJoints);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every corner checked before any vertex is written, so a refused primitive keeps nothing; each
+// source vertex numbered in state in the order it is first met and listed in sources, and the
+// triangles written with those numbers. Counts the vertices and weights the sub-mesh will hold,
+// so that its lists are sized once.
+inline __attribute__((always_inline)) bool NumberSkinnedCornersBody(const gltfSkinnedSource_t& source, int k,
+                                                                    int primitive, int numJoints, int numPositions,
+                                                                    int* state, int* sources, vxMd5ConvertTri* tris,
+                                                                    int& numVerts, int& numWeights) {
+    // A copy on the stack: the stores to state cannot alias it, so it stays in registers.
+    const gltfSkinnedSource_t s = source;
+    int verts = 0, weights = 0;
+    for (int i = 0; i + 2 < s.count; i += 3) {
+        int32_t tri[3];
+        if (!s.indexes.Read(i, tri)) {
+            common->Warning("Mesh primitive '%d' index %d lies outside its buffer", primitive, i);
+            return false;
+        }
+        int md5[3];
+        for (int c = 0; c < 3; c++) {
+            const int v = tri[c];
+            if (static_cast<unsigned>(v) < static_cast<unsigned>(numPositions) && state[v] != VERTEX_UNCHECKED) {
+                md5[c] = state[v];
+                continue;
+            }
+            if (!CheckNewVertex(s, k, primitive, i + c, v, numJoints)) {
+                return false;
+            }
+            sources[verts] = v;
+            md5[c] = state[v] = verts++;
+            float unused[16];
+            weights += VertexWeights(s, k, v, unused);
+        }
+        vxMd5ConvertTri& out = tris[i / 3];
+        out.indexes[0] = md5[0];
+        out.indexes[1] = md5[2];
+        out.indexes[2] = md5[1];
+    }
+    numVerts = verts;
+    numWeights = weights;
+    return true;
+}
+
+// Writes source vertex v, checked, as md5 vertex `vert` with its weights from `firstWeight` on,
+// each offset in its joint's bind frame; the count of weights written.
+inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader& reader, const vxGltfSkin& skin,
+                                                             const gltfSkinnedSource_t& s, int k, int v, int shift,
+                                                             const vxMd5ConvertTransform& transform, bool transformed,
+                                                             const vxMd5ConvertJointFrame* frames,
+                                                             vxMd5ConvertVert& vert, int firstWeight,
+                                                             vxMd5ConvertWeight* out) {
+    float position[3] = {0, 0, 0};
+    s.position.Floats(v, 3, position);
+    vert.texCoord.Set(0.0f, 0.0f);
+    if (s.hasTexcoord) {
+        s.texcoord.Floats(v, 2, &vert.texCoord.x);
+    }
+    int32_t jointNumbers[16];
+    s.joints.Ints(v, k, jointNumbers);
+    float weights[16];
+    const int w = VertexWeights(s, k, v, weights);
+    const vxVec3 source(position[0], position[1], position[2]);
+    const vxVec3 p3 = transformed ? transform.Point(source) : source;
+    vert.firstWeight = firstWeight;
+    vert.numWeights = w;
+    float sum = 0.0f;
+    for (int m = 0; m < w; m++) {
+        vxMd5ConvertWeight& weight = out[m];
+        weight.joint = jointNumbers[m] + shift;
+        weight.bias = weights[m];
+        if (w == 1 && weight.bias != 1.0f) {
+            common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
+                            reader.nodes[skin.joints[jointNumbers[m]]].name.c_str(), static_cast<double>(weight.bias));
+            weight.bias = 1.0f;
+        }
+        const vxMd5ConvertJointFrame& frame = frames[weight.joint];
+        const vxVec3 d = p3 - frame.bindOrigin;
+        weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
+        sum += weight.bias;
+    }
+    if (sum < 1.0f - FLT_EPSILON) {
+        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
     }
     return w;
+}
+
+// The checked primitive's vertices and their weights written into the sub-mesh's lists, sized
+// to hold them exactly, in the order the check numbered them.
+inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfReader& reader, const vxGltfSkin& skin,
+                                                                 const gltfSkinnedSource_t& source, int k,
+                                                                 const int* sources, int shift,
+                                                                 const vxMd5ConvertTransform& transform,
+                                                                 const vxList<vxMd5ConvertJointFrame>& frameList,
+                                                                 vxMd5ConvertSubMesh& sub) {
+    // A copy on the stack: the stores below cannot alias it, so it stays in registers.
+    const gltfSkinnedSource_t s = source;
+    const bool transformed = transform.Any();
+    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
+    const int numVerts = sub.verts.Num();
+    vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+    vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
+    int weightsWritten = 0;
+    for (int m = 0; m < numVerts; m++) {
+        weightsWritten += WriteSkinnedVertex(reader, skin, s, k, sources[m], shift, transform, transformed, frames,
+                                             verts[m], weightsWritten, weights + weightsWritten);
+        VX_ASSERT(weightsWritten <= sub.weights.Num());
+    }
+}
+
+// Four joints a vertex, the usual count, gets a copy of each pass with the count fixed.
+bool NumberSkinnedCorners(const gltfSkinnedSource_t& source, int primitive, int numJoints, int numPositions, int* state,
+                          int* sources, vxMd5ConvertTri* tris, int& numVerts, int& numWeights) {
+    if (source.k == 4) {
+        return NumberSkinnedCornersBody(source, 4, primitive, numJoints, numPositions, state, sources, tris, numVerts,
+                                        numWeights);
+    }
+    return NumberSkinnedCornersBody(source, source.k, primitive, numJoints, numPositions, state, sources, tris,
+                                    numVerts, numWeights);
+}
+
+void WriteSkinnedVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfSkinnedSource_t& source,
+                       const int* sources, int shift, const vxMd5ConvertTransform& transform,
+                       const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
+    if (source.k == 4) {
+        WriteSkinnedVertsBody(reader, skin, source, 4, sources, shift, transform, frames, sub);
+        return;
+    }
+    WriteSkinnedVertsBody(reader, skin, source, source.k, sources, shift, transform, frames, sub);
 }
 
 }  // namespace
@@ -464,7 +725,8 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         return true;
     }
     const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
-    vxList<int> vertexState;  // per source vertex: unchecked, checked, or its md5 vertex
+    vxList<int> vertexState;  // per source vertex: unchecked or its md5 vertex
+    vxList<int> sources;      // per md5 vertex its source vertex
     for (int p = 0; p < primitives.Num(); p++) {
         const vxGltfPrimitive& prim = primitives[p];
         gltfPrimitiveViews_t views;
@@ -478,133 +740,37 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                             materials.Num());
             continue;
         }
-        const int k = jointView.NumComponents() < 16 ? jointView.NumComponents() : 16;
         const int count = views.indexes.accessor->count;
         if (count % 3 != 0) {
             common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
         }
-        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing;
-        // each source vertex once. The check counts the vertices and weights the sub-mesh
-        // will hold, so its lists are sized once.
+        const gltfSkinnedSource_t source(views, jointView, weightView, hasWeights);
         const int numPositions = views.position.accessor->count;
         vertexState.SetNum(numPositions);
         for (int i = 0; i < numPositions; i++) {
             vertexState[i] = VERTEX_UNCHECKED;
         }
+        sources.SetNum(source.limit);
+        // The index count is backed by its bytes, so the triangles are sized before the check
+        // and numbered by it; a refused primitive takes its sub-mesh away again.
+        const int numMeshes = mesh.meshes.Num();
+        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
+        sub.tris.Resize(count / 3);
+        sub.tris.SetNum(count / 3);
         int numVerts = 0, numWeights = 0;
-        bool refused = false;
-        for (int i = 0; i + 2 < count && !refused; i += 3) {
-            int32_t tri[3];
-            if (!views.indexes.ReadTriangle(i, tri)) {
-                common->Warning("Mesh primitive '%d' index %d lies outside its buffer", p, i);
-                refused = true;
-                break;
-            }
-            for (int c = 0; c < 3 && !refused; c++) {
-                const int v = tri[c];
-                if (v >= 0 && v < numPositions && vertexState[v] != VERTEX_UNCHECKED) {
-                    continue;
-                }
-                int32_t jointNumbers[16];
-                const bool there = v >= 0 && views.position.Element(v) != nullptr &&
-                                   jointView.ReadInts(v, k, jointNumbers) &&
-                                   (!views.hasTexcoord || views.texcoord.Element(v) != nullptr) &&
-                                   (!hasWeights || weightView.Element(v) != nullptr);
-                if (!there) {
-                    common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", p, i + c, v);
-                    refused = true;
-                    break;
-                }
-                for (int m = 0; m < k; m++) {
-                    if (jointNumbers[m] < 0 || jointNumbers[m] >= n) {
-                        common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", p, v,
-                                        jointNumbers[m], n);
-                        refused = true;
-                        break;
-                    }
-                }
-                vertexState[v] = VERTEX_CHECKED;
-                numVerts++;
-                numWeights += VertexWeightCount(weightView, hasWeights, v, k);
-            }
-        }
-        if (refused) {
+        if (!NumberSkinnedCorners(source, p, n, numPositions, numPositions > 0 ? &vertexState[0] : nullptr,
+                                  source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
+                                  numVerts, numWeights)) {
+            sub.tris.Clear();
+            mesh.meshes.SetNum(numMeshes);
             continue;
         }
-        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
         sub.shader = materials[prim.material];
         sub.verts.Resize(numVerts);
         sub.weights.Resize(numWeights);
-        sub.tris.Resize(count / 3);
         sub.verts.SetNum(numVerts);
         sub.weights.SetNum(numWeights);
-        sub.tris.SetNum(count / 3);
-        // The check counted every vertex and weight: they are written in place.
-        vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
-        vxMd5ConvertWeight* outWeights = numWeights > 0 ? &sub.weights[0] : nullptr;
-        vxMd5ConvertTri* tris = count >= 3 ? &sub.tris[0] : nullptr;
-        int vertsWritten = 0, weightsWritten = 0, trisWritten = 0;
-        for (int i = 0; i + 2 < count; i += 3) {
-            int32_t corners[3];
-            views.indexes.ReadTriangle(i, corners);
-            int md5[3];
-            for (int corner = 0; corner < 3; corner++) {
-                const int v = corners[corner];
-                if (vertexState[v] < 0) {
-                    float position[3] = {0, 0, 0};
-                    views.position.ReadFloats(v, 3, position);
-                    VX_ASSERT(vertsWritten < numVerts);
-                    vxMd5ConvertVert& vert = verts[vertsWritten];
-                    vert.texCoord.Set(0.0f, 0.0f);
-                    if (views.hasTexcoord) {
-                        views.texcoord.ReadFloats(v, 2, &vert.texCoord.x);
-                    }
-                    int32_t jointNumbers[16];
-                    jointView.ReadInts(v, k, jointNumbers);
-                    float weights[16];
-                    int w = 0;
-                    if (hasWeights && weightView.ReadFloats(v, k, weights)) {
-                        while (w < k && weights[w] != 0.0f) {
-                            w++;
-                        }
-                    } else {
-                        w = k;
-                        for (int m = 0; m < k; m++) {
-                            weights[m] = 1.0f / static_cast<float>(k);
-                        }
-                    }
-                    const vxVec3 p3 = transform.Point(vxVec3(position[0], position[1], position[2]));
-                    VX_ASSERT(weightsWritten + w <= numWeights);
-                    vert.firstWeight = weightsWritten;
-                    vert.numWeights = w;
-                    vertexState[v] = vertsWritten++;
-                    float sum = 0.0f;
-                    for (int m = 0; m < w; m++) {
-                        vxMd5ConvertWeight& weight = outWeights[weightsWritten++];
-                        weight.joint = jointNumbers[m] + shift;
-                        weight.bias = weights[m];
-                        if (w == 1 && weight.bias != 1.0f) {
-                            common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
-                                            nodes[skin->joints[jointNumbers[m]]].name.c_str(),
-                                            static_cast<double>(weight.bias));
-                            weight.bias = 1.0f;
-                        }
-                        const vxMd5ConvertJointFrame& frame = frames[weight.joint];
-                        const vxVec3 d = p3 - frame.bindOrigin;
-                        weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
-                        sum += weight.bias;
-                    }
-                    if (sum < 1.0f - FLT_EPSILON) {
-                        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
-                    }
-                }
-                md5[corner] = vertexState[v];
-            }
-            vxMd5ConvertTri& tri = tris[trisWritten++];
-            tri.indexes[0] = md5[0];
-            tri.indexes[1] = md5[2];
-            tri.indexes[2] = md5[1];
-        }
+        WriteSkinnedVerts(*this, *skin, source, numVerts > 0 ? &sources[0] : nullptr, shift, transform, frames, sub);
     }
     return true;
 }

@@ -69,28 +69,62 @@ void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vx
 
 bool InList(int64_t index, int count) { return index >= 0 && index < count; }
 
+// The reader's vertex arrays and their counts, taken once: the stores into the sub-mesh cannot
+// alias locals, so the loops below keep them in registers instead of reloading every list.
+struct iqmVertexArrays_t {
+    explicit iqmVertexArrays_t(const vxIqmReader& reader)
+        : triangles(First(reader.triangles)),
+          positions(First(reader.positions)),
+          texCoords(First(reader.texCoords)),
+          blendIndexes(First(reader.blendIndexes)),
+          blendWeights(First(reader.blendWeights)),
+          numPositions(reader.positions.Num()),
+          numTexCoords(reader.texCoords.Num()),
+          numBlendIndexes(reader.blendIndexes.Num()),
+          numBlendWeights(reader.blendWeights.Num()) {}
+    template <class T>
+    static const T* First(const vxList<T>& list) {
+        return list.Num() > 0 ? &list[0] : nullptr;
+    }
+
+    const vxIqmTriangle* triangles;
+    const vxVec3* positions;
+    const vxVec2* texCoords;
+    const vxIqmByte4* blendIndexes;
+    const vxIqmByte4* blendWeights;
+    int numPositions, numTexCoords, numBlendIndexes, numBlendWeights;
+};
+
+// Weights of a vertex: its leading nonzero bytes.
+inline int LeadingWeights(const vxIqmByte4& bytes) {
+    int n = 0;
+    while (n < 4 && bytes.b[n] != 0) {
+        n++;
+    }
+    return n;
+}
+
 // Sizes the sub-mesh's lists for the triangles first to end once: each vertex counted at its
 // first use with the weights it will get, up to where the build would refuse the mesh. A
 // counted vertex's entry in md5Number goes from -1 to -2: still unmade, and reset with the
 // vertices the build makes.
 void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number) {
     const int MARKED = -2;
+    const iqmVertexArrays_t a(reader);
+    int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
+    const int limit = a.numPositions < a.numBlendWeights ? a.numPositions : a.numBlendWeights;
     int numVerts = 0, numWeights = 0;
     for (int t = first; t < end; t++) {
         for (int k = 0; k < 3; k++) {
-            const int v = reader.triangles[t].vertex[k];
-            if (!InList(v, reader.positions.Num()) || !InList(v, reader.blendWeights.Num())) {
+            const int v = a.triangles[t].vertex[k];
+            if (!InList(v, limit)) {
                 t = end;
                 break;
             }
-            if (md5Number[v] == -1) {
-                md5Number[v] = MARKED;
-                int n = 0;
-                while (n < 4 && reader.blendWeights[v].b[n] != 0) {
-                    n++;
-                }
+            if (number[v] == -1) {
+                number[v] = MARKED;
                 numVerts++;
-                numWeights += n;
+                numWeights += LeadingWeights(a.blendWeights[v]);
             }
         }
     }
@@ -109,77 +143,109 @@ struct iqmWritten_t {
     int tris = 0;
 };
 
+// The weights vertex v will get; 0 after the warning that refuses the mesh.
+inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints) {
+    if (!InList(v, a.numBlendWeights) || !InList(v, a.numBlendIndexes)) {
+        common->Warning("Vertex '%d' has no blend weights", v);
+        return 0;
+    }
+    const vxIqmByte4& indexBytes = a.blendIndexes[v];
+    const int n = LeadingWeights(a.blendWeights[v]);
+    if (n == 0) {
+        common->Warning("wedge weight num is zero in wedge '%d'", v);
+        return 0;
+    }
+    for (int s = 0; s < n; s++) {
+        if (indexBytes.b[s] >= numJoints) {
+            common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s], numJoints);
+            return 0;
+        }
+    }
+    return n;
+}
+
+// Checked vertex v made md5 vertex `vert` with its n weights from `out` on.
+inline void MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, int v, int n,
+                       const vxMd5ConvertJointFrame* frames, const vxMd5ConvertTransform& transform, bool transformed,
+                       int shift, vxMd5ConvertVert& vert, int firstWeight, vxMd5ConvertWeight* out) {
+    const vxIqmByte4& weightBytes = a.blendWeights[v];
+    const vxIqmByte4& indexBytes = a.blendIndexes[v];
+    vert.texCoord = a.texCoords[v];
+    vert.firstWeight = firstWeight;
+    vert.numWeights = n;
+    const vxVec3 p = transformed ? transform.Point(a.positions[v]) : a.positions[v];
+    float sum = 0.0f;
+    for (int s = 0; s < n; s++) {
+        const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
+        vxMd5ConvertWeight& weight = out[s];
+        weight.joint = indexBytes.b[s] + shift;
+        weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
+        weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
+        sum += weight.bias;
+    }
+    if (n == 1 && weightBytes.b[0] != 255) {
+        const char* bone = reader.NameForNumber(reader.joints[indexBytes.b[0]].name);
+        common->Warning("Vertex '%d' only 1 bone '%s' but weight is not 1 '%u'", v, bone ? bone : "",
+                        static_cast<unsigned>(weightBytes.b[0]));
+    }
+    if (sum < 1.0f - FLT_EPSILON) {
+        common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
+    }
+}
+
 // Writes the triangles first to end into the sized lists in place, each vertex made at its first
-// use; false after the warning that refuses the mesh.
+// use and listed in used; false after the warning that refuses the mesh.
 bool FillSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end,
-                 const vxList<vxMd5ConvertJointFrame>& frames, const vxMd5ConvertTransform& transform, int shift,
+                 const vxList<vxMd5ConvertJointFrame>& frameList, const vxMd5ConvertTransform& transform, int shift,
                  vxList<int>& md5Number, vxList<int>& used, iqmWritten_t& written) {
     const int numJoints = reader.joints.Num();
+    const iqmVertexArrays_t a(reader);
+    const bool transformed = transform.Any();
+    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
+    int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
     vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
     vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
     vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
-    for (int t = first; t < end; t++) {
+    // SizeSubMesh counted every vertex the build can make.
+    used.SetNum(sub.verts.Num());
+    int* usedVerts = used.Num() > 0 ? &used[0] : nullptr;
+    const int limit = a.numPositions < a.numTexCoords ? a.numPositions : a.numTexCoords;
+    int numVerts = 0, numWeights = 0, numTris = 0;
+    bool filled = true;
+    for (int t = first; t < end && filled; t++) {
         vxMd5ConvertTri tri;
         for (int k = 0; k < 3; k++) {
-            const int v = reader.triangles[t].vertex[k];
-            if (!InList(v, reader.positions.Num()) || !InList(v, reader.texCoords.Num())) {
-                common->Warning("Triangle '%d' names vertex %d of %d", t, v, reader.positions.Num());
-                return false;
+            const int v = a.triangles[t].vertex[k];
+            if (!InList(v, limit)) {
+                common->Warning("Triangle '%d' names vertex %d of %d", t, v, a.numPositions);
+                filled = false;
+                break;
             }
-            if (md5Number[v] < 0) {
-                if (!InList(v, reader.blendWeights.Num()) || !InList(v, reader.blendIndexes.Num())) {
-                    common->Warning("Vertex '%d' has no blend weights", v);
-                    return false;
-                }
-                const vxIqmByte4& weightBytes = reader.blendWeights[v];
-                const vxIqmByte4& indexBytes = reader.blendIndexes[v];
-                int n = 0;
-                while (n < 4 && weightBytes.b[n] != 0) {
-                    n++;
-                }
+            if (number[v] < 0) {
+                const int n = CheckVertexBlend(a, v, numJoints);
                 if (n == 0) {
-                    common->Warning("wedge weight num is zero in wedge '%d'", v);
-                    return false;
-                }
-                for (int s = 0; s < n; s++) {
-                    if (indexBytes.b[s] >= numJoints) {
-                        common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
-                                        numJoints);
-                        return false;
-                    }
+                    filled = false;
+                    break;
                 }
                 // SizeSubMesh counted this vertex and its weights.
-                VX_ASSERT(written.verts < sub.verts.Num() && written.weights + n <= sub.weights.Num());
-                md5Number[v] = written.verts;
-                used.Append(v);
-                vxMd5ConvertVert& vert = verts[written.verts++];
-                vert.texCoord = reader.texCoords[v];
-                vert.firstWeight = written.weights;
-                vert.numWeights = n;
-                const vxVec3 p = transform.Point(reader.positions[v]);
-                float sum = 0.0f;
-                for (int s = 0; s < n; s++) {
-                    const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
-                    vxMd5ConvertWeight& weight = weights[written.weights++];
-                    weight.joint = indexBytes.b[s] + shift;
-                    weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
-                    weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
-                    sum += weight.bias;
-                }
-                if (n == 1 && weightBytes.b[0] != 255) {
-                    const char* bone = reader.NameForNumber(reader.joints[indexBytes.b[0]].name);
-                    common->Warning("Vertex '%d' only 1 bone '%s' but weight is not 1 '%u'", v, bone ? bone : "",
-                                    static_cast<unsigned>(weightBytes.b[0]));
-                }
-                if (sum < 1.0f - FLT_EPSILON) {
-                    common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
-                }
+                VX_ASSERT(numVerts < sub.verts.Num() && numWeights + n <= sub.weights.Num());
+                MakeVertex(reader, a, v, n, frames, transform, transformed, shift, verts[numVerts], numWeights,
+                           weights + numWeights);
+                number[v] = numVerts;
+                usedVerts[numVerts++] = v;
+                numWeights += n;
             }
-            tri.indexes[k] = md5Number[v];
+            tri.indexes[k] = number[v];
         }
-        tris[written.tris++] = tri;
+        if (filled) {
+            tris[numTris++] = tri;
+        }
     }
-    return true;
+    used.SetNum(numVerts);
+    written.verts = numVerts;
+    written.weights = numWeights;
+    written.tris = numTris;
+    return filled;
 }
 
 }  // namespace

@@ -515,8 +515,17 @@ int vxIqmReader::ReadTriangles() {
         const int count = triangles.Num() - first < perBlock ? triangles.Num() - first : perBlock;
         const int read = file->Read(block, count * 12);
         const int words = read > 0 ? read / 4 : 0;
+        vxIqmTriangle* out = &triangles[first];
+        if (words == count * 3) {
+            for (int t = 0; t < count; t++) {
+                for (int k = 0; k < 3; k++) {
+                    out[t].vertex[k] = static_cast<int>(ReadLittleUInt32(block + 12 * t + 4 * k));
+                }
+            }
+            continue;
+        }
         for (int w = 0; w < count * 3; w++) {
-            triangles[first + w / 3].vertex[w % 3] = w < words ? static_cast<int>(ReadLittleUInt32(block + w * 4)) : 0;
+            out[w / 3].vertex[w % 3] = w < words ? static_cast<int>(ReadLittleUInt32(block + w * 4)) : 0;
         }
     }
     return triangles.Num();

@@ -500,6 +500,86 @@ TEST_F(Gltf, MeshEdgeCases) {
     EXPECT_STREQ(mesh.joints[0].name.c_str(), "origin");
 }
 
+// Two skinned primitives on the same vertices, the first with its own indexes and joints: a
+// first primitive refused at any corner leaves no sub-mesh, and the second converts whole.
+TEST_F(Gltf, SkinnedCornersAreCheckedBeforeAnyIsKept) {
+    const auto u32 = [](std::initializer_list<uint32_t> values) {
+        vxLeBytes b;
+        for (uint32_t v : values) {
+            b.U32(v);
+        }
+        return b.bytes;
+    };
+    const std::string fourJoints = std::string("\0\0\0\0\1\0\0\0\0\1\0\0", 12);
+    const struct {
+        const char* what;
+        std::string indexes;  // the first primitive's
+        int indexType;
+        int indexStride;      // 0: packed
+        std::string joints;   // the first primitive's, two or three VEC4 elements
+        const char* warning;  // null: both convert, silently
+    } cases[] = {
+        {"unsigned int indexes", u32({0, 1, 2}), 5125, 0, fourJoints, nullptr},
+        {"unsigned short indexes", std::string("\0\0\1\0\2\0", 6), 5123, 0, fourJoints, nullptr},
+        {"an index past the positions", u32({0, 1, 3}), 5125, 0, fourJoints,
+         "Mesh primitive '0' index 2 names vertex 3 past its attributes"},
+        {"a negative index", u32({0, 0xffffffffu, 2}), 5125, 0, fourJoints,
+         "Mesh primitive '0' index 1 names vertex -1 past its attributes"},
+        {"joints for two vertices of three", u32({0, 1, 2}), 5125, 0, fourJoints.substr(0, 8),
+         "Mesh primitive '0' index 2 names vertex 2 past its attributes"},
+        {"a joint past the skin on the last vertex", u32({0, 1, 2}), 5125, 0,
+         std::string("\0\0\0\0\1\0\0\0\0\1\0\3", 12), "Mesh primitive '0' vertex 2 names joint 3 of the skin's 2"},
+        {"indexes strided closer than their size", u32({0, 1, 2}), 5125, 2, fourJoints,
+         "Mesh primitive '0' index 0 lies outside its buffer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxGltfDocBuilder d = skinnedDoc_t().Build();
+        // Accessors 0 to 3 are the plain primitive's indexes, positions, joints and weights.
+        const int ia = d.Accessor(c.indexes, c.indexType, "SCALAR", 3);
+        if (c.indexStride > 0) {
+            d.bufferViews.back().insert(d.bufferViews.back().size() - 1,
+                                        ", \"byteStride\": " + std::to_string(c.indexStride));
+        }
+        const int ja = d.Accessor(c.joints, 5121, "VEC4", static_cast<int>(c.joints.size()) / 4);
+        d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": 1, \"JOINTS_0\": " + std::to_string(ja) +
+                   ", \"WEIGHTS_0\": 3}, \"indices\": " + std::to_string(ia) +
+                   ", \"material\": 1}, {\"attributes\": {\"POSITION\": 1, \"JOINTS_0\": 2, \"WEIGHTS_0\": 3}, "
+                   "\"indices\": 0}]}]";
+        d.materials = "[{\"name\": \"skin\"}, {\"name\": \"first\"}]";
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, d.Glb(), 2, "models/t.glb")) << AllWarnings();
+        vxMd5ConvertMesh mesh;
+        ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+        if (c.warning) {
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+        }
+        ASSERT_EQ(mesh.meshes.Num(), c.warning ? 1 : 2);
+        for (int m = 0; m < mesh.meshes.Num(); m++) {
+            const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+            EXPECT_STREQ(sub.shader.c_str(), m + 1 < mesh.meshes.Num() ? "first" : "skin") << m;
+            ASSERT_EQ(sub.verts.Num(), 3) << m;
+            ASSERT_EQ(sub.tris.Num(), 1) << m;
+            EXPECT_EQ(sub.tris[0].indexes[0], 0);
+            EXPECT_EQ(sub.tris[0].indexes[1], 2);
+            EXPECT_EQ(sub.tris[0].indexes[2], 1);
+            // Vertex 2 at (1, 1, 0) on both joints, half each; the arm stands at (1, 0, 0).
+            ASSERT_EQ(sub.weights.Num(), 4) << m;
+            const vxMd5ConvertVert& v = sub.verts[2];
+            ASSERT_EQ(v.firstWeight, 2);
+            ASSERT_EQ(v.numWeights, 2);
+            EXPECT_EQ(sub.weights[2].joint, 0);
+            EXPECT_EQ(sub.weights[3].joint, 1);
+            EXPECT_FLOAT_EQ(sub.weights[3].bias, 0.5f);
+            ExpectVecNear(sub.weights[2].offset, vxVec3(1, 1, 0), 1e-6f, "on the root");
+            ExpectVecNear(sub.weights[3].offset, vxVec3(0, 1, 0), 1e-6f, "on the arm");
+        }
+    }
+}
+
 TEST_F(Gltf, AnimationChannels) {
     const auto anim = [](const std::string& channels, const std::string& samplers) {
         return "[{\"name\": \"run\", \"samplers\": " + samplers + ", \"channels\": " + channels + "}]";

@@ -491,6 +491,21 @@ TEST_F(Iqm, BadDataIsRefused) {
             const int built = reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f);
             if (c.stage == MESH) {
                 EXPECT_EQ(built, 0);
+                // What a refused mesh keeps is what was written: no sized but unwritten slot.
+                for (int m = 0; m < mesh.meshes.Num(); m++) {
+                    const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+                    int weights = 0;
+                    for (int v = 0; v < sub.verts.Num(); v++) {
+                        EXPECT_EQ(sub.verts[v].firstWeight, weights) << v;
+                        weights += sub.verts[v].numWeights;
+                    }
+                    EXPECT_EQ(sub.weights.Num(), weights);
+                    for (int t = 0; t < sub.tris.Num(); t++) {
+                        for (int k : sub.tris[t].indexes) {
+                            EXPECT_LT(k, sub.verts.Num()) << t;
+                        }
+                    }
+                }
             } else {
                 ASSERT_EQ(built, 1);
                 vxMd5ConvertAnim anim;
