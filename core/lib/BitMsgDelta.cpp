@@ -28,7 +28,8 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       mirrorNewData(nullptr),
       mirrorDeltaOut(nullptr),
       mirrorDeltaIn(nullptr),
-      deltaWordEnd(0) {}
+      deltaWordEnd(0),
+      compareEnd(0) {}
 
 static const int DELTA_CLEAR_AHEAD = 32;
 
@@ -142,6 +143,7 @@ void vxBitMsgDelta::InitComparingNothing(const vxBitMsg* baseMsg) {
     mirrorData = nullptr;
     mirrorBit = 0;
     mirrorEnd = 0;
+    compareEnd = 0;
     deltaBit = 0;
     deltaEnd = INT64_MAX;
     deltaCleared = 0;
@@ -150,6 +152,7 @@ void vxBitMsgDelta::InitComparingNothing(const vxBitMsg* baseMsg) {
 void vxBitMsgDelta::EndMirror() {
     if (comparing) {
         mirrorEnd = 0;
+        compareEnd = 0;
         return;
     }
     if (!baseCopied) {
@@ -168,6 +171,7 @@ void vxBitMsgDelta::EndMirror() {
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
     comparing = false;
+    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = delta;
@@ -178,6 +182,7 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
     comparing = false;
+    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = nullptr;

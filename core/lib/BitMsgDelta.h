@@ -143,6 +143,8 @@ private:
     byte* mirrorDeltaOut;
     const byte* mirrorDeltaIn;
     int64_t deltaWordEnd;
+    // While comparing and nothing has differed, the mirror's end; 0 otherwise.
+    int64_t compareEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
     bool WriteChangedBit(bool differs);
@@ -185,6 +187,7 @@ private:
         }
         changed = true;
         mirrorEnd = 0;
+        compareEnd = 0;
         return true;
     }
     // No base and no new base: the delta is a plain message, written and read inline.
@@ -198,6 +201,7 @@ private:
     // messages' positions follow when the mirror ends.
     void PassMirrored(int numBits);
     void StoreMirrorPositions();
+    bool PassedCompared(int value, int numBits);
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
     // A field that differs from the base at the mirrored position: its bits,
@@ -263,6 +267,7 @@ inline void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
     mirrorData = baseMsg->readData;
     mirrorBit = 0;
     mirrorEnd = end;
+    compareEnd = end;
     deltaBit = 0;
     // No delta: its bit only counts fields, and never reaches this end.
     deltaEnd = INT64_MAX;
@@ -384,7 +389,23 @@ inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t 
     return true;
 }
 
+// Comparing, a field equal to the base's at the mirrored position passes in one bound check;
+// a change, and every field of the other modes, go on to the mirror's paths, which find it.
+// The delta's bit is not counted, as nothing is written.
+inline bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (mirrorBit + count > compareEnd || !vxBitMsg::IsGoodCount(numBits) ||
+        FieldAt(mirrorData, mirrorBit, numBits) != value) {
+        return false;
+    }
+    mirrorBit += count;
+    return true;
+}
+
 inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
+    if (PassedCompared(value, numBits)) {
+        return;
+    }
     int baseValue;
     if (MirrorBase(numBits, baseValue)) {
         if (baseValue == value) {
@@ -403,6 +424,10 @@ inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
 }
 
 inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
+    // The base holds every value in full.
+    if (PassedCompared(newValue, numBits)) {
+        return;
+    }
     int baseValue;
     const bool mirrored = MirrorBase(numBits, baseValue);
     if (mirrored && baseValue == newValue) {
