@@ -412,6 +412,15 @@ inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
             PassMirrored(numBits);
             return;
         }
+        // A changed field is common enough to stay inline: the set bit and the value into the
+        // delta, the value into the new base. Comparing writes nothing.
+        if (!comparing) {
+            const int count = numBits < 0 ? -numBits : numBits;
+            const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+            if (WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
+                return;
+            }
+        }
         WriteChangedMirrored(value, numBits);
         return;
     }
