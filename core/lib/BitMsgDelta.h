@@ -21,6 +21,9 @@ class vxDict;
 #else
 #define VX_CURSOR_INLINE inline
 #endif
+// The same for the delta's own bit fields: a state of many fields would otherwise call them out
+// of line, where a field's width is no longer a constant.
+#define VX_FIELD_INLINE VX_CURSOR_INLINE
 
 class vxBitMsgDelta {
 public:
@@ -392,7 +395,7 @@ inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t 
 // Comparing, a field equal to the base's at the mirrored position passes in one bound check;
 // a change, and every field of the other modes, go on to the mirror's paths, which find it.
 // The delta's bit is not counted, as nothing is written.
-inline bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
+VX_FIELD_INLINE bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
     const int count = numBits < 0 ? -numBits : numBits;
     if (mirrorBit + count > compareEnd || !vxBitMsg::IsGoodCount(numBits) ||
         FieldAt(mirrorData, mirrorBit, numBits) != value) {
@@ -402,7 +405,7 @@ inline bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
     return true;
 }
 
-inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
+VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
     if (PassedCompared(value, numBits)) {
         return;
     }
@@ -432,7 +435,7 @@ inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
     WriteBitsOutOfLine(value, numBits);
 }
 
-inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
+VX_FIELD_INLINE void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
     // The base holds every value in full.
     if (PassedCompared(newValue, numBits)) {
         return;
