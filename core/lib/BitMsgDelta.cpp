@@ -28,7 +28,8 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       mirrorNewData(nullptr),
       mirrorDeltaOut(nullptr),
       mirrorDeltaIn(nullptr),
-      deltaWordEnd(0) {}
+      deltaWordEnd(0),
+      compareEnd(0) {}
 
 static const int DELTA_CLEAR_AHEAD = 32;
 
@@ -87,14 +88,6 @@ void vxBitMsgDelta::StartMirror(bool writing) {
 }
 
 // A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
-// The end no mirrored field of the base may pass: the bits it holds, short of the last word a
-// field's one load reads. 0 or less when it holds none.
-static int64_t BaseMirrorEnd(const vxBitMsg* base) {
-    const int64_t held = static_cast<int64_t>(base->GetSize()) * 8;
-    const int64_t wordEnd = (static_cast<int64_t>(base->GetMaxSize()) - 7) * 8;
-    return held < wordEnd ? held : wordEnd;
-}
-
 void vxBitMsgDelta::StartBaseMirror() {
     if (base == nullptr || base->readData == nullptr || base->GetNumBitsRead() != 0) {
         return;
@@ -138,45 +131,28 @@ void vxBitMsgDelta::CopyBase() {
     baseCopied = true;
 }
 
-void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
-    // Without a base every state has changed; an empty one keeps the fields off the plain
-    // paths, which would write the missing delta.
+void vxBitMsgDelta::InitComparingNothing(const vxBitMsg* baseMsg) {
+    // An empty base keeps the fields off the plain paths, which would write the missing delta.
     static const vxBitMsg noBase;
     base = baseMsg != nullptr ? baseMsg : &noBase;
     newBase = nullptr;
     writeDelta = nullptr;
     readDelta = nullptr;
-    changed = false;
+    changed = true;
     comparing = true;
     mirrorData = nullptr;
     mirrorBit = 0;
     mirrorEnd = 0;
+    compareEnd = 0;
     deltaBit = 0;
-    // No delta: its bit only counts fields, and never reaches this end.
     deltaEnd = INT64_MAX;
-    // A cursor's inline change needs cleared delta bytes: there are none, so it goes out of line.
     deltaCleared = 0;
-    if (base->readData == nullptr) {
-        changed = true;
-        return;
-    }
-    const int64_t end = BaseMirrorEnd(base);
-    if (end <= 0) {
-        changed = true;
-        return;
-    }
-    baseCopied = true;
-    mirrorNewData = nullptr;
-    mirrorDeltaOut = nullptr;
-    mirrorDeltaIn = nullptr;
-    deltaWordEnd = 0;
-    mirrorData = base->readData;
-    mirrorEnd = end;
 }
 
 void vxBitMsgDelta::EndMirror() {
     if (comparing) {
         mirrorEnd = 0;
+        compareEnd = 0;
         return;
     }
     if (!baseCopied) {
@@ -195,6 +171,7 @@ void vxBitMsgDelta::EndMirror() {
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
     comparing = false;
+    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = delta;
@@ -205,6 +182,7 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
     comparing = false;
+    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = nullptr;

@@ -7,6 +7,9 @@
 #ifndef VX_CORE_LIB_BITMSGDELTA_H
 #define VX_CORE_LIB_BITMSGDELTA_H
 
+#include <cassert>
+#include <cstdint>
+
 #include "core/lib/BitMsg.h"
 
 class vxDict;
@@ -18,6 +21,9 @@ class vxDict;
 #else
 #define VX_CURSOR_INLINE inline
 #endif
+// The same for the delta's own bit fields: a state of many fields would otherwise call them out
+// of line, where a field's width is no longer a constant.
+#define VX_FIELD_INLINE VX_CURSOR_INLINE
 
 class vxBitMsgDelta {
 public:
@@ -35,6 +41,30 @@ public:
     // unchanged for InitWriting too. It needs no Finish.
     void InitComparing(const vxBitMsg* base);
     bool HasChanged() const { return changed; }
+    // Comparing only: a run of bit fields packed by a FieldRun, compared with the base in one
+    // load, with the outcome of writing each in turn.
+    void CompareFields(uint64_t fields, int count);
+
+    // The layout of a few bit fields that a caller compares as one run, laid out once and packed
+    // for each state. A field its width cannot hold declines to pack; the caller then writes the
+    // fields one by one, which finds the change.
+    class FieldRun {
+    public:
+        // False for a bad width and for a run past one word load's reach; the run then never packs.
+        bool AddField(int numBits);
+        bool Pack(uint64_t& fields, int index, int value) const;
+        bool Packs() const { return good; }
+        int Bits() const { return bits; }
+
+    private:
+        static const int MAX_FIELDS = 4;
+        uint32_t mask[MAX_FIELDS] = {};
+        uint32_t bias[MAX_FIELDS] = {};  // moves a signed field's range to the unsigned one
+        int shift[MAX_FIELDS] = {};
+        int count = 0;
+        int bits = 0;
+        bool good = true;
+    };
     // After the last field of a state; with callsFinish the messages' positions and the new
     // base's last byte are right only then.
     void Finish() { LeaveMirror(); }
@@ -116,6 +146,8 @@ private:
     byte* mirrorDeltaOut;
     const byte* mirrorDeltaIn;
     int64_t deltaWordEnd;
+    // While comparing and nothing has differed, the mirror's end; 0 otherwise.
+    int64_t compareEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
     bool WriteChangedBit(bool differs);
@@ -141,6 +173,15 @@ private:
         }
     }
     void CopyBase();
+    // InitComparing without a base, or with one that holds nothing: changed from the start.
+    void InitComparingNothing(const vxBitMsg* base);
+    // The end no mirrored field of a base read from its start may pass: the bits it holds,
+    // short of the last word a field's one load reads; 0 or less when it holds none.
+    static int64_t BaseMirrorEnd(const vxBitMsg* base) {
+        const int64_t held = static_cast<int64_t>(base->curSize) * 8;
+        const int64_t wordEnd = (static_cast<int64_t>(base->maxSize) - 7) * 8;
+        return held < wordEnd ? held : wordEnd;
+    }
     // A comparison meets something other than an unchanged field: changed, and the fields after
     // it pass without a look.
     bool ComparedChange() {
@@ -149,6 +190,7 @@ private:
         }
         changed = true;
         mirrorEnd = 0;
+        compareEnd = 0;
         return true;
     }
     // No base and no new base: the delta is a plain message, written and read inline.
@@ -162,6 +204,7 @@ private:
     // messages' positions follow when the mirror ends.
     void PassMirrored(int numBits);
     void StoreMirrorPositions();
+    bool PassedCompared(int value, int numBits);
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
     // A field that differs from the base at the mirrored position: its bits,
@@ -210,6 +253,73 @@ private:
     static void PatchNewBase(byte* newData, const byte* baseData, int64_t bit, int value, int count);
     static void StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits);
 };
+
+// Every entity of a snapshot is compared first, so the set-up is inline.
+inline void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
+    const int64_t end = baseMsg != nullptr && baseMsg->readData != nullptr ? BaseMirrorEnd(baseMsg) : 0;
+    if (end <= 0) {
+        InitComparingNothing(baseMsg);
+        return;
+    }
+    base = baseMsg;
+    newBase = nullptr;
+    writeDelta = nullptr;
+    readDelta = nullptr;
+    changed = false;
+    comparing = true;
+    mirrorData = baseMsg->readData;
+    mirrorBit = 0;
+    mirrorEnd = end;
+    compareEnd = end;
+    deltaBit = 0;
+    // No delta: its bit only counts fields, and never reaches this end.
+    deltaEnd = INT64_MAX;
+    // A cursor's inline change needs cleared delta bytes: there are none, so it goes out of line.
+    // The mirror's other messages are never looked at while comparing.
+    deltaCleared = 0;
+}
+
+// Low field first, as the message stores them; at most 57 bits, so that the run sits in one
+// word load from any bit of its first byte.
+inline bool vxBitMsgDelta::FieldRun::AddField(int numBits) {
+    const int width = numBits < 0 ? -numBits : numBits;
+    if (!good || count == MAX_FIELDS || !vxBitMsg::IsGoodCount(numBits) || bits + width > 57) {
+        good = false;
+        return false;
+    }
+    mask[count] = static_cast<uint32_t>((uint64_t(1) << width) - 1);
+    bias[count] = numBits < 0 ? 1u << (width - 1) : 0u;
+    shift[count] = bits;
+    count++;
+    bits += width;
+    return true;
+}
+
+// The range of vxBitMsg's fields: a value fits when, moved into the unsigned range, it has no
+// bits above the width.
+inline bool vxBitMsgDelta::FieldRun::Pack(uint64_t& fields, int index, int value) const {
+    const uint32_t v = static_cast<uint32_t>(value);
+    if (((v + bias[index]) & ~mask[index]) != 0) {
+        return false;
+    }
+    fields |= static_cast<uint64_t>(v & mask[index]) << shift[index];
+    return true;
+}
+
+inline void vxBitMsgDelta::CompareFields(uint64_t fields, int count) {
+    assert(comparing && count >= 0 && count <= 57);
+    // Once changed, the end is 0 and the fields after pass without a look.
+    if (mirrorBit + count > mirrorEnd) {
+        ComparedChange();
+        return;
+    }
+    const uint64_t stored = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3)) >> (mirrorBit & 7);
+    if (((stored ^ fields) & ((uint64_t(1) << count) - 1)) != 0) {
+        ComparedChange();
+        return;
+    }
+    mirrorBit += count;
+}
 
 // The fast paths, inline: a field equal to its base at the mirrored position. Everything else
 // goes out of line, so that the callers' loops stay small.
@@ -282,12 +392,37 @@ inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t 
     return true;
 }
 
-inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
+// Comparing, a field equal to the base's at the mirrored position passes in one bound check;
+// a change, and every field of the other modes, go on to the mirror's paths, which find it.
+// The delta's bit is not counted, as nothing is written.
+VX_FIELD_INLINE bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (mirrorBit + count > compareEnd || !vxBitMsg::IsGoodCount(numBits) ||
+        FieldAt(mirrorData, mirrorBit, numBits) != value) {
+        return false;
+    }
+    mirrorBit += count;
+    return true;
+}
+
+VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
+    if (PassedCompared(value, numBits)) {
+        return;
+    }
     int baseValue;
     if (MirrorBase(numBits, baseValue)) {
         if (baseValue == value) {
             PassMirrored(numBits);
             return;
+        }
+        // A changed field is common enough to stay inline: the set bit and the value into the
+        // delta, the value into the new base. Comparing writes nothing.
+        if (!comparing) {
+            const int count = numBits < 0 ? -numBits : numBits;
+            const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
+            if (WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
+                return;
+            }
         }
         WriteChangedMirrored(value, numBits);
         return;
@@ -300,7 +435,11 @@ inline void vxBitMsgDelta::WriteBits(int value, int numBits) {
     WriteBitsOutOfLine(value, numBits);
 }
 
-inline void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
+VX_FIELD_INLINE void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
+    // The base holds every value in full.
+    if (PassedCompared(newValue, numBits)) {
+        return;
+    }
     int baseValue;
     const bool mirrored = MirrorBase(numBits, baseValue);
     if (mirrored && baseValue == newValue) {

@@ -2,6 +2,7 @@
 // client acknowledged; the client reads them into its entity table; an acknowledgement makes a
 // snapshot's states the bases on both sides. Also the client's lag-o-meter and overlay.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/BitMsgDelta.h"
@@ -116,12 +117,31 @@ static VX_CURSOR_INLINE void WriteEntityHeader(vxBitMsgDelta& delta, int spawnId
     out.WriteBits(defNumber, defBits);
 }
 
+// The header's three fields as one run for comparing; its widths hold for a whole snapshot.
+static vxBitMsgDelta::FieldRun EntityHeaderRun(int defBits) {
+    vxBitMsgDelta::FieldRun run;
+    run.AddField(SPAWNID_BITS);
+    run.AddField(vxClass::typeNumberBits);
+    run.AddField(defBits);
+    return run;
+}
+
 // Whether the entity would write its base again; compared in place from the base's start,
-// nothing written, so neither the base's read position nor a finish matters.
-static bool EqualsBase(vxBitMsgDelta& delta, const vxEntity& ent, const vxBitMsg& base, int spawnId, int typeNum,
-                       int defBits) {
+// nothing written, so neither the base's read position nor a finish matters. The header
+// compares as one run; a respawned entity stops there.
+static bool EqualsBase(vxBitMsgDelta& delta, const vxEntity& ent, const vxBitMsg& base,
+                       const vxBitMsgDelta::FieldRun& headerRun, int spawnId, int typeNum, int defBits) {
     delta.InitComparing(&base);
-    WriteEntityHeader(delta, spawnId, typeNum, ent.entityDefNumber, defBits);
+    uint64_t header = 0;
+    if (headerRun.Packs() && headerRun.Pack(header, 0, spawnId) && headerRun.Pack(header, 1, typeNum) &&
+        headerRun.Pack(header, 2, ent.entityDefNumber)) {
+        delta.CompareFields(header, headerRun.Bits());
+    } else {
+        WriteEntityHeader(delta, spawnId, typeNum, ent.entityDefNumber, defBits);
+    }
+    if (delta.HasChanged()) {
+        return false;
+    }
     ent.WriteToSnapshot(delta);
     return !delta.HasChanged();
 }
@@ -161,6 +181,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
     const vxPVSHandle handle = SnapshotPVS(pvs, WatchedEntity(clientNum));
 
     vxBitMsgDelta delta(true);  // each kept state is finished
+    const vxBitMsgDelta::FieldRun headerRun = EntityHeaderRun(entityDefBits);
     for (vxEntity* ent = spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
         if (ent != own && !SnapshotEntityInPVS(ent, handle)) {
             continue;
@@ -175,7 +196,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         const int word = number >> 5;
         const int mask = 1 << (number & 31);
         if (base && (snapshotChangedEntities[word] & mask) == 0 &&
-            EqualsBase(delta, *ent, base->state, spawnIds[number], typeNum, entityDefBits)) {
+            EqualsBase(delta, *ent, base->state, headerRun, spawnIds[number], typeNum, entityDefBits)) {
             // Unchanged since the acknowledged base: only the visibility bit tells the client.
             continue;
         }

@@ -520,4 +520,74 @@ TEST_F(BitMsgDelta, ComparingFindsUnchangedOnlyWhatWritingFindsUnchanged) {
     }
 }
 
+// A run packed and compared in one load finds a state unchanged exactly where comparing its
+// fields one by one does, from the base's start or after other fields, and declines to pack
+// what its widths cannot hold.
+TEST_F(BitMsgDelta, APackedRunComparesAsItsFieldsDo) {
+    const struct {
+        const char* name;
+        int widths[3];
+        int values[3];
+        bool packs;
+    } cases[] = {
+        {"unsigned, signed and a whole word", {20, -5, 32}, {0xABCDE, -16, -1}, true},
+        {"a signed field at its top", {8, -31, 1}, {255, (1 << 30) - 1, 1}, true},
+        {"a value too wide", {8, 8, 8}, {1, 256, 3}, false},
+        {"below a signed field's range", {8, -4, 8}, {1, -9, 3}, false},
+        {"a one-bit signed field holding -1", {20, 11, -1}, {1, 7, -1}, true},
+        {"a negative value in an unsigned field", {8, 8, 8}, {1, -1, 3}, false},
+        {"past one word's reach", {32, 26, 1}, {1, 2, 1}, false},
+        {"a bad width", {8, 0, 8}, {1, 0, 1}, false},
+    };
+    const int leads[] = {0, 3, 13};
+    for (const auto& c : cases) {
+        vxBitMsgDelta::FieldRun run;
+        for (int w : c.widths) {
+            run.AddField(w);
+        }
+        uint64_t fields = 0;
+        const bool packs = run.Packs() && run.Pack(fields, 0, c.values[0]) && run.Pack(fields, 1, c.values[1]) &&
+                           run.Pack(fields, 2, c.values[2]);
+        EXPECT_EQ(packs, c.packs) << c.name;
+        if (!packs) {
+            continue;
+        }
+        for (const int lead : leads) {
+            // Bases equal, differing in one field, or ending inside the run; a 2-bit field follows.
+            for (int variant = 0; variant < 5; variant++) {
+                SCOPED_TRACE(std::string(c.name) + " lead " + std::to_string(lead) + " variant " +
+                             std::to_string(variant));
+                Msg baseMsg;
+                if (lead > 0) {
+                    baseMsg.msg.WriteBits(5, lead);
+                }
+                const int fieldsInBase = variant == 4 ? 2 : 3;
+                for (int i = 0; i < fieldsInBase; i++) {
+                    baseMsg.msg.WriteBits(variant == i + 1 ? c.values[i] ^ 1 : c.values[i], c.widths[i]);
+                }
+                if (variant != 4) {
+                    baseMsg.msg.WriteBits(2, 2);
+                }
+                vxBitMsgDelta one;
+                vxBitMsgDelta packed;
+                one.InitComparing(&baseMsg.msg);
+                packed.InitComparing(&baseMsg.msg);
+                if (lead > 0) {
+                    one.WriteBits(5, lead);
+                    packed.WriteBits(5, lead);
+                }
+                for (int i = 0; i < 3; i++) {
+                    one.WriteBits(c.values[i], c.widths[i]);
+                }
+                packed.CompareFields(fields, run.Bits());
+                EXPECT_EQ(packed.HasChanged(), variant != 0);
+                one.WriteBits(2, 2);
+                packed.WriteBits(2, 2);
+                EXPECT_EQ(packed.HasChanged(), one.HasChanged());
+                EXPECT_EQ(packed.HasChanged(), variant != 0);
+            }
+        }
+    }
+}
+
 }  // namespace
