@@ -176,6 +176,14 @@ void UploadLevel(vxImage* image, GLint storage, int level, int width, int height
 
 }  // namespace
 
+void R_SampleChannelsAsStored() {
+    if (glConfig.isInitialized && TextureSwizzleAvailable()) {
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_GREEN);
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_BLUE);
+    }
+}
+
 int R_RoundUpToPowerOfTwo(int n) {
     int p = 1;
     while (p < n && p < (1 << 30)) {
