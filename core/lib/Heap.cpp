@@ -58,16 +58,7 @@ static void* SystemAlloc(int size) {
     return malloc(static_cast<size_t>(size));
 }
 
-// Blocks from this size up get pages of their own, given back when they are freed. The C
-// allocator would otherwise raise that size to the largest block freed so far, so that after
-// the first freed image file or decode buffer every later one came from the heap, whose freed
-// pages stay resident until a trim.
-static const int OWN_PAGES_SMALLEST_BLOCK = 256 * 1024;
-
 void Mem_Init() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, OWN_PAGES_SMALLEST_BLOCK);
-#endif
     vxHeap* heap = new vxHeap;
     mem_heapObject = heap;
     ClearStats(mem_frameAllocStats);

@@ -273,27 +273,6 @@ TEST(HeapTrim, FreePagesBelowALiveBlockGoBack) {
 #endif
 }
 
-// A large block freed and made again, as every image file read and decoded during play is: its
-// pages go back to the system each time it is freed, not only the first time.
-TEST(HeapTrim, LargeBlocksGiveTheirPagesBackWhenFreed) {
-#if !defined(VX_HEAP_TRIM_MEASURED)
-    GTEST_SKIP() << "only the GNU C allocator of a plain build returns free pages";
-#else
-    const int size = 8 * 1024 * 1024;
-    for (int round = 0; round < 3; round++) {
-        SCOPED_TRACE(round);
-        const long before = ResidentBytes();
-        ASSERT_GT(before, 0);
-        void* block = Mem_Alloc(size);
-        ASSERT_NE(block, nullptr);
-        memset(block, 1, size);
-        EXPECT_GT(ResidentBytes(), before + size / 2);
-        Mem_Free(block);
-        EXPECT_LT(ResidentBytes(), before + size / 4);
-    }
-#endif
-}
-
 // The test main has run the library start.
 TEST(HeapPhases, LibraryStartMadeTheHeapAndProcessor) {
     EXPECT_NE(mem_heapObject, nullptr);
