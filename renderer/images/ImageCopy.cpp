@@ -71,6 +71,7 @@ void vxImage::UploadScratch(const byte* data, int cols, int rows) {
     } else {
         storedWidth = cols;
         storedHeight = rows;
+        R_SampleChannelsAsStored();
         // Scratch images keep no alpha.
         qgl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, cols, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
@@ -100,6 +101,7 @@ void vxImage::CopyFramebuffer(int x, int y, int width, int height, bool useOvers
     } else {
         storedWidth = potWidth;
         storedHeight = potHeight;
+        R_SampleChannelsAsStored();
         if (width == potWidth && height == potHeight) {
             internalFormat = backEndChosen ? GL_RGBA : GL_RGB8;
             qgl.CopyTexImage2D(GL_TEXTURE_2D, 0, internalFormat, x, y, width, height, 0);
@@ -136,6 +138,7 @@ void vxImage::CopyDepthbuffer(int x, int y, int width, int height) {
     if (storedWidth != potWidth || storedHeight != potHeight) {
         storedWidth = potWidth;
         storedHeight = potHeight;
+        R_SampleChannelsAsStored();
         internalFormat = GL_DEPTH_COMPONENT24;
         if (width == potWidth && height == potHeight) {
             qgl.CopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, x, y, width, height, 0);

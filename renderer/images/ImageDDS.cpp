@@ -366,6 +366,15 @@ void SpreadLuminance(byte* bgra, int bytes) {
     }
 }
 
+// Or as alpha alone, sampled white through the swizzle, which a read does not apply.
+void FillWhite(byte* bgra, int bytes) {
+    for (int i = 0; i + 3 < bytes; i += 4) {
+        bgra[i] = 255;
+        bgra[i + 1] = 255;
+        bgra[i + 2] = 255;
+    }
+}
+
 void AddOfflineCommand(const vxImage* image, const vxStr& ddsName) {
     const int format = image->internalFormat;
     const vxStr ddsPath = fileSystem->RelativePathToOSPath(ddsName.c_str(), "fs_basepath");
@@ -429,6 +438,7 @@ void R_WritePrecompressedImage(vxImage* image) {
     GLint stored = 0;
     qgl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &stored);
     const bool luminance = stored == GL_LUMINANCE8_ALPHA8 && ddsFormat.readFormat == GL_BGRA;
+    const bool alphaOnly = stored == GL_ALPHA8 && ddsFormat.readFormat == GL_BGRA;
     GLint oldAlignment = 4;
     qgl.GetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
     qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -446,6 +456,9 @@ void R_WritePrecompressedImage(vxImage* image) {
             qgl.GetTexImage(GL_TEXTURE_2D, level, ddsFormat.readFormat, GL_UNSIGNED_BYTE, buffer);
             if (luminance) {
                 SpreadLuminance(buffer, size);
+            }
+            if (alphaOnly) {
+                FillWhite(buffer, size);
             }
         }
         f->Write(buffer, size);

@@ -140,6 +140,9 @@ void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager);
 // Purged textures leave megabytes free inside the heap, which the C library keeps resident
 // unless asked to give them back.
 void R_ReturnFreedMemory();
+// The bound 2D texture, made anew over one that may have held a font page kept as alpha alone,
+// samples its own red, green and blue again.
+void R_SampleChannelsAsStored();
 
 // Puts an image that has a partial image at the front of the least-recently-used list.
 void R_TouchPartialCachedImage(vxImage* image);

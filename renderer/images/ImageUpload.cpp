@@ -137,9 +137,15 @@ void SetMinMag(GLenum target, vxTextureFilter filter) {
     qgl.TexParameterf(target, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(magFilter));
 }
 
-// White texels that differ only in alpha (the font pages) are kept as luminance and alpha: half
-// the bytes of RGBA8, and GL hands back the same texels, luminance in red, green and blue,
-// whether sampled or read. Their mip levels stay white, unless they are tinted.
+// A texture's channels can be remapped where it is sampled (GL 3.3, or the extension).
+bool TextureSwizzleAvailable() {
+    return glConfig.glVersion >= 3.3f || strstr(glConfig.extensions_string, "_texture_swizzle") != nullptr;
+}
+
+// White texels that differ only in alpha (the font pages, 1024 by 1024 each) are kept as alpha
+// alone, read as white through the texture's swizzle: a quarter of the bytes of RGBA8, sampled as
+// the same texels. Without the swizzle they are kept as luminance and alpha, which GL hands back
+// white as it is. Their mip levels stay white, unless they are tinted.
 GLint StorageFormat(const vxImage* image, const byte* level, int width, int height) {
     if (image->internalFormat != GL_RGBA8 || (image->depth == DEPTH_DIFFUSE && image_colorMipLevels.GetBool())) {
         return image->internalFormat;
@@ -150,7 +156,14 @@ GLint StorageFormat(const vxImage* image, const byte* level, int width, int heig
             return image->internalFormat;
         }
     }
-    return GL_LUMINANCE8_ALPHA8;
+    return TextureSwizzleAvailable() ? GL_ALPHA8 : GL_LUMINANCE8_ALPHA8;
+}
+
+// The bound texture, stored as alpha alone, samples white in red, green and blue.
+void SampleAlphaAsWhite() {
+    qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
 }
 
 void UploadLevel(vxImage* image, GLint storage, int level, int width, int height, const byte* data) {
@@ -162,6 +175,14 @@ void UploadLevel(vxImage* image, GLint storage, int level, int width, int height
 }
 
 }  // namespace
+
+void R_SampleChannelsAsStored() {
+    if (glConfig.isInitialized && TextureSwizzleAvailable()) {
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_GREEN);
+        qgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_BLUE);
+    }
+}
 
 int R_RoundUpToPowerOfTwo(int n) {
     int p = 1;
@@ -445,6 +466,9 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     // gets storage of its own, and every later level a second copy with the whole chain.
     image->SetFilterAndRepeat();
     const GLint storage = StorageFormat(image, level, width, height);
+    if (storage == GL_ALPHA8 && image->internalFormat == GL_RGBA8) {
+        SampleAlphaAsWhite();
+    }
     UploadLevel(image, storage, 0, width, height, level);
     int mipLevel = 0;
     while (width > 1 || height > 1) {

@@ -233,4 +233,43 @@ TEST_F(ImageBindTest, UploadScratchMakesCubesOr2DAndReplacesInPlace) {
     R_DeleteImageTexture(&image);
 }
 
+// A font page is kept as alpha and sampled white through its swizzle; a copy or a scratch upload
+// made anew into the same texture samples what it stored instead.
+TEST_F(ImageBindTest, ACopyOrUploadOverAFontPageSamplesItsOwnChannels) {
+    auto getTexParameteriv =
+        reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+    // The choice the game's font pages get: RGBA8, uncompressed.
+    cvarSystem->SetCVarString("image_useCompression", "0");
+    cvarSystem->SetCVarString("image_useAllFormats", "0");
+    const char* ways[] = {"scratch upload", "colour copy", "depth copy"};
+    for (int way = 0; way < 3; way++) {
+        SCOPED_TRACE(ways[way]);
+        std::vector<byte> page(8 * 8 * 4, 255);
+        for (int i = 0; i < 8 * 8; i++) {
+            page[i * 4 + 3] = static_cast<byte>(i * 3);
+        }
+        vxImage image;
+        R_CreateImage(&image, page.data(), 8, 8, FILTER_DEFAULT, false, REPEAT_CLAMP, DEPTH_DEFAULT);
+        GLint swizzle[4] = {0, 0, 0, 0};
+        getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        ASSERT_EQ(swizzle[0], GL_ONE) << "the page is not kept as alpha";
+        std::vector<byte> frame(16 * 16 * 4, 90);
+        if (way == 0) {
+            image.UploadScratch(frame.data(), 16, 16);
+        } else if (way == 1) {
+            image.CopyFramebuffer(0, 0, 16, 16, false);
+        } else {
+            image.CopyDepthbuffer(0, 0, 16, 16);
+        }
+        getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        EXPECT_EQ(swizzle[0], GL_RED);
+        EXPECT_EQ(swizzle[1], GL_GREEN);
+        EXPECT_EQ(swizzle[2], GL_BLUE);
+        EXPECT_EQ(swizzle[3], GL_ALPHA);
+        R_DeleteImageTexture(&image);
+    }
+    cvarSystem->SetCVarString("image_useCompression", "1");
+    cvarSystem->SetCVarString("image_useAllFormats", "1");
+}
+
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(ImageDDSGLTest, WrittenFileReadsBackByteForByte) {
 
 // White texels with alpha are kept in half the bytes; the written file still holds them as the
 // RGBA8 texture does, white in blue, green and red.
-TEST_F(ImageDDSGLTest, WhiteTexelsKeptInHalfTheBytesAreWrittenWhite) {
+TEST_F(ImageDDSGLTest, WhiteTexelsKeptInFewerBytesAreWrittenWhite) {
     cvarSystem->SetCVarString("image_useCompression", "0");
     std::vector<byte> pic(8 * 8 * 4, 255);
     for (int i = 0; i < 8 * 8; i++) {

@@ -149,10 +149,10 @@ TEST_F(ImageUploadTest, ColorMipLevelsAndZeroClampBorder) {
     R_DeleteImageTexture(&image);
 }
 
-// White texels differing only in alpha (the font pages) are stored as luminance and alpha, half
-// the bytes, every level holding the white and alpha the RGBA8 texture would; any other colour,
-// or tinted levels, keep the chosen format.
-TEST_F(ImageUploadTest, WhiteTexelsWithAlphaAreStoredInHalfTheBytes) {
+// White texels differing only in alpha (the font pages) are stored as alpha alone, a quarter of
+// the bytes, sampled white through the texture's swizzle, every level holding the alpha the RGBA8
+// texture would; any other colour, or tinted levels, keep the chosen format.
+TEST_F(ImageUploadTest, WhiteTexelsWithAlphaAreStoredInAQuarterOfTheBytes) {
     struct Case {
         const char* what;
         byte red;
@@ -160,7 +160,7 @@ TEST_F(ImageUploadTest, WhiteTexelsWithAlphaAreStoredInHalfTheBytes) {
         const char* colorMipLevels;
         GLint stored;
     } cases[] = {
-        {"white", 255, DEPTH_DEFAULT, "0", GL_LUMINANCE8_ALPHA8},
+        {"white", 255, DEPTH_DEFAULT, "0", GL_ALPHA8},
         {"one channel short of white", 254, DEPTH_DEFAULT, "0", GL_RGBA8},
         {"white with tinted levels", 255, DEPTH_DIFFUSE, "1", GL_RGBA8},
     };
@@ -177,17 +177,26 @@ TEST_F(ImageUploadTest, WhiteTexelsWithAlphaAreStoredInHalfTheBytes) {
         R_CreateImage(&image, pic.data(), size, size, FILTER_DEFAULT, false, REPEAT_CLAMP, c.depth);
         EXPECT_EQ(image.internalFormat, GL_RGBA8);
         EXPECT_EQ(Level(0, GL_TEXTURE_INTERNAL_FORMAT), c.stored);
+        // Red, green and blue sample white only where the texels keep alpha alone.
+        const GLint white = c.stored == GL_ALPHA8 ? GL_ONE : GL_RED;
+        GLint swizzle[4] = {0, 0, 0, 0};
+        auto getTexParameteriv =
+            reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+        getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        EXPECT_EQ(swizzle[0], white);
+        EXPECT_EQ(swizzle[1], white == GL_ONE ? GL_ONE : GL_GREEN);
+        EXPECT_EQ(swizzle[2], white == GL_ONE ? GL_ONE : GL_BLUE);
+        EXPECT_EQ(swizzle[3], GL_ALPHA);
         // The chain the RGBA8 upload makes: level 0 as given, each next one filtered from it.
         std::vector<byte> want = pic;
         std::vector<byte> got(want.size());
         qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
         for (int level = 0, w = size; w >= 1; level++, w /= 2) {
-            if (c.stored == GL_LUMINANCE8_ALPHA8) {
-                qgl.GetTexImage(GL_TEXTURE_2D, level, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, got.data());
+            if (c.stored == GL_ALPHA8) {
+                qgl.GetTexImage(GL_TEXTURE_2D, level, GL_ALPHA, GL_UNSIGNED_BYTE, got.data());
                 for (int t = 0; t < w * w; t++) {
                     ASSERT_EQ(want[t * 4], 255) << "level " << level << " texel " << t;
-                    ASSERT_EQ(got[t * 2], 255) << "level " << level << " texel " << t;
-                    ASSERT_EQ(got[t * 2 + 1], want[t * 4 + 3]) << "level " << level << " texel " << t;
+                    ASSERT_EQ(got[t], want[t * 4 + 3]) << "level " << level << " texel " << t;
                 }
             }
             if (w > 1) {
