@@ -49,6 +49,11 @@ public:
     // Sets the element count; storage grows in whole granularity steps and new slots hold
     // default-constructed elements. Shrinking keeps the storage.
     void SetNum(int newNum);
+    // Sizes the list to exactly newNum elements for a caller that then writes every one: the
+    // old elements are dropped and each new one is constructed once, by the array, where
+    // SetNum would assign it again. A plain type (a byte, an int) holds no set value until it
+    // is written. 0 or less empties the list.
+    void SetNumToWrite(int newNum);
     bool RemoveIndex(int index);
     void Sort(cmp_t* compare);
 
@@ -231,6 +236,18 @@ void vxList<T>::SetNum(int newNum) {
             list[i] = T();
         }
     }
+    num = newNum;
+}
+
+template <class T>
+void vxList<T>::SetNumToWrite(int newNum) {
+    Clear();
+    if (newNum <= 0) {
+        return;
+    }
+    list = new T[newNum];
+    capacity = newNum;
+    size = newNum;
     num = newNum;
 }
 

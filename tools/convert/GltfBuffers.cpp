@@ -165,12 +165,18 @@ int vxGltfReader::ReadChunkData(uint32_t length, vxList<uint8_t>& data) {
     if (length > static_cast<uint32_t>(BytesLeft(file))) {
         return -1;
     }
-    data.Clear();
     if (length == 0) {
+        data.Clear();
         return 0;
     }
-    data.SetNum(static_cast<int>(length));
-    return file->Read(&data[0], data.Num());
+    // Read straight into unfilled storage; only a short read leaves bytes to clear.
+    data.SetNumToWrite(static_cast<int>(length));
+    const int read = file->Read(&data[0], data.Num());
+    const int kept = read > 0 ? read : 0;
+    if (kept < data.Num()) {
+        memset(&data[kept], 0, static_cast<size_t>(data.Num() - kept));
+    }
+    return read;
 }
 
 bool vxGltfReader::LoadGlb(const char* path, int level) {

@@ -746,7 +746,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         }
         const gltfSkinnedSource_t source(views, jointView, weightView, hasWeights);
         const int numPositions = views.position.accessor->count;
-        vertexState.SetNum(numPositions);
+        vertexState.SetNumToWrite(numPositions);
         for (int i = 0; i < numPositions; i++) {
             vertexState[i] = VERTEX_UNCHECKED;
         }
@@ -755,8 +755,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         // and numbered by it; a refused primitive takes its sub-mesh away again.
         const int numMeshes = mesh.meshes.Num();
         vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
-        sub.tris.Resize(count / 3);
-        sub.tris.SetNum(count / 3);
+        sub.tris.SetNumToWrite(count / 3);
         int numVerts = 0, numWeights = 0;
         if (!NumberSkinnedCorners(source, p, n, numPositions, numPositions > 0 ? &vertexState[0] : nullptr,
                                   source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
@@ -766,10 +765,8 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             continue;
         }
         sub.shader = materials[prim.material];
-        sub.verts.Resize(numVerts);
-        sub.weights.Resize(numWeights);
-        sub.verts.SetNum(numVerts);
-        sub.weights.SetNum(numWeights);
+        sub.verts.SetNumToWrite(numVerts);
+        sub.weights.SetNumToWrite(numWeights);
         WriteSkinnedVerts(*this, *skin, source, numVerts > 0 ? &sources[0] : nullptr, shift, transform, frames, sub);
     }
     return true;

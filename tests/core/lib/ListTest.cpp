@@ -33,13 +33,24 @@ int CompareInts(const int* a, const int* b) { return *a - *b; }
 // Counts live elements, to show the storage holds constructed objects and frees them all.
 struct Tracked {
     static int live;
+    static int constructed;  // by the default constructor
+    static int assigned;
     int value = 0;
-    Tracked() { live++; }
+    Tracked() {
+        live++;
+        constructed++;
+    }
     Tracked(const Tracked& other) : value(other.value) { live++; }
-    Tracked& operator=(const Tracked& other) = default;
+    Tracked& operator=(const Tracked& other) {
+        value = other.value;
+        assigned++;
+        return *this;
+    }
     ~Tracked() { live--; }
 };
 int Tracked::live = 0;
+int Tracked::constructed = 0;
+int Tracked::assigned = 0;
 
 }  // namespace
 
@@ -500,6 +511,50 @@ TEST(ListInsertSetNum, SetNumZeroesEveryNewSlotOfAPlainType) {
         EXPECT_EQ(records[i].value, 0.0f) << i;
         EXPECT_EQ(records[i].name, nullptr) << i;
     }
+}
+
+// Sizing for a full write drops the old elements, constructs each new one once and assigns
+// none, holds exactly that many, and the list grows on from there like any other.
+TEST(ListInsertSetNum, SetNumToWriteConstructsEachElementOnce) {
+    Tracked::live = 0;
+    {
+        vxList<Tracked> list(8);
+        Tracked kept;
+        kept.value = 9;
+        for (int i = 0; i < 3; i++) {
+            list.Append(kept);
+        }
+        Tracked::constructed = 0;
+        Tracked::assigned = 0;
+        list.SetNumToWrite(50);
+        EXPECT_EQ(Tracked::constructed, 50);
+        EXPECT_EQ(Tracked::assigned, 0);
+        EXPECT_EQ(Tracked::live, 51);  // the 50 and `kept`
+        ASSERT_EQ(list.Num(), 50);
+        EXPECT_EQ(list.NumAllocated(), 50);
+        EXPECT_EQ(list.GetGranularity(), 8);
+        for (int i = 0; i < 50; i++) {
+            ASSERT_EQ(list[i].value, 0) << i;
+            list[i].value = i + 1;
+        }
+        list.Append(kept);
+        ASSERT_EQ(list.Num(), 51);
+        EXPECT_EQ(list.NumAllocated(), 56);
+        for (int i = 0; i < 50; i++) {
+            ASSERT_EQ(list[i].value, i + 1) << i;
+        }
+        EXPECT_EQ(list[50].value, 9);
+        list.SetNumToWrite(0);
+        EXPECT_EQ(list.Num(), 0);
+        EXPECT_EQ(list.NumAllocated(), 0);
+        EXPECT_EQ(Tracked::live, 1);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+
+    vxList<uint8_t> bytes;
+    bytes.SetNumToWrite(3);
+    bytes.SetNumToWrite(-1);
+    EXPECT_EQ(bytes.Num(), 0);
 }
 
 // Filling far past the granularity: the storage reserves ahead, yet every element stays and the
