@@ -213,9 +213,9 @@ int DecodeWindow(uint64_t window, vxBitWriter& writer) {
     }
 }
 
-}  // namespace
+#define VX_CODER_INLINE inline __attribute__((always_inline))
 
-int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int capacity, int& consumed) {
+VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, int capacity, int& consumed) {
     consumed = 0;
     if (length <= 0) {
         return 0;
@@ -223,12 +223,12 @@ int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int ca
     vxBitWriter writer(out, capacity);
     // Words are taken while they start at or before the end of the content; past it they read
     // as zero, so the stream always ends with a zero run. A window wholly before the end has
-    // every code of it taken at once.
-    const int size = length + INPUT_PADDING;
+    // every code of it taken at once, and lies within the content and its padding: a plain load.
+    const int size = length + vxMsgChannelCoder::INPUT_PADDING;
     const int64_t end = static_cast<int64_t>(length) * 8;
     int64_t position = 0;
     while (position + WINDOW_BITS <= end && writer.HasRoom(WINDOW_ROOM)) {
-        position += EncodeWindow(Window(content, size, position), writer);
+        position += EncodeWindow(LoadLittle64(content + (position >> 3)) >> (position & 7), writer);
     }
     while (position <= end) {
         position = EncodeCode(content, size, position, writer);
@@ -238,7 +238,7 @@ int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int ca
     return written <= capacity ? static_cast<int>(written) : -1;
 }
 
-int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int length, int& consumed) {
+VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int length, int& consumed) {
     consumed = 0;
     if (length <= 0) {
         return 0;
@@ -258,4 +258,46 @@ int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int lengt
     const int reached = BytesReached(writer.BitPosition());
     writer.Finish();
     return reached;
+}
+
+// The same code built for processors with the newer bit instructions (shifts by any register,
+// bit extraction, trailing zero counts): fewer instructions a window.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VX_CODER_WIDE 1
+#define VX_CODER_WIDE_RUN __attribute__((target("arch=x86-64-v3"), flatten))
+
+VX_CODER_WIDE_RUN int EncodeWide(const byte* content, int length, byte* out, int capacity, int& consumed) {
+    return EncodeContent(content, length, out, capacity, consumed);
+}
+
+VX_CODER_WIDE_RUN int DecodeWide(const byte* stream, int size, byte* out, int length, int& consumed) {
+    return DecodeContent(stream, size, out, length, consumed);
+}
+
+bool WideBits() {
+    static const bool wide = __builtin_cpu_supports("x86-64-v3");
+    return wide;
+}
+#else
+#define VX_CODER_WIDE 0
+#endif
+
+}  // namespace
+
+int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int capacity, int& consumed) {
+#if VX_CODER_WIDE
+    if (WideBits()) {
+        return EncodeWide(content, length, out, capacity, consumed);
+    }
+#endif
+    return EncodeContent(content, length, out, capacity, consumed);
+}
+
+int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int length, int& consumed) {
+#if VX_CODER_WIDE
+    if (WideBits()) {
+        return DecodeWide(stream, size, out, length, consumed);
+    }
+#endif
+    return DecodeContent(stream, size, out, length, consumed);
 }
