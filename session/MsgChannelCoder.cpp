@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/simd/WideLevel.h"
+
 namespace {
 
 const int WORD_BITS = 3;
@@ -262,31 +264,22 @@ VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int l
 
 // The same code built for processors with the newer bit instructions (shifts by any register,
 // bit extraction, trailing zero counts): fewer instructions a window.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VX_CODER_WIDE 1
-#define VX_CODER_WIDE_RUN __attribute__((target("arch=x86-64-v3"), flatten))
-
-VX_CODER_WIDE_RUN int EncodeWide(const byte* content, int length, byte* out, int capacity, int& consumed) {
+#if VX_WIDE_LEVEL
+VX_WIDE_RUN int EncodeWide(const byte* content, int length, byte* out, int capacity, int& consumed) {
     return EncodeContent(content, length, out, capacity, consumed);
 }
 
-VX_CODER_WIDE_RUN int DecodeWide(const byte* stream, int size, byte* out, int length, int& consumed) {
+VX_WIDE_RUN int DecodeWide(const byte* stream, int size, byte* out, int length, int& consumed) {
     return DecodeContent(stream, size, out, length, consumed);
 }
 
-bool WideBits() {
-    static const bool wide = __builtin_cpu_supports("x86-64-v3");
-    return wide;
-}
-#else
-#define VX_CODER_WIDE 0
 #endif
 
 }  // namespace
 
 int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int capacity, int& consumed) {
-#if VX_CODER_WIDE
-    if (WideBits()) {
+#if VX_WIDE_LEVEL
+    if (vxWideLevelSupported()) {
         return EncodeWide(content, length, out, capacity, consumed);
     }
 #endif
@@ -294,8 +287,8 @@ int vxMsgChannelCoder::Encode(const byte* content, int length, byte* out, int ca
 }
 
 int vxMsgChannelCoder::Decode(const byte* stream, int size, byte* out, int length, int& consumed) {
-#if VX_CODER_WIDE
-    if (WideBits()) {
+#if VX_WIDE_LEVEL
+    if (vxWideLevelSupported()) {
         return DecodeWide(stream, size, out, length, consumed);
     }
 #endif

@@ -134,19 +134,7 @@ void vxBitMsgDelta::CopyBase() {
 void vxBitMsgDelta::InitComparingNothing(const vxBitMsg* baseMsg) {
     // An empty base keeps the fields off the plain paths, which would write the missing delta.
     static const vxBitMsg noBase;
-    base = baseMsg != nullptr ? baseMsg : &noBase;
-    newBase = nullptr;
-    writeDelta = nullptr;
-    readDelta = nullptr;
-    changed = true;
-    comparing = true;
-    mirrorData = nullptr;
-    mirrorBit = 0;
-    mirrorEnd = 0;
-    compareEnd = 0;
-    deltaBit = 0;
-    deltaEnd = INT64_MAX;
-    deltaCleared = 0;
+    BeginComparing(baseMsg != nullptr ? baseMsg : &noBase, nullptr, 0, true);
 }
 
 void vxBitMsgDelta::EndMirror() {

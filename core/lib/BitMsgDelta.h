@@ -175,6 +175,8 @@ private:
     void CopyBase();
     // InitComparing without a base, or with one that holds nothing: changed from the start.
     void InitComparingNothing(const vxBitMsg* base);
+    // The fields both comparing set-ups give; the mirror ends at end bits of data.
+    void BeginComparing(const vxBitMsg* baseMsg, const byte* data, int64_t end, bool changedAlready);
     // The end no mirrored field of a base read from its start may pass: the bits it holds,
     // short of the last word a field's one load reads; 0 or less when it holds none.
     static int64_t BaseMirrorEnd(const vxBitMsg* base) {
@@ -261,13 +263,17 @@ inline void vxBitMsgDelta::InitComparing(const vxBitMsg* baseMsg) {
         InitComparingNothing(baseMsg);
         return;
     }
+    BeginComparing(baseMsg, baseMsg->readData, end, false);
+}
+
+inline void vxBitMsgDelta::BeginComparing(const vxBitMsg* baseMsg, const byte* data, int64_t end, bool changedAlready) {
     base = baseMsg;
     newBase = nullptr;
     writeDelta = nullptr;
     readDelta = nullptr;
-    changed = false;
+    changed = changedAlready;
     comparing = true;
-    mirrorData = baseMsg->readData;
+    mirrorData = data;
     mirrorBit = 0;
     mirrorEnd = end;
     compareEnd = end;

@@ -10,13 +10,7 @@
 // The decoding loop is also compiled for processors with 256-bit integer vectors, the
 // leading-zero count and three-operand shifts, chosen when a run starts: the model's search
 // and update take half the steps there, and the chain of dependent steps is shorter.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VX_WIDE_DECODE 1
-#define VX_WIDE __attribute__((target("arch=x86-64-v3")))
-#define VX_WIDE_RUN __attribute__((target("arch=x86-64-v3"), flatten))
-#else
-#define VX_WIDE_DECODE 0
-#endif
+#include "core/simd/WideLevel.h"
 
 // The model is also set up for a stream that ends before its first byte.
 void vxCompressor_Arithmetic::Init(vxFile* f, bool compressing, int words) {
@@ -61,13 +55,6 @@ vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsi
 
 namespace {
 
-#if VX_WIDE_DECODE
-bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("x86-64-v3");
-    return wide;
-}
-#endif
-
 #if defined(__SSE2__)
 
 // Each lane's own index negated, for the model's updates: index > symbol is -symbol > -index,
@@ -110,7 +97,7 @@ inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
 #endif
 }
 
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
 VX_WIDE inline void vxCompressor_Arithmetic::AddToCountsWide(int symbol) {
     const __m256i s = _mm256_set1_epi16(static_cast<short>(-symbol));
     const __m256i* index = reinterpret_cast<const __m256i*>(LANE_INDICES.negated);
@@ -247,7 +234,7 @@ inline unsigned int vxCompressor_Arithmetic::TakeWindowBits(int count, decodeSta
     return bits;
 }
 
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
 namespace {
 
 // The 64 bits of the eight bytes at at, the first byte's lowest bit on top: the bytes turned
@@ -411,7 +398,7 @@ inline __attribute__((always_inline)) void vxCompressor_Arithmetic::EncodeBytes(
     }
 }
 
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
 VX_WIDE_RUN void vxCompressor_Arithmetic::EncodeBytesWide(int inLength) { EncodeBytes(inLength, true); }
 #endif
 
@@ -420,8 +407,8 @@ __attribute__((flatten)) int vxCompressor_Arithmetic::Write(const void* inData, 
         return 0;
     }
     InitCompress(inData, inLength);
-#if VX_WIDE_DECODE
-    if (WideVectors()) {
+#if VX_WIDE_LEVEL
+    if (vxWideLevelSupported()) {
         EncodeBytesWide(inLength);
         return inLength;
     }
@@ -475,7 +462,7 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
         int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
         const int positionEnd = (readLength - 7) * 8;
         while (at < end && position < positionEnd) {
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
             if (wide) {
                 TopUpCodeWindowWide(position, state);
             } else {
@@ -506,7 +493,7 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
 }
 
 inline void vxCompressor_Arithmetic::AddToCountsOf(int symbol, bool wide) {
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
     if (wide) {
         AddToCountsWide(symbol);
         return;
@@ -517,7 +504,7 @@ inline void vxCompressor_Arithmetic::AddToCountsOf(int symbol, bool wide) {
 }
 
 inline int vxCompressor_Arithmetic::SymbolUnderBound(int bound, bool wide) const {
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
     if (wide) {
         return SymbolUnderBoundWide(bound);
     }
@@ -526,13 +513,13 @@ inline int vxCompressor_Arithmetic::SymbolUnderBound(int bound, bool wide) const
     return SymbolUnderBound(bound);
 }
 
-#if VX_WIDE_DECODE
+#if VX_WIDE_LEVEL
 VX_WIDE_RUN int vxCompressor_Arithmetic::DecodeRunWide(byte* out, int count) { return DecodeSymbols(out, count, true); }
 #endif
 
 __attribute__((flatten)) int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
-#if VX_WIDE_DECODE
-    if (WideVectors()) {
+#if VX_WIDE_LEVEL
+    if (vxWideLevelSupported()) {
         return DecodeRunWide(out, count);
     }
 #endif
