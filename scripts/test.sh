@@ -42,7 +42,7 @@ mkdir -p build
 
 step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: native"
-step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
+step "test: native" scripts/ctest-run.sh build/release -j"$jobs"
 
 # Every benchmark of the release tree's programs (build/release/bench_*) runs once, briefly, at
 # its smallest size (the first of its family), each in its own process and side by side, so that
@@ -88,14 +88,14 @@ echo "test: address and undefined-behaviour sanitizers"
 # The leak checker's record of the driver threads' dynamic thread-local blocks can go stale
 # as those threads exit, and its tracer then faults reading it at the process's end; without
 # that record it scans the blocks as ordinary heap, which is where the driver allocates them.
-step "test: asan" bash -c "cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
-  UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$root/tests/renderer/mesa-lsan.supp \
-  ctest --output-on-failure -j$jobs"
+step "test: asan" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/renderer/mesa-lsan.supp" \
+  scripts/ctest-run.sh build/asan -j"$jobs"
 
 step "build: ppc" scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_DEBUG_INFO=-g1 -DVX_WERROR=ON
 echo "test: big-endian PowerPC under qemu"
-step "test: ppc" bash -c "cd build/ppc && ctest --output-on-failure -j$jobs"
+step "test: ppc" scripts/ctest-run.sh build/ppc -j"$jobs"
 
 # The threaded tests, one pattern a line, and the test programs that hold them: the tree builds
 # only those.
@@ -117,8 +117,8 @@ step "build: tsan" env VX_BUILD_TARGETS="${tsan_programs[*]}" scripts/build.sh t
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_DEBUG_INFO=-g1 -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: the threaded tests under ThreadSanitizer"
 tsan_pattern=$(IFS='|'; echo "${tsan_tests[*]}")
-step "test: tsan" bash -c "cd build/tsan && TSAN_OPTIONS='halt_on_error=1 suppressions=$root/tests/tsan.supp' \
-  ctest --output-on-failure -j$jobs -R '$tsan_pattern'"
+step "test: tsan" env TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
+  scripts/ctest-run.sh build/tsan -j"$jobs" -R "$tsan_pattern"
 
 # Every fuzz target under libFuzzer with the sanitizers over its seed corpus in
 # tests/data/fuzz/<name>/ when there is one. The targets are listed in fuzz/*.targets ("name
