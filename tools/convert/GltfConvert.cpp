@@ -458,6 +458,9 @@ public:
         }
         return true;
     }
+    bool IsPlain() const { return plain != nullptr; }
+    const uint8_t* Plain() const { return plain; }
+    long long Stride() const { return stride; }
 
 private:
     const vxGltfAccessorView& view;
@@ -643,9 +646,157 @@ inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfRea
     }
 }
 
+// The usual layout, read straight from the bytes without a call per element: unsigned int
+// indexes that all read, float positions, four unsigned byte joints, four or more float
+// weights and float texture coordinates when there are any.
+struct gltfPlainSkin_t {
+    static bool Fits(const gltfSkinnedSource_t& s) {
+        return s.indexes.IsPlain() && s.position.componentType == GLTF_FLOAT && s.k == 4 &&
+               s.joints.componentType == GLTF_UNSIGNED_BYTE && s.hasWeights && s.weights.componentType == GLTF_FLOAT &&
+               s.weights.components >= 4 &&
+               (!s.hasTexcoord || (s.texcoord.componentType == GLTF_FLOAT && s.texcoord.components >= 2));
+    }
+    explicit gltfPlainSkin_t(const gltfSkinnedSource_t& s)
+        : indexes(s.indexes.Plain()),
+          indexStride(s.indexes.Stride()),
+          position(s.position.data),
+          positionStride(s.position.stride),
+          texcoord(s.hasTexcoord ? s.texcoord.data : nullptr),
+          texcoordStride(s.texcoord.stride),
+          joints(s.joints.data),
+          jointStride(s.joints.stride),
+          weights(s.weights.data),
+          weightStride(s.weights.stride),
+          count(s.count),
+          limit(s.limit) {}
+
+    float Float(const uint8_t* p) const {
+        const uint32_t bits = GltfLittleU32(p);
+        float f;
+        memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    // As VertexWeights: the weights up to the first zero of the four.
+    int Weights(int v, float out[4]) const {
+        const uint8_t* p = weights + v * weightStride;
+        for (int m = 0; m < 4; m++) {
+            out[m] = Float(p + 4 * m);
+        }
+        return out[0] == 0.0f ? 0 : out[1] == 0.0f ? 1 : out[2] == 0.0f ? 2 : out[3] == 0.0f ? 3 : 4;
+    }
+    const uint8_t* Joints(int v) const { return joints + v * jointStride; }
+
+    const uint8_t* indexes;
+    long long indexStride;
+    const uint8_t* position;
+    long long positionStride;
+    const uint8_t* texcoord;  // null without texture coordinates
+    long long texcoordStride;
+    const uint8_t* joints;
+    long long jointStride;
+    const uint8_t* weights;
+    long long weightStride;
+    int count;
+    int limit;
+};
+
+// NumberSkinnedCornersBody for the plain layout: the same checks, warnings and numbers.
+bool NumberPlainCorners(const gltfPlainSkin_t& s, int primitive, int numJoints, int numPositions, int* state,
+                        int* sources, vxMd5ConvertTri* tris, int& numVerts, int& numWeights) {
+    int verts = 0, weights = 0;
+    vxMd5ConvertTri* out = tris;
+    for (int i = 0; i + 2 < s.count; i += 3, out++) {
+        const uint8_t* p = s.indexes + i * s.indexStride;
+        int md5[3];
+        for (int c = 0; c < 3; c++) {
+            const int v = static_cast<int32_t>(GltfLittleU32(p + 4 * c));
+            if (static_cast<unsigned>(v) < static_cast<unsigned>(numPositions) && state[v] != VERTEX_UNCHECKED) {
+                md5[c] = state[v];
+                continue;
+            }
+            if (static_cast<unsigned>(v) >= static_cast<unsigned>(s.limit)) {
+                common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", primitive, i + c,
+                                v);
+                return false;
+            }
+            const uint8_t* joints = s.Joints(v);
+            for (int m = 0; m < 4; m++) {
+                if (joints[m] >= numJoints) {
+                    common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", primitive, v,
+                                    joints[m], numJoints);
+                    return false;
+                }
+            }
+            sources[verts] = v;
+            md5[c] = state[v] = verts++;
+            float unused[4];
+            weights += s.Weights(v, unused);
+        }
+        out->indexes[0] = md5[0];
+        out->indexes[1] = md5[2];
+        out->indexes[2] = md5[1];
+    }
+    numVerts = verts;
+    numWeights = weights;
+    return true;
+}
+
+// WriteSkinnedVertsBody for the plain layout: the same values and warnings in the same order.
+void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfPlainSkin_t& s, const int* sources,
+                     int shift, const vxMd5ConvertTransform& transform, const vxList<vxMd5ConvertJointFrame>& frameList,
+                     vxMd5ConvertSubMesh& sub) {
+    const bool transformed = transform.Any();
+    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
+    const int numVerts = sub.verts.Num();
+    vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
+    vxMd5ConvertWeight* out = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
+    int written = 0;
+    for (int n = 0; n < numVerts; n++) {
+        const int v = sources[n];
+        const uint8_t* p = s.position + v * s.positionStride;
+        const vxVec3 source(s.Float(p), s.Float(p + 4), s.Float(p + 8));
+        vxMd5ConvertVert& vert = verts[n];
+        vert.texCoord.Set(0.0f, 0.0f);
+        if (s.texcoord != nullptr) {
+            const uint8_t* t = s.texcoord + v * s.texcoordStride;
+            vert.texCoord.Set(s.Float(t), s.Float(t + 4));
+        }
+        const uint8_t* joints = s.Joints(v);
+        float biases[4];
+        const int w = s.Weights(v, biases);
+        const vxVec3 p3 = transformed ? transform.Point(source) : source;
+        vert.firstWeight = written;
+        vert.numWeights = w;
+        float sum = 0.0f;
+        for (int m = 0; m < w; m++) {
+            vxMd5ConvertWeight& weight = out[written + m];
+            weight.joint = joints[m] + shift;
+            weight.bias = biases[m];
+            if (w == 1 && weight.bias != 1.0f) {
+                common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
+                                reader.nodes[skin.joints[joints[m]]].name.c_str(), static_cast<double>(weight.bias));
+                weight.bias = 1.0f;
+            }
+            const vxMd5ConvertJointFrame& frame = frames[weight.joint];
+            const vxVec3 d = p3 - frame.bindOrigin;
+            weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
+            sum += weight.bias;
+        }
+        if (sum < 1.0f - FLT_EPSILON) {
+            common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
+        }
+        written += w;
+        VX_ASSERT(written <= sub.weights.Num());
+    }
+}
+
 // Four joints a vertex, the usual count, gets a copy of each pass with the count fixed.
 bool NumberSkinnedCorners(const gltfSkinnedSource_t& source, int primitive, int numJoints, int numPositions, int* state,
                           int* sources, vxMd5ConvertTri* tris, int& numVerts, int& numWeights) {
+    if (gltfPlainSkin_t::Fits(source)) {
+        return NumberPlainCorners(gltfPlainSkin_t(source), primitive, numJoints, numPositions, state, sources, tris,
+                                  numVerts, numWeights);
+    }
     if (source.k == 4) {
         return NumberSkinnedCornersBody(source, 4, primitive, numJoints, numPositions, state, sources, tris, numVerts,
                                         numWeights);
@@ -657,6 +808,10 @@ bool NumberSkinnedCorners(const gltfSkinnedSource_t& source, int primitive, int 
 void WriteSkinnedVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfSkinnedSource_t& source,
                        const int* sources, int shift, const vxMd5ConvertTransform& transform,
                        const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
+    if (gltfPlainSkin_t::Fits(source)) {
+        WritePlainVerts(reader, skin, gltfPlainSkin_t(source), sources, shift, transform, frames, sub);
+        return;
+    }
     if (source.k == 4) {
         WriteSkinnedVertsBody(reader, skin, source, 4, sources, shift, transform, frames, sub);
         return;

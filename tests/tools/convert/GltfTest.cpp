@@ -371,6 +371,8 @@ struct skinnedDoc_t {
         "{\"name\": \"arm\", \"translation\": [1, 0, 0]}]";
     std::string skins = "[{\"joints\": [1, 2]}]";
     std::string primitiveExtra;
+    int indexType = 5123;  // unsigned short; 5125 unsigned int
+    bool withTexcoord = false;
 
     skinnedDoc_t() {
         vxLeBytes w;
@@ -383,15 +385,22 @@ struct skinnedDoc_t {
         vxGltfDocBuilder d;
         vxLeBytes idx;
         for (int i : {0, 1, 2}) {
-            idx.U16(i);
+            if (indexType == 5125) {
+                idx.U32(static_cast<uint32_t>(i));
+            } else {
+                idx.U16(static_cast<uint16_t>(i));
+            }
         }
-        const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 3);
+        const int ia = d.Accessor(idx.bytes, indexType, "SCALAR", 3);
         const int pa = d.Floats({0, 0, 0, 2, 0, 0, 1, 1, 0}, "VEC3", 3);
         const int ja = d.Accessor(joints, 5121, "VEC4", 3);
         std::string weights;
         if (withWeights) {
             weights = ", \"WEIGHTS_0\": " +
                       std::to_string(d.Accessor(weightsBytes, weightsType, "VEC4", 3, normalizedWeights));
+        }
+        if (withTexcoord) {
+            weights += ", \"TEXCOORD_0\": " + std::to_string(d.Floats({0.25f, 0.5f, 1, 0, -0.5f, 2}, "VEC2", 2));
         }
         d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
                    ", \"JOINTS_0\": " + std::to_string(ja) + weights + "}, \"indices\": " + std::to_string(ia) +
@@ -502,6 +511,75 @@ TEST_F(Gltf, MeshEdgeCases) {
 
 // Two skinned primitives on the same vertices, the first with its own indexes and joints: a
 // first primitive refused at any corner leaves no sub-mesh, and the second converts whole.
+// Unsigned int indexes over float weights and byte joints, the usual layout, are read straight
+// from the bytes; every other layout through the accessor views. Both give the same mesh and the
+// same warnings in the same order.
+TEST_F(Gltf, PlainSkinnedLayoutConvertsAsTheOthers) {
+    const auto floats = [](std::initializer_list<float> values) {
+        vxLeBytes b;
+        for (float f : values) {
+            b.F32(f);
+        }
+        return b.bytes;
+    };
+    skinnedDoc_t plain;
+    skinnedDoc_t textured;
+    textured.withTexcoord = true;
+    skinnedDoc_t lone;  // single weights short of 1, one sum short of 1
+    lone.weightsBytes = floats({0.7f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f});
+    skinnedDoc_t four;  // all four weights, one a negative zero that ends them
+    four.joints = std::string("\0\1\0\1\1\0\0\0\0\1\1\0", 12);
+    four.weightsBytes = floats({0.25f, 0.25f, 0.25f, 0.25f, 0.5f, -0.0f, 0.5f, 0.0f, 0.5f, 0.25f, 0.25f, 0.0f});
+    skinnedDoc_t jointPast;
+    jointPast.joints[9] = 5;
+    const struct {
+        const char* what;
+        skinnedDoc_t* doc;
+        int flags;
+    } cases[] = {
+        {"two weights", &plain, 0},
+        {"texture coordinates, an origin joint", &textured, MD5_CONVERT_ADD_ORIGIN},
+        {"weights that warn", &lone, 0},
+        {"four weights", &four, 0},
+        {"a joint past the skin", &jointPast, 0},
+    };
+    const vxVec3 offset(1.5f, -2.0f, 0.25f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> warnings[2];
+        vxMd5ConvertMesh meshes[2];
+        for (int form = 0; form < 2; form++) {
+            c.doc->indexType = form == 0 ? 5123 : 5125;
+            testCommon.Reset();
+            vxGltfReader reader;
+            ASSERT_TRUE(Load(reader, c.doc->Build().Gltf(), 2)) << AllWarnings();
+            ASSERT_TRUE(reader.ToMd5Mesh(meshes[form], c.flags, nullptr, nullptr, -1.0f));
+            vxMd5ConvertMesh moved;
+            ASSERT_TRUE(reader.ToMd5Mesh(moved, c.flags, &offset, nullptr, 2.0f));
+            meshes[form].meshes.Append(moved.meshes.Num() > 0 ? moved.meshes[0] : vxMd5ConvertSubMesh());
+            warnings[form] = testCommon.warnings;
+        }
+        EXPECT_EQ(warnings[0], warnings[1]);
+        ASSERT_EQ(meshes[0].meshes.Num(), meshes[1].meshes.Num());
+        for (int m = 0; m < meshes[0].meshes.Num(); m++) {
+            const vxMd5ConvertSubMesh& a = meshes[0].meshes[m];
+            const vxMd5ConvertSubMesh& b = meshes[1].meshes[m];
+            ASSERT_EQ(a.verts.Num(), b.verts.Num()) << m;
+            ASSERT_EQ(a.weights.Num(), b.weights.Num()) << m;
+            ASSERT_EQ(a.tris.Num(), b.tris.Num()) << m;
+            for (int v = 0; v < a.verts.Num(); v++) {
+                EXPECT_EQ(memcmp(&a.verts[v], &b.verts[v], sizeof(a.verts[v])), 0) << m << " vertex " << v;
+            }
+            for (int w = 0; w < a.weights.Num(); w++) {
+                EXPECT_EQ(memcmp(&a.weights[w], &b.weights[w], sizeof(a.weights[w])), 0) << m << " weight " << w;
+            }
+            for (int t = 0; t < a.tris.Num(); t++) {
+                EXPECT_EQ(memcmp(&a.tris[t], &b.tris[t], sizeof(a.tris[t])), 0) << m << " triangle " << t;
+            }
+        }
+    }
+}
+
 TEST_F(Gltf, SkinnedCornersAreCheckedBeforeAnyIsKept) {
     const auto u32 = [](std::initializer_list<uint32_t> values) {
         vxLeBytes b;
