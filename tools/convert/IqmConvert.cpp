@@ -104,60 +104,29 @@ inline int LeadingWeights(const vxIqmByte4& bytes) {
     return n;
 }
 
-// Sizes the sub-mesh's lists for the triangles first to end once: each vertex counted at its
-// first use with the weights it will get, up to where the build would refuse the mesh. A
-// counted vertex's entry in md5Number goes from -1 to -2: still unmade, and reset with the
-// vertices the build makes.
-void SizeSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number) {
-    const int MARKED = -2;
-    const iqmVertexArrays_t a(reader);
-    int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
-    const int limit = a.numPositions < a.numBlendWeights ? a.numPositions : a.numBlendWeights;
-    int numVerts = 0, numWeights = 0;
-    for (int t = first; t < end; t++) {
-        for (int k = 0; k < 3; k++) {
-            const int v = a.triangles[t].vertex[k];
-            if (!InList(v, limit)) {
-                t = end;
-                break;
-            }
-            if (number[v] == -1) {
-                number[v] = MARKED;
-                numVerts++;
-                numWeights += LeadingWeights(a.blendWeights[v]);
-            }
-        }
-    }
-    sub.verts.Resize(numVerts);
-    sub.weights.Resize(numWeights);
-    sub.tris.Resize(end - first);
-    sub.verts.SetNum(numVerts);
-    sub.weights.SetNum(numWeights);
-    sub.tris.SetNum(end - first);
-}
-
-// How far FillSubMesh got in the lists SizeSubMesh sized.
-struct iqmWritten_t {
-    int verts = 0;
-    int weights = 0;
-    int tris = 0;
-};
-
-// The weights vertex v will get; 0 after the warning that refuses the mesh.
-inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints) {
+// The weights vertex v will get; 0 when the mesh is refused for it, after the warning that
+// says why when warn is set.
+inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints, bool warn) {
     if (!InList(v, a.numBlendWeights) || !InList(v, a.numBlendIndexes)) {
-        common->Warning("Vertex '%d' has no blend weights", v);
+        if (warn) {
+            common->Warning("Vertex '%d' has no blend weights", v);
+        }
         return 0;
     }
     const vxIqmByte4& indexBytes = a.blendIndexes[v];
     const int n = LeadingWeights(a.blendWeights[v]);
     if (n == 0) {
-        common->Warning("wedge weight num is zero in wedge '%d'", v);
+        if (warn) {
+            common->Warning("wedge weight num is zero in wedge '%d'", v);
+        }
         return 0;
     }
     for (int s = 0; s < n; s++) {
         if (indexBytes.b[s] >= numJoints) {
-            common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s], numJoints);
+            if (warn) {
+                common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
+                                numJoints);
+            }
             return 0;
         }
     }
@@ -193,59 +162,78 @@ inline void MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, in
     }
 }
 
-// Writes the triangles first to end into the sized lists in place, each vertex made at its first
-// use and listed in used; false after the warning that refuses the mesh.
-bool FillSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end,
-                 const vxList<vxMd5ConvertJointFrame>& frameList, const vxMd5ConvertTransform& transform, int shift,
-                 vxList<int>& md5Number, vxList<int>& used, iqmWritten_t& written) {
+// Where numbering a mesh's triangles stopped: the corner whose vertex refuses the mesh.
+struct iqmRefusal_t {
+    bool refused = false;
+    bool outside = false;  // the vertex is past the positions or texture coordinates
+    int triangle = 0;
+    int vertex = 0;
+};
+
+// Numbers the triangles first to end in place: each vertex at its first use, listed in used,
+// its weights counted; a triangle is written once its three corners pass. Stops at the first
+// corner that refuses the mesh, noted in refusal, its warning not yet given.
+void NumberSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number,
+                   vxList<int>& used, int& numWeights, iqmRefusal_t& refusal) {
     const int numJoints = reader.joints.Num();
     const iqmVertexArrays_t a(reader);
-    const bool transformed = transform.Any();
-    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
     int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
-    vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
-    vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
-    vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
-    // SizeSubMesh counted every vertex the build can make.
-    used.SetNum(sub.verts.Num());
-    int* usedVerts = used.Num() > 0 ? &used[0] : nullptr;
     const int limit = a.numPositions < a.numTexCoords ? a.numPositions : a.numTexCoords;
-    int numVerts = 0, numWeights = 0, numTris = 0;
-    bool filled = true;
-    for (int t = first; t < end && filled; t++) {
-        vxMd5ConvertTri tri;
-        for (int k = 0; k < 3; k++) {
+    // A vertex is listed at most once.
+    used.SetNumToWrite(limit);
+    int* usedVerts = used.Num() > 0 ? &used[0] : nullptr;
+    sub.tris.SetNumToWrite(end - first);
+    vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
+    int numVerts = 0, weights = 0, numTris = 0;
+    for (int t = first; t < end && !refusal.refused; t++) {
+        // Written in place: a triangle cut short lies past the count and is dropped with it.
+        vxMd5ConvertTri& tri = tris[numTris];
+        int k = 0;
+        for (; k < 3; k++) {
             const int v = a.triangles[t].vertex[k];
             if (!InList(v, limit)) {
-                common->Warning("Triangle '%d' names vertex %d of %d", t, v, a.numPositions);
-                filled = false;
+                refusal = {true, true, t, v};
                 break;
             }
             if (number[v] < 0) {
-                const int n = CheckVertexBlend(a, v, numJoints);
+                const int n = CheckVertexBlend(a, v, numJoints, false);
                 if (n == 0) {
-                    filled = false;
+                    refusal = {true, false, t, v};
                     break;
                 }
-                // SizeSubMesh counted this vertex and its weights.
-                VX_ASSERT(numVerts < sub.verts.Num() && numWeights + n <= sub.weights.Num());
-                MakeVertex(reader, a, v, n, frames, transform, transformed, shift, verts[numVerts], numWeights,
-                           weights + numWeights);
                 number[v] = numVerts;
                 usedVerts[numVerts++] = v;
-                numWeights += n;
+                weights += n;
             }
             tri.indexes[k] = number[v];
         }
-        if (filled) {
-            tris[numTris++] = tri;
-        }
+        numTris += k == 3 ? 1 : 0;
     }
     used.SetNum(numVerts);
-    written.verts = numVerts;
-    written.weights = numWeights;
-    written.tris = numTris;
-    return filled;
+    sub.tris.SetNum(numTris);
+    numWeights = weights;
+}
+
+// The numbered vertices made, in the order they were numbered, into lists sized to hold them.
+void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, const vxList<int>& used, int numWeights,
+                      const vxList<vxMd5ConvertJointFrame>& frameList, const vxMd5ConvertTransform& transform,
+                      int shift) {
+    const iqmVertexArrays_t a(reader);
+    const bool transformed = transform.Any();
+    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
+    sub.verts.SetNumToWrite(used.Num());
+    sub.weights.SetNumToWrite(numWeights);
+    vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
+    vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
+    int written = 0;
+    for (int m = 0; m < used.Num(); m++) {
+        const int v = used[m];
+        // Numbering checked the vertex and counted these.
+        const int n = LeadingWeights(a.blendWeights[v]);
+        VX_ASSERT(n > 0 && written + n <= numWeights);
+        MakeVertex(reader, a, v, n, frames, transform, transformed, shift, verts[m], written, weights + written);
+        written += n;
+    }
 }
 
 }  // namespace
@@ -315,17 +303,21 @@ int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offs
                             source.firstTriangle + source.numTriangles, triangles.Num());
             return 0;
         }
-        used.SetNum(0);
         const int first = static_cast<int>(source.firstTriangle);
         const int end = first + static_cast<int>(source.numTriangles);
-        SizeSubMesh(*this, sub, first, end, md5Number);
-        iqmWritten_t written;
-        const bool filled = FillSubMesh(*this, sub, first, end, frames, transform, shift, md5Number, used, written);
-        // A refused mesh keeps only what was written, as the lists stood when it stopped.
-        sub.verts.SetNum(written.verts);
-        sub.weights.SetNum(written.weights);
-        sub.tris.SetNum(written.tris);
-        if (!filled) {
+        int numWeights = 0;
+        iqmRefusal_t refusal;
+        NumberSubMesh(*this, sub, first, end, md5Number, used, numWeights, refusal);
+        // A refused mesh keeps the vertices and triangles made before the corner that refused
+        // it, and their warnings come before the refusal's, as they were met.
+        MakeSubMeshVerts(*this, sub, used, numWeights, frames, transform, shift);
+        if (refusal.refused) {
+            if (refusal.outside) {
+                common->Warning("Triangle '%d' names vertex %d of %d", refusal.triangle, refusal.vertex,
+                                positions.Num());
+            } else {
+                CheckVertexBlend(iqmVertexArrays_t(*this), refusal.vertex, joints.Num(), true);
+            }
             return 0;
         }
         for (int u = 0; u < used.Num(); u++) {
