@@ -700,51 +700,85 @@ struct gltfPlainSkin_t {
     int limit;
 };
 
-// NumberSkinnedCornersBody for the plain layout: the same checks, warnings and numbers.
-bool NumberPlainCorners(const gltfPlainSkin_t& s, int primitive, int numJoints, int numPositions, int* state,
-                        int* sources, vxMd5ConvertTri* tris, int& numVerts, int& numWeights) {
-    int verts = 0, weights = 0;
-    vxMd5ConvertTri* out = tris;
-    for (int i = 0; i + 2 < s.count; i += 3, out++) {
-        const uint8_t* p = s.indexes + i * s.indexStride;
-        int md5[3];
-        for (int c = 0; c < 3; c++) {
-            const int v = static_cast<int32_t>(GltfLittleU32(p + 4 * c));
-            if (static_cast<unsigned>(v) < static_cast<unsigned>(numPositions) && state[v] != VERTEX_UNCHECKED) {
-                md5[c] = state[v];
-                continue;
-            }
-            if (static_cast<unsigned>(v) >= static_cast<unsigned>(s.limit)) {
-                common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", primitive, i + c,
-                                v);
-                return false;
-            }
-            const uint8_t* joints = s.Joints(v);
-            for (int m = 0; m < 4; m++) {
-                if (joints[m] >= numJoints) {
-                    common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", primitive, v,
-                                    joints[m], numJoints);
-                    return false;
-                }
-            }
-            sources[verts] = v;
-            md5[c] = state[v] = verts++;
-            float unused[4];
-            weights += s.Weights(v, unused);
+// The vertices of one plain primitive as they are first met: each checked, numbered and
+// listed in sources, its weights counted.
+struct gltfPlainNumbering_t {
+    const gltfPlainSkin_t& s;
+    int primitive;
+    int numJoints;
+    int* state;
+    int* sources;
+    int verts = 0;
+    int weights = 0;
+
+    // Vertex v first met at corner `corner`: its number, or -1 after the warning that refuses
+    // the primitive. Kept out of the corner loop, which mostly meets numbered vertices.
+    __attribute__((noinline)) int Make(int v, int corner) {
+        if (static_cast<unsigned>(v) >= static_cast<unsigned>(s.limit)) {
+            common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", primitive, corner, v);
+            return -1;
         }
-        out->indexes[0] = md5[0];
-        out->indexes[1] = md5[2];
-        out->indexes[2] = md5[1];
+        const uint8_t* joints = s.Joints(v);
+        for (int m = 0; m < 4; m++) {
+            if (joints[m] >= numJoints) {
+                common->Warning("Mesh primitive '%d' vertex %d names joint %d of the skin's %d", primitive, v,
+                                joints[m], numJoints);
+                return -1;
+            }
+        }
+        float unused[4];
+        weights += s.Weights(v, unused);
+        sources[verts] = v;
+        state[v] = verts;
+        return verts++;
     }
-    numVerts = verts;
-    numWeights = weights;
+};
+
+// NumberSkinnedCornersBody for the plain layout: the same checks, warnings and numbers. The
+// corners are numbered in their order, so a vertex met twice in a triangle is made once.
+__attribute__((noinline)) bool NumberPlainCorners(const gltfPlainSkin_t& s, int primitive, int numJoints,
+                                                  int numPositions, int* state, int* sources, vxMd5ConvertTri* tris,
+                                                  int& numVerts, int& numWeights) {
+    gltfPlainNumbering_t numbering{s, primitive, numJoints, state, sources};
+    const uint8_t* indexes = s.indexes;
+    const long long indexStride = s.indexStride;
+    const int count = s.count;
+    // A corner's number: its vertex's, made at the first use.
+    const auto number = [&numbering, state, numPositions](int v, int corner) {
+        const bool numbered =
+            static_cast<unsigned>(v) < static_cast<unsigned>(numPositions) && state[v] != VERTEX_UNCHECKED;
+        return numbered ? state[v] : numbering.Make(v, corner);
+    };
+    vxMd5ConvertTri* out = tris;
+    for (int i = 0; i + 2 < count; i += 3, out++) {
+        const uint8_t* p = indexes + i * indexStride;
+        const int first = number(static_cast<int32_t>(GltfLittleU32(p)), i);
+        if (first < 0) {
+            return false;
+        }
+        const int second = number(static_cast<int32_t>(GltfLittleU32(p + 4)), i + 1);
+        if (second < 0) {
+            return false;
+        }
+        const int third = number(static_cast<int32_t>(GltfLittleU32(p + 8)), i + 2);
+        if (third < 0) {
+            return false;
+        }
+        out->indexes[0] = first;
+        out->indexes[1] = third;
+        out->indexes[2] = second;
+    }
+    numVerts = numbering.verts;
+    numWeights = numbering.weights;
     return true;
 }
 
 // WriteSkinnedVertsBody for the plain layout: the same values and warnings in the same order.
-void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfPlainSkin_t& s, const int* sources,
-                     int shift, const vxMd5ConvertTransform& transform, const vxList<vxMd5ConvertJointFrame>& frameList,
-                     vxMd5ConvertSubMesh& sub) {
+__attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin,
+                                               const gltfPlainSkin_t& s, const int* sources, int shift,
+                                               const vxMd5ConvertTransform& transform,
+                                               const vxList<vxMd5ConvertJointFrame>& frameList,
+                                               vxMd5ConvertSubMesh& sub) {
     const bool transformed = transform.Any();
     const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
     const int numVerts = sub.verts.Num();
@@ -767,20 +801,21 @@ void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const g
         const vxVec3 p3 = transformed ? transform.Point(source) : source;
         vert.firstWeight = written;
         vert.numWeights = w;
+        if (w == 1 && biases[0] != 1.0f) {
+            common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
+                            reader.nodes[skin.joints[joints[0]]].name.c_str(), static_cast<double>(biases[0]));
+            biases[0] = 1.0f;
+        }
         float sum = 0.0f;
-        for (int m = 0; m < w; m++) {
-            vxMd5ConvertWeight& weight = out[written + m];
-            weight.joint = joints[m] + shift;
-            weight.bias = biases[m];
-            if (w == 1 && weight.bias != 1.0f) {
-                common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
-                                reader.nodes[skin.joints[joints[m]]].name.c_str(), static_cast<double>(weight.bias));
-                weight.bias = 1.0f;
-            }
-            const vxMd5ConvertJointFrame& frame = frames[weight.joint];
+        vxMd5ConvertWeight* weight = out + written;
+        for (int m = 0; m < w; m++, weight++) {
+            const int joint = joints[m] + shift;
+            const vxMd5ConvertJointFrame& frame = frames[joint];
             const vxVec3 d = p3 - frame.bindOrigin;
-            weight.offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
-            sum += weight.bias;
+            weight->joint = joint;
+            weight->bias = biases[m];
+            weight->offset.Set(frame.bindAxis[0] * d, frame.bindAxis[1] * d, frame.bindAxis[2] * d);
+            sum += biases[m];
         }
         if (sum < 1.0f - FLT_EPSILON) {
             common->Warning("Vertex '%d' weight sum is less than 1.0: %f", v, static_cast<double>(sum));
