@@ -33,6 +33,27 @@ inline void ChainConvertJoint(vxMd5ConvertJoint& joint, const vxMd5ConvertJoint&
     joint.orientation = ComposeConvertQuat(joint.orientation, parent.orientation);
 }
 
+typedef float vxConvertLanes __attribute__((vector_size(16)));
+
+// A joint's bind frame as weights are offset into it: its origin and its axis by columns, so the
+// three rows' products with a point are formed side by side, each lane exactly the row's own
+// (x * x + y * y) + z * z, as ConvertPointInFrame forms them.
+struct vxConvertBindColumns {
+    vxConvertLanes origin, x, y, z;
+
+    void Set(const vxVec3& o, const vxMat3& a) {
+        origin = vxConvertLanes{o.x, o.y, o.z, 0.0f};
+        x = vxConvertLanes{a[0].x, a[1].x, a[2].x, 0.0f};
+        y = vxConvertLanes{a[0].y, a[1].y, a[2].y, 0.0f};
+        z = vxConvertLanes{a[0].z, a[1].z, a[2].z, 0.0f};
+    }
+    vxVec3 InFrame(const vxVec3& point) const {
+        const vxConvertLanes d = vxConvertLanes{point.x, point.y, point.z, 0.0f} - origin;
+        const vxConvertLanes r = x * d[0] + y * d[1] + z * d[2];
+        return vxVec3(r[0], r[1], r[2]);
+    }
+};
+
 // The object-space point in the frame of a joint whose axis and origin are given.
 inline vxVec3 ConvertPointInFrame(const vxVec3& point, const vxVec3& origin, const vxMat3& axis) {
     const vxVec3 d = point - origin;

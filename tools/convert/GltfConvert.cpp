@@ -20,6 +20,7 @@
 #include "renderer/models/ModelBuildConvert.h"
 #include "renderer/models/ModelObj.h"
 #include "tools/convert/ConvertDriver.h"
+#include "tools/convert/ConvertJoints.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/GltfReader.h"
@@ -773,15 +774,6 @@ __attribute__((noinline)) bool NumberPlainCorners(const gltfPlainSkin_t& s, int 
     return true;
 }
 
-typedef float gltfLanes_t __attribute__((vector_size(16)));
-
-// A joint's bind frame as the weights are offset into it: its origin and its axis by columns, so
-// that the three rows' products with a point are formed side by side, each lane as the row's own
-// product (x * x + y * y) + z * z.
-struct gltfBindColumns_t {
-    gltfLanes_t origin, x, y, z;
-};
-
 // WriteSkinnedVertsBody for the plain layout: the same values and warnings in the same order.
 __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin,
                                                const gltfPlainSkin_t& s, const int* sources, int shift,
@@ -789,18 +781,12 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
                                                const vxList<vxMd5ConvertJointFrame>& frameList,
                                                vxMd5ConvertSubMesh& sub) {
     const bool transformed = transform.Any();
-    vxList<gltfBindColumns_t> bindList;
+    vxList<vxConvertBindColumns> bindList;
     bindList.SetNumToWrite(frameList.Num());
     for (int j = 0; j < frameList.Num(); j++) {
-        const vxVec3& o = frameList[j].bindOrigin;
-        const vxMat3& a = frameList[j].bindAxis;
-        gltfBindColumns_t& bind = bindList[j];
-        bind.origin = gltfLanes_t{o.x, o.y, o.z, 0.0f};
-        bind.x = gltfLanes_t{a[0].x, a[1].x, a[2].x, 0.0f};
-        bind.y = gltfLanes_t{a[0].y, a[1].y, a[2].y, 0.0f};
-        bind.z = gltfLanes_t{a[0].z, a[1].z, a[2].z, 0.0f};
+        bindList[j].Set(frameList[j].bindOrigin, frameList[j].bindAxis);
     }
-    const gltfBindColumns_t* binds = bindList.Num() > 0 ? &bindList[0] : nullptr;
+    const vxConvertBindColumns* binds = bindList.Num() > 0 ? &bindList[0] : nullptr;
     const int numVerts = sub.verts.Num();
     vxMd5ConvertVert* verts = numVerts > 0 ? &sub.verts[0] : nullptr;
     vxMd5ConvertWeight* out = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
@@ -827,16 +813,12 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
             biases[0] = 1.0f;
         }
         float sum = 0.0f;
-        const gltfLanes_t point = {p3.x, p3.y, p3.z, 0.0f};
         vxMd5ConvertWeight* weight = out + written;
         for (int m = 0; m < w; m++, weight++) {
             const int joint = joints[m] + shift;
-            const gltfBindColumns_t& bind = binds[joint];
-            const gltfLanes_t d = point - bind.origin;
-            const gltfLanes_t offset = bind.x * d[0] + bind.y * d[1] + bind.z * d[2];
             weight->joint = joint;
             weight->bias = biases[m];
-            weight->offset.Set(offset[0], offset[1], offset[2]);
+            weight->offset = binds[joint].InFrame(p3);
             sum += biases[m];
         }
         if (sum < 1.0f - FLT_EPSILON) {

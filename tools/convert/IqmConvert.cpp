@@ -19,6 +19,7 @@
 #include "renderer/models/ModelBuildConvert.h"
 #include "renderer/models/ModelObj.h"
 #include "tools/convert/ConvertDriver.h"
+#include "tools/convert/ConvertJoints.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/IqmReader.h"
@@ -124,8 +125,7 @@ inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints, bo
     for (int s = 0; s < n; s++) {
         if (indexBytes.b[s] >= numJoints) {
             if (warn) {
-                common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s],
-                                numJoints);
+                common->Warning("Vertex '%d' blend index %d is not below the %d joints", v, indexBytes.b[s], numJoints);
             }
             return 0;
         }
@@ -135,7 +135,7 @@ inline int CheckVertexBlend(const iqmVertexArrays_t& a, int v, int numJoints, bo
 
 // Checked vertex v made md5 vertex `vert` with its n weights from `out` on.
 inline void MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, int v, int n,
-                       const vxMd5ConvertJointFrame* frames, const vxMd5ConvertTransform& transform, bool transformed,
+                       const vxConvertBindColumns* binds, const vxMd5ConvertTransform& transform, bool transformed,
                        int shift, vxMd5ConvertVert& vert, int firstWeight, vxMd5ConvertWeight* out) {
     const vxIqmByte4& weightBytes = a.blendWeights[v];
     const vxIqmByte4& indexBytes = a.blendIndexes[v];
@@ -145,11 +145,11 @@ inline void MakeVertex(const vxIqmReader& reader, const iqmVertexArrays_t& a, in
     const vxVec3 p = transformed ? transform.Point(a.positions[v]) : a.positions[v];
     float sum = 0.0f;
     for (int s = 0; s < n; s++) {
-        const vxMd5ConvertJointFrame& frame = frames[indexBytes.b[s] + shift];
         vxMd5ConvertWeight& weight = out[s];
         weight.joint = indexBytes.b[s] + shift;
         weight.bias = n == 1 ? 1.0f : weightBytes.b[s] * (1.0f / 255.0f);
-        weight.offset = (p - frame.bindOrigin) * frame.bindAxis.Transpose();
+        // (p - origin) x axis transposed: each row of the axis with the difference.
+        weight.offset = binds[weight.joint].InFrame(p);
         sum += weight.bias;
     }
     if (n == 1 && weightBytes.b[0] != 255) {
@@ -173,8 +173,9 @@ struct iqmRefusal_t {
 // Numbers the triangles first to end in place: each vertex at its first use, listed in used,
 // its weights counted; a triangle is written once its three corners pass. Stops at the first
 // corner that refuses the mesh, noted in refusal, its warning not yet given.
-void NumberSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end, vxList<int>& md5Number,
-                   vxList<int>& used, int& numWeights, iqmRefusal_t& refusal) {
+__attribute__((noinline)) void NumberSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end,
+                                             vxList<int>& md5Number, vxList<int>& used, int& numWeights,
+                                             iqmRefusal_t& refusal) {
     const int numJoints = reader.joints.Num();
     const iqmVertexArrays_t a(reader);
     int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
@@ -215,12 +216,13 @@ void NumberSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int firs
 }
 
 // The numbered vertices made, in the order they were numbered, into lists sized to hold them.
-void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, const vxList<int>& used, int numWeights,
-                      const vxList<vxMd5ConvertJointFrame>& frameList, const vxMd5ConvertTransform& transform,
-                      int shift) {
+__attribute__((noinline)) void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub,
+                                                const vxList<int>& used, int numWeights,
+                                                const vxList<vxConvertBindColumns>& bindList,
+                                                const vxMd5ConvertTransform& transform, int shift) {
     const iqmVertexArrays_t a(reader);
     const bool transformed = transform.Any();
-    const vxMd5ConvertJointFrame* frames = frameList.Num() > 0 ? &frameList[0] : nullptr;
+    const vxConvertBindColumns* frames = bindList.Num() > 0 ? &bindList[0] : nullptr;
     sub.verts.SetNumToWrite(used.Num());
     sub.weights.SetNumToWrite(numWeights);
     vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
@@ -283,6 +285,11 @@ int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offs
     }
     vxList<vxMd5ConvertJointFrame> frames;
     BuildJointFrames(mesh.joints, frames);
+    vxList<vxConvertBindColumns> binds;
+    binds.SetNumToWrite(frames.Num());
+    for (int j = 0; j < frames.Num(); j++) {
+        binds[j].Set(frames[j].bindOrigin, frames[j].bindAxis);
+    }
 
     // md5 number of each IQM vertex in the sub-mesh being built; -1 when not yet used.
     vxList<int> md5Number;
@@ -310,7 +317,7 @@ int vxIqmReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offs
         NumberSubMesh(*this, sub, first, end, md5Number, used, numWeights, refusal);
         // A refused mesh keeps the vertices and triangles made before the corner that refused
         // it, and their warnings come before the refusal's, as they were met.
-        MakeSubMeshVerts(*this, sub, used, numWeights, frames, transform, shift);
+        MakeSubMeshVerts(*this, sub, used, numWeights, binds, transform, shift);
         if (refusal.refused) {
             if (refusal.outside) {
                 common->Warning("Triangle '%d' names vertex %d of %d", refusal.triangle, refusal.vertex,
