@@ -170,49 +170,71 @@ struct iqmRefusal_t {
     int vertex = 0;
 };
 
+// The vertices of one mesh as they are first used: each checked, numbered and listed.
+struct iqmNumbering_t {
+    const iqmVertexArrays_t& a;
+    int numJoints;
+    int* number;
+    int* used;
+    int numVerts = 0;
+    int numWeights = 0;
+
+    // Vertex v at its first use: its number, or -1 when the mesh is refused for it. Kept out of
+    // the corner loop, which mostly meets numbered vertices.
+    __attribute__((noinline)) int Make(int v) {
+        const int n = CheckVertexBlend(a, v, numJoints, false);
+        if (n == 0) {
+            return -1;
+        }
+        number[v] = numVerts;
+        used[numVerts] = v;
+        numWeights += n;
+        return numVerts++;
+    }
+};
+
 // Numbers the triangles first to end in place: each vertex at its first use, listed in used,
 // its weights counted; a triangle is written once its three corners pass. Stops at the first
 // corner that refuses the mesh, noted in refusal, its warning not yet given.
 __attribute__((noinline)) void NumberSubMesh(const vxIqmReader& reader, vxMd5ConvertSubMesh& sub, int first, int end,
                                              vxList<int>& md5Number, vxList<int>& used, int& numWeights,
                                              iqmRefusal_t& refusal) {
-    const int numJoints = reader.joints.Num();
     const iqmVertexArrays_t a(reader);
     int* number = md5Number.Num() > 0 ? &md5Number[0] : nullptr;
     const int limit = a.numPositions < a.numTexCoords ? a.numPositions : a.numTexCoords;
     // A vertex is listed at most once.
     used.SetNumToWrite(limit);
-    int* usedVerts = used.Num() > 0 ? &used[0] : nullptr;
+    iqmNumbering_t numbering{a, reader.joints.Num(), number, used.Num() > 0 ? &used[0] : nullptr};
     sub.tris.SetNumToWrite(end - first);
     vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
-    int numVerts = 0, weights = 0, numTris = 0;
-    for (int t = first; t < end && !refusal.refused; t++) {
+    const vxIqmTriangle* triangles = a.triangles;
+    // Corner k of triangle t numbered into out; false, noted, when it refuses the mesh.
+    const auto corner = [&](int t, int k, int32_t& out) {
+        const int v = triangles[t].vertex[k];
+        if (!InList(v, limit)) {
+            refusal = {true, true, t, v};
+            return false;
+        }
+        const int made = number[v] >= 0 ? number[v] : numbering.Make(v);
+        if (made < 0) {
+            refusal = {true, false, t, v};
+            return false;
+        }
+        out = made;
+        return true;
+    };
+    int numTris = 0;
+    for (int t = first; t < end; t++) {
         // Written in place: a triangle cut short lies past the count and is dropped with it.
         vxMd5ConvertTri& tri = tris[numTris];
-        int k = 0;
-        for (; k < 3; k++) {
-            const int v = a.triangles[t].vertex[k];
-            if (!InList(v, limit)) {
-                refusal = {true, true, t, v};
-                break;
-            }
-            if (number[v] < 0) {
-                const int n = CheckVertexBlend(a, v, numJoints, false);
-                if (n == 0) {
-                    refusal = {true, false, t, v};
-                    break;
-                }
-                number[v] = numVerts;
-                usedVerts[numVerts++] = v;
-                weights += n;
-            }
-            tri.indexes[k] = number[v];
+        if (!corner(t, 0, tri.indexes[0]) || !corner(t, 1, tri.indexes[1]) || !corner(t, 2, tri.indexes[2])) {
+            break;
         }
-        numTris += k == 3 ? 1 : 0;
+        numTris++;
     }
-    used.SetNum(numVerts);
+    used.SetNum(numbering.numVerts);
     sub.tris.SetNum(numTris);
-    numWeights = weights;
+    numWeights = numbering.numWeights;
 }
 
 // The numbered vertices made, in the order they were numbered, into lists sized to hold them.
