@@ -437,6 +437,30 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
     EXPECT_TRUE(WarningContains("Animation 'walk' not found in iqm"));
 }
 
+// A mesh refused at a corner keeps the vertices made before it, their warnings given before
+// the refusal's, in the order the corners met them.
+TEST_F(Iqm, RefusedMeshWarnsInTheOrderItsVerticesAreMet) {
+    vxIqmFileBuilder b = Small();
+    b.arrays[3].data[0] = 200;  // vertex 0: one weight, short of 1
+    b.arrays[2].data[8] = 2;    // vertex 2: a joint past the two
+    b.triangles[0] = {1, 0, 2};
+    vxIqmReader reader;
+    ASSERT_EQ(Load(reader, b.Build(), 2), 1) << AllWarnings();
+    testCommon.Reset();
+    vxMd5ConvertMesh mesh;
+    EXPECT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), 0);
+    const std::vector<std::string> expected = {"Vertex '0' only 1 bone 'root' but weight is not 1 '200'",
+                                               "Vertex '2' blend index 2 is not below the 2 joints"};
+    EXPECT_EQ(testCommon.warnings, expected);
+    ASSERT_EQ(mesh.meshes.Num(), 1);
+    const vxMd5ConvertSubMesh& sub = mesh.meshes[0];
+    ASSERT_EQ(sub.verts.Num(), 2);
+    EXPECT_EQ(sub.verts[0].texCoord, vxVec2(1, 0));  // vertex 1, met first
+    EXPECT_EQ(sub.verts[1].texCoord, vxVec2(0, 0));
+    EXPECT_EQ(sub.weights.Num(), 2);
+    EXPECT_EQ(sub.tris.Num(), 0);
+}
+
 // Bad data is refused with a warning naming it, before anything is read out of bounds.
 TEST_F(Iqm, BadDataIsRefused) {
     enum { MESH, ANIM, OBJ };
