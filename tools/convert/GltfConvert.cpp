@@ -944,7 +944,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         for (int i = 0; i < numPositions; i++) {
             vertexState[i] = VERTEX_UNCHECKED;
         }
-        sources.SetNum(source.limit);
+        sources.SetNumToWrite(source.limit);  // each numbered vertex writes its entry
         // The index count is backed by its bytes, so the triangles are sized before the check
         // and numbered by it; a refused primitive takes its sub-mesh away again.
         const int numMeshes = mesh.meshes.Num();

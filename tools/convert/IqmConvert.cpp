@@ -244,7 +244,7 @@ __attribute__((noinline)) void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5
                                                 const vxMd5ConvertTransform& transform, int shift) {
     const iqmVertexArrays_t a(reader);
     const bool transformed = transform.Any();
-    const vxConvertBindColumns* frames = bindList.Num() > 0 ? &bindList[0] : nullptr;
+    const vxConvertBindColumns* binds = bindList.Num() > 0 ? &bindList[0] : nullptr;
     sub.verts.SetNumToWrite(used.Num());
     sub.weights.SetNumToWrite(numWeights);
     vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
@@ -255,7 +255,7 @@ __attribute__((noinline)) void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5
         // Numbering checked the vertex and counted these.
         const int n = LeadingWeights(a.blendWeights[v]);
         VX_ASSERT(n > 0 && written + n <= numWeights);
-        MakeVertex(reader, a, v, n, frames, transform, transformed, shift, verts[m], written, weights + written);
+        MakeVertex(reader, a, v, n, binds, transform, transformed, shift, verts[m], written, weights + written);
         written += n;
     }
 }
