@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "game/EntityLimits.h"
+
 namespace {
 
 // Records start on a word boundary so that their headers are aligned.
@@ -11,12 +13,15 @@ int RoundToRecord(int size) { return (size + 7) & ~7; }
 
 }  // namespace
 
-void vxSnapshotStates::Grow(int needed) {
-    // Doubling: a snapshot grows its buffer a few times in its first uses, then never again.
-    int size = capacity > 0 ? capacity : 4096;
-    while (size < needed) {
-        size *= 2;
-    }
+// By half again, never past the most one snapshot can hold (a state of the largest size for
+// each entity number, less than those states took as pooled records): a snapshot grows its
+// buffer a few times in its first uses, then never again.
+void vxSnapshotStates::Grow(int needed, int maxStateSize) {
+    const int most = MAX_GENTITIES * RoundToRecord(static_cast<int>(sizeof(Header)) + maxStateSize) + WORD_SLACK;
+    int size = capacity + capacity / 2;
+    size = size < most ? size : most;
+    size = size > FIRST_CAPACITY ? size : FIRST_CAPACITY;
+    size = size > needed ? size : needed;
     byte* bigger = new byte[size];
     if (used > 0) {
         memcpy(bigger, buffer, static_cast<size_t>(used));
@@ -30,7 +35,7 @@ void vxSnapshotStates::BeginState(vxBitMsg& state, int maxStateSize) {
     assert(maxStateSize >= 0);
     const int needed = used + static_cast<int>(sizeof(Header)) + maxStateSize + WORD_SLACK;
     if (needed > capacity) {
-        Grow(needed);
+        Grow(needed, maxStateSize);
     }
     state.Init(buffer + used + sizeof(Header), maxStateSize);
     state.SetAllowOverflow(true);

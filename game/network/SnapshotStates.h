@@ -46,8 +46,10 @@ private:
     };
     // A state's whole-word loads and stores may reach a word past its last byte.
     static const int WORD_SLACK = 8;
+    // Room for one state of the usual largest size.
+    static const int FIRST_CAPACITY = 1024;
 
-    void Grow(int needed);
+    void Grow(int needed, int maxStateSize);
 
     byte* buffer = nullptr;
     int capacity = 0;
