@@ -31,7 +31,8 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       deltaWordEnd(0),
       compareEnd(0) {}
 
-static const int DELTA_CLEAR_AHEAD = 32;
+// A typical entity's delta clears its bytes in one piece.
+static const int DELTA_CLEAR_AHEAD = 64;
 
 // The delta of a base read alone: every field unchanged, for a state of up to 4096 fields.
 static const byte NO_DELTA_BITS[512] = {};

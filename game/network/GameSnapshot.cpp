@@ -27,14 +27,20 @@ bool VisibleIn(const int* pvs, int entityNumber) { return (pvs[entityNumber >> 5
 
 }  // namespace
 
-static vxNetEntityState* NewEntityState(vxBlockPool<vxNetEntityState, 256>& pool, int entityNumber) {
-    vxNetEntityState* state = pool.Alloc();
-    state->entityNumber = entityNumber;
-    state->state.Init(state->stateBuf, sizeof(state->stateBuf));
-    state->state.SetAllowOverflow(true);
-    state->state.BeginWriting();
-    state->next = nullptr;
-    return state;
+// An acknowledged state copied into the entity's base, which stays where it is from one
+// acknowledgement to the next.
+static void KeepAsBase(vxBlockPool<vxNetEntityState, 256>& pool, vxNetEntityState*& slot,
+                       const vxSnapshotStates::View& kept) {
+    if (!slot) {
+        slot = pool.Alloc();
+        slot->state.Init(slot->stateBuf, sizeof(slot->stateBuf));
+        slot->state.SetAllowOverflow(true);
+    }
+    slot->entityNumber = kept.entityNumber;
+    memcpy(slot->stateBuf, kept.data, static_cast<size_t>(kept.size));
+    slot->state.BeginWriting();
+    slot->state.SetSize(kept.size);
+    slot->state.SetWriteBit(kept.writeBit);
 }
 
 bool vxGameLocal::SnapshotEntityInPVS(vxEntity* ent, vxPVSHandle handle) { return ent->PhysicsTeamInPVS(handle); }
@@ -75,13 +81,9 @@ static vxPVSHandle SnapshotPVS(vxPVS& pvs, vxEntity* watched) {
     return pvs.SetupCurrentPVSFromAreas(areas, numAreas, PVS_TYPE_NORMAL);
 }
 
+// The states go with the snapshot in one step; their storage stays with it in the pool.
 void vxGameLocal::FreeSnapshot(vxClientSnapshot* snapshot) {
-    vxNetEntityState* state = snapshot->firstEntityState;
-    while (state) {
-        vxNetEntityState* next = state->next;
-        entityStateAllocator.Free(state);
-        state = next;
-    }
+    snapshot->states.Clear();
     snapshotAllocator.Free(snapshot);
 }
 
@@ -100,7 +102,7 @@ void vxGameLocal::DropSnapshotsBefore(int clientNum, int sequence) {
 static vxClientSnapshot* NewSnapshot(vxBlockPool<vxClientSnapshot, 64>& pool, vxClientSnapshot*& list, int sequence) {
     vxClientSnapshot* snapshot = pool.Alloc();
     snapshot->sequence = sequence;
-    snapshot->firstEntityState = nullptr;
+    snapshot->states.Clear();
     memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
     snapshot->next = list;
     list = snapshot;
@@ -206,24 +208,23 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         if (base) {
             base->state.BeginReading();
         }
-        vxNetEntityState* state = NewEntityState(entityStateAllocator, number);
-        delta.InitWriting(base ? &base->state : nullptr, &state->state, &msg);
+        vxBitMsg state;
+        snapshot->states.BeginState(state, MAX_ENTITY_STATE_SIZE);
+        delta.InitWriting(base ? &base->state : nullptr, &state, &msg);
         WriteEntityHeader(delta, spawnIds[number], typeNum, ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
-        if (state->state.IsOverflowed()) {
+        if (state.IsOverflowed()) {
             RaiseError("WriteClientSnapshot: the state of entity %d (%s) is over %d bytes", number, ent->Name(),
                        MAX_ENTITY_STATE_SIZE);
         }
         if (!delta.HasChanged()) {
             msg.SetSize(size);
             msg.SetWriteBit(bit);
-            entityStateAllocator.Free(state);
             snapshotChangedEntities[word] &= ~mask;
         } else {
             // Only a kept state needs finishing.
             delta.Finish();
-            state->next = snapshot->firstEntityState;
-            snapshot->firstEntityState = state;
+            snapshot->states.KeepState(number, state);
             snapshotChangedEntities[word] |= mask;
         }
     }
@@ -237,15 +238,15 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
     if (base) {
         base->state.BeginReading();
     }
-    vxNetEntityState* state = NewEntityState(entityStateAllocator, ENTITYNUM_NONE);
-    state->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = state;
-    delta.InitWriting(base ? &base->state : nullptr, &state->state, &msg);
+    vxBitMsg state;
+    snapshot->states.BeginState(state, MAX_ENTITY_STATE_SIZE);
+    delta.InitWriting(base ? &base->state : nullptr, &state, &msg);
     if (const vxPlayer* player = StatePlayer(*this, clientNum)) {
         player->WriteStateToSnapshot(delta);
     }
     WriteGlobalStateToSnapshot(delta);
     delta.Finish();
+    snapshot->states.KeepState(ENTITYNUM_NONE, state);
 
     // The first word goes little-endian so that bit j of byte k is entity 8k + j.
     const int numBytes = (numPVSClients + 7) / 8;
@@ -268,20 +269,15 @@ bool vxGameLocal::AcknowledgeSnapshot(int clientNum, int sequence) {
         if (snapshot->sequence != sequence) {
             continue;
         }
-        vxNetEntityState* state = snapshot->firstEntityState;
-        while (state) {
-            vxNetEntityState* next = state->next;
-            vxNetEntityState*& slot = clientEntityStates[clientNum][state->entityNumber];
-            if (slot) {
-                entityStateAllocator.Free(slot);
-            }
-            state->next = nullptr;
-            slot = state;
-            state = next;
+        const vxSnapshotStates& states = snapshot->states;
+        vxSnapshotStates::View kept;
+        for (int offset = 0; offset < states.End();) {
+            offset = states.At(offset, kept);
+            KeepAsBase(entityStateAllocator, clientEntityStates[clientNum][kept.entityNumber], kept);
         }
         memcpy(clientPVS[clientNum], snapshot->pvs, sizeof(clientPVS[clientNum]));
         *link = snapshot->next;
-        snapshotAllocator.Free(snapshot);
+        FreeSnapshot(snapshot);
         return true;
     }
     return false;
@@ -367,11 +363,10 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         if (base) {
             base->state.BeginReading();
         }
-        vxNetEntityState* state = NewEntityState(entityStateAllocator, number);
-        state->next = snapshot->firstEntityState;
-        snapshot->firstEntityState = state;
+        vxBitMsg state;
+        snapshot->states.BeginState(state, MAX_ENTITY_STATE_SIZE);
         const int startBits = msg.GetNumBitsRead();
-        delta.InitReading(base ? &base->state : nullptr, &state->state, &msg);
+        delta.InitReading(base ? &base->state : nullptr, &state, &msg);
         int spawnId;
         int typeNum;
         int defNumber;
@@ -389,8 +384,9 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         ent->snapshotSequence = sequence;
         ent->ReadFromSnapshot(delta);
         delta.Finish();
+        snapshot->states.KeepState(number, state);
         ent->snapshotBits = msg.GetNumBitsRead() - startBits;
-        if (state->state.IsOverflowed()) {
+        if (state.IsOverflowed()) {
             RaiseError("ClientReadSnapshot: the state of entity %d is over %d bytes", number, MAX_ENTITY_STATE_SIZE);
         }
     }
@@ -457,16 +453,16 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     if (base) {
         base->state.BeginReading();
     }
-    vxNetEntityState* state = NewEntityState(entityStateAllocator, ENTITYNUM_NONE);
-    state->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = state;
-    delta.InitReading(base ? &base->state : nullptr, &state->state, &msg);
+    vxBitMsg state;
+    snapshot->states.BeginState(state, MAX_ENTITY_STATE_SIZE);
+    delta.InitReading(base ? &base->state : nullptr, &state, &msg);
     if (vxPlayer* player = StatePlayer(*this, clientNum)) {
         player->ReadStateFromSnapshot(delta);
     }
     ReadGlobalStateFromSnapshot(delta);
     delta.Finish();
-    if (state->state.IsOverflowed()) {
+    snapshot->states.KeepState(ENTITYNUM_NONE, state);
+    if (state.IsOverflowed()) {
         RaiseError("ClientReadSnapshot: the game state is over %d bytes", MAX_ENTITY_STATE_SIZE);
     }
 

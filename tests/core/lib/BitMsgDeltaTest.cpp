@@ -265,8 +265,8 @@ struct Expected {
 };
 
 Expected PlainDelta(const DeltaCase& c, const vxBitMsg& base) {
-    byte newBytes[64] = {};
-    byte deltaBytes[64] = {};
+    byte newBytes[256] = {};
+    byte deltaBytes[256] = {};
     vxBitMsg newBase;
     vxBitMsg delta;
     newBase.Init(newBytes, c.room);
@@ -324,6 +324,7 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
         {"every field differs", 5, 0, 64, {{1, 2, 8}, {3, -4, 32}, {-5, 6, -7}, {0, 1, 1}, {9, 0, 4}}},
         {"changes past the cleared delta bytes", 12, 0, 64, WordFields(12, 2)},
         {"changes to the end of the delta's buffer", 15, 0, 64, WordFields(15, 1)},
+        {"changes past several cleared pieces of the delta", 50, 0, 256, WordFields(50, 1)},
     };
     // A delta whose caller finishes each state may leave the new base incomplete until then; a
     // cursor holds the positions itself until it ends.
@@ -331,7 +332,7 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
         for (const bool cursor : {false, true}) {
             for (const DeltaCase& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + (callsFinish ? ", finished" : "") + (cursor ? ", by a cursor" : ""));
-                byte baseBytes[64] = {};
+                byte baseBytes[256] = {};
                 vxBitMsg base;
                 base.Init(baseBytes, c.room);
                 for (int i = 0; i < c.baseFields; i++) {
@@ -342,14 +343,15 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
                 }
                 const Expected expected = PlainDelta(c, base);
 
-                byte newBytes[64];
-                byte deltaBytes[64];
+                byte newBytes[256];
+                byte deltaBytes[256];
                 memset(newBytes, 0xCC, sizeof(newBytes));
                 memset(deltaBytes, 0xCC, sizeof(deltaBytes));
                 vxBitMsg newBase;
                 vxBitMsg delta;
                 newBase.Init(newBytes, c.room);
-                delta.Init(deltaBytes, sizeof(deltaBytes));
+                // 64 bytes unless the states need more.
+                delta.Init(deltaBytes, c.room > 64 ? c.room : 64);
                 vxBitMsgDelta out(callsFinish);
                 out.InitWriting(&base, &newBase, &delta);
                 if (cursor) {
@@ -370,7 +372,7 @@ TEST_F(BitMsgDelta, FieldsMatchThePlainMessagesBitForBit) {
                 EXPECT_EQ(Bytes(deltaBytes, deltaBytes + delta.GetSize()), expected.delta);
                 EXPECT_EQ(delta.GetNumBitsWritten(), expected.deltaBits);
 
-                byte readBytes[64];
+                byte readBytes[256];
                 memset(readBytes, 0xCC, sizeof(readBytes));
                 vxBitMsg readBase;
                 readBase.Init(readBytes, c.room);

@@ -196,6 +196,49 @@ TEST_F(SnapshotTest, AcknowledgementsKeepNewerSnapshotsAndTheWindowIs64) {
     EXPECT_EQ(server.entities[0], nullptr);
 }
 
+// Past the window each snapshot's states go where the oldest one's were: acknowledged, they
+// must still be the bases the client made of what it read, byte for byte.
+TEST_F(SnapshotTest, SnapshotsOverRecycledStorageAcknowledgeToTheClientsBases) {
+    Read(Write(1), 1);
+    Acknowledge(1);
+    for (int s = 2; s <= 150; s++) {
+        a->fields[0] = s;
+        b->fields[1] = 400 + s % 3;
+        server.globalShaderParms[1] = static_cast<float>(s % 4);
+        Read(Write(s), s);
+        if (s % 37 == 0 || s == 150) {
+            Acknowledge(s);
+        }
+    }
+    EXPECT_EQ(KeptSnapshots(server), 0);
+    // The entities' bases hold their header and both fields as written last.
+    const int headerBits = 20 + vxClass::typeNumberBits + 1;
+    for (const vxNetTestEntity* ent : {a, b}) {
+        const vxBitMsg& base = server.clientEntityStates[0][ent->entityNumber]->state;
+        ASSERT_EQ(base.GetNumBitsWritten(), headerBits + 32) << ent->entityNumber;
+        base.BeginReading();
+        base.ReadBits(20);
+        base.ReadBits(vxClass::typeNumberBits + 1);
+        EXPECT_EQ(base.ReadBits(16), ent->fields[0]);
+        EXPECT_EQ(base.ReadBits(16), ent->fields[1]);
+    }
+    for (int n : {32, 33, ENTITYNUM_NONE}) {
+        const vxNetEntityState* ours = server.clientEntityStates[0][n];
+        const vxNetEntityState* theirs = client.clientEntityStates[0][n];
+        ASSERT_NE(ours, nullptr) << n;
+        ASSERT_NE(theirs, nullptr) << n;
+        EXPECT_EQ(ours->entityNumber, n);
+        ASSERT_EQ(ours->state.GetNumBitsWritten(), theirs->state.GetNumBitsWritten()) << n;
+        EXPECT_EQ(memcmp(ours->stateBuf, theirs->stateBuf, static_cast<size_t>(ours->state.GetSize())), 0) << n;
+    }
+    // Against those bases nothing changed travels, and a change arrives.
+    EXPECT_EQ(Write(151).size(), static_cast<size_t>((12 + 128 + 12 + MATCH_FIELDS + 7) / 8));
+    a->fields[0] = 7;
+    Read(Write(152), 152);
+    EXPECT_EQ(static_cast<vxNetTestEntity*>(client.entities[32])->fields[0], 7);
+    EXPECT_EQ(static_cast<vxNetTestEntity*>(client.entities[33])->fields[1], 400);
+}
+
 TEST_F(SnapshotTest, ASynchronisedEntityOutOfViewIsNotWrittenUnlessItIsTheClientsOwn) {
     a->inView = false;
     b->inView = false;
