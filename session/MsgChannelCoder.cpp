@@ -1,12 +1,18 @@
 // The channel coder: both directions look at 18 words (54 bits) at once, find each run of
 // non-zero or zero words with one bit scan, and move a run and the zero code after it with one
-// store.
+// store. Where the processor has vectors and bit extraction, the encoder codes the body of the
+// content 16 words a step without a branch on it, the mispredicted branches being most of a
+// window's cost.
 #include "session/MsgChannelCoder.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "core/simd/WideLevel.h"
+
+#if VX_WIDE_LEVEL
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -217,18 +223,14 @@ int DecodeWindow(uint64_t window, vxBitWriter& writer) {
 
 #define VX_CODER_INLINE inline __attribute__((always_inline))
 
-VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, int capacity, int& consumed) {
-    consumed = 0;
-    if (length <= 0) {
-        return 0;
-    }
-    vxBitWriter writer(out, capacity);
-    // Words are taken while they start at or before the end of the content; past it they read
-    // as zero, so the stream always ends with a zero run. A window wholly before the end has
-    // every code of it taken at once, and lies within the content and its padding: a plain load.
+// From a code boundary on: whole windows while they lie before the end of the content and the
+// output has room, then code by code. Words are taken while they start at or before the end of
+// the content; past it they read as zero, so the stream always ends with a zero run. A window
+// wholly before the end lies within the content and its padding: a plain load.
+VX_CODER_INLINE int FinishEncode(const byte* content, int length, int64_t position, vxBitWriter& writer, int capacity,
+                                 int& consumed) {
     const int size = length + vxMsgChannelCoder::INPUT_PADDING;
     const int64_t end = static_cast<int64_t>(length) * 8;
-    int64_t position = 0;
     while (position + WINDOW_BITS <= end && writer.HasRoom(WINDOW_ROOM)) {
         position += EncodeWindow(LoadLittle64(content + (position >> 3)) >> (position & 7), writer);
     }
@@ -238,6 +240,15 @@ VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, in
     consumed = BytesReached(position);
     const int64_t written = writer.Finish();
     return written <= capacity ? static_cast<int>(written) : -1;
+}
+
+VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, int capacity, int& consumed) {
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, capacity);
+    return FinishEncode(content, length, 0, writer, capacity, consumed);
 }
 
 VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int length, int& consumed) {
@@ -263,10 +274,97 @@ VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int l
 }
 
 // The same code built for processors with the newer bit instructions (shifts by any register,
-// bit extraction, trailing zero counts): fewer instructions a window.
+// bit extraction, trailing zero counts): fewer instructions a window, and the encoder takes the
+// content's body in groups first.
 #if VX_WIDE_LEVEL
+// Sixteen words (48 bits, so every group starts on a byte) a step, without a branch on the
+// content: each word's part of the stream is found at once. A non-zero word stands for itself;
+// a zero word is the first of its code (a zero word), the last (the count), both, or neither, from
+// its place in its run modulo eight. Those parts, one to a byte, are packed with one bit
+// extraction per eight words.
+const int GROUP_WORDS = 16;
+const int GROUP_BITS = GROUP_WORDS * WORD_BITS;
+// Sixteen codes of a single zero word, and the word a put stores.
+const int GROUP_ROOM = GROUP_WORDS * 2 * WORD_BITS / 8 + 8;
+const uint64_t GROUP_LOW_BITS = WORD_LOW_BITS & ((uint64_t(1) << GROUP_BITS) - 1);
+
+// Eight words from the low 24 bits, one to a byte.
+VX_WIDE VX_CODER_INLINE uint64_t WordBytes(uint64_t bits) { return _pdep_u64(bits, 0x0707070707070707ull); }
+
+// The groups that lie wholly before the end of the content, while the output has room; the
+// position reached, a code boundary.
+VX_WIDE VX_CODER_INLINE int64_t EncodeGroups(const byte* content, int length, vxBitWriter& writer) {
+    // Lane i holds i + 8, so that a lane number is never 0, the "no non-zero word" of the max.
+    const __m128i laneNumber = _mm_setr_epi8(8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
+    const __m128i laneBefore = _mm_sub_epi8(laneNumber, _mm_set1_epi8(1));
+    const __m128i seven = _mm_set1_epi8(7);
+    const __m128i none = _mm_setzero_si128();
+    const __m128i codeBits = _mm_set1_epi8(0x38);
+    const int64_t end = static_cast<int64_t>(length) * 8;
+    // The last non-zero word's lane number before the group, modulo eight: where the zero run
+    // that enters the group stands. 7 is the lane just before the group's first.
+    int lastNonZero = 7;
+    int64_t position = 0;
+    while (position + GROUP_BITS <= end && writer.HasRoom(GROUP_ROOM)) {
+        const uint64_t bits = LoadLittle64(content + (position >> 3));
+        const __m128i words =
+            _mm_set_epi64x(static_cast<int64_t>(WordBytes(bits >> 24)), static_cast<int64_t>(WordBytes(bits)));
+        const __m128i zero = _mm_cmpeq_epi8(words, none);
+        // For each lane the lane number of the last non-zero word at or before it.
+        __m128i last = _mm_andnot_si128(zero, laneNumber);
+        last = _mm_max_epu8(last, _mm_slli_si128(last, 1));
+        last = _mm_max_epu8(last, _mm_slli_si128(last, 2));
+        last = _mm_max_epu8(last, _mm_slli_si128(last, 4));
+        last = _mm_max_epu8(last, _mm_slli_si128(last, 8));
+        last = _mm_max_epu8(last, _mm_set1_epi8(static_cast<char>(lastNonZero)));
+        const __m128i place = _mm_and_si128(_mm_sub_epi8(laneBefore, last), seven);
+        // The word after each: the next group's first for the last lane.
+        const __m128i nextWord = _mm_cvtsi32_si128(((bits >> GROUP_BITS) & 7) == 0 ? 0xff : 0);
+        const __m128i nextZero = _mm_alignr_epi8(nextWord, zero, 1);
+        const __m128i first = _mm_and_si128(zero, _mm_cmpeq_epi8(place, none));
+        const __m128i continues = _mm_andnot_si128(_mm_cmpeq_epi8(place, seven), nextZero);
+        const __m128i counted = _mm_andnot_si128(continues, zero);
+        const __m128i value = _mm_or_si128(words, _mm_and_si128(counted, place));
+        // Three bits of a non-zero word, of a zero code's first or last word; six of a lone zero.
+        const __m128i coded = _mm_and_si128(_mm_or_si128(first, counted), seven);
+        const __m128i kept = _mm_or_si128(_mm_or_si128(coded, _mm_andnot_si128(zero, seven)),
+                                          _mm_and_si128(_mm_and_si128(first, counted), codeBits));
+        const uint64_t keptLow = static_cast<uint64_t>(_mm_cvtsi128_si64(kept));
+        const uint64_t keptHigh = static_cast<uint64_t>(_mm_extract_epi64(kept, 1));
+        writer.PutUnchecked(_pext_u64(static_cast<uint64_t>(_mm_cvtsi128_si64(value)), keptLow),
+                            static_cast<int>(_mm_popcnt_u64(keptLow)));
+        writer.PutUnchecked(_pext_u64(static_cast<uint64_t>(_mm_extract_epi64(value, 1)), keptHigh),
+                            static_cast<int>(_mm_popcnt_u64(keptHigh)));
+        const uint64_t nonZero = NonZeroWords(bits) & GROUP_LOW_BITS;
+        if (nonZero != 0) {
+            lastNonZero = ((63 - __builtin_clzll(nonZero)) / WORD_BITS) & 7;
+        }
+        position += GROUP_BITS;
+    }
+    // A zero code still open at the boundary: its zero word went, its count follows once the
+    // run ends or fills the code.
+    const int held = (7 - lastNonZero) & 7;
+    if (held == 0) {
+        return position;
+    }
+    const uint64_t window = Window(content, length + vxMsgChannelCoder::INPUT_PADDING, position);
+    int more = WordsBefore(NonZeroWords(window));
+    more = more < MAX_ZERO_RUN - held ? more : MAX_ZERO_RUN - held;
+    if (more == 0) {
+        return position;  // the run ended with the group and its count went with it
+    }
+    writer.Put(static_cast<uint64_t>(held + more - 1), WORD_BITS);
+    return position + more * WORD_BITS;
+}
+
 VX_WIDE_RUN int EncodeWide(const byte* content, int length, byte* out, int capacity, int& consumed) {
-    return EncodeContent(content, length, out, capacity, consumed);
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, capacity);
+    const int64_t position = EncodeGroups(content, length, writer);
+    return FinishEncode(content, length, position, writer, capacity, consumed);
 }
 
 VX_WIDE_RUN int DecodeWide(const byte* stream, int size, byte* out, int length, int& consumed) {
