@@ -1,7 +1,7 @@
 // The channel coder: both directions look at 18 words (54 bits) at once, find each run of
 // non-zero or zero words with one bit scan, and move a run and the zero code after it with one
 // store. Where the processor has vectors and bit extraction, the encoder codes the body of the
-// content 16 words a step without a branch on it, the mispredicted branches being most of a
+// content 32 words a step without a branch on it, the mispredicted branches being most of a
 // window's cost.
 #include "session/MsgChannelCoder.h"
 
@@ -277,67 +277,83 @@ VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int l
 // bit extraction, trailing zero counts): fewer instructions a window, and the encoder takes the
 // content's body in groups first.
 #if VX_WIDE_LEVEL
-// Sixteen words (48 bits, so every group starts on a byte) a step, without a branch on the
+// Thirty-two words (96 bits, so every group starts on a byte) a step, without a branch on the
 // content: each word's part of the stream is found at once. A non-zero word stands for itself;
 // a zero word is the first of its code (a zero word), the last (the count), both, or neither, from
 // its place in its run modulo eight. Those parts, one to a byte, are packed with one bit
 // extraction per eight words.
-const int GROUP_WORDS = 16;
+const int GROUP_WORDS = 32;
 const int GROUP_BITS = GROUP_WORDS * WORD_BITS;
-// Sixteen codes of a single zero word, and the word a put stores.
+// Thirty-two codes of a single zero word, and the word a put stores.
 const int GROUP_ROOM = GROUP_WORDS * 2 * WORD_BITS / 8 + 8;
-const uint64_t GROUP_LOW_BITS = WORD_LOW_BITS & ((uint64_t(1) << GROUP_BITS) - 1);
 
 // Eight words from the low 24 bits, one to a byte.
-VX_WIDE VX_CODER_INLINE uint64_t WordBytes(uint64_t bits) { return _pdep_u64(bits, 0x0707070707070707ull); }
+VX_WIDE VX_CODER_INLINE int64_t WordBytes(uint64_t bits) {
+    return static_cast<int64_t>(_pdep_u64(bits, 0x0707070707070707ull));
+}
+
+// The parts of eight words, one to a byte, and the bits kept of each, into the stream.
+VX_WIDE VX_CODER_INLINE void PutParts(uint64_t parts, uint64_t kept, vxBitWriter& writer) {
+    writer.PutUnchecked(_pext_u64(parts, kept), static_cast<int>(_mm_popcnt_u64(kept)));
+}
 
 // The groups that lie wholly before the end of the content, while the output has room; the
 // position reached, a code boundary.
 VX_WIDE VX_CODER_INLINE int64_t EncodeGroups(const byte* content, int length, vxBitWriter& writer) {
     // Lane i holds i + 8, so that a lane number is never 0, the "no non-zero word" of the max.
-    const __m128i laneNumber = _mm_setr_epi8(8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
-    const __m128i laneBefore = _mm_sub_epi8(laneNumber, _mm_set1_epi8(1));
-    const __m128i seven = _mm_set1_epi8(7);
-    const __m128i none = _mm_setzero_si128();
-    const __m128i codeBits = _mm_set1_epi8(0x38);
+    const __m256i laneNumber = _mm256_setr_epi8(8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39);
+    const __m256i laneBefore = _mm256_sub_epi8(laneNumber, _mm256_set1_epi8(1));
+    const __m256i seven = _mm256_set1_epi8(7);
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i codeBits = _mm256_set1_epi8(0x38);
+    const __m256i lastOfLow = _mm256_set1_epi8(15);
     const int64_t end = static_cast<int64_t>(length) * 8;
     // The last non-zero word's lane number before the group, modulo eight: where the zero run
     // that enters the group stands. 7 is the lane just before the group's first.
     int lastNonZero = 7;
     int64_t position = 0;
     while (position + GROUP_BITS <= end && writer.HasRoom(GROUP_ROOM)) {
-        const uint64_t bits = LoadLittle64(content + (position >> 3));
-        const __m128i words =
-            _mm_set_epi64x(static_cast<int64_t>(WordBytes(bits >> 24)), static_cast<int64_t>(WordBytes(bits)));
-        const __m128i zero = _mm_cmpeq_epi8(words, none);
-        // For each lane the lane number of the last non-zero word at or before it.
-        __m128i last = _mm_andnot_si128(zero, laneNumber);
-        last = _mm_max_epu8(last, _mm_slli_si128(last, 1));
-        last = _mm_max_epu8(last, _mm_slli_si128(last, 2));
-        last = _mm_max_epu8(last, _mm_slli_si128(last, 4));
-        last = _mm_max_epu8(last, _mm_slli_si128(last, 8));
-        last = _mm_max_epu8(last, _mm_set1_epi8(static_cast<char>(lastNonZero)));
-        const __m128i place = _mm_and_si128(_mm_sub_epi8(laneBefore, last), seven);
+        const byte* at = content + (position >> 3);
+        const uint64_t low = LoadLittle64(at);
+        const uint64_t high = LoadLittle64(at + GROUP_BITS / 16);
+        const __m256i words =
+            _mm256_set_epi64x(WordBytes(high >> 24), WordBytes(high), WordBytes(low >> 24), WordBytes(low));
+        const __m256i zero = _mm256_cmpeq_epi8(words, none);
+        // For each lane the lane number of the last non-zero word at or before it: within each
+        // half, then the low half's last carried into the high half.
+        __m256i last = _mm256_andnot_si256(zero, laneNumber);
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 1));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 2));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 4));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 8));
+        const __m256i lowHalf = _mm256_permute2x128_si256(last, last, 0x08);
+        last = _mm256_max_epu8(last, _mm256_shuffle_epi8(lowHalf, lastOfLow));
+        last = _mm256_max_epu8(last, _mm256_set1_epi8(static_cast<char>(lastNonZero)));
+        const __m256i place = _mm256_and_si256(_mm256_sub_epi8(laneBefore, last), seven);
         // The word after each: the next group's first for the last lane.
-        const __m128i nextWord = _mm_cvtsi32_si128(((bits >> GROUP_BITS) & 7) == 0 ? 0xff : 0);
-        const __m128i nextZero = _mm_alignr_epi8(nextWord, zero, 1);
-        const __m128i first = _mm_and_si128(zero, _mm_cmpeq_epi8(place, none));
-        const __m128i continues = _mm_andnot_si128(_mm_cmpeq_epi8(place, seven), nextZero);
-        const __m128i counted = _mm_andnot_si128(continues, zero);
-        const __m128i value = _mm_or_si128(words, _mm_and_si128(counted, place));
+        const __m256i nextWord =
+            _mm256_zextsi128_si256(_mm_cvtsi32_si128(((high >> (GROUP_BITS / 2)) & 7) == 0 ? 0xff : 0));
+        const __m256i nextZero = _mm256_alignr_epi8(_mm256_permute2x128_si256(zero, nextWord, 0x21), zero, 1);
+        const __m256i first = _mm256_and_si256(zero, _mm256_cmpeq_epi8(place, none));
+        const __m256i continues = _mm256_andnot_si256(_mm256_cmpeq_epi8(place, seven), nextZero);
+        const __m256i counted = _mm256_andnot_si256(continues, zero);
+        const __m256i value = _mm256_or_si256(words, _mm256_and_si256(counted, place));
         // Three bits of a non-zero word, of a zero code's first or last word; six of a lone zero.
-        const __m128i coded = _mm_and_si128(_mm_or_si128(first, counted), seven);
-        const __m128i kept = _mm_or_si128(_mm_or_si128(coded, _mm_andnot_si128(zero, seven)),
-                                          _mm_and_si128(_mm_and_si128(first, counted), codeBits));
-        const uint64_t keptLow = static_cast<uint64_t>(_mm_cvtsi128_si64(kept));
-        const uint64_t keptHigh = static_cast<uint64_t>(_mm_extract_epi64(kept, 1));
-        writer.PutUnchecked(_pext_u64(static_cast<uint64_t>(_mm_cvtsi128_si64(value)), keptLow),
-                            static_cast<int>(_mm_popcnt_u64(keptLow)));
-        writer.PutUnchecked(_pext_u64(static_cast<uint64_t>(_mm_extract_epi64(value, 1)), keptHigh),
-                            static_cast<int>(_mm_popcnt_u64(keptHigh)));
-        const uint64_t nonZero = NonZeroWords(bits) & GROUP_LOW_BITS;
+        const __m256i coded = _mm256_and_si256(_mm256_or_si256(first, counted), seven);
+        const __m256i kept = _mm256_or_si256(_mm256_or_si256(coded, _mm256_andnot_si256(zero, seven)),
+                                             _mm256_and_si256(_mm256_and_si256(first, counted), codeBits));
+        const __m128i valueLow = _mm256_castsi256_si128(value);
+        const __m128i valueHigh = _mm256_extracti128_si256(value, 1);
+        const __m128i keptLow = _mm256_castsi256_si128(kept);
+        const __m128i keptHigh = _mm256_extracti128_si256(kept, 1);
+        PutParts(_mm_cvtsi128_si64(valueLow), _mm_cvtsi128_si64(keptLow), writer);
+        PutParts(_mm_extract_epi64(valueLow, 1), _mm_extract_epi64(keptLow, 1), writer);
+        PutParts(_mm_cvtsi128_si64(valueHigh), _mm_cvtsi128_si64(keptHigh), writer);
+        PutParts(_mm_extract_epi64(valueHigh, 1), _mm_extract_epi64(keptHigh, 1), writer);
+        const uint32_t nonZero = ~static_cast<uint32_t>(_mm256_movemask_epi8(zero));
         if (nonZero != 0) {
-            lastNonZero = ((63 - __builtin_clzll(nonZero)) / WORD_BITS) & 7;
+            lastNonZero = (31 - __builtin_clz(nonZero)) & 7;
         }
         position += GROUP_BITS;
     }
