@@ -1,12 +1,18 @@
 // The channel coder: both directions look at 18 words (54 bits) at once, find each run of
 // non-zero or zero words with one bit scan, and move a run and the zero code after it with one
-// store.
+// store. Where the processor has vectors and bit extraction, the encoder codes the body of the
+// content 32 words a step without a branch on it, the mispredicted branches being most of a
+// window's cost.
 #include "session/MsgChannelCoder.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "core/simd/WideLevel.h"
+
+#if VX_WIDE_LEVEL
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -217,18 +223,14 @@ int DecodeWindow(uint64_t window, vxBitWriter& writer) {
 
 #define VX_CODER_INLINE inline __attribute__((always_inline))
 
-VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, int capacity, int& consumed) {
-    consumed = 0;
-    if (length <= 0) {
-        return 0;
-    }
-    vxBitWriter writer(out, capacity);
-    // Words are taken while they start at or before the end of the content; past it they read
-    // as zero, so the stream always ends with a zero run. A window wholly before the end has
-    // every code of it taken at once, and lies within the content and its padding: a plain load.
+// From a code boundary on: whole windows while they lie before the end of the content and the
+// output has room, then code by code. Words are taken while they start at or before the end of
+// the content; past it they read as zero, so the stream always ends with a zero run. A window
+// wholly before the end lies within the content and its padding: a plain load.
+VX_CODER_INLINE int FinishEncode(const byte* content, int length, int64_t position, vxBitWriter& writer, int capacity,
+                                 int& consumed) {
     const int size = length + vxMsgChannelCoder::INPUT_PADDING;
     const int64_t end = static_cast<int64_t>(length) * 8;
-    int64_t position = 0;
     while (position + WINDOW_BITS <= end && writer.HasRoom(WINDOW_ROOM)) {
         position += EncodeWindow(LoadLittle64(content + (position >> 3)) >> (position & 7), writer);
     }
@@ -238,6 +240,15 @@ VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, in
     consumed = BytesReached(position);
     const int64_t written = writer.Finish();
     return written <= capacity ? static_cast<int>(written) : -1;
+}
+
+VX_CODER_INLINE int EncodeContent(const byte* content, int length, byte* out, int capacity, int& consumed) {
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, capacity);
+    return FinishEncode(content, length, 0, writer, capacity, consumed);
 }
 
 VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int length, int& consumed) {
@@ -263,10 +274,113 @@ VX_CODER_INLINE int DecodeContent(const byte* stream, int size, byte* out, int l
 }
 
 // The same code built for processors with the newer bit instructions (shifts by any register,
-// bit extraction, trailing zero counts): fewer instructions a window.
+// bit extraction, trailing zero counts): fewer instructions a window, and the encoder takes the
+// content's body in groups first.
 #if VX_WIDE_LEVEL
+// Thirty-two words (96 bits, so every group starts on a byte) a step, without a branch on the
+// content: each word's part of the stream is found at once. A non-zero word stands for itself;
+// a zero word is the first of its code (a zero word), the last (the count), both, or neither, from
+// its place in its run modulo eight. Those parts, one to a byte, are packed with one bit
+// extraction per eight words.
+const int GROUP_WORDS = 32;
+const int GROUP_BITS = GROUP_WORDS * WORD_BITS;
+// Thirty-two codes of a single zero word, and the word a put stores.
+const int GROUP_ROOM = GROUP_WORDS * 2 * WORD_BITS / 8 + 8;
+
+// Eight words from the low 24 bits, one to a byte.
+VX_WIDE VX_CODER_INLINE int64_t WordBytes(uint64_t bits) {
+    return static_cast<int64_t>(_pdep_u64(bits, 0x0707070707070707ull));
+}
+
+// The parts of eight words, one to a byte, and the bits kept of each, into the stream.
+VX_WIDE VX_CODER_INLINE void PutParts(uint64_t parts, uint64_t kept, vxBitWriter& writer) {
+    writer.PutUnchecked(_pext_u64(parts, kept), static_cast<int>(_mm_popcnt_u64(kept)));
+}
+
+// The groups that lie wholly before the end of the content, while the output has room; the
+// position reached, a code boundary.
+VX_WIDE VX_CODER_INLINE int64_t EncodeGroups(const byte* content, int length, vxBitWriter& writer) {
+    // Lane i holds i + 8, so that a lane number is never 0, the "no non-zero word" of the max.
+    const __m256i laneNumber = _mm256_setr_epi8(8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39);
+    const __m256i laneBefore = _mm256_sub_epi8(laneNumber, _mm256_set1_epi8(1));
+    const __m256i seven = _mm256_set1_epi8(7);
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i codeBits = _mm256_set1_epi8(0x38);
+    const __m256i lastOfLow = _mm256_set1_epi8(15);
+    const int64_t end = static_cast<int64_t>(length) * 8;
+    // The last non-zero word's lane number before the group, modulo eight: where the zero run
+    // that enters the group stands. 7 is the lane just before the group's first.
+    int lastNonZero = 7;
+    int64_t position = 0;
+    while (position + GROUP_BITS <= end && writer.HasRoom(GROUP_ROOM)) {
+        const byte* at = content + (position >> 3);
+        const uint64_t low = LoadLittle64(at);
+        const uint64_t high = LoadLittle64(at + GROUP_BITS / 16);
+        const __m256i words =
+            _mm256_set_epi64x(WordBytes(high >> 24), WordBytes(high), WordBytes(low >> 24), WordBytes(low));
+        const __m256i zero = _mm256_cmpeq_epi8(words, none);
+        // For each lane the lane number of the last non-zero word at or before it: within each
+        // half, then the low half's last carried into the high half.
+        __m256i last = _mm256_andnot_si256(zero, laneNumber);
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 1));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 2));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 4));
+        last = _mm256_max_epu8(last, _mm256_slli_si256(last, 8));
+        const __m256i lowHalf = _mm256_permute2x128_si256(last, last, 0x08);
+        last = _mm256_max_epu8(last, _mm256_shuffle_epi8(lowHalf, lastOfLow));
+        last = _mm256_max_epu8(last, _mm256_set1_epi8(static_cast<char>(lastNonZero)));
+        const __m256i place = _mm256_and_si256(_mm256_sub_epi8(laneBefore, last), seven);
+        // The word after each: the next group's first for the last lane.
+        const __m256i nextWord =
+            _mm256_zextsi128_si256(_mm_cvtsi32_si128(((high >> (GROUP_BITS / 2)) & 7) == 0 ? 0xff : 0));
+        const __m256i nextZero = _mm256_alignr_epi8(_mm256_permute2x128_si256(zero, nextWord, 0x21), zero, 1);
+        const __m256i first = _mm256_and_si256(zero, _mm256_cmpeq_epi8(place, none));
+        const __m256i continues = _mm256_andnot_si256(_mm256_cmpeq_epi8(place, seven), nextZero);
+        const __m256i counted = _mm256_andnot_si256(continues, zero);
+        const __m256i value = _mm256_or_si256(words, _mm256_and_si256(counted, place));
+        // Three bits of a non-zero word, of a zero code's first or last word; six of a lone zero.
+        const __m256i coded = _mm256_and_si256(_mm256_or_si256(first, counted), seven);
+        const __m256i kept = _mm256_or_si256(_mm256_or_si256(coded, _mm256_andnot_si256(zero, seven)),
+                                             _mm256_and_si256(_mm256_and_si256(first, counted), codeBits));
+        const __m128i valueLow = _mm256_castsi256_si128(value);
+        const __m128i valueHigh = _mm256_extracti128_si256(value, 1);
+        const __m128i keptLow = _mm256_castsi256_si128(kept);
+        const __m128i keptHigh = _mm256_extracti128_si256(kept, 1);
+        PutParts(_mm_cvtsi128_si64(valueLow), _mm_cvtsi128_si64(keptLow), writer);
+        PutParts(_mm_extract_epi64(valueLow, 1), _mm_extract_epi64(keptLow, 1), writer);
+        PutParts(_mm_cvtsi128_si64(valueHigh), _mm_cvtsi128_si64(keptHigh), writer);
+        PutParts(_mm_extract_epi64(valueHigh, 1), _mm_extract_epi64(keptHigh, 1), writer);
+        const uint32_t nonZero = ~static_cast<uint32_t>(_mm256_movemask_epi8(zero));
+        if (nonZero != 0) {
+            lastNonZero = (31 - __builtin_clz(nonZero)) & 7;
+        }
+        position += GROUP_BITS;
+    }
+    // A zero code still open at the boundary: its zero word went, its count follows once the
+    // run ends or fills the code.
+    const int held = (7 - lastNonZero) & 7;
+    if (held == 0) {
+        return position;
+    }
+    const uint64_t window = Window(content, length + vxMsgChannelCoder::INPUT_PADDING, position);
+    int more = WordsBefore(NonZeroWords(window));
+    more = more < MAX_ZERO_RUN - held ? more : MAX_ZERO_RUN - held;
+    if (more == 0) {
+        return position;  // the run ended with the group and its count went with it
+    }
+    writer.Put(static_cast<uint64_t>(held + more - 1), WORD_BITS);
+    return position + more * WORD_BITS;
+}
+
 VX_WIDE_RUN int EncodeWide(const byte* content, int length, byte* out, int capacity, int& consumed) {
-    return EncodeContent(content, length, out, capacity, consumed);
+    consumed = 0;
+    if (length <= 0) {
+        return 0;
+    }
+    vxBitWriter writer(out, capacity);
+    const int64_t position = EncodeGroups(content, length, writer);
+    return FinishEncode(content, length, position, writer, capacity, consumed);
 }
 
 VX_WIDE_RUN int DecodeWide(const byte* stream, int size, byte* out, int length, int& consumed) {

@@ -231,3 +231,29 @@ TEST(MsgChannelCoderTest, DecodeReadsWholeCutAndDamagedStreamsAsThePlainCoder) {
 }
 
 }  // namespace
+
+// A zero run of every length from every word of a content several groups of 32 words long: runs
+// that start, end, fill a code and cross a group's edge at each place a step of the encoder has.
+TEST(MsgChannelCoderTest, EncodeMakesThePlainCodersBitsForARunAtEveryWord) {
+    const int length = 40;
+    const int words = length * 8 / WORD_BITS;
+    for (int run = 1; run <= 3 * MAX_ZERO_RUN; run++) {
+        for (int start = 0; start < words; start++) {
+            bytes_t content(length, 0xff);
+            for (int64_t bit = start * WORD_BITS; bit < (start + run) * WORD_BITS && bit < length * 8; bit++) {
+                content[bit >> 3] &= static_cast<uint8_t>(~(1 << (bit & 7)));
+            }
+            const vxCoded expected = PlainEncode(content);
+            bytes_t padded = content;
+            padded.resize(content.size() + vxMsgChannelCoder::INPUT_PADDING, 0);
+            bytes_t out(expected.stream.size() + 16, GUARD);
+            int consumed = -1;
+            const int made =
+                vxMsgChannelCoder::Encode(padded.data(), length, out.data(), static_cast<int>(out.size()), consumed);
+            ASSERT_EQ(made, static_cast<int>(expected.stream.size())) << "run " << run << " at word " << start;
+            ASSERT_EQ(consumed, expected.consumed) << "run " << run << " at word " << start;
+            ASSERT_EQ(bytes_t(out.begin(), out.begin() + made), expected.stream)
+                << "run " << run << " at word " << start;
+        }
+    }
+}
