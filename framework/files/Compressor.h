@@ -266,6 +266,7 @@ private:
     int16_t placeOf[MAX_NODES];   // in the node list's arrays, placeList and placeWeight
     int16_t symbolOf[MAX_NODES];
     int16_t childOf[MAX_NODES][2];  // left (bit 0) and right (bit 1)
+    uint8_t sideOf[MAX_NODES];      // 1 for a right child
     // The parent, the grandparent and the two above, from ABOVE_ROOT on past the root.
     int16_t ancestorsOf[MAX_NODES][4];
     int16_t placeList[MAX_NODES + 2];

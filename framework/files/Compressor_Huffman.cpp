@@ -16,6 +16,7 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
         placeOf[i] = 0;
         symbolOf[i] = 0;
         childOf[i][0] = childOf[i][1] = -1;
+        sideOf[i] = 0;
         SetAncestorsOfRoot(i);
     }
     // Above the root, places ahead of which stand weights they never reach: -1 ahead of a
@@ -84,19 +85,20 @@ void vxCompressor_Huffman::SwapNodes(int a, int b) {
     shapeChanges++;
     const int parentA = parentOf[a];
     const int parentB = parentOf[b];
+    std::swap(sideOf[a], sideOf[b]);
     if (parentA == parentB && parentA != -1) {
         std::swap(childOf[parentA][0], childOf[parentA][1]);
-        PatchDecodeTable(a);
-        PatchDecodeTable(b);
+        // The entries that lead to either are those that lead to their parent.
+        PatchDecodeTable(parentA);
         return;
     }
     if (parentA != -1) {
-        childOf[parentA][childOf[parentA][1] == a] = static_cast<int16_t>(b);
+        childOf[parentA][sideOf[b]] = static_cast<int16_t>(b);
     } else {
         root = b;
     }
     if (parentB != -1) {
-        childOf[parentB][childOf[parentB][1] == b] = static_cast<int16_t>(a);
+        childOf[parentB][sideOf[a]] = static_cast<int16_t>(a);
     } else {
         root = a;
     }
@@ -286,8 +288,11 @@ void vxCompressor_Huffman::AddReference(int symbol) {
     placeWeight[oldPlace + 3] = -1;
 
     // The internal node takes the not-yet-transmitted node's place in the tree.
+    sideOf[internal] = sideOf[nyt];
+    sideOf[nyt] = 0;
+    sideOf[leaf] = 1;
     if (oldParent != -1) {
-        childOf[oldParent][childOf[oldParent][1] == nyt] = static_cast<int16_t>(internal);
+        childOf[oldParent][sideOf[internal]] = static_cast<int16_t>(internal);
     } else {
         root = internal;
     }
@@ -337,7 +342,7 @@ void vxCompressor_Huffman::SendPath(int node) {
     int path[MAX_NODES];
     int depth = 0;
     for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
-        path[depth++] = childOf[parentOf[n]][1] == n ? 1 : 0;
+        path[depth++] = sideOf[n];
     }
     while (depth > 0) {
         PutBit(path[--depth]);
@@ -420,11 +425,9 @@ void vxCompressor_Huffman::PatchDecodeTable(int node) {
     int depth = 0;
     int prefix = 0;
     for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
-        if (++depth > DECODE_BITS) {
-            return;
-        }
+        depth++;
         // Found from the bottom up: the first bit found is the last of the prefix.
-        prefix = (prefix << 1) | (childOf[parentOf[n]][1] == n ? 1 : 0);
+        prefix = (prefix << 1) | sideOf[n];
     }
     FillDecodeTable(node, depth, prefix);
 }
