@@ -231,8 +231,9 @@ private:
     static const int DECODE_LEAF = 1 << 15;
 
     void TransmitSymbol(int symbol);
-    int DecodeLeaf(bool mayLoad);
-    int DecodeLeafSlow(bool mayLoad);
+    int DecodeLeaf();
+    int KnownBytesEnd() const;
+    int DecodeKnownBytes(byte* out, int count, int end);
     void SendPath(int node);
     void AddReference(int symbol);
     void IncrementWeight(int leaf);
@@ -277,8 +278,6 @@ private:
     // Built at the first symbol decoded, then mended where the tree changes.
     uint16_t decodeTable[1 << DECODE_BITS];
     bool decodeTableValid = false;
-    // Counts the changes of the tree's shape, which make a code decoded ahead stale.
-    int shapeChanges = 0;
 
     byte buffer[BUFFER_SIZE];
     int bitPosition = 0;

@@ -52,7 +52,6 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     root = nyt = 0;
     leaves[NYT] = 0;
     decodeTableValid = false;
-    shapeChanges = 0;
 }
 
 // The weights fall (or stay) from place 1 on, so the places of one weight stand together:
@@ -82,7 +81,6 @@ int vxCompressor_Huffman::LeaderPlace(int place) const {
 
 // Each takes the other's place under the other's parent.
 void vxCompressor_Huffman::SwapNodes(int a, int b) {
-    shapeChanges++;
     const int parentA = parentOf[a];
     const int parentB = parentOf[b];
     std::swap(sideOf[a], sideOf[b]);
@@ -267,7 +265,6 @@ void vxCompressor_Huffman::AddReference(int symbol) {
         IncrementWeight(leaves[symbol]);
         return;
     }
-    shapeChanges++;
     const int internal = nodesUsed++;
     const int leaf = nodesUsed++;
     const int oldPlace = placeOf[nyt];
@@ -432,13 +429,8 @@ void vxCompressor_Huffman::PatchDecodeTable(int node) {
     FillDecodeTable(node, depth, prefix);
 }
 
-// The leaf the next code leads to, with bitPosition moved past the code. Unless mayLoad, a code
-// that runs past the loaded window is not decoded: -1, the position left where it was.
-int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
-    const int start = bitPosition;
-    if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
-        return -1;
-    }
+// The leaf the next code leads to, with bitPosition moved past the code.
+int vxCompressor_Huffman::DecodeLeaf() {
     int node = root;
     uint64_t bits = 0;
     int count = PeekBits(bits);
@@ -458,10 +450,6 @@ int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
     }
     while (symbolOf[node] == INTERNAL_NODE) {
         if (count == 0) {
-            if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
-                bitPosition = start;
-                return -1;
-            }
             count = PeekBits(bits);
         }
         node = childOf[node][bits & 1];
@@ -472,23 +460,43 @@ int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
     return node;
 }
 
-// Most codes end within the table's bits, and most positions have eight bytes of the window
-// ahead: those are decoded here, the rest by the walk.
-inline int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
-    const int at = (bitPosition >> 3) & (BUFFER_SIZE - 1);
-    if ((bitPosition >> 19) == windowsLoaded && at + 8 <= BUFFER_SIZE && decodeTableValid) {
+// The bit position up to which codes of known bytes are decoded by DecodeKnownBytes: eight
+// bytes of the loaded window stand from each position before it, and a code of the table's
+// bits starting before it ends within the stored bytes. No further than the position itself
+// when the table is not built.
+int vxCompressor_Huffman::KnownBytesEnd() const {
+    if (!decodeTableValid || (bitPosition >> 19) != windowsLoaded) {
+        return bitPosition;
+    }
+    const int windowEnd = (windowsLoaded << 19) + (BUFFER_SIZE - 8) * 8 + 1;
+    const int storedEnd = bytesAvailable * 8 - DECODE_BITS + 1;
+    return windowEnd < storedEnd ? windowEnd : storedEnd;
+}
+
+// Bytes whose leaves the table gives, while the position is before end: the code's bits from
+// a word of the window, its entry, the tree's update and the byte. Stops at the first code
+// the table does not end or that leads to the not-yet-transmitted node; returns how many.
+// The position stays in a register over the update, so the next code's bits and entry are
+// looked up while the update goes on: the entry waits only when the update mended the table.
+int vxCompressor_Huffman::DecodeKnownBytes(byte* out, int count, int end) {
+    int position = bitPosition;
+    int produced = 0;
+    while (produced < count && position < end) {
+        const int at = (position >> 3) & (BUFFER_SIZE - 1);
         const uint64_t bits = (static_cast<uint64_t>(ReadLittleUInt32(buffer + at)) |
                                static_cast<uint64_t>(ReadLittleUInt32(buffer + at + 4)) << 32) >>
-                              (bitPosition & 7);
-        // The entry alone tells the bits taken, so the next code's position does not wait
-        // for the node's fields.
+                              (position & 7);
         const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
-        if ((entry & DECODE_LEAF) != 0) {
-            bitPosition += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
-            return entry & ((1 << DECODE_USED_SHIFT) - 1);
+        const int node = entry & ((1 << DECODE_USED_SHIFT) - 1);
+        if ((entry & DECODE_LEAF) == 0 || node == nyt) {
+            break;
         }
+        position += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
+        IncrementWeight(node);
+        out[produced++] = static_cast<byte>(symbolOf[node]);
     }
-    return DecodeLeafSlow(mayLoad);
+    bitPosition = position;
+    return produced;
 }
 
 void vxCompressor_Huffman::FlushBytes(int bytes) {
@@ -535,18 +543,17 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
     }
     byte* out = static_cast<byte*>(outData);
     int produced = 0;
-    // The next symbol's code is decoded before this symbol's update of the tree, so the two
-    // overlap; it is decoded again when the update changed the tree's shape.
-    int next = -1;
-    int nextStart = 0;
     while (produced < outLength) {
-        int node = next;
-        if (node == -1) {
-            if ((bitPosition >> 3) > bytesAvailable) {
-                break;
-            }
-            node = DecodeLeaf(true);
+        produced += DecodeKnownBytes(out + produced, outLength - produced, KnownBytesEnd());
+        if (produced == outLength) {
+            break;
         }
+        // Any other code: near the window's end or the stored bytes' end, longer than the
+        // table reaches, or a new byte.
+        if ((bitPosition >> 3) > bytesAvailable) {
+            break;
+        }
+        const int node = DecodeLeaf();
         int symbol = symbolOf[node];
         if (symbol == NYT) {
             symbol = 0;
@@ -555,20 +562,10 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
             }
         }
         const bool delivered = bitPosition <= bytesAvailable * 8;
-        next = -1;
-        if (delivered && node != nyt && produced + 1 < outLength && (bitPosition >> 3) <= bytesAvailable) {
-            nextStart = bitPosition;
-            next = DecodeLeaf(false);
-        }
-        const int shapeChangesBefore = shapeChanges;
         if (node != nyt) {
             IncrementWeight(node);
         } else {
             AddReference(symbol);
-        }
-        if (next != -1 && shapeChanges != shapeChangesBefore) {
-            next = -1;
-            bitPosition = nextStart;
         }
         if (!delivered) {
             break;
