@@ -184,7 +184,7 @@ inline bool vxCompressor_Huffman::RaiseGroup(ptrdiff_t& node, ptrdiff_t& held) {
 // The one node that can end just behind its parent in the list is the one beside the
 // not-yet-transmitted node (weighing 0, it leaves the two equal); it trades places with that
 // parent once every weight is raised.
-void vxCompressor_Huffman::IncrementWeight(int leaf) {
+inline __attribute__((always_inline)) void vxCompressor_Huffman::IncrementWeight(int leaf) {
     // The not-yet-transmitted node's parent is on the way up when its weight changes.
     const int nytParent = parentOf[nyt];
     const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
