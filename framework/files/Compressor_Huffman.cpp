@@ -20,7 +20,11 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
         SetAncestorsOfRoot(i);
     }
     // Above the root, places ahead of which stand weights they never reach: -1 ahead of a
-    // count of the bytes coded.
+    // count of the bytes coded. Past the nodes and places any tree takes (2 * NYT + 1 nodes,
+    // the list's end marker after them).
+    static_assert(ABOVE_ROOT > 2 * NYT && ABOVE_ROOT + ABOVE_ROOT_COUNT <= SENTINEL, "above-root nodes are spare");
+    static_assert(ABOVE_ROOT_PLACE - 1 > 2 * NYT + 2 && ABOVE_ROOT_PLACE + 2 * ABOVE_ROOT_COUNT <= MAX_NODES + 2,
+                  "above-root places are spare");
     for (int i = 0; i < ABOVE_ROOT_COUNT; i++) {
         const int above = ABOVE_ROOT + i;
         const int place = ABOVE_ROOT_PLACE + 2 * i;
