@@ -397,8 +397,11 @@ void vxCompressor_Huffman::FillDecodeTable(int node, int depth, int prefix) {
         if (symbolOf[at] != INTERNAL_NODE || atDepth == DECODE_BITS) {
             const int leaf = symbolOf[at] != INTERNAL_NODE ? DECODE_LEAF : 0;
             const uint16_t entry = static_cast<uint16_t>(at | (atDepth << DECODE_USED_SHIFT) | leaf);
-            for (int high = 0; high < (1 << (DECODE_BITS - atDepth)); high++) {
-                decodeTable[atPrefix | (high << atDepth)] = entry;
+            // The entries of one code stand 2^depth apart.
+            const int stride = 1 << atDepth;
+#pragma GCC unroll 4
+            for (int index = atPrefix; index < (1 << DECODE_BITS); index += stride) {
+                decodeTable[index] = entry;
             }
             continue;
         }
