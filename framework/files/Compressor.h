@@ -217,6 +217,12 @@ private:
     // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
     // nodesUsed + 1 hold SENTINEL, weighing HEAVY_END_WEIGHT and -1, which no node weighs.
     static const int SENTINEL = MAX_NODES - 1;
+    // The ancestors above the root, the first the root's parent: nodes that lead blocks of
+    // their own, each at its own place past any list (the first at ABOVE_ROOT_PLACE, the next
+    // two places on), so that the walk up the tree takes them as any leader.
+    static const int ABOVE_ROOT = MAX_NODES - 16;
+    static const int ABOVE_ROOT_COUNT = 8;
+    static const int ABOVE_ROOT_PLACE = 2 * NYT + 8;
     static const int HEAVY_END_WEIGHT = 0x7fffffff;
     // A decode-table entry holds the node, from bit DECODE_USED_SHIFT up the bits it took, and
     // DECODE_LEAF when the node is a leaf.
@@ -225,20 +231,24 @@ private:
     static const int DECODE_LEAF = 1 << 15;
 
     void TransmitSymbol(int symbol);
-    int DecodeLeaf(bool mayLoad);
-    int DecodeLeafSlow(bool mayLoad);
+    int DecodeLeaf();
+    int KnownBytesEnd() const;
+    int DecodeKnownBytes(byte* out, int count, int end);
     void SendPath(int node);
     void AddReference(int symbol);
     void IncrementWeight(int leaf);
     // The increment of one node on the way up, before its parent's.
     void RaiseWeight(int node);
-    bool RaiseStep(ptrdiff_t at, ptrdiff_t& node);
+    // The same for a node that leads its block, and true; false for any other.
+    bool RaiseLeader(ptrdiff_t node);
+    bool RaiseGroup(ptrdiff_t& node, ptrdiff_t& held);
+    // The farthest place along the list (the lowest) of the weight at place.
+    int LeaderPlace(int place) const;
     void SetAncestors(int node);
+    void SetAncestorsOfRoot(int node);
     void MendAncestors(int node);
     void SwapNodes(int a, int b);
     void SwapPlaces(int a, int b);
-    int NewCell(int leader);
-    void FreeCell(int cell);
     void PutBit(int bit);
     int GetBit();
     // The stream bits from bitPosition on, in bits, up to the end of the loaded window;
@@ -255,31 +265,25 @@ private:
     // compares. Node indices are below MAX_NODES; -1 stands for none.
     int16_t parentOf[MAX_NODES];  // -1 for the root
     int16_t placeOf[MAX_NODES];   // in the node list's arrays, placeList and placeWeight
-    int16_t headOf[MAX_NODES];    // the block-leader cell shared by the node's block
     int16_t symbolOf[MAX_NODES];
     int16_t childOf[MAX_NODES][2];  // left (bit 0) and right (bit 1)
-    // The parent, the grandparent and the two above, -1 past the root.
+    uint8_t sideOf[MAX_NODES];      // 1 for a right child
+    // The parent, the grandparent and the two above, from ABOVE_ROOT on past the root.
     int16_t ancestorsOf[MAX_NODES][4];
     int16_t placeList[MAX_NODES + 2];
     int placeWeight[MAX_NODES + 2];
-    int16_t cellLeader[MAX_NODES];
-    int16_t freeCells[MAX_NODES];
-    int numFreeCells = 0;
     int16_t leaves[NYT + 1];
     int root = 0;
     int nyt = 0;
     // Built at the first symbol decoded, then mended where the tree changes.
     uint16_t decodeTable[1 << DECODE_BITS];
     bool decodeTableValid = false;
-    // Counts the changes of the tree's shape, which make a code decoded ahead stale.
-    int shapeChanges = 0;
 
     byte buffer[BUFFER_SIZE];
     int bitPosition = 0;
     int bytesAvailable = 0;
     int windowsLoaded = 0;
     int nodesUsed = 0;
-    int cellsUsed = 0;
     int compressedSize = 0;
     int uncompressedSize = 0;
 };

@@ -1,9 +1,9 @@
 // Adaptive Huffman coding. Encoder and decoder start from the one-node tree (the
 // not-yet-transmitted node) and update it identically after every byte. The node list runs in
 // order of non-decreasing weight (kept in an array by place, so that neighbours and exchanges
-// cost one look-up); nodes of equal weight that stand together form a block whose leader, the
-// one farthest along the list, is kept in a cell the block shares. The decoder takes its bits
-// from a word of the window at a time.
+// cost one look-up); nodes of equal weight stand together and form a block whose leader is the
+// one farthest along the list, found from the weights by place when a node must trade with it.
+// The decoder takes its bits from a word of the window at a time.
 #include "framework/files/Compressor.h"
 
 #include <cstring>
@@ -14,24 +14,36 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     for (int i = 0; i < MAX_NODES; i++) {
         parentOf[i] = -1;
         placeOf[i] = 0;
-        headOf[i] = -1;
         symbolOf[i] = 0;
         childOf[i][0] = childOf[i][1] = -1;
+        sideOf[i] = 0;
+        SetAncestorsOfRoot(i);
+    }
+    // Above the root, places ahead of which stand weights they never reach: -1 ahead of a
+    // count of the bytes coded. Past the nodes and places any tree takes (2 * NYT + 1 nodes,
+    // the list's end marker after them).
+    static_assert(ABOVE_ROOT > 2 * NYT && ABOVE_ROOT + ABOVE_ROOT_COUNT <= SENTINEL, "above-root nodes are spare");
+    static_assert(ABOVE_ROOT_PLACE - 1 > 2 * NYT + 2 && ABOVE_ROOT_PLACE + 2 * ABOVE_ROOT_COUNT <= MAX_NODES + 2,
+                  "above-root places are spare");
+    for (int i = 0; i < ABOVE_ROOT_COUNT; i++) {
+        const int above = ABOVE_ROOT + i;
+        const int place = ABOVE_ROOT_PLACE + 2 * i;
+        placeOf[above] = static_cast<int16_t>(place);
+        placeWeight[place - 1] = -1;
+        placeWeight[place] = 0;
         for (int k = 0; k < 4; k++) {
-            ancestorsOf[i][k] = -1;
+            const int up = i + k + 1 < ABOVE_ROOT_COUNT ? i + k + 1 : ABOVE_ROOT_COUNT - 1;
+            ancestorsOf[above][k] = static_cast<int16_t>(ABOVE_ROOT + up);
         }
-        cellLeader[i] = -1;
     }
     for (int i = 0; i <= NYT; i++) {
         leaves[i] = -1;
     }
-    numFreeCells = 0;
     bitPosition = 0;
     bytesAvailable = 0;
     windowsLoaded = 0;
     compressedSize = 0;
     uncompressedSize = 0;
-    cellsUsed = 0;
     nodesUsed = 1;
     symbolOf[0] = NYT;
     placeOf[0] = 1;
@@ -44,35 +56,51 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     root = nyt = 0;
     leaves[NYT] = 0;
     decodeTableValid = false;
-    shapeChanges = 0;
 }
 
-int vxCompressor_Huffman::NewCell(int leader) {
-    const int cell = numFreeCells > 0 ? freeCells[--numFreeCells] : cellsUsed++;
-    cellLeader[cell] = static_cast<int16_t>(leader);
-    return cell;
+// The weights fall (or stay) from place 1 on, so the places of one weight stand together:
+// steps that double from place, then halving between the last two probes.
+int vxCompressor_Huffman::LeaderPlace(int place) const {
+    const int weight = placeWeight[place];
+    int equal = place;
+    int differs = place;
+    for (int step = 1;; step <<= 1) {
+        differs = equal > step ? equal - step : 0;
+        // Place 0 weighs what no node weighs.
+        if (placeWeight[differs] != weight) {
+            break;
+        }
+        equal = differs;
+    }
+    while (equal - differs > 1) {
+        const int middle = (equal + differs) / 2;
+        if (placeWeight[middle] == weight) {
+            equal = middle;
+        } else {
+            differs = middle;
+        }
+    }
+    return equal;
 }
-
-void vxCompressor_Huffman::FreeCell(int cell) { freeCells[numFreeCells++] = static_cast<int16_t>(cell); }
 
 // Each takes the other's place under the other's parent.
 void vxCompressor_Huffman::SwapNodes(int a, int b) {
-    shapeChanges++;
     const int parentA = parentOf[a];
     const int parentB = parentOf[b];
+    std::swap(sideOf[a], sideOf[b]);
     if (parentA == parentB && parentA != -1) {
         std::swap(childOf[parentA][0], childOf[parentA][1]);
-        PatchDecodeTable(a);
-        PatchDecodeTable(b);
+        // The entries that lead to either are those that lead to their parent.
+        PatchDecodeTable(parentA);
         return;
     }
     if (parentA != -1) {
-        childOf[parentA][childOf[parentA][1] == a] = static_cast<int16_t>(b);
+        childOf[parentA][sideOf[b]] = static_cast<int16_t>(b);
     } else {
         root = b;
     }
     if (parentB != -1) {
-        childOf[parentB][childOf[parentB][1] == b] = static_cast<int16_t>(a);
+        childOf[parentB][sideOf[a]] = static_cast<int16_t>(a);
     } else {
         root = a;
     }
@@ -98,78 +126,89 @@ void vxCompressor_Huffman::SwapPlaces(int a, int b) {
 // A node that is not its block's leader first trades places with the leader (in the tree too,
 // unless the leader is its parent), so that the list stays in order once it weighs one more.
 void vxCompressor_Huffman::RaiseWeight(int node) {
-    const int weight = placeWeight[placeOf[node]];
-    if (placeWeight[placeOf[node] - 1] == weight) {
-        const int leader = cellLeader[headOf[node]];
-        if (leader != node) {
-            if (leader != parentOf[node]) {
-                SwapNodes(leader, node);
-            }
-            SwapPlaces(leader, node);
-        }
-    }
     const int place = placeOf[node];
-    if (placeWeight[place + 1] == weight) {
-        cellLeader[headOf[node]] = placeList[place + 1];
-    } else {
-        FreeCell(headOf[node]);
+    const int weight = placeWeight[place];
+    if (placeWeight[place - 1] == weight) {
+        const int leader = placeList[LeaderPlace(place - 1)];
+        if (leader != parentOf[node]) {
+            SwapNodes(leader, node);
+        }
+        SwapPlaces(leader, node);
     }
-    placeWeight[place] = weight + 1;
-    if (placeWeight[place - 1] == weight + 1) {
-        headOf[node] = headOf[placeList[place - 1]];
-    } else {
-        headOf[node] = static_cast<int16_t>(NewCell(node));
-    }
+    placeWeight[placeOf[node]] = weight + 1;
 }
 
-// A node alone in its block before and after keeps its place and its block's cell: it only
-// weighs one more, and true. Any other node is raised in full, and the walk goes on from its
-// parent after that (the tree may have changed); -1 ends the walk.
-inline bool vxCompressor_Huffman::RaiseStep(ptrdiff_t at, ptrdiff_t& node) {
-    if (at == -1) {
-        node = -1;
+// A node ahead of every other of its weight (its leader) keeps its place when it weighs one
+// more: true. The previous can weigh one more only beside the not-yet-transmitted node, where
+// the order is mended once the walk is done.
+inline bool vxCompressor_Huffman::RaiseLeader(ptrdiff_t node) {
+    const ptrdiff_t place = placeOf[node];
+    const int weight = placeWeight[place];
+    if (placeWeight[place - 1] == weight) {
         return false;
     }
-    const ptrdiff_t place = placeOf[at];
-    const int weight = placeWeight[place];
-    const int nextWeight = placeWeight[place - 1];
-    const int prevWeight = placeWeight[place + 1];
-    // Heavier than the previous and, one more, still lighter than the next: both differences
-    // negative, tested by one sign. The previous can weigh one more only beside the
-    // not-yet-transmitted node, where RaiseWeight leaves all as it found it but the weight.
-    const int raised = weight + 1;
-    if (((prevWeight - weight) & (raised - nextWeight)) < 0) {
-        placeWeight[place] = raised;
-        return true;
-    }
-    RaiseWeight(static_cast<int>(at));
-    node = parentOf[at];
-    return false;
+    placeWeight[place] = weight + 1;
+    return true;
 }
 
-// Every node from node up to the root weighs one more. A node alone in its block before and
-// after keeps its place and its block's cell, which is all but a few of them: only its weight
-// changes. The one node that can end just behind its parent in the list is the one beside the
+// The node and the three above it while they lead their blocks, from the ancestors the node
+// keeps; then node is the next above them, and true. Otherwise the first that does not lead
+// is held, its ancestors still as they weighed. Indices as wide as pointers, so that the
+// loads up the tree follow each other with nothing between.
+inline bool vxCompressor_Huffman::RaiseGroup(ptrdiff_t& node, ptrdiff_t& held) {
+    const int16_t* up = ancestorsOf[node];
+    const ptrdiff_t parent = up[0];
+    const ptrdiff_t grandparent = up[1];
+    const ptrdiff_t third = up[2];
+    if (!RaiseLeader(node)) {
+        held = node;
+        return false;
+    }
+    if (!RaiseLeader(parent)) {
+        held = parent;
+        return false;
+    }
+    if (!RaiseLeader(grandparent)) {
+        held = grandparent;
+        return false;
+    }
+    if (!RaiseLeader(third)) {
+        held = third;
+        return false;
+    }
+    node = up[3];
+    return true;
+}
+
+// Every node from node up to the root weighs one more. A leader only weighs one more, which is
+// all but a few of them, four levels a step, so that the chain of loads is a quarter as long
+// as the walk. The ancestors above the root lead blocks of their own, so the steps raise them
+// as any leader and the walk tests for its end once a step.
+//
+// The one node that can end just behind its parent in the list is the one beside the
 // not-yet-transmitted node (weighing 0, it leaves the two equal); it trades places with that
 // parent once every weight is raised.
-void vxCompressor_Huffman::IncrementWeight(int leaf) {
+inline __attribute__((always_inline)) void vxCompressor_Huffman::IncrementWeight(int leaf) {
     // The not-yet-transmitted node's parent is on the way up when its weight changes.
     const int nytParent = parentOf[nyt];
     const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
-    // Indices as wide as pointers, so that the loads up the tree follow each other with
-    // nothing between; four levels a step, from the ancestors each node keeps, so that the
-    // chain of loads is a quarter as long as the walk.
     ptrdiff_t node = leaf;
-    while (node != -1) {
-        const int16_t* up = ancestorsOf[node];
-        const ptrdiff_t parent = up[0];
-        const ptrdiff_t grandparent = up[1];
-        const ptrdiff_t third = up[2];
-        const ptrdiff_t fourth = up[3];
-        if (RaiseStep(node, node) && RaiseStep(parent, node) && RaiseStep(grandparent, node) &&
-            RaiseStep(third, node)) {
-            node = fourth;
+    ptrdiff_t held = -1;
+    bool leading = RaiseGroup(node, held);
+    for (;;) {
+        while (leading && node < ABOVE_ROOT) {
+            leading = RaiseGroup(node, held);
         }
+        if (leading) {
+            break;
+        }
+        // The tree may change: the walk goes on from the node's parent after the exchange.
+        RaiseWeight(static_cast<int>(held));
+        node = parentOf[held];
+        if (node == -1) {
+            break;
+        }
+        leading = RaiseGroup(node, held);
     }
     if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
         return;
@@ -177,19 +216,25 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
     const int besideNyt = childOf[nytParent][childOf[nytParent][0] == nyt ? 1 : 0];
     if (placeOf[nytParent] == placeOf[besideNyt] + 1) {
         SwapPlaces(besideNyt, nytParent);
-        const int head = headOf[besideNyt];
-        if (cellLeader[head] == besideNyt) {
-            cellLeader[head] = static_cast<int16_t>(nytParent);
-        }
+    }
+}
+
+void vxCompressor_Huffman::SetAncestorsOfRoot(int node) {
+    for (int k = 0; k < 4; k++) {
+        ancestorsOf[node][k] = static_cast<int16_t>(ABOVE_ROOT + k);
     }
 }
 
 // From the node's parent, which must have its own right.
 void vxCompressor_Huffman::SetAncestors(int node) {
     const int parent = parentOf[node];
+    if (parent == -1) {
+        SetAncestorsOfRoot(node);
+        return;
+    }
     ancestorsOf[node][0] = static_cast<int16_t>(parent);
     for (int k = 1; k < 4; k++) {
-        ancestorsOf[node][k] = parent != -1 ? ancestorsOf[parent][k - 1] : static_cast<int16_t>(-1);
+        ancestorsOf[node][k] = ancestorsOf[parent][k - 1];
     }
 }
 
@@ -224,18 +269,13 @@ void vxCompressor_Huffman::AddReference(int symbol) {
         IncrementWeight(leaves[symbol]);
         return;
     }
-    shapeChanges++;
     const int internal = nodesUsed++;
     const int leaf = nodesUsed++;
     const int oldPlace = placeOf[nyt];
     const int oldParent = parentOf[nyt];
 
-    // The node that followed the not-yet-transmitted one.
-    const int follower = placeList[oldPlace - 1];
     symbolOf[internal] = INTERNAL_NODE;
-    headOf[internal] = placeWeight[oldPlace - 1] == 1 ? headOf[follower] : static_cast<int16_t>(NewCell(internal));
     symbolOf[leaf] = static_cast<int16_t>(symbol);
-    headOf[leaf] = headOf[internal];
     placeOf[internal] = static_cast<int16_t>(oldPlace);
     placeOf[leaf] = static_cast<int16_t>(oldPlace + 1);
     placeOf[nyt] = static_cast<int16_t>(oldPlace + 2);
@@ -249,8 +289,11 @@ void vxCompressor_Huffman::AddReference(int symbol) {
     placeWeight[oldPlace + 3] = -1;
 
     // The internal node takes the not-yet-transmitted node's place in the tree.
+    sideOf[internal] = sideOf[nyt];
+    sideOf[nyt] = 0;
+    sideOf[leaf] = 1;
     if (oldParent != -1) {
-        childOf[oldParent][childOf[oldParent][1] == nyt] = static_cast<int16_t>(internal);
+        childOf[oldParent][sideOf[internal]] = static_cast<int16_t>(internal);
     } else {
         root = internal;
     }
@@ -300,7 +343,7 @@ void vxCompressor_Huffman::SendPath(int node) {
     int path[MAX_NODES];
     int depth = 0;
     for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
-        path[depth++] = childOf[parentOf[n]][1] == n ? 1 : 0;
+        path[depth++] = sideOf[n];
     }
     while (depth > 0) {
         PutBit(path[--depth]);
@@ -354,8 +397,11 @@ void vxCompressor_Huffman::FillDecodeTable(int node, int depth, int prefix) {
         if (symbolOf[at] != INTERNAL_NODE || atDepth == DECODE_BITS) {
             const int leaf = symbolOf[at] != INTERNAL_NODE ? DECODE_LEAF : 0;
             const uint16_t entry = static_cast<uint16_t>(at | (atDepth << DECODE_USED_SHIFT) | leaf);
-            for (int high = 0; high < (1 << (DECODE_BITS - atDepth)); high++) {
-                decodeTable[atPrefix | (high << atDepth)] = entry;
+            // The entries of one code stand 2^depth apart.
+            const int stride = 1 << atDepth;
+#pragma GCC unroll 4
+            for (int index = atPrefix; index < (1 << DECODE_BITS); index += stride) {
+                decodeTable[index] = entry;
             }
             continue;
         }
@@ -374,25 +420,24 @@ void vxCompressor_Huffman::PatchDecodeTable(int node) {
     if (!decodeTableValid) {
         return;
     }
+    // A node with a twelfth ancestor lies deeper than the table reaches: three hops of four
+    // levels tell, where the walk up would take eleven.
+    static_assert(DECODE_BITS == 11, "the hops cover the table's depth and one level more");
+    if (ancestorsOf[ancestorsOf[ancestorsOf[node][3]][3]][3] < ABOVE_ROOT) {
+        return;
+    }
     int depth = 0;
     int prefix = 0;
     for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
-        if (++depth > DECODE_BITS) {
-            return;
-        }
+        depth++;
         // Found from the bottom up: the first bit found is the last of the prefix.
-        prefix = (prefix << 1) | (childOf[parentOf[n]][1] == n ? 1 : 0);
+        prefix = (prefix << 1) | sideOf[n];
     }
     FillDecodeTable(node, depth, prefix);
 }
 
-// The leaf the next code leads to, with bitPosition moved past the code. Unless mayLoad, a code
-// that runs past the loaded window is not decoded: -1, the position left where it was.
-int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
-    const int start = bitPosition;
-    if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
-        return -1;
-    }
+// The leaf the next code leads to, with bitPosition moved past the code.
+int vxCompressor_Huffman::DecodeLeaf() {
     int node = root;
     uint64_t bits = 0;
     int count = PeekBits(bits);
@@ -412,10 +457,6 @@ int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
     }
     while (symbolOf[node] == INTERNAL_NODE) {
         if (count == 0) {
-            if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
-                bitPosition = start;
-                return -1;
-            }
             count = PeekBits(bits);
         }
         node = childOf[node][bits & 1];
@@ -426,23 +467,43 @@ int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
     return node;
 }
 
-// Most codes end within the table's bits, and most positions have eight bytes of the window
-// ahead: those are decoded here, the rest by the walk.
-inline int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
-    const int at = (bitPosition >> 3) & (BUFFER_SIZE - 1);
-    if ((bitPosition >> 19) == windowsLoaded && at + 8 <= BUFFER_SIZE && decodeTableValid) {
+// The bit position up to which codes of known bytes are decoded by DecodeKnownBytes: eight
+// bytes of the loaded window stand from each position before it, and a code of the table's
+// bits starting before it ends within the stored bytes. No further than the position itself
+// when the table is not built.
+int vxCompressor_Huffman::KnownBytesEnd() const {
+    if (!decodeTableValid || (bitPosition >> 19) != windowsLoaded) {
+        return bitPosition;
+    }
+    const int windowEnd = (windowsLoaded << 19) + (BUFFER_SIZE - 8) * 8 + 1;
+    const int storedEnd = bytesAvailable * 8 - DECODE_BITS + 1;
+    return windowEnd < storedEnd ? windowEnd : storedEnd;
+}
+
+// Bytes whose leaves the table gives, while the position is before end: the code's bits from
+// a word of the window, its entry, the tree's update and the byte. Stops at the first code
+// the table does not end or that leads to the not-yet-transmitted node; returns how many.
+// The position stays in a register over the update, so the next code's bits and entry are
+// looked up while the update goes on: the entry waits only when the update mended the table.
+int vxCompressor_Huffman::DecodeKnownBytes(byte* out, int count, int end) {
+    int position = bitPosition;
+    int produced = 0;
+    while (produced < count && position < end) {
+        const int at = (position >> 3) & (BUFFER_SIZE - 1);
         const uint64_t bits = (static_cast<uint64_t>(ReadLittleUInt32(buffer + at)) |
                                static_cast<uint64_t>(ReadLittleUInt32(buffer + at + 4)) << 32) >>
-                              (bitPosition & 7);
-        // The entry alone tells the bits taken, so the next code's position does not wait
-        // for the node's fields.
+                              (position & 7);
         const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
-        if ((entry & DECODE_LEAF) != 0) {
-            bitPosition += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
-            return entry & ((1 << DECODE_USED_SHIFT) - 1);
+        const int node = entry & ((1 << DECODE_USED_SHIFT) - 1);
+        if ((entry & DECODE_LEAF) == 0 || node == nyt) {
+            break;
         }
+        position += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
+        IncrementWeight(node);
+        out[produced++] = static_cast<byte>(symbolOf[node]);
     }
-    return DecodeLeafSlow(mayLoad);
+    bitPosition = position;
+    return produced;
 }
 
 void vxCompressor_Huffman::FlushBytes(int bytes) {
@@ -489,18 +550,17 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
     }
     byte* out = static_cast<byte*>(outData);
     int produced = 0;
-    // The next symbol's code is decoded before this symbol's update of the tree, so the two
-    // overlap; it is decoded again when the update changed the tree's shape.
-    int next = -1;
-    int nextStart = 0;
     while (produced < outLength) {
-        int node = next;
-        if (node == -1) {
-            if ((bitPosition >> 3) > bytesAvailable) {
-                break;
-            }
-            node = DecodeLeaf(true);
+        produced += DecodeKnownBytes(out + produced, outLength - produced, KnownBytesEnd());
+        if (produced == outLength) {
+            break;
         }
+        // Any other code: near the window's end or the stored bytes' end, longer than the
+        // table reaches, or a new byte.
+        if ((bitPosition >> 3) > bytesAvailable) {
+            break;
+        }
+        const int node = DecodeLeaf();
         int symbol = symbolOf[node];
         if (symbol == NYT) {
             symbol = 0;
@@ -509,20 +569,10 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
             }
         }
         const bool delivered = bitPosition <= bytesAvailable * 8;
-        next = -1;
-        if (delivered && node != nyt && produced + 1 < outLength && (bitPosition >> 3) <= bytesAvailable) {
-            nextStart = bitPosition;
-            next = DecodeLeaf(false);
-        }
-        const int shapeChangesBefore = shapeChanges;
         if (node != nyt) {
             IncrementWeight(node);
         } else {
             AddReference(symbol);
-        }
-        if (next != -1 && shapeChanges != shapeChangesBefore) {
-            next = -1;
-            bitPosition = nextStart;
         }
         if (!delivered) {
             break;

@@ -620,6 +620,71 @@ TEST_F(CompressorTest, HuffmanPastTheEndIsTheSameWhateverTheMemoryHeld) {
     EXPECT_EQ(ratios[0], ratios[1]);
 }
 
+// Every value in turn, forty times over, keeps long runs of leaves of one weight, whose
+// leader lies far along the list; a skewed tail then moves a few of them to the front.
+TEST_F(CompressorTest, HuffmanKeepsItsStreamWhereManyBytesWeighTheSame) {
+    bytes_t data;
+    for (int round = 0; round < 40; round++) {
+        for (int value = 0; value < 256; value++) {
+            data.push_back(static_cast<unsigned char>((value * 7 + round) & 255));
+        }
+    }
+    for (int i = 0; i < 3000; i++) {
+        data.push_back(static_cast<unsigned char>(i % 3 == 0 ? 200 : (i * 13) % 5));
+    }
+    ExpectStoredStream({"Huffman", vxCompressor::AllocHuffman, -1, data.size(), 12678, 0x4ec20846}, data);
+}
+
+// The most leading bytes of data whose compressed prefix fits in size bytes (the bytes whose
+// codes end within them), searched upwards from a count known to fit.
+size_t BytesWhoseCodesFit(const bytes_t& data, size_t size, size_t fits) {
+    const auto packedSize = [&data](size_t count) {
+        return Compress(vxCompressor::AllocHuffman, 8,
+                        bytes_t(data.begin(), data.begin() + static_cast<ptrdiff_t>(count)))
+            .size();
+    };
+    size_t over = fits + 1;
+    for (size_t step = 1; over <= data.size() && packedSize(over) <= size; step *= 2) {
+        fits = over;
+        over = fits + step;
+    }
+    over = over < data.size() + 1 ? over : data.size() + 1;
+    while (over - fits > 1) {
+        const size_t middle = (fits + over) / 2;
+        if (packedSize(middle) <= size) {
+            fits = middle;
+        } else {
+            over = middle;
+        }
+    }
+    return fits;
+}
+
+// A stream cut anywhere gives back exactly the bytes whose codes it holds, whole: cuts near
+// the start, where the tree is small, and around the end of the decoder's first window of
+// 65,536 bytes, where codes are read across the refill.
+TEST_F(CompressorTest, HuffmanCutStreamsDeliverTheBytesWhoseCodesTheyHold) {
+    const bytes_t data = PortableInput(0, 120000);
+    const bytes_t packed = Compress(vxCompressor::AllocHuffman, 8, data);
+    ASSERT_GT(packed.size(), 65560u);
+    std::vector<size_t> cuts = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
+    for (size_t cut = 65526; cut <= 65546; cut += 2) {
+        cuts.push_back(cut);
+    }
+    size_t expected = 0;
+    for (size_t cut : cuts) {
+        const bytes_t kept(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(cut));
+        expected = BytesWhoseCodesFit(data, cut, expected);
+        for (unsigned seed : {0u, 5u}) {
+            const bytes_t back =
+                Decompress(vxCompressor::AllocHuffman, 8, kept, Splits(static_cast<int>(data.size()), seed));
+            EXPECT_EQ(back.size(), expected) << "cut at " << cut << ", splits " << seed;
+            EXPECT_TRUE(bytes_t(data.begin(), data.begin() + static_cast<ptrdiff_t>(back.size())) == back)
+                << "cut at " << cut << ", splits " << seed;
+        }
+    }
+}
+
 TEST_F(CompressorTest, ArithmeticBytesFirstSeenLateInAModel) {
     // Near the end of a model's 16,384 bytes the total count exceeds the narrowest range.
     for (int tail = 1; tail < 300; tail += 7) {
