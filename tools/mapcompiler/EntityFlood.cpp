@@ -15,11 +15,54 @@ namespace {
 int floodedLeafs;
 int fillFilled, fillSolid, fillInside;
 
-// One leaf of the flood path: the leaf, the next portal to try and the leaf's distance.
+// The flood runs on a packed copy of the part of the tree it can reach: the tree's portals and
+// leaves are scattered through memory, and a depth-first walk of their lists waits on each
+// record in turn, so on a large map it spends its time in cache misses. Gathering the lists
+// can walk several leaves' lists at once with the records after each prefetched; the
+// depth-first pass then reads only the packed lists, which stay in cache. The leaves reached
+// and their distances are the ones of a depth-first walk of the tree in portal-list order.
+
+// How many portal lists the gathering walks at once.
+const int GATHER_LANES = 16;
+// Room for the reachable neighbours of most leaves without growing.
+const size_t LANE_RESERVE = 32;
+
+// A gathered leaf's reachable neighbours, in the order of its portal list.
+struct packedLeaf_t {
+    int first;  // into the packed lists
+    int end;
+};
+
+// One leaf of the flood path: the leaf and the next of its packed neighbours to try.
 struct floodFrame_t {
+    int leaf;
+    int next;
+};
+
+// One portal list being walked: the next portal, and the node behind the last one, whose
+// record is prefetched and read on the lane's next turn.
+struct gatherLane_t {
+    int leaf;  // -1 when the lane is idle
     vxDmapNode* node;
     vxDmapPortal* portal;
-    int dist;
+    vxDmapNode* behind;
+    std::vector<int> neighbours;
+};
+
+// The arrays of a flood, kept for the floods of all entities so that they are made once.
+struct floodScratch_t {
+    std::vector<vxDmapNode*> leaves;
+    std::vector<packedLeaf_t> packed;
+    std::vector<int> lists;
+    std::vector<int> distances;
+    std::vector<floodFrame_t> stack;
+    gatherLane_t lanes[GATHER_LANES];
+
+    floodScratch_t() {
+        for (gatherLane_t& lane : lanes) {
+            lane.neighbours.reserve(LANE_RESERVE);
+        }
+    }
 };
 
 bool EntersFlood(const vxDmapNode* node) { return node->floodDistance == 0 && !node->opaque; }
@@ -39,36 +82,128 @@ bool SkippedLight(const vxDict& keys) {
     return material && material->fogLight;
 }
 
-}  // namespace
+// A gathered leaf is marked with its index, negated and less one, until the flood gives it its
+// distance: no distance is negative.
+int GatheredIndex(const vxDmapNode* node) { return node->floodDistance < 0 ? -node->floodDistance - 1 : -1; }
 
-void FloodLeafDistances_r(vxDmapNode* node, int dist) {
-    if (!EntersFlood(node)) {
-        return;
+void AddGatheredLeaf(vxDmapNode* node, floodScratch_t& scratch) {
+    node->floodDistance = -static_cast<int>(scratch.leaves.size()) - 1;
+    scratch.leaves.push_back(node);
+    scratch.packed.push_back({0, 0});
+    __builtin_prefetch(node->portals);
+}
+
+// The index of the node behind a portal, gathered now if it is new; -1 when the flood cannot
+// enter it.
+int NeighbourIndex(vxDmapNode* other, floodScratch_t& scratch) {
+    const int index = GatheredIndex(other);
+    if (index >= 0 || !EntersFlood(other)) {
+        return index;
     }
-    std::vector<floodFrame_t> stack;
-    node->floodDistance = dist;
-    floodedLeafs++;
-    stack.push_back({node, node->portals, dist});
+    AddGatheredLeaf(other, scratch);
+    return static_cast<int>(scratch.leaves.size()) - 1;
+}
+
+// One turn of a lane: reads the node behind its last portal, prefetched on its last turn, and
+// steps to the next portal, prefetching the next portal and the node behind this one. False
+// once the list is done.
+bool StepLane(gatherLane_t& lane, floodScratch_t& scratch) {
+    if (lane.behind) {
+        const int index = NeighbourIndex(lane.behind, scratch);
+        if (index >= 0) {
+            lane.neighbours.push_back(index);
+        }
+        lane.behind = nullptr;
+    }
+    vxDmapPortal* p = lane.portal;
+    if (!p) {
+        return false;
+    }
+    const int s = p->nodes[1] == lane.node;
+    lane.behind = p->nodes[!s];
+    lane.portal = p->next[s];
+    __builtin_prefetch(lane.behind);
+    __builtin_prefetch(lane.portal);
+    return true;
+}
+
+void FinishLane(gatherLane_t& lane, floodScratch_t& scratch) {
+    packedLeaf_t& packed = scratch.packed[static_cast<size_t>(lane.leaf)];
+    packed.first = static_cast<int>(scratch.lists.size());
+    scratch.lists.insert(scratch.lists.end(), lane.neighbours.begin(), lane.neighbours.end());
+    packed.end = static_cast<int>(scratch.lists.size());
+    lane.neighbours.clear();
+    lane.leaf = -1;
+}
+
+// Gathers every leaf the flood can reach from the start, with its packed list; the start is
+// leaf 0. The lanes take the gathered leaves in order and walk their lists in turns.
+void GatherReachableLeaves(vxDmapNode* start, floodScratch_t& scratch) {
+    scratch.leaves.clear();
+    scratch.packed.clear();
+    scratch.lists.clear();
+    AddGatheredLeaf(start, scratch);
+    size_t waiting = 0;  // the first gathered leaf no lane has taken
+    int busy = 0;
+    for (gatherLane_t& lane : scratch.lanes) {
+        lane.leaf = -1;
+    }
+    do {
+        for (gatherLane_t& lane : scratch.lanes) {
+            if (lane.leaf < 0) {
+                if (waiting == scratch.leaves.size()) {
+                    continue;
+                }
+                lane.leaf = static_cast<int>(waiting);
+                lane.node = scratch.leaves[waiting++];
+                lane.portal = lane.node->portals;
+                lane.behind = nullptr;
+                busy++;
+            }
+            if (!StepLane(lane, scratch)) {
+                FinishLane(lane, scratch);
+                busy--;
+            }
+        }
+    } while (busy > 0 || waiting < scratch.leaves.size());
+}
+
+// Depth first from leaf 0 at the given distance, trying each leaf's neighbours in list order.
+void FloodPackedLeaves(int dist, floodScratch_t& scratch) {
+    std::vector<int>& distances = scratch.distances;
+    distances.assign(scratch.leaves.size(), 0);
+    std::vector<floodFrame_t>& stack = scratch.stack;
+    stack.clear();
+    distances[0] = dist;
+    stack.push_back({0, scratch.packed[0].first});
     while (!stack.empty()) {
         floodFrame_t& top = stack.back();
-        vxDmapPortal* p = top.portal;
-        if (!p) {
+        if (top.next == scratch.packed[static_cast<size_t>(top.leaf)].end) {
             stack.pop_back();
             continue;
         }
-        const int s = p->nodes[1] == top.node;
-        top.portal = p->next[s];
-        vxDmapNode* other = p->nodes[!s];
-        if (EntersFlood(other)) {
-            const int d = top.dist + 1;
-            other->floodDistance = d;
-            floodedLeafs++;
-            stack.push_back({other, other->portals, d});
+        const int other = scratch.lists[static_cast<size_t>(top.next++)];
+        if (distances[static_cast<size_t>(other)] == 0) {
+            distances[static_cast<size_t>(other)] = distances[static_cast<size_t>(top.leaf)] + 1;
+            stack.push_back({other, scratch.packed[static_cast<size_t>(other)].first});
         }
     }
 }
 
-bool PlaceEntityInLeaf(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity) {
+void FloodLeafDistances(vxDmapNode* node, int dist, floodScratch_t& scratch) {
+    if (!EntersFlood(node)) {
+        return;
+    }
+    GatherReachableLeaves(node, scratch);
+    FloodPackedLeaves(dist, scratch);
+    const std::vector<vxDmapNode*>& leaves = scratch.leaves;
+    for (size_t i = 0; i < leaves.size(); i++) {
+        leaves[i]->floodDistance = scratch.distances[i];
+    }
+    floodedLeafs += static_cast<int>(leaves.size());
+}
+
+bool PlaceEntity(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch) {
     while (node->planeNum != -1) {
         const float d = dmapGlobals.planes[node->planeNum].Distance(origin);
         node = d < 0.0f ? node->children[1] : node->children[0];
@@ -77,8 +212,20 @@ bool PlaceEntityInLeaf(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* ent
         return false;
     }
     node->floodEntity = entity;
-    FloodLeafDistances_r(node, 1);
+    FloodLeafDistances(node, 1, scratch);
     return true;
+}
+
+}  // namespace
+
+void FloodLeafDistances_r(vxDmapNode* node, int dist) {
+    floodScratch_t scratch;
+    FloodLeafDistances(node, dist, scratch);
+}
+
+bool PlaceEntityInLeaf(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity) {
+    floodScratch_t scratch;
+    return PlaceEntity(node, origin, entity, scratch);
 }
 
 bool FloodEntities(vxDmapTree* tree) {
@@ -87,6 +234,7 @@ bool FloodEntities(vxDmapTree* tree) {
     floodedLeafs = 0;
     bool placed = false;
     bool reported = false;
+    floodScratch_t scratch;
     for (int i = 1; i < dmapGlobals.numEntities; i++) {
         const vxDict& keys = dmapGlobals.entities[i].mapEntity->epairs;
         vxVec3 origin;
@@ -99,7 +247,7 @@ bool FloodEntities(vxDmapTree* tree) {
         if (SkippedLight(keys)) {
             continue;
         }
-        if (PlaceEntityInLeaf(tree->headNode, origin, &dmapGlobals.entities[i])) {
+        if (PlaceEntity(tree->headNode, origin, &dmapGlobals.entities[i], scratch)) {
             placed = true;
         }
         if (tree->outsideNode.floodDistance != 0 && !reported) {

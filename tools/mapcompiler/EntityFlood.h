@@ -13,7 +13,8 @@ struct vxDmapTree;
 // False when no entity could be placed or the flood reached the outside.
 bool FloodEntities(vxDmapTree* tree);
 bool PlaceEntityInLeaf(vxDmapNode* headNode, const vxVec3& origin, vxDmapEntity* entity);
-// Depth first in portal-list order, on a stack of its own rather than the call stack.
+// Depth first in portal-list order, on a stack of its own rather than the call stack, over
+// packed lists of the reachable leaves gathered first.
 void FloodLeafDistances_r(vxDmapNode* node, int dist);
 void FillOutside(vxDmapEntity* e);
 void FillOutsideLeafs_r(vxDmapNode* node);

@@ -390,6 +390,66 @@ TEST_F(FloodStackTest, TheStackGivesTheDistancesOfTheRecursion) {
     EXPECT_EQ(world->tree->outsideNode.floodDistance, 0);  // sealed
 }
 
+struct recursionCase_t {
+    const char* what;
+    vxBoxMap map;
+    std::vector<vxVec3> starts;  // flooded in turn, as entities are
+    bool leaks;
+    int reached;  // at least
+};
+
+vxBoxMap LeakingGrid() {
+    vxBoxMap map = vxBoxMapRoomsGrid(300);
+    map.entities[0].brushes.erase(map.entities[0].brushes.begin());  // the first room's floor
+    return map;
+}
+
+vxBoxMap TwoSealedRooms() {
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(256, 256, 128), 16, "textures/two_rooms/wall");
+    map.AddRoom(0, vxVec3(512, 0, 0), vxVec3(768, 256, 128), 16, "textures/two_rooms/wall");
+    return map;
+}
+
+// Leaks, several floods on one tree, a start already flooded and one inside a wall: the leaves
+// reached and their distances are those of the recursion in portal-list order.
+TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
+    const recursionCase_t cases[] = {
+        {"a leaking grid", LeakingGrid(), {vxVec3(128, 128, 32), vxVec3(600, 400, 32)}, true, 200},
+        {"two sealed rooms",
+         TwoSealedRooms(),
+         {vxVec3(128, 128, 32), vxVec3(640, 128, 32), vxVec3(64, 64, 32), vxVec3(264, 128, 32)},
+         false,
+         2},
+    };
+    for (const recursionCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxDmapEntity* world = CompileToFilter(c.map);
+        vxDmapNode* head = world->tree->headNode;
+        std::vector<vxDmapNode*> leaves;
+        Leaves(head, leaves);
+        leaves.push_back(&world->tree->outsideNode);
+        for (const vxVec3& start : c.starts) {
+            FloodLeafDistances_r(LeafForPoint(head, start), 1);
+        }
+        std::vector<int> ours;
+        for (vxDmapNode* leaf : leaves) {
+            ours.push_back(leaf->floodDistance);
+            leaf->floodDistance = 0;
+        }
+        for (const vxVec3& start : c.starts) {
+            Recursive(LeafForPoint(head, start), 1);
+        }
+        int reached = 0;
+        for (size_t i = 0; i < leaves.size(); i++) {
+            EXPECT_EQ(ours[i], leaves[i]->floodDistance) << i;
+            reached += ours[i] != 0;
+        }
+        EXPECT_GE(reached, c.reached);
+        EXPECT_EQ(world->tree->outsideNode.floodDistance != 0, c.leaks);
+    }
+}
+
 TEST_F(FloodStackTest, ABrushWithSeveralAreaPortalSidesKeepsTheFirst) {
     vxBoxMap map = vxBoxMapTwoRooms();
     vxBoxMap::brush_t& doorway = map.entities[0].brushes[9];
