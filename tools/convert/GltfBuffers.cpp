@@ -38,13 +38,6 @@ void SizeBuffer(vxGltfBuffer& buffer, int number) {
     buffer.data.SetNum(buffer.byteLength);
 }
 
-float LittleFloat(const uint8_t* p) {
-    const uint32_t bits = GltfLittleU32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-
 // Toward zero as an unsigned value; NaN, negatives and values past the range saturate.
 uint32_t FloatToUnsignedSat(float f) {
     if (!(f > 0.0f)) {
@@ -381,7 +374,7 @@ bool vxGltfAccessorView::ReadOtherTriangle(int e, int32_t out[3]) const {
     }
     for (int k = 0; k < 3; k++) {
         const uint8_t* c = p + k * size;
-        out[k] = accessor->componentType == GLTF_FLOAT ? static_cast<int32_t>(FloatToUnsignedSat(LittleFloat(c)))
+        out[k] = accessor->componentType == GLTF_FLOAT ? static_cast<int32_t>(FloatToUnsignedSat(GltfLittleF32(c)))
                                                        : IntComponent(c, accessor->componentType);
     }
     return true;
@@ -417,6 +410,6 @@ void vxGltfAccessorView::ReadOtherInts(const uint8_t* p, int n, int32_t* out) co
     const int size = GltfComponentSize(type);
     for (int k = 0; k < n; k++) {
         const uint8_t* c = p + k * size;
-        out[k] = type == GLTF_FLOAT ? vxMath::FloatToIntSat(LittleFloat(c)) : IntComponent(c, type);
+        out[k] = type == GLTF_FLOAT ? vxMath::FloatToIntSat(GltfLittleF32(c)) : IntComponent(c, type);
     }
 }

@@ -412,8 +412,7 @@ struct gltfFittedView_t {
         }
         const uint8_t* p = At(e);
         for (int k = 0; k < n; k++) {
-            const uint32_t bits = GltfLittleU32(p + 4 * k);
-            memcpy(&out[k], &bits, sizeof(bits));
+            out[k] = GltfLittleF32(p + 4 * k);
         }
         return true;
     }
@@ -671,12 +670,7 @@ struct gltfPlainSkin_t {
           count(s.count),
           limit(s.limit) {}
 
-    float Float(const uint8_t* p) const {
-        const uint32_t bits = GltfLittleU32(p);
-        float f;
-        memcpy(&f, &bits, sizeof(f));
-        return f;
-    }
+    static float Float(const uint8_t* p) { return GltfLittleF32(p); }
     // As VertexWeights: the weights up to the first zero of the four.
     int Weights(int v, float out[4]) const {
         const uint8_t* p = weights + v * weightStride;

@@ -239,6 +239,14 @@ inline uint32_t GltfLittleU32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+// A float stored little-endian, whatever the host.
+inline float GltfLittleF32(const uint8_t* p) {
+    const uint32_t bits = GltfLittleU32(p);
+    float f;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
 // Finds the bytes of an accessor's elements; borrows the reader's records.
 class vxGltfAccessorView {
 public:
