@@ -1,6 +1,6 @@
 // vxList: the engine's growable array. Its size grows in steps of the granularity and is
-// released only by Clear and Resize; elements are always constructed objects held in a new[]
-// array, so element types with their own storage (strings) are copied by assignment.
+// released only by Clear and Resize; elements are constructed objects (SetNumUninitialized
+// aside), so element types with their own storage (strings) are copied by assignment.
 //
 // Growing by a fixed step would copy the whole list every few appends, so filling a large list
 // would cost the square of its length. Append and SetNum therefore reserve geometrically
@@ -11,10 +11,18 @@
 #define VX_CORE_LIB_LIST_H
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 #include "core/lib/Lib.h"
+
+// Element types whose lists may be sized unconstructed (SetNumUninitialized): plain records that
+// their writers set whole, each named by a specialisation beside it.
+template <class T>
+struct vxListUnconstructedRecords : std::false_type {};
 
 template <class T>
 class vxList {
@@ -54,6 +62,10 @@ public:
     // SetNum would assign it again. A plain type (a byte, an int) holds no set value until it
     // is written. 0 or less empties the list.
     void SetNumToWrite(int newNum);
+    // SetNumToWrite without even the one construction, for plain records (trivially copyable,
+    // nothing to destroy) whose every field the caller then writes: a record with default
+    // member values would otherwise be filled with them only to be written over.
+    void SetNumUninitialized(int newNum);
     bool RemoveIndex(int index);
     void Sort(cmp_t* compare);
 
@@ -63,6 +75,14 @@ private:
     int granularity;
     T* list;
     int capacity;  // constructed elements in list; size <= capacity
+
+    // The records that may be handed out unconstructed live in storage from operator new[] with
+    // their elements constructed in it, so that such storage is freed the same way as any
+    // other; every other type in new[] arrays.
+    static const bool RAW_STORAGE = vxListUnconstructedRecords<T>::value;
+    // Storage for them (freed by operator delete[]), with n default-initialised elements or none.
+    static T* AllocateConstructed(int n);
+    static T* AllocateUnconstructed(int n);
 
     // Sets size to newSize (more than size), within the reserve when it fits.
     void Grow(int newSize);
@@ -93,7 +113,11 @@ vxList<T>& vxList<T>::operator=(const vxList& other) {
     size = other.size;
     granularity = other.granularity;
     if (size != 0) {
-        list = new T[size];
+        if constexpr (RAW_STORAGE) {
+            list = AllocateConstructed(size);
+        } else {
+            list = new T[size];
+        }
         capacity = size;
         for (int i = 0; i < num; i++) {
             list[i] = other.list[i];
@@ -104,7 +128,11 @@ vxList<T>& vxList<T>::operator=(const vxList& other) {
 
 template <class T>
 void vxList<T>::Clear() {
-    delete[] list;
+    if constexpr (RAW_STORAGE) {
+        ::operator delete[](list);
+    } else {
+        delete[] list;
+    }
     list = nullptr;
     num = 0;
     size = 0;
@@ -140,12 +168,20 @@ void vxList<T>::Resize(int newSize) {
     if (num > size) {
         num = size;
     }
-    list = new T[size];
+    if constexpr (RAW_STORAGE) {
+        list = AllocateConstructed(size);
+    } else {
+        list = new T[size];
+    }
     capacity = size;
     for (int i = 0; i < num; i++) {
         list[i] = oldList[i];
     }
-    delete[] oldList;
+    if constexpr (RAW_STORAGE) {
+        ::operator delete[](oldList);
+    } else {
+        delete[] oldList;
+    }
 }
 
 // The slots between size and capacity were constructed with the array and never written
@@ -165,12 +201,20 @@ void vxList<T>::Grow(int newSize) {
         reserve = 0x7fffffff;
     }
     T* oldList = list;
-    list = new T[reserve];
+    if constexpr (RAW_STORAGE) {
+        list = AllocateConstructed(static_cast<int>(reserve));
+    } else {
+        list = new T[reserve];
+    }
     capacity = static_cast<int>(reserve);
     for (int i = 0; i < num; i++) {
         list[i] = std::move(oldList[i]);
     }
-    delete[] oldList;
+    if constexpr (RAW_STORAGE) {
+        ::operator delete[](oldList);
+    } else {
+        delete[] oldList;
+    }
     size = newSize;
 }
 
@@ -245,10 +289,57 @@ void vxList<T>::SetNumToWrite(int newNum) {
     if (newNum <= 0) {
         return;
     }
-    list = new T[newNum];
+    if constexpr (RAW_STORAGE) {
+        list = AllocateConstructed(newNum);
+    } else {
+        list = new T[newNum];
+    }
     capacity = newNum;
     size = newNum;
     num = newNum;
+}
+
+// Tests set a byte here that SetNumUninitialized stores over the storage it hands out, so that
+// a field a writer leaves unset shows in what it writes; below 0, the storage stays as the
+// allocator gave it.
+inline int vxListUninitializedFill = -1;
+
+template <class T>
+void vxList<T>::SetNumUninitialized(int newNum) {
+    static_assert(RAW_STORAGE, "only records named by vxListUnconstructedRecords are handed out unconstructed");
+    Clear();
+    if (newNum <= 0) {
+        return;
+    }
+    list = AllocateUnconstructed(newNum);
+    if (vxListUninitializedFill >= 0) {
+        memset(static_cast<void*>(list), vxListUninitializedFill, sizeof(T) * static_cast<size_t>(newNum));
+    }
+    capacity = newNum;
+    size = newNum;
+    num = newNum;
+}
+
+template <class T>
+T* vxList<T>::AllocateUnconstructed(int n) {
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value &&
+                      alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "a record handed out unconstructed is plain: copied as bytes, nothing to destroy");
+    VX_ASSERT(n > 0);
+    // The check new[] makes itself: a count whose bytes wrap throws rather than allocating short.
+    if (static_cast<size_t>(n) > static_cast<size_t>(-1) / sizeof(T)) {
+        throw std::bad_array_new_length();
+    }
+    return static_cast<T*>(::operator new[](sizeof(T) * static_cast<size_t>(n)));
+}
+
+template <class T>
+T* vxList<T>::AllocateConstructed(int n) {
+    T* elements = AllocateUnconstructed(n);
+    for (int i = 0; i < n; i++) {
+        new (elements + i) T;  // default-initialised, as new T[n] would leave it
+    }
+    return elements;
 }
 
 // Returns false, changing nothing, for an index outside 0 to num - 1.

@@ -37,6 +37,14 @@ struct vxMd5ConvertWeight {
     vxVec3 offset = vxVec3(0.0f, 0.0f, 0.0f);  // in the joint's space
 };
 
+// Converters that write every field of these size their lists without the default fill.
+template <>
+struct vxListUnconstructedRecords<vxMd5ConvertVert> : std::true_type {};
+template <>
+struct vxListUnconstructedRecords<vxMd5ConvertTri> : std::true_type {};
+template <>
+struct vxListUnconstructedRecords<vxMd5ConvertWeight> : std::true_type {};
+
 struct vxMd5ConvertSubMesh {
     vxStr name;  // the source group's name; never written
     vxStr shader;

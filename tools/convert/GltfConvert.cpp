@@ -644,6 +644,7 @@ inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfRea
                                              verts[m], weightsWritten, weights + weightsWritten);
         VX_ASSERT(weightsWritten <= sub.weights.Num());
     }
+    VX_ASSERT(weightsWritten == sub.weights.Num());
 }
 
 // The usual layout, read straight from the bytes without a call per element: unsigned int
@@ -821,6 +822,7 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         written += w;
         VX_ASSERT(written <= sub.weights.Num());
     }
+    VX_ASSERT(written == sub.weights.Num());
 }
 
 // Four joints a vertex, the usual count, gets a copy of each pass with the count fixed.
@@ -943,7 +945,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         // and numbered by it; a refused primitive takes its sub-mesh away again.
         const int numMeshes = mesh.meshes.Num();
         vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
-        sub.tris.SetNumToWrite(count / 3);
+        sub.tris.SetNumUninitialized(count / 3);
         int numVerts = 0, numWeights = 0;
         if (!NumberSkinnedCorners(source, p, n, numPositions, numPositions > 0 ? &vertexState[0] : nullptr,
                                   source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
@@ -953,8 +955,9 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             continue;
         }
         sub.shader = materials[prim.material];
-        sub.verts.SetNumToWrite(numVerts);
-        sub.weights.SetNumToWrite(numWeights);
+        // The writers set every field of every vertex and weight they were counted for.
+        sub.verts.SetNumUninitialized(numVerts);
+        sub.weights.SetNumUninitialized(numWeights);
         WriteSkinnedVerts(*this, *skin, source, numVerts > 0 ? &sources[0] : nullptr, shift, transform, frames, sub);
     }
     return true;

@@ -205,7 +205,8 @@ __attribute__((noinline)) void NumberSubMesh(const vxIqmReader& reader, vxMd5Con
     // A vertex is listed at most once.
     used.SetNumToWrite(limit);
     iqmNumbering_t numbering{a, reader.joints.Num(), number, used.Num() > 0 ? &used[0] : nullptr};
-    sub.tris.SetNumToWrite(end - first);
+    // Cut to the triangles written below.
+    sub.tris.SetNumUninitialized(end - first);
     vxMd5ConvertTri* tris = sub.tris.Num() > 0 ? &sub.tris[0] : nullptr;
     const vxIqmTriangle* triangles = a.triangles;
     // Corner k of triangle t numbered into out; false, noted, when it refuses the mesh.
@@ -245,8 +246,9 @@ __attribute__((noinline)) void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5
     const iqmVertexArrays_t a(reader);
     const bool transformed = transform.Any();
     const vxConvertBindColumns* binds = bindList.Num() > 0 ? &bindList[0] : nullptr;
-    sub.verts.SetNumToWrite(used.Num());
-    sub.weights.SetNumToWrite(numWeights);
+    // Every field of each vertex and of each weight numbering counted is written below.
+    sub.verts.SetNumUninitialized(used.Num());
+    sub.weights.SetNumUninitialized(numWeights);
     vxMd5ConvertVert* verts = sub.verts.Num() > 0 ? &sub.verts[0] : nullptr;
     vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
     int written = 0;
@@ -258,6 +260,7 @@ __attribute__((noinline)) void MakeSubMeshVerts(const vxIqmReader& reader, vxMd5
         MakeVertex(reader, a, v, n, binds, transform, transformed, shift, verts[m], written, weights + written);
         written += n;
     }
+    VX_ASSERT(written == numWeights);
 }
 
 }  // namespace

@@ -3,12 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/lib/LinkList.h"
 #include "core/lib/List.h"
 #include "core/lib/StaticList.h"
 #include "core/lib/Str.h"
+
+namespace {
+
+struct defaultedRecord_t {
+    int32_t number = 7;
+    float value = 1.5f;
+};
+
+}  // namespace
+
+template <>
+struct vxListUnconstructedRecords<defaultedRecord_t> : std::true_type {};
 
 namespace {
 
@@ -555,6 +568,43 @@ TEST(ListInsertSetNum, SetNumToWriteConstructsEachElementOnce) {
     bytes.SetNumToWrite(3);
     bytes.SetNumToWrite(-1);
     EXPECT_EQ(bytes.Num(), 0);
+}
+
+// Sizing unconstructed hands out exactly that many records as the storage came (here the test
+// fill, which the converters' tests rely on), and the list grows on from there with slots that
+// hold the records' default values, not what the unconstructed storage held.
+TEST(ListInsertSetNum, SetNumUninitializedLeavesTheRecordsUnsetAndGrowsOnLikeAnyList) {
+    vxList<defaultedRecord_t> records(8);
+    records.Append(defaultedRecord_t());
+    vxListUninitializedFill = 0x5A;
+    records.SetNumUninitialized(40);
+    vxListUninitializedFill = -1;
+    ASSERT_EQ(records.Num(), 40);
+    EXPECT_EQ(records.NumAllocated(), 40);
+    EXPECT_EQ(records.GetGranularity(), 8);
+    int32_t pattern;
+    memset(&pattern, 0x5A, sizeof(pattern));
+    for (int i = 0; i < 40; i++) {
+        ASSERT_EQ(records[i].number, pattern) << i;
+        records[i] = {i, 0.25f * i};
+    }
+    records.SetNum(45);  // past the storage: it moves
+    records.SetNum(43);
+    records.SetNum(48);  // within the reserve
+    records.Append(defaultedRecord_t{-1, -1.0f});
+    records.Resize(60);
+    ASSERT_EQ(records.Num(), 49);
+    for (int i = 0; i < 48; i++) {
+        EXPECT_EQ(records[i].number, i < 40 ? i : 7) << i;
+        EXPECT_EQ(records[i].value, i < 40 ? 0.25f * i : 1.5f) << i;
+    }
+    EXPECT_EQ(records[48].number, -1);
+    records.SetNumUninitialized(-1);
+    EXPECT_EQ(records.Num(), 0);
+    EXPECT_EQ(records.NumAllocated(), 0);
+    records.SetNumUninitialized(3);
+    records.SetNumUninitialized(0);
+    EXPECT_EQ(records.Num(), 0);
 }
 
 // Filling far past the granularity: the storage reserves ahead, yet every element stays and the

@@ -1,8 +1,8 @@
 // The converters' written md5 text, byte for byte: the shipped semaphore sources in every format
 // and two generated skinned grids (shared vertices, partial weights, two sub-meshes, more frames
 // than one measuring batch), with and without the transform options, against the files under
-// tests/data/models/converted. A file that differs is written into the test's folder beside
-// its name, for a diff.
+// tests/data/models/converted, also with the unconstructed record storage filled with a pattern.
+// A file that differs is written into the test's folder beside its name, for a diff.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,7 +154,8 @@ std::string GlbGrid(int columns, int rows, int numJoints, int numFrames) {
 typedef int convert_t(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
                       const vxMat3* rotation, const char* saveFolder, float scale);
 
-TEST(ConvertedText, EveryConverterWritesTheSameBytes) {
+// Converts every case and compares each written file with the stored one.
+void ExpectEveryConverterWritesTheStoredBytes() {
     testCommon.Reset();
     vxConvertFiles files;
     vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
@@ -219,6 +220,19 @@ TEST(ConvertedText, EveryConverterWritesTheSameBytes) {
                 std::ofstream(diffName, std::ios::binary) << written.second;
             }
         }
+    }
+}
+
+TEST(ConvertedText, EveryConverterWritesTheSameBytes) { ExpectEveryConverterWritesTheStoredBytes(); }
+
+// The mesh records some converters size without constructing hold a pattern here before they
+// are written, so a field a converter leaves unset changes the written text.
+TEST(ConvertedText, RecordsSizedUnconstructedAreWrittenWhole) {
+    for (const int fill : {0xA5, 0xFF}) {
+        SCOPED_TRACE(fill);
+        vxListUninitializedFill = fill;
+        ExpectEveryConverterWritesTheStoredBytes();
+        vxListUninitializedFill = -1;
     }
 }
 
