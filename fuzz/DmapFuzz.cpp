@@ -303,7 +303,7 @@ bool OnAPortal_r(const vxDmapNode* node, const vxVec3& point) {
         return OnAPortal_r(node->children[0], point) || OnAPortal_r(node->children[1], point);
     }
     for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
-        const vxVec3 centre = p->winding->GetCenter();
+        const vxVec3 centre = PortalCold(p).winding->GetCenter();
         if ((centre - point).Length() < 0.01f + centre.Length() * 1e-6f) {
             return true;
         }

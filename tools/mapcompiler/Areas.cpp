@@ -38,7 +38,7 @@ void ResetLeafAreas_r(vxDmapNode* node) {
 }
 
 bool Portal_EntityFlood(const vxDmapPortal* p) {
-    if (!p->splitNode) {
+    if (!PortalCold(p).splitNode) {
         return false;
     }
     if (p->nodes[0]->planeNum != -1 || p->nodes[1]->planeNum != -1) {
@@ -48,7 +48,8 @@ bool Portal_EntityFlood(const vxDmapPortal* p) {
 }
 
 vxDmapBrushSide* FindSideForPortal(const vxDmapPortal* p) {
-    const int planeNum = p->splitNode ? p->splitNode->planeNum : -1;
+    const vxDmapNode* split = PortalCold(p).splitNode;
+    const int planeNum = split ? split->planeNum : -1;
     for (int i = 0; i < 2; i++) {
         for (const vxDmapBrush* b = p->nodes[i]->brushes; b; b = b->next) {
             if (!(b->contents & CONTENTS_AREAPORTAL_BIT)) {
@@ -148,7 +149,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
         }
         vxDmapBrushSide* side = FindSideForPortal(p);
         if (!side) {
-            common->Warning("FindSideForPortal failed at %s", p->winding->GetCenter().ToString(2));
+            common->Warning("FindSideForPortal failed at %s", PortalCold(p).winding->GetCenter().ToString(2));
             continue;
         }
         if (!side->visibleWinding) {
@@ -167,7 +168,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
             common->Error("CollectAreaPortals_r: more than %i inter-area portals", MAX_INTER_AREA_PORTALS);
         }
         vxDmapAreaPortal& ap = areaPortalTable[areaPortalCount++];
-        const bool sameFacing = side->planeNum == p->splitNode->planeNum;
+        const bool sameFacing = side->planeNum == PortalCold(p).splitNode->planeNum;
         ap.area0 = sameFacing ? a0 : a1;
         ap.area1 = sameFacing ? a1 : a0;
         ap.side = side;

@@ -11,17 +11,24 @@ namespace {
 const size_t LINE_SIZE = 64;
 // Records are laid at multiples of half a line, so that the first half of each stays on one.
 const size_t SLOT_ALIGNMENT = 32;
-const size_t BLOCK_SIZE = 1 << 20;
+
+size_t SlotSize(size_t recordSize) { return (recordSize + SLOT_ALIGNMENT - 1) / SLOT_ALIGNMENT * SLOT_ALIGNMENT; }
 
 }  // namespace
 
-vxDmapPool::vxDmapPool(size_t recordSize)
-    : slotSize((recordSize + SLOT_ALIGNMENT - 1) / SLOT_ALIGNMENT * SLOT_ALIGNMENT),
+vxDmapPool::vxDmapPool(size_t recordSize, size_t coldSize)
+    : slotSize(SlotSize(recordSize)),
+      blockRecords(BLOCK_SIZE / slotSize),
       unused(nullptr),
       unusedEnd(nullptr),
       freed(nullptr),
       inUse(0) {
     VX_ASSERT(slotSize <= BLOCK_SIZE);
+    if (coldSize) {
+        // Both halves in slots of one size: the cold slot of a record is then half a block on.
+        VX_ASSERT(slotSize == SLOT_ALIGNMENT && SlotSize(coldSize) == SLOT_ALIGNMENT);
+        blockRecords = COLD_OFFSET / slotSize;
+    }
 }
 
 vxDmapPool::~vxDmapPool() { FreeBlocks(); }
@@ -40,7 +47,7 @@ void* vxDmapPool::Alloc() {
         }
         blocks.push_back(block);
         unused = block;
-        unusedEnd = block + BLOCK_SIZE / slotSize * slotSize;
+        unusedEnd = block + blockRecords * slotSize;
     }
     void* record = unused;
     unused += slotSize;

@@ -8,7 +8,6 @@
 
 #include "core/geometry/Winding.h"
 #include "core/lib/Heap.h"
-#include "tools/mapcompiler/DmapPool.h"
 
 vxDmapState dmapGlobals;
 
@@ -169,7 +168,7 @@ void ReleaseDmapNode(vxDmapNode* node) {
 }
 
 vxDmapPool& DmapPortalPool() {
-    static vxDmapPool pool(sizeof(vxDmapPortal));
+    static vxDmapPool pool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
     return pool;
 }
 

@@ -10,6 +10,7 @@
 #include "core/lib/List.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
+#include "tools/mapcompiler/DmapPool.h"
 #include "tools/mapcompiler/PlaneTable.h"
 
 class vxMapFile;
@@ -63,13 +64,26 @@ struct vxDmapPrimitive {
 
 struct vxDmapNode;
 
+// What the walks of the portal lists and the flood read: half a line. The rest lies in the
+// portal's cold part (PortalCold), which the pool keeps apart.
 struct vxDmapPortal {
-    vxPlane plane;
-    vxDmapNode* splitNode;  // null for the outside-box portals
     vxDmapNode* nodes[2];   // front, back
     vxDmapPortal* next[2];  // next portal in the list of nodes[0] and of nodes[1]
+};
+
+struct vxDmapPortalCold {
+    vxPlane plane;
+    vxDmapNode* splitNode;  // null for the outside-box portals
     vxWinding* winding;     // owned
 };
+
+// The cold part of a portal from NewDmapPortal.
+inline vxDmapPortalCold& PortalCold(vxDmapPortal* p) {
+    return *reinterpret_cast<vxDmapPortalCold*>(reinterpret_cast<char*>(p) + vxDmapPool::COLD_OFFSET);
+}
+inline const vxDmapPortalCold& PortalCold(const vxDmapPortal* p) {
+    return *reinterpret_cast<const vxDmapPortalCold*>(reinterpret_cast<const char*>(p) + vxDmapPool::COLD_OFFSET);
+}
 
 struct vxDmapEntity;
 
@@ -200,10 +214,10 @@ void DeleteDmapBrushList(vxDmapBrush* brushes);
 int CountDmapBrushes(const vxDmapBrush* brushes);
 vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush);
 vxDmapTree* NewDmapTree();
-// Nodes and portals come from pools of their own, in the order they are made.
+// Nodes and portals come from pools of their own, in the order they are made; a portal's hot
+// and cold parts from one record of its pool.
 vxDmapNode* NewDmapNode();
 void ReleaseDmapNode(vxDmapNode* node);
-class vxDmapPool;
 vxDmapPool& DmapPortalPool();
 // Gives the pools' memory back once no node or portal is left.
 void ReleaseUnusedTreeRecords();

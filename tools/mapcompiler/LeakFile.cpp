@@ -38,13 +38,13 @@ void WriteGLView_r(const vxDmapNode* node, vxFile* file) {
         return;
     }
     for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
-        if (p->nodes[0] != node || !p->splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
+        if (p->nodes[0] != node || !PortalCold(p).splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
             continue;
         }
         if (!node->opaque) {
-            WriteGLWinding(p->winding, file);
+            WriteGLWinding(PortalCold(p).winding, file);
         } else {
-            vxWinding* reversed = p->winding->Reverse();
+            vxWinding* reversed = PortalCold(p).winding->Reverse();
             WriteGLWinding(reversed, file);
             delete reversed;
         }
@@ -83,7 +83,7 @@ void LeakFile(vxDmapTree* tree) {
         if (!next) {
             break;  // a broken distance trail; the line ends at the entity below
         }
-        const vxVec3 mid = next->winding->GetCenter();
+        const vxVec3 mid = PortalCold(next).winding->GetCenter();
         WriteText(file, "%f %f %f\n", mid.x, mid.y, mid.z);
         count++;
         node = nextNode;
@@ -121,7 +121,7 @@ void WriteGLWinding(const vxWinding* w, vxFile* file) {
 }
 
 int PortalOpenSide(const vxDmapPortal* p) {
-    if (!p->splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
+    if (!PortalCold(p).splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
         return 0;
     }
     return p->nodes[0]->opaque ? 2 : 1;

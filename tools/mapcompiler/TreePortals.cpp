@@ -13,6 +13,8 @@
 vxDmapPortal* NewDmapPortal() {
     vxDmapPortal* p = new (DmapPortalPool().Alloc()) vxDmapPortal();
     memset(static_cast<void*>(p), 0, sizeof(*p));
+    vxDmapPortalCold* cold = new (&PortalCold(p)) vxDmapPortalCold();
+    memset(static_cast<void*>(cold), 0, sizeof(*cold));
     return p;
 }
 
@@ -20,7 +22,8 @@ void DeleteDmapPortal(vxDmapPortal* portal) {
     if (!portal) {
         return;
     }
-    delete portal->winding;
+    delete PortalCold(portal).winding;
+    PortalCold(portal).~vxDmapPortalCold();
     portal->~vxDmapPortal();
     DmapPortalPool().Free(portal);
 }
@@ -67,7 +70,7 @@ void RemovePortalFromNode(vxDmapPortal* p, vxDmapNode* node) {
 }
 
 void PrintDmapPortal(const vxDmapPortal* p) {
-    const vxWinding& w = *p->winding;
+    const vxWinding& w = *PortalCold(p).winding;
     for (int i = 0; i < w.GetNumPoints(); i++) {
         common->Printf("(%5.0f,%5.0f,%5.0f)\n", w[i].x, w[i].y, w[i].z);
     }
@@ -88,8 +91,9 @@ void ComputeNodeBounds(vxDmapNode* node) {
     node->bounds.Clear();
     for (vxDmapPortal* p = node->portals; p;) {
         const int s = p->nodes[1] == node;
-        for (int i = 0; p->winding && i < p->winding->GetNumPoints(); i++) {
-            node->bounds.AddPoint(WindingPoint(*p->winding, i));
+        const vxWinding* w = PortalCold(p).winding;
+        for (int i = 0; w && i < w->GetNumPoints(); i++) {
+            node->bounds.AddPoint(WindingPoint(*w, i));
         }
         p = p->next[s];
     }
@@ -103,10 +107,10 @@ void CreateNodePortal(vxDmapNode* node) {
         int s = 0;
         if (p->nodes[0] == node) {
             s = 0;
-            w = w->Clip(p->plane, 0.1f, false);
+            w = w->Clip(PortalCold(p).plane, 0.1f, false);
         } else if (p->nodes[1] == node) {
             s = 1;
-            w = w->Clip(-p->plane, 0.1f, false);
+            w = w->Clip(-PortalCold(p).plane, 0.1f, false);
         } else {
             delete w;
             common->Error("CutNodePortals_r: mislinked portal");
@@ -121,9 +125,10 @@ void CreateNodePortal(vxDmapNode* node) {
         return;
     }
     vxDmapPortal* portal = NewDmapPortal();
-    portal->plane = dmapGlobals.planes[node->planeNum];
-    portal->splitNode = node;
-    portal->winding = w;
+    vxDmapPortalCold& cold = PortalCold(portal);
+    cold.plane = dmapGlobals.planes[node->planeNum];
+    cold.splitNode = node;
+    cold.winding = w;
     AddPortalToNode(portal, node->children[0], node->children[1]);
 }
 
@@ -154,10 +159,11 @@ void SplitNodePortals(vxDmapNode* node) {
         RemovePortalFromNode(p, p->nodes[0]);
         RemovePortalFromNode(p, p->nodes[1]);
 
+        vxDmapPortalCold& cold = PortalCold(p);
         vxWinding* frontPiece = nullptr;
         vxWinding* backPiece = nullptr;
-        if (p->winding) {
-            p->winding->Split(plane, 0.001f, &frontPiece, &backPiece);
+        if (cold.winding) {
+            cold.winding->Split(plane, 0.001f, &frontPiece, &backPiece);
         }
         DropTiny(frontPiece);
         DropTiny(backPiece);
@@ -179,9 +185,10 @@ void SplitNodePortals(vxDmapNode* node) {
         }
         vxDmapPortal* newPortal = NewDmapPortal();
         *newPortal = *p;
-        newPortal->winding = backPiece;
-        delete p->winding;
-        p->winding = frontPiece;
+        PortalCold(newPortal) = cold;
+        PortalCold(newPortal).winding = backPiece;
+        delete cold.winding;
+        cold.winding = frontPiece;
         if (s == 0) {
             AddPortalToNode(p, f, other);
             AddPortalToNode(newPortal, b, other);
@@ -219,17 +226,19 @@ void MakeOuterBoxPortals(vxDmapTree* tree) {
                 plane.d = box[1][i];
             }
             vxDmapPortal* p = NewDmapPortal();
-            p->plane = plane;
-            p->winding = new vxWinding;
-            p->winding->BaseForPlane(plane);
+            vxDmapPortalCold& cold = PortalCold(p);
+            cold.plane = plane;
+            cold.winding = new vxWinding;
+            cold.winding->BaseForPlane(plane);
             AddPortalToNode(p, head, outside);
             portals[n] = p;
         }
     }
     for (int i = 0; i < 6; i++) {
-        for (int j = 0; j < 6 && portals[i]->winding; j++) {
+        vxWinding*& w = PortalCold(portals[i]).winding;
+        for (int j = 0; j < 6 && w; j++) {
             if (j != i) {
-                portals[i]->winding = portals[i]->winding->Clip(planes[j], 0.1f, false);
+                w = w->Clip(planes[j], 0.1f, false);
             }
         }
     }

@@ -1,5 +1,6 @@
 // The tree records' pool: records that never overlap, are reused once freed, and memory that
-// outlives no record it still holds.
+// outlives no record it still holds; with cold parts, each at its fixed distance from the hot
+// part and apart from every other part.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,6 +63,55 @@ TEST(DmapPoolTest, RecordsStayApartAreReusedAndOutliveARelease) {
     EXPECT_EQ(pool.InUse(), 0);
     pool.ReleaseIfUnused();
     Fill(pool.Alloc(), 1);
+}
+
+// Hot and cold parts of records over several blocks, some freed and taken again: every part
+// keeps what was written to it, so no part of one record lies on a part of another.
+TEST(DmapPoolTest, ColdPartsLieApartAtTheirOffset) {
+    const size_t HOT_SIZE = 32, COLD_SIZE = 24;
+    const int SPLIT_RECORDS = 40000;  // three blocks
+    vxDmapPool pool(HOT_SIZE, COLD_SIZE);
+    std::vector<unsigned char*> records;
+    auto fill = [&](unsigned char* hot, int i) {
+        memset(hot, i & 0xff, HOT_SIZE);
+        memset(hot + vxDmapPool::COLD_OFFSET, ~i & 0xff, COLD_SIZE);
+    };
+    auto holds = [&](const unsigned char* hot, int i) {
+        for (size_t k = 0; k < HOT_SIZE; k++) {
+            if (hot[k] != (i & 0xff)) {
+                return false;
+            }
+        }
+        for (size_t k = 0; k < COLD_SIZE; k++) {
+            if (hot[vxDmapPool::COLD_OFFSET + k] != (~i & 0xff)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i < SPLIT_RECORDS; i++) {
+        records.push_back(static_cast<unsigned char*>(pool.Alloc()));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(records.back()) % 32, 0u);
+        fill(records.back(), i);
+    }
+    for (int i = 0; i < SPLIT_RECORDS; i += 3) {
+        pool.Free(records[static_cast<size_t>(i)]);
+    }
+    for (int i = 0; i < SPLIT_RECORDS; i += 3) {
+        records[static_cast<size_t>(i)] = static_cast<unsigned char*>(pool.Alloc());
+        fill(records[static_cast<size_t>(i)], i);
+    }
+    std::set<uintptr_t> parts;
+    for (int i = 0; i < SPLIT_RECORDS; i++) {
+        ASSERT_TRUE(holds(records[static_cast<size_t>(i)], i)) << i;
+        parts.insert(reinterpret_cast<uintptr_t>(records[static_cast<size_t>(i)]));
+        parts.insert(reinterpret_cast<uintptr_t>(records[static_cast<size_t>(i)]) + vxDmapPool::COLD_OFFSET);
+    }
+    EXPECT_EQ(parts.size(), 2u * SPLIT_RECORDS);
+    for (unsigned char* r : records) {
+        pool.Free(r);
+    }
+    pool.ReleaseIfUnused();
 }
 
 }  // namespace

@@ -60,13 +60,13 @@ TEST_F(TreePortalsTest, OneSplitInABox) {
     EXPECT_EQ(Portals(&tree->outsideNode).size(), 10u);
     int splits = 0;
     for (const vxDmapPortal* p : Portals(front)) {
-        if (p->splitNode) {
+        if (PortalCold(p).splitNode) {
             splits++;
-            EXPECT_EQ(p->splitNode, head);
+            EXPECT_EQ(PortalCold(p).splitNode, head);
             EXPECT_EQ(p->nodes[0], front);
             EXPECT_EQ(p->nodes[1], back);
-            EXPECT_NEAR(p->winding->GetArea(), 144.0f * 144.0f, 0.5f);
-            EXPECT_EQ(p->plane, vxPlane(1, 0, 0, 0));
+            EXPECT_NEAR(PortalCold(p).winding->GetArea(), 144.0f * 144.0f, 0.5f);
+            EXPECT_EQ(PortalCold(p).plane, vxPlane(1, 0, 0, 0));
         } else {
             EXPECT_EQ(p->nodes[1], &tree->outsideNode);
         }
@@ -162,7 +162,7 @@ TEST_F(TreePortalsTest, TheRoomsLeafGraphIsConsistent) {
             ASSERT_NE(other, n);
             const std::vector<const vxDmapPortal*> back = Portals(other);
             EXPECT_NE(std::find(back.begin(), back.end(), p), back.end());
-            EXPECT_FALSE(p->winding->IsTiny());
+            EXPECT_FALSE(PortalCold(p).winding->IsTiny());
         }
     }
     EXPECT_GT(leaves, 6);
