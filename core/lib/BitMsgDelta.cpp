@@ -23,16 +23,11 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       mirrorEnd(0),
       deltaBit(0),
       deltaEnd(0),
-      deltaCleared(0),
       baseCopied(false),
       mirrorNewData(nullptr),
       mirrorDeltaOut(nullptr),
       mirrorDeltaIn(nullptr),
-      deltaWordEnd(0),
-      compareEnd(0) {}
-
-// A typical entity's delta clears its bytes in one piece.
-static const int DELTA_CLEAR_AHEAD = 64;
+      deltaWordEnd(0) {}
 
 // The delta of a base read alone: every field unchanged, for a state of up to 4096 fields.
 static const byte NO_DELTA_BITS[512] = {};
@@ -65,18 +60,25 @@ void vxBitMsgDelta::StartMirror(bool writing) {
     const int room = base->maxSize < newBase->maxSize ? base->maxSize : newBase->maxSize;
     // A field starting in byte room - 8 or before may end anywhere in its word.
     const int64_t wordEnd = (static_cast<int64_t>(room) - 7) * 8;
-    const int64_t end = held < wordEnd ? held : wordEnd;
-    if (end <= 0) {
-        return;
-    }
+    int64_t end = held < wordEnd ? held : wordEnd;
     if (writing) {
         // Unchanged fields leave their clear bits uncleared until a change or the end.
         deltaBit = delta->BitsWritten();
-        deltaEnd = static_cast<int64_t>(delta->maxSize) * 8;
-        deltaCleared = (deltaBit + 7) >> 3;
+        deltaEnd = INT64_MAX;
+        // A mirrored field puts at most three delta bits for each of its own, and a change stores
+        // a word from the delta's byte at its bit: bounding the fields bounds the delta, so that
+        // no field checks its room.
+        const int64_t deltaRoom = (static_cast<int64_t>(delta->maxSize) - 8) * 8 - deltaBit;
+        const int64_t deltaFieldsEnd = deltaRoom > 0 ? deltaRoom / 3 : 0;
+        end = end < deltaFieldsEnd ? end : deltaFieldsEnd;
     } else {
         deltaBit = delta->BitsRead();
         deltaEnd = static_cast<int64_t>(delta->curSize) * 8;
+    }
+    if (end <= 0) {
+        deltaBit = 0;
+        deltaEnd = 0;
+        return;
     }
     baseCopied = false;
     mirrorNewData = newBase->writeData;
@@ -86,6 +88,22 @@ void vxBitMsgDelta::StartMirror(bool writing) {
     deltaWordEnd = (static_cast<int64_t>(delta->maxSize) - 7) * 8;
     mirrorData = base->readData;
     mirrorEnd = end;
+    if (writing) {
+        PrepareWriteMirror(end);
+    }
+}
+
+// The base's bytes are copied whole, as a state written through the mirror nearly always
+// differs from its base (an unchanged one is found by comparing first). The bytes the mirrored
+// changes store words over past these are above every mirrored field, so they need nothing.
+void vxBitMsgDelta::PrepareWriteMirror(int64_t end) {
+    memmove(mirrorNewData, mirrorData, static_cast<size_t>((end + 7) >> 3));
+    const int64_t written = (deltaBit + 7) >> 3;
+    const int64_t reach = ((deltaBit + 3 * end) >> 3) + 1;
+    if (reach > written) {
+        memset(mirrorDeltaOut + written, 0, static_cast<size_t>(reach - written));
+    }
+    baseCopied = true;
 }
 
 // A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
@@ -107,24 +125,6 @@ void vxBitMsgDelta::StartBaseMirror() {
     mirrorEnd = end;
 }
 
-// The bits above the write bit of the delta's last byte are clear already; the bytes after it
-// are cleared here, a piece at a time.
-bool vxBitMsgDelta::ClearDeltaTo(int64_t end) {
-    const int64_t room = writeDelta->maxSize;
-    if (end > room) {
-        return false;
-    }
-    if (end <= deltaCleared) {
-        return true;
-    }
-    int64_t upTo = deltaCleared + DELTA_CLEAR_AHEAD;
-    upTo = upTo < end ? end : upTo;
-    upTo = upTo > room ? room : upTo;
-    memset(writeDelta->writeData + deltaCleared, 0, static_cast<size_t>(upTo - deltaCleared));
-    deltaCleared = upTo;
-    return true;
-}
-
 // A state that stays equal to its base until dropped never pays for the copy.
 void vxBitMsgDelta::CopyBase() {
     const int copy = base->curSize < newBase->maxSize ? base->curSize : newBase->maxSize;
@@ -141,14 +141,10 @@ void vxBitMsgDelta::InitComparingNothing(const vxBitMsg* baseMsg) {
 void vxBitMsgDelta::EndMirror() {
     if (comparing) {
         mirrorEnd = 0;
-        compareEnd = 0;
         return;
     }
     if (!baseCopied) {
         CopyBase();
-    }
-    if (writeDelta != nullptr) {
-        ClearDeltaTo((deltaBit + 7) >> 3);
     }
     mirrorEnd = 0;
     StoreMirrorPositions();
@@ -160,7 +156,6 @@ void vxBitMsgDelta::EndMirror() {
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
     comparing = false;
-    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = delta;
@@ -171,7 +166,6 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
     comparing = false;
-    compareEnd = 0;
     base = baseMsg;
     newBase = newBaseMsg;
     writeDelta = nullptr;
