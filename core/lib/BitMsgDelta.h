@@ -129,10 +129,10 @@ private:
     bool changed;
     bool callsFinish;
     bool comparing;
-    // The mirror (see StartMirror): the base's bytes, the bit both the base and the new base are
+    // The mirror (see StartReadMirror): the base's bytes, the bit both the base and the new base are
     // at, and the end no mirrored field may pass (0 once the plain paths serve); the delta's bit
     // (written or read) and the end of the delta bits the mirror may use; reading, whether the
-    // new base holds the base's bytes yet. Comparing, the end is the mirror's until a difference.
+    // new base holds the base's bytes yet.
     const byte* mirrorData;
     int64_t mirrorBit;
     int64_t mirrorEnd;
@@ -145,6 +145,9 @@ private:
     byte* mirrorDeltaOut;
     const byte* mirrorDeltaIn;
     int64_t deltaWordEnd;
+    // While comparing and nothing has differed, the mirror's end; 0 otherwise, so that writing
+    // passes its check at the cost of one compare.
+    int64_t compareEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
     bool WriteChangedBit(bool differs);
@@ -157,7 +160,8 @@ private:
     // differing field writes the new base's word at it and stores its bits in the delta. The
     // messages' positions are set only when the mirror ends. Without callsFinish the plain
     // paths serve every field, so that the messages are right after each.
-    void StartMirror(bool writing);
+    void StartReadMirror();
+    void StartWriteMirror();
     void StartBaseMirror();
     // Writing, at the mirror's start: every byte a mirrored field can reach made ready at once,
     // so that no field checks its room or fills a gap. The new base holds the base's bytes up to
@@ -192,6 +196,7 @@ private:
         }
         changed = true;
         mirrorEnd = 0;
+        compareEnd = 0;
         return true;
     }
     // No base and no new base: the delta is a plain message, written and read inline.
@@ -278,6 +283,7 @@ inline void vxBitMsgDelta::BeginComparing(const vxBitMsg* baseMsg, const byte* d
     mirrorData = data;
     mirrorBit = 0;
     mirrorEnd = end;
+    compareEnd = end;
     deltaBit = 0;
     // No delta: its bit only counts fields, and never reaches this end. The mirror's other
     // messages are never looked at while comparing.
@@ -383,9 +389,10 @@ inline void vxBitMsgDelta::StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t
     vxBitMsg::StoreWord(out, out[0] | (bits << (bit & 7)));
 }
 
-// The new base's bits below the field in its first byte are its own (an earlier change may have
-// written them), the rest of the word the base's, which the new base holds there too; the bytes
-// past the delta's bits are clear. Positions are read once, ahead of the byte stores.
+// The new base differs from the base only in the fields before this one, so its first byte at the
+// field (whose low bits an earlier change may have written) and the base's word past that byte
+// make the word the field's bits are flipped in. The bytes past the delta's bits are clear.
+// Positions are read once, ahead of the byte stores.
 VX_FIELD_INLINE void vxBitMsgDelta::StoreMirroredChange(uint64_t baseWord, uint64_t diff, int count, uint64_t deltaBits,
                                                         int deltaCount) {
     const int64_t bit = mirrorBit;
@@ -395,9 +402,7 @@ VX_FIELD_INLINE void vxBitMsgDelta::StoreMirroredChange(uint64_t baseWord, uint6
     mirrorBit = bit + count;
     deltaBit = at + deltaCount;
     changed = true;
-    const int shift = static_cast<int>(bit & 7);
-    uint64_t word = baseWord ^ (diff << shift);
-    word ^= (newOut[0] ^ word) & ((uint64_t(1) << shift) - 1);
+    const uint64_t word = ((baseWord & ~uint64_t(0xFF)) | newOut[0]) ^ (diff << (bit & 7));
     const uint64_t deltaWord = deltaOut[0] | (deltaBits << (at & 7));
     vxBitMsg::StoreWord(newOut, word);
     vxBitMsg::StoreWord(deltaOut, deltaWord);
@@ -414,12 +419,21 @@ inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t 
     return true;
 }
 
-// A field equal to the base's at the mirrored position passes in one bound check, comparing or
-// writing (comparing, the delta's bit only counts); a changed field goes on by mode. The delta's
-// room is within the mirror's end.
+// Comparing, a field equal to the base's at the mirrored position passes in one bound check; a
+// difference goes out of line. Writing, the same check against the mirror's end (the delta's
+// room is within it) passes an equal field or stores a changed one inline.
 VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
     const int count = numBits < 0 ? -numBits : numBits;
-    if (mirrorBit + count <= mirrorEnd && vxBitMsg::IsGoodCount(numBits)) {
+    const int64_t end = mirrorBit + count;
+    if (end <= compareEnd && vxBitMsg::IsGoodCount(numBits)) {
+        if (FieldAt(mirrorData, mirrorBit, numBits) == value) {
+            mirrorBit = end;
+            return;
+        }
+        WriteChangedMirrored(value, numBits);
+        return;
+    }
+    if (end <= mirrorEnd && vxBitMsg::IsGoodCount(numBits)) {
         const uint64_t word = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3));
         const int baseValue = FieldAt(mirrorData, mirrorBit, numBits);
         if (baseValue == value) {
@@ -427,7 +441,7 @@ VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
             return;
         }
         // A changed field is common enough to stay inline: the set bit and the value into the
-        // delta, the value into the new base. Comparing writes nothing.
+        // delta, the value into the new base.
         if (!comparing && vxBitMsg::FitsInBits(value, numBits)) {
             const uint64_t mask = (uint64_t(1) << count) - 1;
             const uint64_t field = static_cast<uint32_t>(value) & mask;
