@@ -44,6 +44,10 @@ public:
     // Comparing only: a run of bit fields packed by a FieldRun, compared with the base in one
     // load, with the outcome of writing each in turn.
     void CompareFields(uint64_t fields, int count);
+    // Writing: a run of numFields bit fields packed by a FieldRun (count bits), passed in one
+    // load when the base holds them all at the mirrored position, each with its clear delta bit;
+    // false where they must be written one by one, nothing written.
+    bool PassedFields(uint64_t fields, int count, int numFields);
 
     // The layout of a few bit fields that a caller compares as one run, laid out once and packed
     // for each state. A field its width cannot hold declines to pack; the caller then writes the
@@ -330,6 +334,20 @@ inline void vxBitMsgDelta::CompareFields(uint64_t fields, int count) {
         return;
     }
     mirrorBit += count;
+}
+
+inline bool vxBitMsgDelta::PassedFields(uint64_t fields, int count, int numFields) {
+    assert(!comparing && count >= numFields && count <= 57);
+    if (mirrorBit + count > mirrorEnd) {
+        return false;
+    }
+    const uint64_t stored = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3)) >> (mirrorBit & 7);
+    if (((stored ^ fields) & ((uint64_t(1) << count) - 1)) != 0) {
+        return false;
+    }
+    mirrorBit += count;
+    deltaBit += numFields;
+    return true;
 }
 
 // The fast paths, inline: a field equal to its base at the mirrored position. Everything else

@@ -794,4 +794,69 @@ TEST_F(BitMsgDelta, APackedRunComparesAsItsFieldsDo) {
     }
 }
 
+// Writing, a packed run passes only where the base holds its fields at the mirrored position, and
+// leaves exactly the bits of writing them one by one; otherwise nothing is written and the fields
+// go one by one.
+TEST_F(BitMsgDelta, APackedRunPassedWhileWritingLeavesTheFieldsBits) {
+    const int widths[3] = {20, -5, 9};
+    const int values[3] = {0xABCDE, -16, 300};
+    vxBitMsgDelta::FieldRun run;
+    uint64_t fields = 0;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(run.AddField(widths[i]));
+        ASSERT_TRUE(run.Pack(fields, i, values[i]));
+    }
+    for (const int lead : {0, 3, 13}) {
+        // Equal, one field differing, or a base ending inside the run.
+        for (int variant = 0; variant < 5; variant++) {
+            SCOPED_TRACE("lead " + std::to_string(lead) + " variant " + std::to_string(variant));
+            Msg baseMsg;
+            if (lead > 0) {
+                baseMsg.msg.WriteBits(5, lead);
+            }
+            const int fieldsInBase = variant == 4 ? 2 : 3;
+            for (int i = 0; i < fieldsInBase; i++) {
+                baseMsg.msg.WriteBits(variant == i + 1 ? values[i] ^ 1 : values[i], widths[i]);
+            }
+            if (variant != 4) {
+                baseMsg.msg.WriteBits(2, 2);
+            }
+            Msg oneBase;
+            Msg oneDelta;
+            Msg packedBase;
+            Msg packedDelta;
+            oneDelta.msg.WriteBits(1, 3);
+            packedDelta.msg.WriteBits(1, 3);
+            vxBitMsgDelta one(true);
+            vxBitMsgDelta packed(true);
+            baseMsg.msg.BeginReading();
+            one.InitWriting(&baseMsg.msg, &oneBase.msg, &oneDelta.msg);
+            packed.InitWriting(&baseMsg.msg, &packedBase.msg, &packedDelta.msg);
+            if (lead > 0) {
+                one.WriteBits(5, lead);
+                packed.WriteBits(5, lead);
+            }
+            for (int i = 0; i < 3; i++) {
+                one.WriteBits(values[i], widths[i]);
+            }
+            const bool passed = packed.PassedFields(fields, run.Bits(), 3);
+            EXPECT_EQ(passed, variant == 0);
+            if (!passed) {
+                for (int i = 0; i < 3; i++) {
+                    packed.WriteBits(values[i], widths[i]);
+                }
+            }
+            one.WriteBits(2, 2);
+            packed.WriteBits(2, 2);
+            EXPECT_EQ(packed.HasChanged(), one.HasChanged());
+            one.Finish();
+            packed.Finish();
+            EXPECT_EQ(packedDelta.Written(), oneDelta.Written());
+            EXPECT_EQ(packedDelta.msg.GetNumBitsWritten(), oneDelta.msg.GetNumBitsWritten());
+            EXPECT_EQ(packedBase.Written(), oneBase.Written());
+            EXPECT_EQ(packedBase.msg.GetNumBitsWritten(), oneBase.msg.GetNumBitsWritten());
+        }
+    }
+}
+
 }  // namespace
