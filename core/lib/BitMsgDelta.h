@@ -216,9 +216,9 @@ private:
     void StoreMirrorPositions();
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
-    // A field that differs from the base at the mirrored position: its bits,
-    // deltaCount of them, stored in the delta and the value patched into the new base; false
-    // where the plain paths serve.
+    // A field that differs from the base at the mirrored position: its bits, deltaCount of
+    // them, stored in the delta and the value written into the new base; false where the plain
+    // paths serve.
     bool WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount);
     // A change at the mirrored positions: the delta's bits stored over its byte at its bit, and
     // the new base's word at the field written whole from the base's word there with the field's
@@ -264,7 +264,6 @@ private:
     void WriteBitsAt(int64_t at, int64_t atDelta, int value, int numBits);
     int ReadBitsAt(int64_t at, int64_t atDelta, int numBits);
     static void PatchNewBase(byte* newData, const byte* baseData, int64_t bit, int value, int count);
-    static void StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits);
 };
 
 // Every entity of a snapshot is compared first, so the set-up is inline.
@@ -401,15 +400,9 @@ inline void vxBitMsgDelta::KeepMirroredChange(int value, int numBits, int deltaC
     changed = true;
 }
 
-// The delta's bits below bit are written and those above clear, in bytes cleared ahead.
-inline void vxBitMsgDelta::StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits) {
-    byte* out = deltaData + (bit >> 3);
-    vxBitMsg::StoreWord(out, out[0] | (bits << (bit & 7)));
-}
-
-// The new base differs from the base only in the fields before this one, so its first byte at the
-// field (whose low bits an earlier change may have written) and the base's word past that byte
-// make the word the field's bits are flipped in. The bytes past the delta's bits are clear.
+// The new base holds the base's bits but where fields before this one changed, so its first byte
+// at the field (whose low bits an earlier change may have written) and the base's word past that
+// byte make the word the field's bits are flipped in. The bytes past the delta's bits are clear.
 // Positions are read once, ahead of the byte stores.
 VX_FIELD_INLINE void vxBitMsgDelta::StoreMirroredChange(uint64_t baseWord, uint64_t diff, int count, uint64_t deltaBits,
                                                         int deltaCount) {
