@@ -336,7 +336,7 @@ inline void vxBitMsgDelta::CompareFields(uint64_t fields, int count) {
 }
 
 inline bool vxBitMsgDelta::PassedFields(uint64_t fields, int count, int numFields) {
-    assert(!comparing && count >= numFields && count <= 57);
+    VX_ASSERT(!comparing && count >= numFields && count <= 57);
     if (mirrorBit + count > mirrorEnd) {
         return false;
     }
@@ -452,8 +452,10 @@ VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
             return;
         }
         // A changed field is common enough to stay inline: the set bit and the value into the
-        // delta, the value into the new base.
-        if (!comparing && vxBitMsg::FitsInBits(value, numBits)) {
+        // delta, the value into the new base. Comparing never comes here: its mirror's end is
+        // the comparison's.
+        VX_ASSERT(!comparing);
+        if (vxBitMsg::FitsInBits(value, numBits)) {
             const uint64_t mask = (uint64_t(1) << count) - 1;
             const uint64_t field = static_cast<uint32_t>(value) & mask;
             const uint64_t diff = static_cast<uint32_t>(value ^ baseValue) & mask;
