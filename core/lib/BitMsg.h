@@ -154,6 +154,10 @@ private:
                (static_cast<uint64_t>(b[7]) << 56);
     }
     static void StoreWord(byte* b, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // One store: byte by byte, a compiler that knows the top bytes are zero splits it.
+        memcpy(b, &v, sizeof(v));
+#else
         b[0] = static_cast<byte>(v);
         b[1] = static_cast<byte>(v >> 8);
         b[2] = static_cast<byte>(v >> 16);
@@ -162,6 +166,7 @@ private:
         b[5] = static_cast<byte>(v >> 40);
         b[6] = static_cast<byte>(v >> 48);
         b[7] = static_cast<byte>(v >> 56);
+#endif
     }
     // Whether the inline write of a field serves: a buffer, a good count, a value in range, and a
     // whole word of room from the field's first byte.

@@ -23,7 +23,6 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       mirrorEnd(0),
       deltaBit(0),
       deltaEnd(0),
-      deltaCleared(0),
       baseCopied(false),
       mirrorNewData(nullptr),
       mirrorDeltaOut(nullptr),
@@ -31,34 +30,28 @@ vxBitMsgDelta::vxBitMsgDelta(bool finishes)
       deltaWordEnd(0),
       compareEnd(0) {}
 
-// A typical entity's delta clears its bytes in one piece.
-static const int DELTA_CLEAR_AHEAD = 64;
-
 // The delta of a base read alone: every field unchanged, for a state of up to 4096 fields.
 static const byte NO_DELTA_BITS[512] = {};
 
 // Both untouched and a finishing caller: the new base starts as an empty copy of the base. A
 // mirrored field reads a whole word, so it ends 8 bytes short of either buffer, and within what
 // the base holds.
-void vxBitMsgDelta::StartMirror(bool writing) {
+void vxBitMsgDelta::StartReadMirror() {
     mirrorData = nullptr;
     mirrorBit = 0;
     mirrorEnd = 0;
     deltaBit = 0;
     deltaEnd = 0;
-    const vxBitMsg* delta = writing ? writeDelta : readDelta;
     if (!callsFinish) {
         return;
     }
-    if (!writing && newBase == nullptr && delta == nullptr) {
+    if (newBase == nullptr && readDelta == nullptr) {
         StartBaseMirror();
         return;
     }
-    if (base == nullptr || newBase == nullptr || delta == nullptr || base->readData == nullptr ||
-        newBase->writeData == nullptr || base->GetNumBitsRead() != 0 || newBase->GetNumBitsWritten() != 0) {
-        return;
-    }
-    if (writing ? delta->writeData == nullptr : delta->readData == nullptr) {
+    if (base == nullptr || newBase == nullptr || readDelta == nullptr || base->readData == nullptr ||
+        newBase->writeData == nullptr || readDelta->readData == nullptr || base->GetNumBitsRead() != 0 ||
+        newBase->GetNumBitsWritten() != 0) {
         return;
     }
     const int64_t held = static_cast<int64_t>(base->curSize) * 8;
@@ -69,23 +62,54 @@ void vxBitMsgDelta::StartMirror(bool writing) {
     if (end <= 0) {
         return;
     }
-    if (writing) {
-        // Unchanged fields leave their clear bits uncleared until a change or the end.
-        deltaBit = delta->BitsWritten();
-        deltaEnd = static_cast<int64_t>(delta->maxSize) * 8;
-        deltaCleared = (deltaBit + 7) >> 3;
-    } else {
-        deltaBit = delta->BitsRead();
-        deltaEnd = static_cast<int64_t>(delta->curSize) * 8;
-    }
+    deltaBit = readDelta->BitsRead();
+    deltaEnd = static_cast<int64_t>(readDelta->curSize) * 8;
     baseCopied = false;
     mirrorNewData = newBase->writeData;
-    mirrorDeltaOut = writing ? writeDelta->writeData : nullptr;
-    mirrorDeltaIn = writing ? nullptr : delta->readData;
+    mirrorDeltaOut = nullptr;
+    mirrorDeltaIn = readDelta->readData;
     // A word from byte maxSize - 8 at the latest.
-    deltaWordEnd = (static_cast<int64_t>(delta->maxSize) - 7) * 8;
+    deltaWordEnd = (static_cast<int64_t>(readDelta->maxSize) - 7) * 8;
     mirrorData = base->readData;
     mirrorEnd = end;
+}
+
+// As for reading, and the delta's room bounds the mirror too: a mirrored field puts at most three
+// delta bits for each of its own, and a change stores a word from the delta's byte at its bit.
+// Nothing read or written yet is the same as no byte used yet.
+void vxBitMsgDelta::StartWriteMirror() {
+    if (base->readData == nullptr || newBase->writeData == nullptr || writeDelta->writeData == nullptr ||
+        base->readCount != 0 || newBase->curSize != 0) {
+        return;
+    }
+    const int room = base->maxSize < newBase->maxSize ? base->maxSize : newBase->maxSize;
+    const int64_t wordEnd = (static_cast<int64_t>(room) - 7) * 8;
+    const int64_t held = static_cast<int64_t>(base->curSize) * 8;
+    const int64_t at = writeDelta->BitsWritten();
+    const int64_t deltaFieldsEnd = ((static_cast<int64_t>(writeDelta->maxSize) - 8) * 8 - at) / 3;
+    int64_t end = held < wordEnd ? held : wordEnd;
+    end = end < deltaFieldsEnd ? end : deltaFieldsEnd;
+    if (end <= 0) {
+        return;
+    }
+    deltaBit = at;
+    deltaEnd = INT64_MAX;
+    mirrorNewData = newBase->writeData;
+    mirrorDeltaOut = writeDelta->writeData;
+    mirrorData = base->readData;
+    mirrorEnd = end;
+    PrepareWriteMirror(end);
+}
+
+// The base's bytes are copied whole, as a state written through the mirror nearly always
+// differs from its base (an unchanged one is found by comparing first). The bytes the mirrored
+// changes store words over past these are above every mirrored field, so they need nothing.
+void vxBitMsgDelta::PrepareWriteMirror(int64_t end) {
+    memcpy(mirrorNewData, mirrorData, static_cast<size_t>((end + 7) >> 3));
+    const int64_t written = (deltaBit + 7) >> 3;
+    const int64_t reach = ((deltaBit + 3 * end) >> 3) + 1;
+    memset(mirrorDeltaOut + written, 0, static_cast<size_t>(reach - written));
+    baseCopied = true;
 }
 
 // A base read alone, where the caller finishes: its fields pass as the unchanged ones do.
@@ -105,24 +129,6 @@ void vxBitMsgDelta::StartBaseMirror() {
     deltaWordEnd = 0;
     mirrorData = base->readData;
     mirrorEnd = end;
-}
-
-// The bits above the write bit of the delta's last byte are clear already; the bytes after it
-// are cleared here, a piece at a time.
-bool vxBitMsgDelta::ClearDeltaTo(int64_t end) {
-    const int64_t room = writeDelta->maxSize;
-    if (end > room) {
-        return false;
-    }
-    if (end <= deltaCleared) {
-        return true;
-    }
-    int64_t upTo = deltaCleared + DELTA_CLEAR_AHEAD;
-    upTo = upTo < end ? end : upTo;
-    upTo = upTo > room ? room : upTo;
-    memset(writeDelta->writeData + deltaCleared, 0, static_cast<size_t>(upTo - deltaCleared));
-    deltaCleared = upTo;
-    return true;
 }
 
 // A state that stays equal to its base until dropped never pays for the copy.
@@ -147,9 +153,6 @@ void vxBitMsgDelta::EndMirror() {
     if (!baseCopied) {
         CopyBase();
     }
-    if (writeDelta != nullptr) {
-        ClearDeltaTo((deltaBit + 7) >> 3);
-    }
     mirrorEnd = 0;
     StoreMirrorPositions();
     const int bit = static_cast<int>(mirrorBit & 7);
@@ -166,7 +169,14 @@ void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, v
     writeDelta = delta;
     readDelta = delta;
     changed = false;
-    StartMirror(true);
+    mirrorData = nullptr;
+    mirrorBit = 0;
+    mirrorEnd = 0;
+    deltaBit = 0;
+    deltaEnd = 0;
+    if (callsFinish && baseMsg != nullptr && newBaseMsg != nullptr && delta != nullptr) {
+        StartWriteMirror();
+    }
 }
 
 void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, const vxBitMsg* delta) {
@@ -177,7 +187,7 @@ void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, c
     writeDelta = nullptr;
     readDelta = delta;
     changed = false;
-    StartMirror(false);
+    StartReadMirror();
 }
 
 inline void vxBitMsgDelta::StoreMirrorPositions() {

@@ -44,6 +44,10 @@ public:
     // Comparing only: a run of bit fields packed by a FieldRun, compared with the base in one
     // load, with the outcome of writing each in turn.
     void CompareFields(uint64_t fields, int count);
+    // Writing: a run of numFields bit fields packed by a FieldRun (count bits), passed in one
+    // load when the base holds them all at the mirrored position, each with its clear delta bit;
+    // false where they must be written one by one, nothing written.
+    bool PassedFields(uint64_t fields, int count, int numFields);
 
     // The layout of a few bit fields that a caller compares as one run, laid out once and packed
     // for each state. A field its width cannot hold declines to pack; the caller then writes the
@@ -105,8 +109,8 @@ public:
         void Load();
         void Store() const;
         bool Mirrors(int numBits) const;
-        // The mirror's changed fields as the delta's, on the cursor's positions.
-        bool WroteChange(int value, int numBits);
+        // The mirror's changed fields as the delta's, on the cursor's positions; a written change
+        // is the delta's own.
         bool ReadChange(int numBits, int& value);
         void KeepChange(int value, int count, int deltaCount);
 
@@ -129,16 +133,15 @@ private:
     bool changed;
     bool callsFinish;
     bool comparing;
-    // The mirror (see StartMirror): the base's bytes, the bit both the base and the new base are
+    // The mirror (see StartReadMirror): the base's bytes, the bit both the base and the new base are
     // at, and the end no mirrored field may pass (0 once the plain paths serve); the delta's bit
-    // (written or read) and the end of the delta bits the mirror may use; with callsFinish,
-    // whether the new base holds the base's bytes yet.
+    // (written or read) and the end of the delta bits the mirror may use; reading, whether the
+    // new base holds the base's bytes yet.
     const byte* mirrorData;
     int64_t mirrorBit;
     int64_t mirrorEnd;
     int64_t deltaBit;
     int64_t deltaEnd;
-    int64_t deltaCleared;
     bool baseCopied;
     // The new base's and the delta's bytes while the mirror holds (the delta's as written or
     // read), and for reading the bit from which a word would pass the delta's buffer.
@@ -146,7 +149,8 @@ private:
     byte* mirrorDeltaOut;
     const byte* mirrorDeltaIn;
     int64_t deltaWordEnd;
-    // While comparing and nothing has differed, the mirror's end; 0 otherwise.
+    // While comparing and nothing has differed, the mirror's end; 0 otherwise, so that writing
+    // passes its check at the cost of one compare.
     int64_t compareEnd;
 
     // Sends the changed bit for a value compared with the base; true when the value follows.
@@ -154,16 +158,20 @@ private:
     // The changed bit and the value of a field that differs from its base.
     void WriteFlaggedValue(int value, int numBits);
     // The mirror, with callsFinish only: while the base and the new base share their layout, a
-    // field at the shared position. The new base receives the base's bytes whole (at the first
-    // difference or the end); an unchanged field costs a load of the base and two bit counts,
-    // its delta bit a clear one whose bytes are cleared only as a change or the end needs them;
-    // a differing field patches the new base in place and stores its bits in the delta. The
+    // field at the shared position. The new base receives the base's bytes whole (writing, at
+    // the start; reading, at the first difference or the end); an unchanged field costs a load
+    // of the base and two bit counts, its delta bit a clear one in bytes cleared ahead; a
+    // differing field writes the new base's word at it and stores its bits in the delta. The
     // messages' positions are set only when the mirror ends. Without callsFinish the plain
     // paths serve every field, so that the messages are right after each.
-    void StartMirror(bool writing);
+    void StartReadMirror();
+    void StartWriteMirror();
     void StartBaseMirror();
-    // The written delta's bytes up to byte end cleared (and a piece more); false past its buffer.
-    bool ClearDeltaTo(int64_t end);
+    // Writing, at the mirror's start: every byte a mirrored field can reach made ready at once,
+    // so that no field checks its room or fills a gap. The new base holds the base's bytes up to
+    // the mirror's end, and the delta's bytes past its written ones up to the most the mirrored
+    // fields can put are clear.
+    void PrepareWriteMirror(int64_t end);
     // The plain paths take over: the messages' positions set, the new base's copied bits above
     // the mirrored ones cleared.
     void EndMirror();
@@ -206,13 +214,16 @@ private:
     // messages' positions follow when the mirror ends.
     void PassMirrored(int numBits);
     void StoreMirrorPositions();
-    bool PassedCompared(int value, int numBits);
     // A field equal to the base's at the mirrored position, passed; false where the plain paths serve.
     bool PassedMirrored(int value, int numBits);
-    // A field that differs from the base at the mirrored position: its bits,
-    // deltaCount of them, stored in the delta and the value patched into the new base; false
-    // where the plain paths serve.
+    // A field that differs from the base at the mirrored position: its bits, deltaCount of
+    // them, stored in the delta and the value written into the new base; false where the plain
+    // paths serve.
     bool WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount);
+    // A change at the mirrored positions: the delta's bits stored over its byte at its bit, and
+    // the new base's word at the field written whole from the base's word there with the field's
+    // differing bits flipped.
+    void StoreMirroredChange(uint64_t baseWord, uint64_t diff, int count, uint64_t deltaBits, int deltaCount);
     // A WriteDelta field at the mirrored position that differs from the base; false where the
     // plain paths serve.
     bool WroteMirroredDelta(int oldValue, int newValue, int numBits);
@@ -253,7 +264,6 @@ private:
     void WriteBitsAt(int64_t at, int64_t atDelta, int value, int numBits);
     int ReadBitsAt(int64_t at, int64_t atDelta, int numBits);
     static void PatchNewBase(byte* newData, const byte* baseData, int64_t bit, int value, int count);
-    static void StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits);
 };
 
 // Every entity of a snapshot is compared first, so the set-up is inline.
@@ -278,11 +288,9 @@ inline void vxBitMsgDelta::BeginComparing(const vxBitMsg* baseMsg, const byte* d
     mirrorEnd = end;
     compareEnd = end;
     deltaBit = 0;
-    // No delta: its bit only counts fields, and never reaches this end.
+    // No delta: its bit only counts fields, and never reaches this end. The mirror's other
+    // messages are never looked at while comparing.
     deltaEnd = INT64_MAX;
-    // A cursor's inline change needs cleared delta bytes: there are none, so it goes out of line.
-    // The mirror's other messages are never looked at while comparing.
-    deltaCleared = 0;
 }
 
 // Low field first, as the message stores them; at most 57 bits, so that the run sits in one
@@ -325,6 +333,20 @@ inline void vxBitMsgDelta::CompareFields(uint64_t fields, int count) {
         return;
     }
     mirrorBit += count;
+}
+
+inline bool vxBitMsgDelta::PassedFields(uint64_t fields, int count, int numFields) {
+    VX_ASSERT(!comparing && count >= numFields && count <= 57);
+    if (mirrorBit + count > mirrorEnd) {
+        return false;
+    }
+    const uint64_t stored = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3)) >> (mirrorBit & 7);
+    if (((stored ^ fields) & ((uint64_t(1) << count) - 1)) != 0) {
+        return false;
+    }
+    mirrorBit += count;
+    deltaBit += numFields;
+    return true;
 }
 
 // The fast paths, inline: a field equal to its base at the mirrored position. Everything else
@@ -378,57 +400,67 @@ inline void vxBitMsgDelta::KeepMirroredChange(int value, int numBits, int deltaC
     changed = true;
 }
 
-// The delta's bits below bit are written and those above clear, in bytes cleared ahead.
-inline void vxBitMsgDelta::StoreDeltaBits(byte* deltaData, int64_t bit, uint64_t bits) {
-    byte* out = deltaData + (bit >> 3);
-    vxBitMsg::StoreWord(out, out[0] | (bits << (bit & 7)));
+// The new base holds the base's bits but where fields before this one changed, so its first byte
+// at the field (whose low bits an earlier change may have written) and the base's word past that
+// byte make the word the field's bits are flipped in. The bytes past the delta's bits are clear.
+// Positions are read once, ahead of the byte stores.
+VX_FIELD_INLINE void vxBitMsgDelta::StoreMirroredChange(uint64_t baseWord, uint64_t diff, int count, uint64_t deltaBits,
+                                                        int deltaCount) {
+    const int64_t bit = mirrorBit;
+    const int64_t at = deltaBit;
+    byte* newOut = mirrorNewData + (bit >> 3);
+    byte* deltaOut = mirrorDeltaOut + (at >> 3);
+    mirrorBit = bit + count;
+    deltaBit = at + deltaCount;
+    changed = true;
+    const uint64_t word = ((baseWord & ~uint64_t(0xFF)) | newOut[0]) ^ (diff << (bit & 7));
+    const uint64_t deltaWord = deltaOut[0] | (deltaBits << (at & 7));
+    vxBitMsg::StoreWord(newOut, word);
+    vxBitMsg::StoreWord(deltaOut, deltaWord);
 }
 
 inline bool vxBitMsgDelta::WroteMirroredChange(int value, int numBits, uint64_t deltaBits, int deltaCount) {
     if (!vxBitMsg::FitsInBits(value, numBits)) {
         return false;
     }
-    // A field starting in the delta's byte at needs the 8 bytes from there cleared.
-    const int64_t at = deltaBit >> 3;
-    if (at + 8 > deltaCleared && !ClearDeltaTo(at + 8)) {
-        return false;
-    }
-    StoreDeltaBits(mirrorDeltaOut, deltaBit, deltaBits);
-    KeepMirroredChange(value, numBits, deltaCount);
-    return true;
-}
-
-// Comparing, a field equal to the base's at the mirrored position passes in one bound check;
-// a change, and every field of the other modes, go on to the mirror's paths, which find it.
-// The delta's bit is not counted, as nothing is written.
-VX_FIELD_INLINE bool vxBitMsgDelta::PassedCompared(int value, int numBits) {
     const int count = numBits < 0 ? -numBits : numBits;
-    if (mirrorBit + count > compareEnd || !vxBitMsg::IsGoodCount(numBits) ||
-        FieldAt(mirrorData, mirrorBit, numBits) != value) {
-        return false;
-    }
-    mirrorBit += count;
+    const uint64_t word = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3));
+    const uint64_t diff = ((word >> (mirrorBit & 7)) ^ static_cast<uint32_t>(value)) & ((uint64_t(1) << count) - 1);
+    StoreMirroredChange(word, diff, count, deltaBits, deltaCount);
     return true;
 }
 
+// Comparing, a field equal to the base's at the mirrored position passes in one bound check; a
+// difference goes out of line. Writing, the same check against the mirror's end (the delta's
+// room is within it) passes an equal field or stores a changed one inline.
 VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
-    if (PassedCompared(value, numBits)) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const int64_t end = mirrorBit + count;
+    if (end <= compareEnd && vxBitMsg::IsGoodCount(numBits)) {
+        if (FieldAt(mirrorData, mirrorBit, numBits) == value) {
+            mirrorBit = end;
+            return;
+        }
+        WriteChangedMirrored(value, numBits);
         return;
     }
-    int baseValue;
-    if (MirrorBase(numBits, baseValue)) {
+    if (end <= mirrorEnd && vxBitMsg::IsGoodCount(numBits)) {
+        const uint64_t word = vxBitMsg::LoadWord(mirrorData + (mirrorBit >> 3));
+        const int baseValue = FieldAt(mirrorData, mirrorBit, numBits);
         if (baseValue == value) {
             PassMirrored(numBits);
             return;
         }
         // A changed field is common enough to stay inline: the set bit and the value into the
-        // delta, the value into the new base. Comparing writes nothing.
-        if (!comparing) {
-            const int count = numBits < 0 ? -numBits : numBits;
-            const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
-            if (WroteMirroredChange(value, numBits, (field << 1) | 1, 1 + count)) {
-                return;
-            }
+        // delta, the value into the new base. Comparing never comes here: its mirror's end is
+        // the comparison's.
+        VX_ASSERT(!comparing);
+        if (vxBitMsg::FitsInBits(value, numBits)) {
+            const uint64_t mask = (uint64_t(1) << count) - 1;
+            const uint64_t field = static_cast<uint32_t>(value) & mask;
+            const uint64_t diff = static_cast<uint32_t>(value ^ baseValue) & mask;
+            StoreMirroredChange(word, diff, count, (field << 1) | 1, 1 + count);
+            return;
         }
         WriteChangedMirrored(value, numBits);
         return;
@@ -443,9 +475,6 @@ VX_FIELD_INLINE void vxBitMsgDelta::WriteBits(int value, int numBits) {
 
 VX_FIELD_INLINE void vxBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
     // The base holds every value in full.
-    if (PassedCompared(newValue, numBits)) {
-        return;
-    }
     int baseValue;
     const bool mirrored = MirrorBase(numBits, baseValue);
     if (mirrored && baseValue == newValue) {
@@ -523,20 +552,6 @@ VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::KeepChange(int value, int count, in
     delta.changed = true;
 }
 
-// WroteMirroredChange of a set changed bit and the value. The base's copy and the delta's
-// clearing are left to the delta, so that no call here needs the cursor's values kept.
-VX_CURSOR_INLINE bool vxBitMsgDelta::Cursor::WroteChange(int value, int numBits) {
-    const int64_t at = deltaBit >> 3;
-    if (!vxBitMsg::FitsInBits(value, numBits) || at + 8 > delta.deltaCleared || !delta.baseCopied) {
-        return false;
-    }
-    const int count = numBits < 0 ? -numBits : numBits;
-    const uint64_t field = static_cast<uint32_t>(value) & ((uint64_t(1) << count) - 1);
-    StoreDeltaBits(delta.mirrorDeltaOut, deltaBit, (field << 1) | 1);
-    KeepChange(value, count, 1 + count);
-    return true;
-}
-
 // ReadMirroredChange: the value after a set delta bit.
 VX_CURSOR_INLINE bool vxBitMsgDelta::Cursor::ReadChange(int numBits, int& value) {
     const int count = numBits < 0 ? -numBits : numBits;
@@ -554,9 +569,6 @@ VX_CURSOR_INLINE void vxBitMsgDelta::Cursor::WriteBits(int value, int numBits) {
         if (FieldAt(data, bit, numBits) == value) {
             bit += numBits < 0 ? -numBits : numBits;
             deltaBit++;
-            return;
-        }
-        if (WroteChange(value, numBits)) {
             return;
         }
     }

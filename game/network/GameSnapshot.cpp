@@ -128,15 +128,34 @@ static vxBitMsgDelta::FieldRun EntityHeaderRun(int defBits) {
     return run;
 }
 
+// The header's fields packed as one run; false where the run or a field's value cannot pack.
+static VX_CURSOR_INLINE bool PackHeader(const vxBitMsgDelta::FieldRun& headerRun, int spawnId, int typeNum,
+                                        int defNumber, uint64_t& header) {
+    header = 0;
+    return headerRun.Packs() && headerRun.Pack(header, 0, spawnId) && headerRun.Pack(header, 1, typeNum) &&
+           headerRun.Pack(header, 2, defNumber);
+}
+
+// An entity's header written against its base: the three fields pass in one compare where the
+// base holds the same ones.
+static VX_CURSOR_INLINE void WriteEntityHeaderAgainstBase(vxBitMsgDelta& delta,
+                                                          const vxBitMsgDelta::FieldRun& headerRun, int spawnId,
+                                                          int typeNum, int defNumber, int defBits) {
+    uint64_t header;
+    if (PackHeader(headerRun, spawnId, typeNum, defNumber, header) && delta.PassedFields(header, headerRun.Bits(), 3)) {
+        return;
+    }
+    WriteEntityHeader(delta, spawnId, typeNum, defNumber, defBits);
+}
+
 // Whether the entity would write its base again; compared in place from the base's start,
 // nothing written, so neither the base's read position nor a finish matters. The header
 // compares as one run; a respawned entity stops there.
 static bool EqualsBase(vxBitMsgDelta& delta, const vxEntity& ent, const vxBitMsg& base,
                        const vxBitMsgDelta::FieldRun& headerRun, int spawnId, int typeNum, int defBits) {
     delta.InitComparing(&base);
-    uint64_t header = 0;
-    if (headerRun.Packs() && headerRun.Pack(header, 0, spawnId) && headerRun.Pack(header, 1, typeNum) &&
-        headerRun.Pack(header, 2, ent.entityDefNumber)) {
+    uint64_t header;
+    if (PackHeader(headerRun, spawnId, typeNum, ent.entityDefNumber, header)) {
         delta.CompareFields(header, headerRun.Bits());
     } else {
         WriteEntityHeader(delta, spawnId, typeNum, ent.entityDefNumber, defBits);
@@ -211,7 +230,7 @@ void vxGameLocal::WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg
         vxBitMsg state;
         snapshot->states.BeginState(state, MAX_ENTITY_STATE_SIZE);
         delta.InitWriting(base ? &base->state : nullptr, &state, &msg);
-        WriteEntityHeader(delta, spawnIds[number], typeNum, ent->entityDefNumber, entityDefBits);
+        WriteEntityHeaderAgainstBase(delta, headerRun, spawnIds[number], typeNum, ent->entityDefNumber, entityDefBits);
         ent->WriteToSnapshot(delta);
         if (state.IsOverflowed()) {
             RaiseError("WriteClientSnapshot: the state of entity %d (%s) is over %d bytes", number, ent->Name(),

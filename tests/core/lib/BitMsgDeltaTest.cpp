@@ -2,6 +2,9 @@
 // the new base, the changed flag, and reading the same sequence back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -461,6 +464,205 @@ TEST_F(BitMsgDelta, DeltaFieldsMatchThePlainMessages) {
     }
 }
 
+// One field of a random state: its kind, width, the base's value and the new one (and the old
+// one a delta field sends against).
+enum FieldKind { FIELD_BITS, FIELD_FLOAT, FIELD_DELTA, FIELD_BYTE_COUNTER, FIELD_SHORT_COUNTER, FIELD_STRING };
+
+struct RandomField {
+    FieldKind kind;
+    int bits;
+    int base;
+    int value;
+    int old;
+};
+
+struct RandomState {
+    std::vector<RandomField> fields;
+    int baseFields;     // the base holds the first ones, then its extra bits
+    int extraBaseBits;  // set bits after them
+    int deltaLead;      // bits the delta holds before the state
+    int deltaRoom;      // bytes
+    int stateRoom;      // bytes of the base's and the new base's buffers
+};
+
+int RandomInWidth(std::mt19937& rng, int bits) {
+    const int count = bits < 0 ? -bits : bits;
+    const uint32_t raw =
+        count == 32 ? static_cast<uint32_t>(rng()) : static_cast<uint32_t>(rng()) & ((1u << count) - 1);
+    if (bits > 0 || count == 32) {
+        return static_cast<int>(raw);
+    }
+    // Sign-extended into the signed field's range.
+    const uint32_t top = 1u << (count - 1);
+    return static_cast<int>((raw ^ top) - top);
+}
+
+// Another value in the field's range.
+int OtherInWidth(int v, int bits) {
+    const int count = bits < 0 ? -bits : bits;
+    const uint32_t mask = count == 32 ? ~0u : (1u << count) - 1;
+    const uint32_t flipped = (static_cast<uint32_t>(v) ^ 1u) & mask;
+    if (bits > 0 || count == 32) {
+        return static_cast<int>(flipped);
+    }
+    const uint32_t top = 1u << (count - 1);
+    return static_cast<int>((flipped ^ top) - top);
+}
+
+RandomState MakeRandomState(std::mt19937& rng) {
+    RandomState st;
+    // Sometimes many narrow fields, whose delta bits outnumber the base's most.
+    const bool narrow = rng() % 4 == 0;
+    const int numFields = 1 + static_cast<int>(rng() % (narrow ? 150 : 30));
+    // And sometimes every field of the first half changed, every later one equal: the delta's
+    // bits run past the base's, then pass unchanged.
+    const bool frontLoaded = narrow && rng() % 2 == 0;
+    for (int i = 0; i < numFields; i++) {
+        RandomField f = {};
+        const uint32_t pick = rng() % 20;
+        f.kind = pick < 12   ? FIELD_BITS
+                 : pick < 14 ? FIELD_FLOAT
+                 : pick < 17 ? FIELD_DELTA
+                 : pick < 18 ? FIELD_BYTE_COUNTER
+                 : pick < 19 ? FIELD_SHORT_COUNTER
+                             : FIELD_STRING;
+        if (frontLoaded) {
+            // One-bit deltas: three delta bits for each changed base bit.
+            f.kind = FIELD_DELTA;
+            f.bits = rng() % 2 == 0 ? 1 : -1;
+        } else if (f.kind == FIELD_BITS || f.kind == FIELD_DELTA) {
+            // Odd widths, whole words, and signed fields down to one bit.
+            const int count = 1 + static_cast<int>(rng() % (narrow ? 3 : 32));
+            f.bits = (rng() % 3 == 0 && count < 32) ? -count : count;
+        } else if (f.kind == FIELD_FLOAT) {
+            f.bits = 32;
+        } else if (f.kind == FIELD_BYTE_COUNTER) {
+            f.bits = 8;
+        } else if (f.kind == FIELD_SHORT_COUNTER) {
+            f.bits = 16;
+        }
+        if (f.kind == FIELD_FLOAT) {
+            const float base = static_cast<float>(rng() % 1000) * 0.25f - 100.0f;
+            const float value = rng() % 2 == 0 ? base : base + 0.5f;
+            memcpy(&f.base, &base, sizeof(f.base));
+            memcpy(&f.value, &value, sizeof(f.value));
+        } else if (f.kind == FIELD_STRING) {
+            f.base = static_cast<int>(rng() % 3);
+            f.value = rng() % 2 == 0 ? f.base : static_cast<int>(rng() % 3);
+        } else {
+            f.base = RandomInWidth(rng, f.bits);
+            f.value = rng() % 2 == 0 ? f.base : RandomInWidth(rng, f.bits);
+            f.old = rng() % 2 == 0 ? f.value : RandomInWidth(rng, f.bits);
+            if (frontLoaded) {
+                f.value = i < numFields / 2 ? OtherInWidth(f.base, f.bits) : f.base;
+                f.old = OtherInWidth(f.value, f.bits);
+            }
+        }
+        st.fields.push_back(f);
+    }
+    // Mostly a base of the same layout; sometimes one that ends early or holds more.
+    const uint32_t shape = rng() % 8;
+    st.baseFields = shape == 0 ? static_cast<int>(rng() % (numFields + 1)) : numFields;
+    st.extraBaseBits = shape == 1 ? 1 + static_cast<int>(rng() % 20) : 0;
+    st.deltaLead = static_cast<int>(rng() % 64);
+    // A roomy delta, or one whose room ends inside the state, where it overflows.
+    st.deltaRoom = rng() % 4 == 0 ? 16 + static_cast<int>(rng() % 60) : 512;
+    st.stateRoom = rng() % 6 == 0 ? 16 + static_cast<int>(rng() % 40) : 256;
+    return st;
+}
+
+const char* const RANDOM_STRINGS[] = {"", "a", "longer one"};
+
+void WriteRandomField(vxBitMsg& msg, const RandomField& f, bool asBase) {
+    const int v = asBase ? f.base : f.value;
+    switch (f.kind) {
+        case FIELD_STRING: msg.WriteString(RANDOM_STRINGS[v]); break;
+        default: msg.WriteBits(v, f.bits); break;
+    }
+}
+
+void WriteRandomField(vxBitMsgDelta& msg, const RandomField& f) {
+    switch (f.kind) {
+        case FIELD_DELTA: msg.WriteDelta(f.old, f.value, f.bits); break;
+        case FIELD_BYTE_COUNTER: msg.WriteDeltaByteCounter(f.base, f.value); break;
+        case FIELD_SHORT_COUNTER: msg.WriteDeltaShortCounter(f.base, f.value); break;
+        case FIELD_STRING: msg.WriteString(RANDOM_STRINGS[f.value]); break;
+        default: msg.WriteBits(f.value, f.bits); break;
+    }
+}
+
+// What one writing of a random state leaves in its messages.
+struct WrittenState {
+    Bytes delta;
+    int deltaBits;
+    bool deltaOverflowed;
+    Bytes newBase;
+    int newBaseBits;
+    bool changed;
+};
+
+WrittenState WriteRandomState(const RandomState& st, const vxBitMsg& base, bool callsFinish) {
+    byte deltaBytes[512];
+    byte newBytes[256];
+    memset(deltaBytes, 0xCC, sizeof(deltaBytes));
+    memset(newBytes, 0xCC, sizeof(newBytes));
+    vxBitMsg delta;
+    delta.Init(deltaBytes, st.deltaRoom);
+    delta.SetAllowOverflow(true);
+    delta.BeginWriting();
+    for (int i = 0; i < st.deltaLead; i++) {
+        delta.WriteBits(i & 1, 1);
+    }
+    vxBitMsg newBase;
+    newBase.Init(newBytes, st.stateRoom);
+    newBase.SetAllowOverflow(true);
+    newBase.BeginWriting();
+    base.BeginReading();
+    vxBitMsgDelta out(callsFinish);
+    out.InitWriting(&base, &newBase, &delta);
+    for (const RandomField& f : st.fields) {
+        WriteRandomField(out, f);
+    }
+    const bool changed = out.HasChanged();
+    if (callsFinish) {
+        out.Finish();
+    }
+    return {Bytes(deltaBytes, deltaBytes + delta.GetSize()), delta.GetNumBitsWritten(),   delta.IsOverflowed(),
+            Bytes(newBytes, newBytes + newBase.GetSize()),   newBase.GetNumBitsWritten(), changed};
+}
+
+// Writing through the mirror (a caller that finishes each state) puts exactly the bits of the
+// plain paths (one that does not) and keeps the same new base, for states of random fields
+// against bases equal in places, from any bit of the delta, with the delta's or the states'
+// room ending inside the state; and the delta reads back to the same values either way.
+TEST_F(BitMsgDelta, MirroredWritingMatchesThePlainPathsOnRandomStates) {
+    std::mt19937 rng(157);
+    for (int round = 0; round < 3000; round++) {
+        const RandomState st = MakeRandomState(rng);
+        SCOPED_TRACE("round " + std::to_string(round));
+        byte baseBytes[256];
+        memset(baseBytes, 0xCC, sizeof(baseBytes));
+        vxBitMsg base;
+        base.Init(baseBytes, st.stateRoom);
+        base.SetAllowOverflow(true);
+        base.BeginWriting();
+        for (int i = 0; i < st.baseFields; i++) {
+            WriteRandomField(base, st.fields[i], true);
+        }
+        if (st.extraBaseBits > 0) {
+            base.WriteBits((1 << st.extraBaseBits) - 1, st.extraBaseBits);
+        }
+        const WrittenState plain = WriteRandomState(st, base, false);
+        const WrittenState mirrored = WriteRandomState(st, base, true);
+        ASSERT_EQ(mirrored.delta, plain.delta);
+        ASSERT_EQ(mirrored.deltaBits, plain.deltaBits);
+        ASSERT_EQ(mirrored.deltaOverflowed, plain.deltaOverflowed);
+        ASSERT_EQ(mirrored.newBase, plain.newBase);
+        ASSERT_EQ(mirrored.newBaseBits, plain.newBaseBits);
+        ASSERT_EQ(mirrored.changed, plain.changed);
+    }
+}
+
 // A comparison may call a state changed that writing finds unchanged (it looks at bit fields
 // only), never the other way round: a state it calls unchanged is left out of a snapshot.
 TEST_F(BitMsgDelta, ComparingFindsUnchangedOnlyWhatWritingFindsUnchanged) {
@@ -588,6 +790,71 @@ TEST_F(BitMsgDelta, APackedRunComparesAsItsFieldsDo) {
                 EXPECT_EQ(packed.HasChanged(), one.HasChanged());
                 EXPECT_EQ(packed.HasChanged(), variant != 0);
             }
+        }
+    }
+}
+
+// Writing, a packed run passes only where the base holds its fields at the mirrored position, and
+// leaves exactly the bits of writing them one by one; otherwise nothing is written and the fields
+// go one by one.
+TEST_F(BitMsgDelta, APackedRunPassedWhileWritingLeavesTheFieldsBits) {
+    const int widths[3] = {20, -5, 9};
+    const int values[3] = {0xABCDE, -16, 300};
+    vxBitMsgDelta::FieldRun run;
+    uint64_t fields = 0;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(run.AddField(widths[i]));
+        ASSERT_TRUE(run.Pack(fields, i, values[i]));
+    }
+    for (const int lead : {0, 3, 13}) {
+        // Equal, one field differing, or a base ending inside the run.
+        for (int variant = 0; variant < 5; variant++) {
+            SCOPED_TRACE("lead " + std::to_string(lead) + " variant " + std::to_string(variant));
+            Msg baseMsg;
+            if (lead > 0) {
+                baseMsg.msg.WriteBits(5, lead);
+            }
+            const int fieldsInBase = variant == 4 ? 2 : 3;
+            for (int i = 0; i < fieldsInBase; i++) {
+                baseMsg.msg.WriteBits(variant == i + 1 ? values[i] ^ 1 : values[i], widths[i]);
+            }
+            if (variant != 4) {
+                baseMsg.msg.WriteBits(2, 2);
+            }
+            Msg oneBase;
+            Msg oneDelta;
+            Msg packedBase;
+            Msg packedDelta;
+            oneDelta.msg.WriteBits(1, 3);
+            packedDelta.msg.WriteBits(1, 3);
+            vxBitMsgDelta one(true);
+            vxBitMsgDelta packed(true);
+            baseMsg.msg.BeginReading();
+            one.InitWriting(&baseMsg.msg, &oneBase.msg, &oneDelta.msg);
+            packed.InitWriting(&baseMsg.msg, &packedBase.msg, &packedDelta.msg);
+            if (lead > 0) {
+                one.WriteBits(5, lead);
+                packed.WriteBits(5, lead);
+            }
+            for (int i = 0; i < 3; i++) {
+                one.WriteBits(values[i], widths[i]);
+            }
+            const bool passed = packed.PassedFields(fields, run.Bits(), 3);
+            EXPECT_EQ(passed, variant == 0);
+            if (!passed) {
+                for (int i = 0; i < 3; i++) {
+                    packed.WriteBits(values[i], widths[i]);
+                }
+            }
+            one.WriteBits(2, 2);
+            packed.WriteBits(2, 2);
+            EXPECT_EQ(packed.HasChanged(), one.HasChanged());
+            one.Finish();
+            packed.Finish();
+            EXPECT_EQ(packedDelta.Written(), oneDelta.Written());
+            EXPECT_EQ(packedDelta.msg.GetNumBitsWritten(), oneDelta.msg.GetNumBitsWritten());
+            EXPECT_EQ(packedBase.Written(), oneBase.Written());
+            EXPECT_EQ(packedBase.msg.GetNumBitsWritten(), oneBase.msg.GetNumBitsWritten());
         }
     }
 }
