@@ -260,6 +260,9 @@ float AseFloat() {
 
 // The first line end ('\n' or '\r') at or after p, or end.
 const char* AseLineEnd(const char* p, const char* end) {
+    if (p >= end) {
+        return end;
+    }
     const void* newline = memchr(p, '\n', static_cast<size_t>(end - p));
     const char* limit = newline ? static_cast<const char*>(newline) : end;
     const void* cr = memchr(p, '\r', static_cast<size_t>(limit - p));
