@@ -4,6 +4,7 @@
 // map that loads it.
 #include "tools/importers/AseModel.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -34,9 +35,92 @@ void AseError(const char* fmt, ...) {
     ase.failed = true;
 }
 
-// The next token; an empty one at the end of the text, so that values read there are 0.
+// Bytes 0 to 32 separate words.
+bool AseIsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// A word's bytes left in the text. Numbers and skipped words are read in place; only words a
+// handler sees are copied into ase.token.
+struct aseWord_t {
+    const char* begin;
+    const char* end;
+};
+
+// Skips the blanks before the next word; false, with nothing moved, where ReadAseToken would
+// find no word: at the end of the text or once an error has ended the parse.
+bool AseWordStart(const char** start) {
+    if (!ase.text || ase.failed) {
+        return false;
+    }
+    const char* p = ase.position;
+    const char* end = ase.text + ase.length;
+    if (p >= end) {
+        return false;
+    }
+    while (p < end && AseIsBlank(*p)) {
+        p++;
+    }
+    *start = p;
+    return true;
+}
+
+// Ends the word before stop, a blank or the end of the text; the blank is consumed with it.
+void AseEndWordAt(const char* stop) {
+    const char* end = ase.text + ase.length;
+    ase.position = stop < end ? stop + 1 : stop;
+}
+
+// The word that starts at start, ended as ReadAseToken ends it.
+aseWord_t AseWordFrom(const char* start) {
+    const char* end = ase.text + ase.length;
+    const char* p = start;
+    while (p < end && !AseIsBlank(*p)) {
+        p++;
+    }
+    AseEndWordAt(p);
+    return aseWord_t{start, p};
+}
+
+// The next word as ReadAseToken finds it, without the copy.
+bool AseScanWord(aseWord_t* word) {
+    const char* start;
+    if (!AseWordStart(&start)) {
+        return false;
+    }
+    *word = AseWordFrom(start);
+    return true;
+}
+
+const int TOKEN_CAPACITY = static_cast<int>(sizeof(ase.token)) - 1;
+
+// A word longer than the token field is read as its cut copy would be.
+const char* AseCutEnd(const aseWord_t& word) {
+    return word.end - word.begin > TOKEN_CAPACITY ? word.begin + TOKEN_CAPACITY : word.end;
+}
+
+void AseCopyWord(const aseWord_t& word) {
+    const size_t n = static_cast<size_t>(AseCutEnd(word) - word.begin);
+    memcpy(ase.token, word.begin, n);
+    ase.token[n] = '\0';
+}
+
+// ReadAseToken's reading of the next word into ase.token.
+bool AseReadToken() {
+    aseWord_t word;
+    if (!AseScanWord(&word)) {
+        return false;
+    }
+    AseCopyWord(word);
+    return true;
+}
+
+void AseSkipValue() {
+    aseWord_t word;
+    AseScanWord(&word);
+}
+
+// The next token copied; an empty one at the end of the text.
 const char* AseNextValue() {
-    if (!ReadAseToken()) {
+    if (!AseReadToken()) {
         ase.token[0] = '\0';
     }
     return ase.token;
@@ -52,79 +136,153 @@ int AseLongToInt(long value) {
     return static_cast<int>(value);
 }
 
-// strtol's leading valid part, saturated to 32 bits; short numbers without the library call.
-int AseInt() {
-    const char* token = AseNextValue();
-    const char* c = token;
+bool AseIsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional sign and at most 9 digits, read from *cursor, which is left at the first byte not
+// read. The text ends in a NUL and words in a blank, so no bound is needed.
+int AseShortInt(const char** cursor) {
+    const char* c = *cursor;
     const bool negative = *c == '-';
     if (negative || *c == '+') {
         c++;
     }
     int value = 0;
     int digits = 0;
-    while (*c >= '0' && *c <= '9' && digits < 9) {
+    while (AseIsDigit(*c) && digits < 9) {
         value = value * 10 + (*c++ - '0');
         digits++;
     }
-    if (*c < '0' || *c > '9') {
-        return negative ? -value : value;
-    }
-    return AseLongToInt(strtol(token, nullptr, 10));
+    *cursor = c;
+    return negative ? -value : value;
 }
 
-// A plain decimal of at most 7 significant digits and 10 decimals is the quotient of two floats
-// that are exact, so one division rounds it as strtof does; anything else goes to strtof.
-float AseFloat() {
+// strtol's leading valid part, saturated to 32 bits; short numbers without the library call.
+int AseInt() {
+    const char* start;
+    if (!AseWordStart(&start)) {
+        return 0;
+    }
+    const char* c = start;
+    const int value = AseShortInt(&c);
+    if (AseIsDigit(*c)) {
+        AseCopyWord(AseWordFrom(start));
+        return AseLongToInt(strtol(ase.token, nullptr, 10));
+    }
+    if (AseIsBlank(*c)) {
+        AseEndWordAt(c);
+    } else {
+        AseWordFrom(start);
+    }
+    return value;
+}
+
+// A plain decimal (an optional sign, digits and one point) read from *cursor up to the first
+// byte that continues none of it. With at most 7 significant digits and 10 decimals, not counting
+// the zeros that end it (they change nothing), it is the quotient of two floats that are exact,
+// so one division rounds it as strtof does; false for any other, or for no digit at all.
+bool AseShortDecimal(const char** cursor, float* result) {
     static const float powersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const char* token = AseNextValue();
-    const char* c = token;
+    static const uint32_t scales[8] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u};
+    const char* c = *cursor;
     const bool negative = *c == '-';
     if (negative || *c == '+') {
         c++;
     }
     uint32_t mantissa = 0;
     int significant = 0;
-    int decimals = 0;
-    bool point = false;
-    bool sawDigit = false;
-    for (;; c++) {
-        if (*c >= '0' && *c <= '9') {
-            sawDigit = true;
-            mantissa = mantissa * 10 + static_cast<uint32_t>(*c - '0');
-            significant += mantissa != 0 ? 1 : 0;
-            decimals += point ? 1 : 0;
-            if (significant > 7 || decimals > 10) {
-                return strtof(token, nullptr);
-            }
-        } else if (*c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    const char* digits = c;
+    for (; AseIsDigit(*c); c++) {
+        mantissa = mantissa * 10 + static_cast<uint32_t>(*c - '0');
+        significant += mantissa != 0 ? 1 : 0;
+        if (significant > 7) {
+            return false;
         }
     }
-    if (*c != '\0' || !sawDigit) {
-        return strtof(token, nullptr);
+    bool sawDigit = c != digits;
+    int decimals = 0;
+    if (*c == '.') {
+        c++;
+        const char* fraction = c;
+        int zeros = 0;  // fraction zeros not yet taken into the mantissa
+        for (; AseIsDigit(*c); c++) {
+            if (*c == '0') {
+                zeros++;
+                continue;
+            }
+            if (decimals + zeros + 1 > 10) {
+                return false;
+            }
+            significant = mantissa != 0 ? significant + zeros + 1 : 1;
+            if (significant > 7) {
+                return false;
+            }
+            // Seven significant digits at most: a mantissa that is not 0 is scaled by 10^7 at most.
+            const uint32_t digit = static_cast<uint32_t>(*c - '0');
+            if (mantissa == 0) {
+                mantissa = digit;
+            } else {
+                assert(zeros + 1 < 8);
+                mantissa = mantissa * scales[zeros + 1] + digit;
+            }
+            decimals += zeros + 1;
+            zeros = 0;
+        }
+        sawDigit = sawDigit || c != fraction;
+    }
+    if (!sawDigit) {
+        return false;
     }
     const float value = static_cast<float>(mantissa) / powersOfTen[decimals];
-    return negative ? -value : value;
+    *result = negative ? -value : value;
+    *cursor = c;
+    return true;
 }
 
+float AseFloat() {
+    const char* start;
+    if (!AseWordStart(&start)) {
+        return 0.0f;
+    }
+    const char* c = start;
+    float value;
+    if (AseShortDecimal(&c, &value) && AseIsBlank(*c) && c - start <= TOKEN_CAPACITY) {
+        AseEndWordAt(c);
+        return value;
+    }
+    // Anything else is read from the word's copy, cut as a token is.
+    AseCopyWord(AseWordFrom(start));
+    const char* token = ase.token;
+    if (AseShortDecimal(&token, &value) && *token == '\0') {
+        return value;
+    }
+    return strtof(ase.token, nullptr);
+}
+
+// The first line end ('\n' or '\r') at or after p, or end.
+const char* AseLineEnd(const char* p, const char* end) {
+    if (p >= end) {
+        return end;
+    }
+    const void* newline = memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* limit = newline ? static_cast<const char*>(newline) : end;
+    const void* cr = memchr(p, '\r', static_cast<size_t>(limit - p));
+    return cr ? static_cast<const char*>(cr) : limit;
+}
+
+// The rest of the line after the blanks (line ends included) that lead it; the line end is
+// consumed.
 void AseRestOfLine(char* out, int outSize) {
     const char* end = ase.text + ase.length;
-    while (ase.position < end && static_cast<unsigned char>(*ase.position) <= 32) {
-        ase.position++;
+    const char* p = ase.position;
+    while (p < end && AseIsBlank(*p)) {
+        p++;
     }
-    int n = 0;
-    while (ase.position < end) {
-        const char c = *ase.position++;
-        if (c == '\n' || c == '\r') {
-            break;
-        }
-        if (out && n < outSize - 1) {
-            out[n++] = c;
-        }
-    }
+    const char* stop = AseLineEnd(p, end);
+    ase.position = stop < end ? stop + 1 : end;
     if (out) {
+        const int length = static_cast<int>(stop - p);
+        const int n = length < outSize - 1 ? length : outSize - 1;
+        memcpy(out, p, static_cast<size_t>(n));
         out[n] = '\0';
     }
 }
@@ -133,10 +291,12 @@ void AseSkipRestOfLine() { AseRestOfLine(nullptr, 0); }
 
 void AseWalkBlock(aseHandler_t handler) {
     int depth = 0;
-    while (ReadAseToken()) {
-        if (!strcmp(ase.token, "{")) {
+    aseWord_t word;
+    while (AseScanWord(&word)) {
+        const bool single = word.end - word.begin == 1;
+        if (single && *word.begin == '{') {
             depth++;
-        } else if (!strcmp(ase.token, "}")) {
+        } else if (single && *word.begin == '}') {
             if (--depth == 0) {
                 return;
             }
@@ -145,6 +305,7 @@ void AseWalkBlock(aseHandler_t handler) {
                 return;
             }
         } else if (handler) {
+            AseCopyWord(word);
             handler(ase.token);
         }
     }
@@ -253,9 +414,9 @@ void AseFaceHandler(const char* token) {
         return;
     }
     vxAseFace& face = ase.currentMesh->faces[ase.currentFace++];
-    AseNextValue();
+    AseSkipValue();
     for (int k = 0; k < 3; k++) {
-        AseNextValue();
+        AseSkipValue();
         face.vertexIndex[storedCorner[k]] = AseInt();
     }
     AseSkipRestOfLine();
@@ -577,7 +738,7 @@ void AseMaterialHandler(const char* token) {
 
 void AseMaterialListHandler(const char* token) {
     if (!strcmp(token, "*MATERIAL_COUNT")) {
-        AseNextValue();
+        AseSkipValue();
     } else if (!strcmp(token, "*MATERIAL")) {
         vxAseMaterial* material = static_cast<vxAseMaterial*>(Mem_ClearedAlloc(sizeof(vxAseMaterial)));
         material->uTiling = 1.0f;
@@ -591,14 +752,14 @@ void AseMaterialListHandler(const char* token) {
 // ---- top level ----
 
 void AseTopLevel() {
-    while (ReadAseToken()) {
+    while (AseReadToken()) {
         const char* token = ase.token;
         if (!strcmp(token, "*3DSMAX_ASCIIEXPORT") || !strcmp(token, "*COMMENT")) {
             AseSkipRestOfLine();
         } else if (!strcmp(token, "*SCENE") || !strcmp(token, "*SHAPEOBJECT") || !strcmp(token, "*CAMERAOBJECT")) {
             AseSkipBlock();
         } else if (!strcmp(token, "*GROUP")) {
-            AseNextValue();
+            AseSkipValue();
             AseWalkBlock(AseGroupHandler);
         } else if (!strcmp(token, "*MATERIAL_LIST")) {
             AseWalkBlock(AseMaterialListHandler);

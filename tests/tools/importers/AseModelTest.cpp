@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ScopedGlobal.h"
@@ -212,6 +213,84 @@ TEST_F(AseModelTest, NumbersReadExactlyAsStrtofReadsThem) {
         const float expected = strtof(numbers[i], nullptr);
         EXPECT_EQ(memcmp(&model->objects[0]->mesh.vertexes[i].x, &expected, sizeof(float)), 0) << numbers[i];
     }
+    FreeAseModel(model);
+}
+
+// The number texts of the wide table: plain decimals of every length around the short path's
+// limits (signs, leading and ending zeros, a bare point), forms only the library reads, malformed
+// tails, and words longer than the token field, which are read as their cut copy.
+std::vector<std::string> WideNumberTexts() {
+    std::vector<std::string> texts = {
+        "0",          "-0",         "+0",          ".",         "-.",         "..5",       "1..2",
+        "1.2.3",      "--1",        "+-1",         "1-",        "1e5",        "1.5e-3",    "2E+2",
+        "0x1p3",      "inf",        "-nan",        "1e",        "5.e1",       "0.0000000", "0.00000000000",
+        "00000001.5", "0001234567", "00012345678", "9999999.9", "0.99999999", "1677721.7", "3.4028236e38",
+        "1e-46",      "7,5"};
+    uint32_t seed = 12345;
+    for (int whole = 0; whole <= 9; whole++) {
+        for (int fraction = -1; fraction <= 12; fraction++) {
+            for (const char* sign : {"", "-", "+"}) {
+                std::string text = sign;
+                for (int i = 0; i < whole; i++) {
+                    seed = seed * 1103515245u + 12345u;
+                    text += static_cast<char>('0' + (seed >> 16) % 10);
+                }
+                if (fraction >= 0) {
+                    text += '.';
+                }
+                for (int i = 0; i < fraction; i++) {
+                    seed = seed * 1103515245u + 12345u;
+                    text += static_cast<char>('0' + (seed >> 16) % 10);
+                }
+                if (!text.empty()) {
+                    texts.push_back(text);
+                }
+            }
+        }
+    }
+    texts.push_back(std::string(1100, '0') + "5");
+    texts.push_back("0." + std::string(1100, '0') + "5");
+    texts.push_back(std::string(1030, '1'));
+    return texts;
+}
+
+// What a word reads as: its first bytes up to the token field's size.
+std::string CutToToken(const std::string& text) { return text.substr(0, sizeof(ase.token) - 1); }
+
+// Floats bit for bit as strtof reads them and integers as strtol reads them saturated to 32 bits,
+// over the wide table; the last word ends the text with no blank after it.
+TEST_F(AseModelTest, AWideTableOfNumberTextsReadsAsTheCLibraryReadsIt) {
+    const std::vector<std::string> texts = WideNumberTexts();
+    const int count = static_cast<int>(texts.size());
+    std::string text = "*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX " + std::to_string(count) + " *MESH_NUMFACES " +
+                       std::to_string(count) + " *MESH_TVERTLIST {\n";
+    for (int i = 0; i < count; i++) {
+        text += "\t*MESH_TVERT " + std::to_string(i) + "\t" + texts[i] + "\t" + texts[i] + " 0\n";
+    }
+    text += "}\n*MESH_FACE_LIST {\n";
+    for (int i = 0; i < count; i++) {
+        text += "*MESH_FACE " + std::to_string(i) + ": A: 0 B: 0 C: 0 AB: 1\n";
+    }
+    text += "}\n*MESH_TFACELIST {\n";
+    for (int i = 0; i < count; i++) {
+        text += "*MESH_TFACE " + std::to_string(i) + " " + texts[i] + " 0 0\n";
+    }
+    text += "} } *MATERIAL_REF " + texts[count - 1];
+    vxAseModel* model = ParseAseText(text.c_str());
+    ASSERT_NE(model, nullptr) << ase.message;
+    const vxAseObject* object = model->objects[0];
+    for (int i = 0; i < count; i++) {
+        const std::string cut = CutToToken(texts[i]);
+        const float expected = strtof(cut.c_str(), nullptr);
+        const float flipped = 1.0f - expected;
+        const vxVec2& t = object->mesh.tVertexes[i];
+        EXPECT_EQ(memcmp(&t.x, &expected, sizeof(float)), 0) << texts[i];
+        EXPECT_EQ(memcmp(&t.y, &flipped, sizeof(float)), 0) << texts[i];
+        long wide = strtol(cut.c_str(), nullptr, 10);
+        wide = wide > 0x7fffffffL ? 0x7fffffffL : (wide < -0x7fffffffL - 1 ? -0x7fffffffL - 1 : wide);
+        EXPECT_EQ(object->mesh.faces[i].tVertexIndex[0], static_cast<int>(wide)) << texts[i];
+    }
+    EXPECT_EQ(object->materialRef, 0x7fffffff);
     FreeAseModel(model);
 }
 
