@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/lib/Lib.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
@@ -114,10 +116,14 @@ void BM_TriSurfWeld_meshopt(benchmark::State& state) {
 BENCHMARK(BM_TriSurfWeld_meshopt)->Unit(benchmark::kMillisecond);
 #endif
 
-// Where both sides of the file benchmark write.
-const char* const PROC_BENCH_PATH = "/tmp/vx_bench_procwrite.proc";
+// Where both sides of the file benchmark write: a file of this process's own, since CI runs
+// several benchmark processes at once and the peer's process would write over our file.
+const char* ProcBenchPath() {
+    static const std::string path = "/tmp/vx_bench_procwrite_" + std::to_string(getpid()) + ".proc";
+    return path.c_str();
+}
 
-// The map text from memory; the written file goes to PROC_BENCH_PATH through a host stream.
+// The map text from memory; the written file goes to ProcBenchPath() through a host stream.
 class vxProcBenchFiles : public vxFileSystemDouble {
 public:
     std::string mapText;
@@ -137,12 +143,12 @@ public:
     }
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
     vxFile* OpenFileWrite(const char* relativePath, const char*) override {
-        FILE* handle = fopen(PROC_BENCH_PATH, "wb");
+        FILE* handle = fopen(ProcBenchPath(), "wb");
         if (!handle) {
             return nullptr;
         }
         vxFile_Permanent* file = new vxFile_Permanent;
-        file->Attach(handle, relativePath, PROC_BENCH_PATH, FILE_MODE_WRITE, 0, false);
+        file->Attach(handle, relativePath, ProcBenchPath(), FILE_MODE_WRITE, 0, false);
         return file;
     }
     void CloseFile(vxFile* file) override { delete file; }
@@ -271,7 +277,7 @@ procWriteWork_t& ProcWriteWork() {
         }
     }
     WriteOutputFile();
-    work.written = ReadHostFile(PROC_BENCH_PATH);
+    work.written = ReadHostFile(ProcBenchPath());
     work.pieces = PiecesOf(work.written);
     work.ready = true;
     return work;
@@ -297,9 +303,10 @@ void BM_ProcWrite_ours(benchmark::State& state) {
         WriteOutputFile();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(work.written.size()));
-    if (ReadHostFile(PROC_BENCH_PATH) != work.written) {
+    if (ReadHostFile(ProcBenchPath()) != work.written) {
         state.SkipWithError("the file written again differs from the first");
     }
+    std::remove(ProcBenchPath());
 }
 BENCHMARK(BM_ProcWrite_ours)->Unit(benchmark::kMillisecond);
 
@@ -336,7 +343,7 @@ void BM_ProcWrite_fwrite(benchmark::State& state) {
             }
             buffer.insert(buffer.end(), number, number + length);
         }
-        FILE* f = fopen(PROC_BENCH_PATH, "wb");
+        FILE* f = fopen(ProcBenchPath(), "wb");
         if (f) {
             fwrite(buffer.data(), 1, buffer.size(), f);
             fclose(f);
@@ -346,6 +353,7 @@ void BM_ProcWrite_fwrite(benchmark::State& state) {
     if (std::string(buffer.begin(), buffer.end()) != work.written) {
         state.SkipWithError("the peer's text differs from the compiler's");
     }
+    std::remove(ProcBenchPath());
 }
 BENCHMARK(BM_ProcWrite_fwrite)->Unit(benchmark::kMillisecond);
 
