@@ -267,6 +267,8 @@ void vxClass::ShutdownClasses() {
     typesByName = nullptr;
     typesByNum = nullptr;
     numTypes = 0;
+    // The event maps went with the records: a restart counts its own, not every start's.
+    eventCallbackMemory = 0;
     classesInitialized = false;
 }
 

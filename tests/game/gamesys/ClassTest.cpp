@@ -145,11 +145,19 @@ TEST_F(ClassTest, StartingAgainKeepsOrRepeatsTheNumbers) {
     vxClass::ShutdownClasses();
     EXPECT_EQ(vxTestC::Type.eventMap, nullptr);
     EXPECT_EQ(vxTestC::Type.typeNum, 0);
+    game.printed.clear();
     vxClass::InitClasses();
     EXPECT_EQ(vxClassRecord::FindByNumber(3), third);
     for (int i = 0; i < vxClass::GetNumTypes(); i++) {
         EXPECT_EQ(vxClassRecord::FindByNumber(i)->lastChild, numbers[i]);
     }
+    // Each start reports the event maps it made, not a sum over every start of the process.
+    const std::string firstStart = game.printed;
+    vxClass::ShutdownClasses();
+    game.printed.clear();
+    vxClass::InitClasses();
+    EXPECT_NE(firstStart.find(" bytes for event callbacks"), std::string::npos) << firstStart;
+    EXPECT_EQ(game.printed, firstStart);
 }
 
 TEST_F(ClassTest, RecordsLinkToTheirSuperClassWhateverTheOrderOfConstruction) {
