@@ -169,8 +169,11 @@ void vxSoundWorldLocal::WriteEmitter(vxFile* savefile, vxSoundEmitterLocal* emit
     savefile->WriteVec3(emitter->origin);
     savefile->WriteInt(emitter->listenerKey);
     WriteToSaveGameSoundShaderParams(savefile, &emitter->overrides);
-    savefile->WriteFloat(emitter->amplitude);
-    savefile->WriteInt(emitter->amplitudeTime);
+    // The amplitude is the renderer's cache of a measure taken when it last drew the emitter, at
+    // the sound clock's real time: no two runs share it, and a load's clock does not go on from
+    // it. It is stored empty, so that the same tics save the same bytes.
+    savefile->WriteFloat(0.0f);
+    savefile->WriteInt(0);
     for (const vxEmitterChannel& chan : emitter->channels) {
         WriteToSaveGameSoundChannel(savefile, &chan);
     }
@@ -238,8 +241,11 @@ void vxSoundWorldLocal::ReadEmitters(vxFile* savefile, int now, int offset) {
         emitter->origin = in.Vec3();
         emitter->listenerKey = in.Int();
         ReadFromSaveGameSoundShaderParams(savefile, &emitter->overrides);
-        emitter->amplitude = in.Float();
-        emitter->amplitudeTime = in.Int();
+        // An older save's cached measure lies on its own run's clock: measured afresh instead.
+        in.Float();
+        in.Int();
+        emitter->amplitude = 0.0f;
+        emitter->amplitudeTime = 0;
         for (vxEmitterChannel& chan : emitter->channels) {
             ReadFromSaveGameSoundChannel(savefile, &chan);
         }

@@ -3,6 +3,7 @@
 // are cut or altered, old save versions, and a two-speaker capture joined into a WAVE file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,41 @@ TEST_F(SoundWorldSaveTest, ARestoredWorldSavesTheSameBytes) {
     restored->PlaceListener(vxVec3(5, 6, 7), Identity3(), 3, 1016, vxStr("Hall"));
     EXPECT_EQ(Save(restored), saved);
     delete restored;
+}
+
+// The renderer measures an emitter's amplitude when it draws what the emitter drives, at the sound
+// clock's real time. Two runs of the same tics draw at other clock readings, so a save made at the
+// same sound time must not carry the measure; and a load, on another clock, measures afresh.
+TEST_F(SoundWorldSaveTest, TheAmplitudeMeasuredAtADrawIsNotSaved) {
+    const size_t amplitudeAt = 68 + 4 + 12 + 4 + 24;
+    Populate(world);
+    vxSoundWorldLocal* other = Fresh();
+    Populate(other);
+    vxSoundEmitterLocal* a = static_cast<vxSoundEmitterLocal*>(world->EmitterForIndex(1));
+    vxSoundEmitterLocal* b = static_cast<vxSoundEmitterLocal*>(other->EmitterForIndex(1));
+    const int64_t now = soundSystemLocal.soundTime;
+    soundSystemLocal.soundTime = now + 300;
+    a->CurrentAmplitude();
+    soundSystemLocal.soundTime = now + 5000;
+    b->CurrentAmplitude();
+    ASSERT_NE(a->amplitudeTime, b->amplitudeTime);
+    soundSystemLocal.soundTime = now + 8000;
+    const std::string saved = Save(world);
+    EXPECT_EQ(Save(other), saved);
+
+    // A save of an older build holds the measure of its run's clock, here the reading now.
+    std::string older = saved;
+    const float stale = 0.75f;
+    memcpy(&older[amplitudeAt], &stale, 4);
+    PutIntAt(older, amplitudeAt + 4, static_cast<int>(soundSystemLocal.soundTime));
+    vxSoundWorldLocal* restored = Fresh();
+    Load(restored, older);
+    restored->UnPause();
+    vxSoundEmitterLocal* r = static_cast<vxSoundEmitterLocal*>(restored->EmitterForIndex(1));
+    EXPECT_EQ(r->amplitudeTime, 0);
+    EXPECT_NE(r->CurrentAmplitude(), stale);
+    delete restored;
+    delete other;
 }
 
 TEST_F(SoundWorldSaveTest, ADemoReplayedIntoAnotherWorldEndsInTheSameState) {
