@@ -83,6 +83,9 @@ private:
     // Storage for them (freed by operator delete[]), with n default-initialised elements or none.
     static T* AllocateConstructed(int n);
     static T* AllocateUnconstructed(int n);
+    // Every list's storage is made and freed through these two, each in its type's own way.
+    static T* NewArray(int n);
+    static void DeleteArray(T* elements);
 
     // Sets size to newSize (more than size), within the reserve when it fits.
     void Grow(int newSize);
@@ -113,11 +116,7 @@ vxList<T>& vxList<T>::operator=(const vxList& other) {
     size = other.size;
     granularity = other.granularity;
     if (size != 0) {
-        if constexpr (RAW_STORAGE) {
-            list = AllocateConstructed(size);
-        } else {
-            list = new T[size];
-        }
+        list = NewArray(size);
         capacity = size;
         for (int i = 0; i < num; i++) {
             list[i] = other.list[i];
@@ -128,11 +127,7 @@ vxList<T>& vxList<T>::operator=(const vxList& other) {
 
 template <class T>
 void vxList<T>::Clear() {
-    if constexpr (RAW_STORAGE) {
-        ::operator delete[](list);
-    } else {
-        delete[] list;
-    }
+    DeleteArray(list);
     list = nullptr;
     num = 0;
     size = 0;
@@ -168,20 +163,12 @@ void vxList<T>::Resize(int newSize) {
     if (num > size) {
         num = size;
     }
-    if constexpr (RAW_STORAGE) {
-        list = AllocateConstructed(size);
-    } else {
-        list = new T[size];
-    }
+    list = NewArray(size);
     capacity = size;
     for (int i = 0; i < num; i++) {
         list[i] = oldList[i];
     }
-    if constexpr (RAW_STORAGE) {
-        ::operator delete[](oldList);
-    } else {
-        delete[] oldList;
-    }
+    DeleteArray(oldList);
 }
 
 // The slots between size and capacity were constructed with the array and never written
@@ -201,20 +188,12 @@ void vxList<T>::Grow(int newSize) {
         reserve = 0x7fffffff;
     }
     T* oldList = list;
-    if constexpr (RAW_STORAGE) {
-        list = AllocateConstructed(static_cast<int>(reserve));
-    } else {
-        list = new T[reserve];
-    }
+    list = NewArray(static_cast<int>(reserve));
     capacity = static_cast<int>(reserve);
     for (int i = 0; i < num; i++) {
         list[i] = std::move(oldList[i]);
     }
-    if constexpr (RAW_STORAGE) {
-        ::operator delete[](oldList);
-    } else {
-        delete[] oldList;
-    }
+    DeleteArray(oldList);
     size = newSize;
 }
 
@@ -289,11 +268,7 @@ void vxList<T>::SetNumToWrite(int newNum) {
     if (newNum <= 0) {
         return;
     }
-    if constexpr (RAW_STORAGE) {
-        list = AllocateConstructed(newNum);
-    } else {
-        list = new T[newNum];
-    }
+    list = NewArray(newNum);
     capacity = newNum;
     size = newNum;
     num = newNum;
@@ -331,6 +306,24 @@ T* vxList<T>::AllocateUnconstructed(int n) {
         throw std::bad_array_new_length();
     }
     return static_cast<T*>(::operator new[](sizeof(T) * static_cast<size_t>(n)));
+}
+
+template <class T>
+T* vxList<T>::NewArray(int n) {
+    if constexpr (RAW_STORAGE) {
+        return AllocateConstructed(n);
+    } else {
+        return new T[n];
+    }
+}
+
+template <class T>
+void vxList<T>::DeleteArray(T* elements) {
+    if constexpr (RAW_STORAGE) {
+        ::operator delete[](elements);
+    } else {
+        delete[] elements;
+    }
 }
 
 template <class T>

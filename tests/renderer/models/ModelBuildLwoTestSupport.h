@@ -51,6 +51,12 @@ inline vxLwoPolygon& AddLwoPolygon(vxLwoObject* object, vxLwoSurface* surface, s
     }
     vxLwoPolygon polygon;
     polygon.surf = surface;
+    // The tags and type no test sets: zero, so that a copy never reads leftovers.
+    polygon.surfaceTag = 0;
+    polygon.part = 0;
+    polygon.smoothingGroup = 0;
+    polygon.flags = 0;
+    polygon.type = 0;
     polygon.norm[0] = nx;
     polygon.norm[1] = ny;
     polygon.norm[2] = nz;
