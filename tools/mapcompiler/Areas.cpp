@@ -41,17 +41,17 @@ bool Portal_EntityFlood(const vxDmapPortal* p) {
     if (!PortalCold(p).splitNode) {
         return false;
     }
-    if (p->nodes[0]->planeNum != -1 || p->nodes[1]->planeNum != -1) {
+    if (PortalNode(p, 0)->planeNum != -1 || PortalNode(p, 1)->planeNum != -1) {
         common->Error("Portal_EntityFlood: not a leaf");
     }
-    return !p->nodes[0]->opaque && !p->nodes[1]->opaque;
+    return !PortalNode(p, 0)->opaque && !PortalNode(p, 1)->opaque;
 }
 
 vxDmapBrushSide* FindSideForPortal(const vxDmapPortal* p) {
     const vxDmapNode* split = PortalCold(p).splitNode;
     const int planeNum = split ? split->planeNum : -1;
     for (int i = 0; i < 2; i++) {
-        for (const vxDmapBrush* b = p->nodes[i]->brushes; b; b = b->next) {
+        for (const vxDmapBrush* b = PortalNode(p, i)->brushes; b; b = b->next) {
             if (!(b->contents & CONTENTS_AREAPORTAL_BIT)) {
                 continue;
             }
@@ -85,7 +85,7 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
     std::vector<areaFrame_t> stack;
     node->area = currentArea;
     areaLeafCount++;
-    stack.push_back({node, node->portals});
+    stack.push_back({node, FirstPortal(node)});
     while (!stack.empty()) {
         areaFrame_t& top = stack.back();
         vxDmapPortal* p = top.portal;
@@ -93,16 +93,16 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
             stack.pop_back();
             continue;
         }
-        const int s = p->nodes[1] == top.node;
-        top.portal = p->next[s];
+        const int s = PortalSide(p, top.node);
+        top.portal = PortalNext(p, s);
         if (!Portal_EntityFlood(p) || FindSideForPortal(p)) {
             continue;
         }
-        vxDmapNode* other = p->nodes[!s];
+        vxDmapNode* other = PortalNode(p, !s);
         if (EntersArea(other)) {
             other->area = currentArea;
             areaLeafCount++;
-            stack.push_back({other, other->portals});
+            stack.push_back({other, FirstPortal(other)});
         }
     }
 }
@@ -142,8 +142,8 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
     if (node->opaque) {
         return;
     }
-    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
-        const vxDmapNode* other = p->nodes[p->nodes[0] == node];
+    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
+        const vxDmapNode* other = PortalNode(p, !PortalSide(p, node));
         if (other->opaque || node->area >= other->area) {
             continue;
         }
@@ -155,7 +155,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
         if (!side->visibleWinding) {
             continue;
         }
-        const int a0 = p->nodes[0]->area, a1 = p->nodes[1]->area;
+        const int a0 = PortalNode(p, 0)->area, a1 = PortalNode(p, 1)->area;
         bool known = false;
         for (int i = 0; i < areaPortalCount && !known; i++) {
             const vxDmapAreaPortal& ap = areaPortalTable[i];

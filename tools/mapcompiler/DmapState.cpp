@@ -136,26 +136,23 @@ vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush) {
     return copy;
 }
 
+vxDmapPool dmapNodePool(sizeof(vxDmapNode));
+vxDmapPool dmapPortalPool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
+
+static_assert(offsetof(vxDmapNode, portals) + sizeof(uint32_t) <= 32, "the flood's fields share a line");
+static_assert(sizeof(vxDmapPortal) == 16, "four portals' hot parts share a line");
+
 vxDmapTree* NewDmapTree() {
     vxDmapTree* tree = new vxDmapTree();
     memset(static_cast<void*>(tree), 0, sizeof(*tree));
     tree->bounds.Clear();
+    // From the pool like every node, so that portals can name it.
+    tree->outsideNode = NewDmapNode();
     return tree;
 }
 
-namespace {
-
-static_assert(offsetof(vxDmapNode, portals) + sizeof(vxDmapPortal*) <= 32, "the flood's fields share a line");
-
-vxDmapPool& NodePool() {
-    static vxDmapPool pool(sizeof(vxDmapNode));
-    return pool;
-}
-
-}  // namespace
-
 vxDmapNode* NewDmapNode() {
-    vxDmapNode* node = new (NodePool().Alloc()) vxDmapNode();
+    vxDmapNode* node = new (dmapNodePool.Alloc()) vxDmapNode();
     memset(static_cast<void*>(node), 0, sizeof(*node));
     return node;
 }
@@ -163,18 +160,15 @@ vxDmapNode* NewDmapNode() {
 void ReleaseDmapNode(vxDmapNode* node) {
     if (node) {
         node->~vxDmapNode();
-        NodePool().Free(node);
+        dmapNodePool.Free(node);
     }
 }
 
-vxDmapPool& DmapPortalPool() {
-    static vxDmapPool pool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
-    return pool;
-}
+vxDmapPool& DmapPortalPool() { return dmapPortalPool; }
 
 void ReleaseUnusedTreeRecords() {
-    NodePool().ReleaseIfUnused();
-    DmapPortalPool().ReleaseIfUnused();
+    dmapNodePool.ReleaseIfUnused();
+    dmapPortalPool.ReleaseIfUnused();
 }
 
 bool ComputeBrushBounds(vxDmapBrush* brush) {

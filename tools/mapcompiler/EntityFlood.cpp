@@ -42,8 +42,8 @@ struct floodFrame_t {
 // One portal list being walked: the next portal, and the node behind the last one, whose
 // record is prefetched and read on the lane's next turn.
 struct gatherLane_t {
-    int leaf;  // -1 when the lane is idle
-    vxDmapNode* node;
+    int leaf;       // -1 when the lane is idle
+    uint32_t node;  // its handle, as the portals name it
     vxDmapPortal* portal;
     vxDmapNode* behind;
     std::vector<int> neighbours;
@@ -90,7 +90,7 @@ void AddGatheredLeaf(vxDmapNode* node, floodScratch_t& scratch) {
     node->floodDistance = -static_cast<int>(scratch.leaves.size()) - 1;
     scratch.leaves.push_back(node);
     scratch.packed.push_back({0, 0});
-    __builtin_prefetch(node->portals);
+    __builtin_prefetch(FirstPortal(node));
 }
 
 // The index of the node behind a portal, gathered now if it is new; -1 when the flood cannot
@@ -120,8 +120,8 @@ bool StepLane(gatherLane_t& lane, floodScratch_t& scratch) {
         return false;
     }
     const int s = p->nodes[1] == lane.node;
-    lane.behind = p->nodes[!s];
-    lane.portal = p->next[s];
+    lane.behind = PortalNode(p, !s);
+    lane.portal = PortalNext(p, s);
     __builtin_prefetch(lane.behind);
     __builtin_prefetch(lane.portal);
     return true;
@@ -155,8 +155,9 @@ void GatherReachableLeaves(vxDmapNode* start, floodScratch_t& scratch) {
                     continue;
                 }
                 lane.leaf = static_cast<int>(waiting);
-                lane.node = scratch.leaves[waiting++];
-                lane.portal = lane.node->portals;
+                vxDmapNode* node = scratch.leaves[waiting++];
+                lane.node = NodeHandle(node);
+                lane.portal = FirstPortal(node);
                 lane.behind = nullptr;
                 busy++;
             }
@@ -230,7 +231,7 @@ bool PlaceEntityInLeaf(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* ent
 
 bool FloodEntities(vxDmapTree* tree) {
     common->Printf("--- FloodEntities ---\n");
-    tree->outsideNode.floodDistance = 0;
+    tree->outsideNode->floodDistance = 0;
     floodedLeafs = 0;
     bool placed = false;
     bool reported = false;
@@ -250,7 +251,7 @@ bool FloodEntities(vxDmapTree* tree) {
         if (PlaceEntity(tree->headNode, origin, &dmapGlobals.entities[i], scratch)) {
             placed = true;
         }
-        if (tree->outsideNode.floodDistance != 0 && !reported) {
+        if (tree->outsideNode->floodDistance != 0 && !reported) {
             common->Printf("Leak on entity # %d\n", i);
             common->Printf("Entity classname was: %s\n", keys.GetString("classname", ""));
             common->Printf("Entity name was: %s\n", keys.GetString("name", ""));
@@ -263,7 +264,7 @@ bool FloodEntities(vxDmapTree* tree) {
         common->Printf("no entities in open -- no filling\n");
         return false;
     }
-    if (tree->outsideNode.floodDistance != 0) {
+    if (tree->outsideNode->floodDistance != 0) {
         common->Printf("entity reached from outside -- no filling\n");
         return false;
     }

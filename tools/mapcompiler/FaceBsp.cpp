@@ -194,17 +194,18 @@ namespace {
 // its own list is freed. Unlinking it there instead walks that list, and the outside leaf of a
 // large map lists thousands.
 void FreeNodePortals(vxDmapNode* node) {
-    for (vxDmapPortal* p = node->portals; p;) {
-        const int s = p->nodes[1] == node;
-        vxDmapPortal* next = p->next[s];
+    const uint32_t nodeHandle = NodeHandle(node);
+    for (vxDmapPortal* p = FirstPortal(node); p;) {
+        const int s = p->nodes[1] == nodeHandle;
+        vxDmapPortal* next = PortalNext(p, s);
         if (p->nodes[!s]) {
-            p->nodes[s] = nullptr;
+            p->nodes[s] = 0;
         } else {
             DeleteDmapPortal(p);
         }
         p = next;
     }
-    node->portals = nullptr;
+    node->portals = 0;
 }
 
 void FreeTreePortals_r(vxDmapNode* node) {
@@ -235,7 +236,8 @@ void ReleaseTree(vxDmapTree* tree) {
         FreeTree_r(tree->headNode);
     }
     // What the tree's leaves shared with the outside leaf goes last, from its list.
-    FreeNodePortals(&tree->outsideNode);
+    FreeNodePortals(tree->outsideNode);
+    ReleaseDmapNode(tree->outsideNode);
     delete tree;
 }
 

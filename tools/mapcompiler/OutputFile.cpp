@@ -163,16 +163,16 @@ void FreeSubtree(vxDmapNode* node) {
         FreeSubtree(node->children[0]);
         FreeSubtree(node->children[1]);
     }
-    for (vxDmapPortal* p = node->portals; p;) {
-        const int s = p->nodes[1] == node;
-        vxDmapPortal* next = p->next[s];
+    for (vxDmapPortal* p = FirstPortal(node); p;) {
+        const int s = PortalSide(p, node);
+        vxDmapPortal* next = PortalNext(p, s);
         if (p->nodes[!s]) {
-            RemovePortalFromNode(p, p->nodes[!s]);
+            RemovePortalFromNode(p, PortalNode(p, !s));
         }
         DeleteDmapPortal(p);
         p = next;
     }
-    node->portals = nullptr;
+    node->portals = 0;
     DeleteDmapBrushList(node->brushes);
     ReleaseDmapNode(node);
 }

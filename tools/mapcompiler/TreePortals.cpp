@@ -32,38 +32,41 @@ void AddPortalToNode(vxDmapPortal* p, vxDmapNode* front, vxDmapNode* back) {
     if (p->nodes[0] || p->nodes[1]) {
         common->Error("AddPortalToNode: allready included");
     }
-    p->nodes[0] = front;
+    const uint32_t handle = PortalHandle(p);
+    p->nodes[0] = NodeHandle(front);
     p->next[0] = front->portals;
-    front->portals = p;
-    p->nodes[1] = back;
+    front->portals = handle;
+    p->nodes[1] = NodeHandle(back);
     p->next[1] = back->portals;
-    back->portals = p;
+    back->portals = handle;
 }
 
 void RemovePortalFromNode(vxDmapPortal* p, vxDmapNode* node) {
-    vxDmapPortal** link = &node->portals;
+    const uint32_t nodeHandle = NodeHandle(node);
+    const uint32_t handle = PortalHandle(p);
+    uint32_t* link = &node->portals;
     for (;;) {
-        vxDmapPortal* t = *link;
-        if (!t) {
+        if (!*link) {
             common->Error("RemovePortalFromNode: portal not in leaf");
         }
-        if (t == p) {
+        if (*link == handle) {
             break;
         }
-        if (t->nodes[0] == node) {
+        vxDmapPortal* t = PortalOf(*link);
+        if (t->nodes[0] == nodeHandle) {
             link = &t->next[0];
-        } else if (t->nodes[1] == node) {
+        } else if (t->nodes[1] == nodeHandle) {
             link = &t->next[1];
         } else {
             common->Error("RemovePortalFromNode: portal not bounding leaf");
         }
     }
-    if (p->nodes[0] == node) {
+    if (p->nodes[0] == nodeHandle) {
         *link = p->next[0];
-        p->nodes[0] = nullptr;
-    } else if (p->nodes[1] == node) {
+        p->nodes[0] = 0;
+    } else if (p->nodes[1] == nodeHandle) {
         *link = p->next[1];
-        p->nodes[1] = nullptr;
+        p->nodes[1] = 0;
     } else {
         common->Error("RemovePortalFromNode: mislinked");
     }
@@ -89,13 +92,11 @@ vxWinding* NodeBaseWinding(const vxDmapNode* node) {
 
 void ComputeNodeBounds(vxDmapNode* node) {
     node->bounds.Clear();
-    for (vxDmapPortal* p = node->portals; p;) {
-        const int s = p->nodes[1] == node;
+    for (vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
         const vxWinding* w = PortalCold(p).winding;
         for (int i = 0; w && i < w->GetNumPoints(); i++) {
             node->bounds.AddPoint(WindingPoint(*w, i));
         }
-        p = p->next[s];
     }
 }
 
@@ -103,19 +104,20 @@ namespace {
 
 void CreateNodePortal(vxDmapNode* node) {
     vxWinding* w = NodeBaseWinding(node);
-    for (vxDmapPortal* p = node->portals; p && w;) {
+    const uint32_t nodeHandle = NodeHandle(node);
+    for (vxDmapPortal* p = FirstPortal(node); p && w;) {
         int s = 0;
-        if (p->nodes[0] == node) {
+        if (p->nodes[0] == nodeHandle) {
             s = 0;
             w = w->Clip(PortalCold(p).plane, 0.1f, false);
-        } else if (p->nodes[1] == node) {
+        } else if (p->nodes[1] == nodeHandle) {
             s = 1;
             w = w->Clip(-PortalCold(p).plane, 0.1f, false);
         } else {
             delete w;
             common->Error("CutNodePortals_r: mislinked portal");
         }
-        p = p->next[s];
+        p = PortalNext(p, s);
     }
     if (!w) {
         return;
@@ -144,20 +146,23 @@ void SplitNodePortals(vxDmapNode* node) {
     const vxPlane& plane = dmapGlobals.planes[node->planeNum];
     vxDmapNode* f = node->children[0];
     vxDmapNode* b = node->children[1];
+    const uint32_t nodeHandle = NodeHandle(node);
     vxDmapPortal* next = nullptr;
-    for (vxDmapPortal* p = node->portals; p; p = next) {
+    for (vxDmapPortal* p = FirstPortal(node); p; p = next) {
         int s = 0;
-        if (p->nodes[0] == node) {
+        if (p->nodes[0] == nodeHandle) {
             s = 0;
-        } else if (p->nodes[1] == node) {
+        } else if (p->nodes[1] == nodeHandle) {
             s = 1;
         } else {
             common->Error("SplitNodePortals: mislinked portal");
         }
-        next = p->next[s];
-        vxDmapNode* other = p->nodes[!s];
-        RemovePortalFromNode(p, p->nodes[0]);
-        RemovePortalFromNode(p, p->nodes[1]);
+        next = PortalNext(p, s);
+        vxDmapNode* other = PortalNode(p, !s);
+        vxDmapNode* front = PortalNode(p, 0);
+        vxDmapNode* back = PortalNode(p, 1);
+        RemovePortalFromNode(p, front);
+        RemovePortalFromNode(p, back);
 
         vxDmapPortalCold& cold = PortalCold(p);
         vxWinding* frontPiece = nullptr;
@@ -197,12 +202,12 @@ void SplitNodePortals(vxDmapNode* node) {
             AddPortalToNode(newPortal, other, b);
         }
     }
-    node->portals = nullptr;
+    node->portals = 0;
 }
 
 void MakeOuterBoxPortals(vxDmapTree* tree) {
     vxDmapNode* head = tree->headNode;
-    vxDmapNode* outside = &tree->outsideNode;
+    vxDmapNode* outside = tree->outsideNode;
     vxBounds box;
     for (int i = 0; i < 3; i++) {
         box[0][i] = tree->bounds[0][i] - 8.0f;
@@ -270,10 +275,10 @@ void CutNodePortals_r(vxDmapNode* node) {
 
 void MakeTreePortals(vxDmapTree* tree) {
     common->Printf("----- MakeTreePortals -----\n");
-    vxDmapNode* outside = &tree->outsideNode;
+    vxDmapNode* outside = tree->outsideNode;
     outside->planeNum = -1;
     outside->brushes = nullptr;
-    outside->portals = nullptr;
+    outside->portals = 0;
     outside->opaque = false;
     if (tree->headNode->planeNum != -1) {
         MakeOuterBoxPortals(tree);

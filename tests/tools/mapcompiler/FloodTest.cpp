@@ -166,14 +166,14 @@ TEST_F(DmapTest, LeakFileOfAHandMadeTree) {
     EXPECT_EQ(head->children[0]->floodDistance, 1);
     // Depth first in portal order: the back leaf is reached directly or round the outside.
     EXPECT_GT(head->children[1]->floodDistance, 1);
-    EXPECT_GT(tree->outsideNode.floodDistance, 1);
+    EXPECT_GT(tree->outsideNode->floodDistance, 1);
     // A second entity in a flooded leaf replaces its entity and floods nothing new.
     vxDmapEntity second = {};
     second.mapEntity = &mapEntity;
     EXPECT_TRUE(PlaceEntityInLeaf(head, vxVec3(1, 1, 1), &second));
     EXPECT_EQ(head->children[0]->floodEntity, &second);
 
-    tree->outsideNode.floodDistance = 2;  // next to the front leaf
+    tree->outsideNode->floodDistance = 2;  // next to the front leaf
     LeakFile(tree);
     const std::string& text = files.written["maps/hand.lin"];
     EXPECT_TRUE(Printed("--- LeakFile ---\n    2 point linefile\n"));
@@ -359,10 +359,10 @@ protected:
             return;
         }
         node->floodDistance = dist;
-        for (vxDmapPortal* p = node->portals; p;) {
-            const int s = p->nodes[1] == node;
-            Recursive(p->nodes[!s], dist + 1);
-            p = p->next[s];
+        for (vxDmapPortal* p = FirstPortal(node); p;) {
+            const int s = PortalSide(p, node);
+            Recursive(PortalNode(p, !s), dist + 1);
+            p = PortalNext(p, s);
         }
     }
 };
@@ -371,7 +371,7 @@ TEST_F(FloodStackTest, TheStackGivesTheDistancesOfTheRecursion) {
     vxDmapEntity* world = CompileToFilter(vxBoxMapRoomsGrid(300));
     std::vector<vxDmapNode*> leaves;
     Leaves(world->tree->headNode, leaves);
-    leaves.push_back(&world->tree->outsideNode);
+    leaves.push_back(world->tree->outsideNode);
     vxDmapNode* start = LeafForPoint(world->tree->headNode, vxVec3(128, 128, 32));
     ASSERT_FALSE(start->opaque);
     FloodLeafDistances_r(start, 1);
@@ -387,7 +387,7 @@ TEST_F(FloodStackTest, TheStackGivesTheDistancesOfTheRecursion) {
         reached += ours[i] != 0;
     }
     EXPECT_GT(reached, 50);
-    EXPECT_EQ(world->tree->outsideNode.floodDistance, 0);  // sealed
+    EXPECT_EQ(world->tree->outsideNode->floodDistance, 0);  // sealed
 }
 
 struct recursionCase_t {
@@ -428,7 +428,7 @@ TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
         vxDmapNode* head = world->tree->headNode;
         std::vector<vxDmapNode*> leaves;
         Leaves(head, leaves);
-        leaves.push_back(&world->tree->outsideNode);
+        leaves.push_back(world->tree->outsideNode);
         for (const vxVec3& start : c.starts) {
             FloodLeafDistances_r(LeafForPoint(head, start), 1);
         }
@@ -446,7 +446,7 @@ TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
             reached += ours[i] != 0;
         }
         EXPECT_GE(reached, c.reached);
-        EXPECT_EQ(world->tree->outsideNode.floodDistance != 0, c.leaks);
+        EXPECT_EQ(world->tree->outsideNode->floodDistance != 0, c.leaks);
     }
 }
 
