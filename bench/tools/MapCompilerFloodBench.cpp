@@ -172,7 +172,7 @@ int CountPortals_r(const vxDmapNode* node) {
         return CountPortals_r(node->children[0]) + CountPortals_r(node->children[1]);
     }
     int n = 0;
-    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
+    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
         n += node->floodDistance != 0;
     }
     return n;
