@@ -289,18 +289,18 @@ void ReadBack(const std::string& text) {
 // Every open leaf of a sealed world has an area.
 void CheckLeafAreas_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CheckLeafAreas_r(node->children[0]);
-        CheckLeafAreas_r(node->children[1]);
+        CheckLeafAreas_r(node->Cold().children[0]);
+        CheckLeafAreas_r(node->Cold().children[1]);
         return;
     }
-    if (!node->opaque && node->area < 0) {
+    if (!node->opaque && node->Cold().area < 0) {
         abort();
     }
 }
 
 bool OnAPortal_r(const vxDmapNode* node, const vxVec3& point) {
     if (node->planeNum != -1) {
-        return OnAPortal_r(node->children[0], point) || OnAPortal_r(node->children[1], point);
+        return OnAPortal_r(node->Cold().children[0], point) || OnAPortal_r(node->Cold().children[1], point);
     }
     for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
         const vxVec3 centre = PortalCold(p).winding->GetCenter();

@@ -24,17 +24,17 @@ bool IsAreaPortalSide(const vxDmapBrushSide& s) {
     return s.visibleWinding && s.material && (s.material->GetContentFlags() & CONTENTS_AREAPORTAL_BIT);
 }
 
-bool EntersArea(const vxDmapNode* node) { return node->area == -1 && !node->opaque; }
+bool EntersArea(const vxDmapNode* node) { return node->Cold().area == -1 && !node->opaque; }
 
 }  // namespace
 
 void ResetLeafAreas_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        ResetLeafAreas_r(node->children[0]);
-        ResetLeafAreas_r(node->children[1]);
+        ResetLeafAreas_r(node->Cold().children[0]);
+        ResetLeafAreas_r(node->Cold().children[1]);
         return;
     }
-    node->area = -1;
+    node->Cold().area = -1;
 }
 
 bool Portal_EntityFlood(const vxDmapPortal* p) {
@@ -51,7 +51,7 @@ vxDmapBrushSide* FindSideForPortal(const vxDmapPortal* p) {
     const vxDmapNode* split = PortalCold(p).splitNode;
     const int planeNum = split ? split->planeNum : -1;
     for (int i = 0; i < 2; i++) {
-        for (const vxDmapBrush* b = PortalNode(p, i)->brushes; b; b = b->next) {
+        for (const vxDmapBrush* b = PortalNode(p, i)->Cold().brushes; b; b = b->next) {
             if (!(b->contents & CONTENTS_AREAPORTAL_BIT)) {
                 continue;
             }
@@ -83,7 +83,7 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
         return;
     }
     std::vector<areaFrame_t> stack;
-    node->area = currentArea;
+    node->Cold().area = currentArea;
     areaLeafCount++;
     stack.push_back({node, FirstPortal(node)});
     while (!stack.empty()) {
@@ -100,7 +100,7 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
         }
         vxDmapNode* other = PortalNode(p, !s);
         if (EntersArea(other)) {
-            other->area = currentArea;
+            other->Cold().area = currentArea;
             areaLeafCount++;
             stack.push_back({other, FirstPortal(other)});
         }
@@ -109,11 +109,11 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
 
 void NumberAreas_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        NumberAreas_r(node->children[0]);
-        NumberAreas_r(node->children[1]);
+        NumberAreas_r(node->Cold().children[0]);
+        NumberAreas_r(node->Cold().children[1]);
         return;
     }
-    if (node->opaque || node->area != -1) {
+    if (node->opaque || node->Cold().area != -1) {
         return;
     }
     areaLeafCount = 0;
@@ -124,19 +124,19 @@ void NumberAreas_r(vxDmapNode* node) {
 
 void CheckAreas_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CheckAreas_r(node->children[0]);
-        CheckAreas_r(node->children[1]);
+        CheckAreas_r(node->Cold().children[0]);
+        CheckAreas_r(node->Cold().children[1]);
         return;
     }
-    if (!node->opaque && node->area < 0) {
-        common->Error("CheckAreas_r: area = %i", node->area);
+    if (!node->opaque && node->Cold().area < 0) {
+        common->Error("CheckAreas_r: area = %i", node->Cold().area);
     }
 }
 
 void CollectAreaPortals_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CollectAreaPortals_r(node->children[0]);
-        CollectAreaPortals_r(node->children[1]);
+        CollectAreaPortals_r(node->Cold().children[0]);
+        CollectAreaPortals_r(node->Cold().children[1]);
         return;
     }
     if (node->opaque) {
@@ -144,7 +144,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
     }
     for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
         const vxDmapNode* other = PortalNode(p, !PortalSide(p, node));
-        if (other->opaque || node->area >= other->area) {
+        if (other->opaque || node->Cold().area >= other->Cold().area) {
             continue;
         }
         vxDmapBrushSide* side = FindSideForPortal(p);
@@ -155,7 +155,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
         if (!side->visibleWinding) {
             continue;
         }
-        const int a0 = PortalNode(p, 0)->area, a1 = PortalNode(p, 1)->area;
+        const int a0 = PortalNode(p, 0)->Cold().area, a1 = PortalNode(p, 1)->Cold().area;
         bool known = false;
         for (int i = 0; i < areaPortalCount && !known; i++) {
             const vxDmapAreaPortal& ap = areaPortalTable[i];

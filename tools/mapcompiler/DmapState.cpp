@@ -136,10 +136,10 @@ vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush) {
     return copy;
 }
 
-vxDmapPool dmapNodePool(sizeof(vxDmapNode));
+vxDmapPool dmapNodePool(sizeof(vxDmapNode), sizeof(vxDmapNodeCold));
 vxDmapPool dmapPortalPool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
 
-static_assert(offsetof(vxDmapNode, portals) + sizeof(uint32_t) <= 32, "the flood's fields share a line");
+static_assert(sizeof(vxDmapNode) == 16, "four nodes' hot parts share a line");
 static_assert(sizeof(vxDmapPortal) == 16, "four portals' hot parts share a line");
 
 vxDmapTree* NewDmapTree() {
@@ -154,11 +154,14 @@ vxDmapTree* NewDmapTree() {
 vxDmapNode* NewDmapNode() {
     vxDmapNode* node = new (dmapNodePool.Alloc()) vxDmapNode();
     memset(static_cast<void*>(node), 0, sizeof(*node));
+    vxDmapNodeCold* cold = new (&node->Cold()) vxDmapNodeCold();
+    memset(static_cast<void*>(cold), 0, sizeof(*cold));
     return node;
 }
 
 void ReleaseDmapNode(vxDmapNode* node) {
     if (node) {
+        node->Cold().~vxDmapNodeCold();
         node->~vxDmapNode();
         dmapNodePool.Free(node);
     }

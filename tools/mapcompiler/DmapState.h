@@ -91,19 +91,25 @@ inline const vxDmapPortalCold& PortalCold(const vxDmapPortal* p) {
 
 struct vxDmapEntity;
 
-struct vxDmapNode {
-    // What the walks of the tree and the flood read, in the first 32 bytes: one cache line.
-    int planeNum;  // -1 on a leaf
-    bool opaque;
-    int floodDistance;
-    int nodeNumber;
-    uint32_t portals;  // handle of the first portal
+struct vxDmapNodeCold {
     vxDmapNode* children[2];  // front, back
     vxDmapNode* parent;
     vxBounds bounds;
     vxDmapBrush* brushes;
     vxDmapEntity* floodEntity;
+    int nodeNumber;
     int area;
+};
+
+// What the flood reads of a node, a quarter of a line; the rest lies in the node's cold part.
+struct vxDmapNode {
+    int planeNum;  // -1 on a leaf
+    int floodDistance;
+    uint32_t portals;  // handle of the first portal
+    bool opaque;
+
+    vxDmapNodeCold& Cold() { return *static_cast<vxDmapNodeCold*>(dmapNodePool.Cold(this)); }
+    const vxDmapNodeCold& Cold() const { return *static_cast<const vxDmapNodeCold*>(dmapNodePool.Cold(this)); }
 };
 
 inline uint32_t NodeHandle(const vxDmapNode* node) { return dmapNodePool.Handle(node); }

@@ -207,12 +207,12 @@ void FloodLeafDistances(vxDmapNode* node, int dist, floodScratch_t& scratch) {
 bool PlaceEntity(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch) {
     while (node->planeNum != -1) {
         const float d = dmapGlobals.planes[node->planeNum].Distance(origin);
-        node = d < 0.0f ? node->children[1] : node->children[0];
+        node = d < 0.0f ? node->Cold().children[1] : node->Cold().children[0];
     }
     if (node->opaque) {
         return false;
     }
-    node->floodEntity = entity;
+    node->Cold().floodEntity = entity;
     FloodLeafDistances(node, 1, scratch);
     return true;
 }
@@ -273,8 +273,8 @@ bool FloodEntities(vxDmapTree* tree) {
 
 void FillOutsideLeafs_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FillOutsideLeafs_r(node->children[0]);
-        FillOutsideLeafs_r(node->children[1]);
+        FillOutsideLeafs_r(node->Cold().children[0]);
+        FillOutsideLeafs_r(node->Cold().children[1]);
         return;
     }
     if (node->floodDistance != 0) {

@@ -62,8 +62,8 @@ vxBspFace* BuildVisibleFaceList(const vxDmapPrimitive* list) { return BuildFaceL
 
 int ChooseSplitPlane(const vxDmapNode* node, vxBspFace* list) {
     for (int axis = 0; axis < 3; axis++) {
-        const float lo = node->bounds[0][axis];
-        const float hi = node->bounds[1][axis];
+        const float lo = node->Cold().bounds[0][axis];
+        const float hi = node->Cold().bounds[1][axis];
         const float v = hi - lo > 2048.0f ? lo + (hi - lo) * 0.5f : lo;
         const float dist = (std::floor(v / BLOCK_SIZE) + 1.0f) * BLOCK_SIZE;
         if (lo + 1.0f < dist && dist < hi - 1.0f) {
@@ -151,19 +151,19 @@ void BuildFaceTreeNode(vxDmapNode* node, vxBspFace* list) {
     }
     for (int i = 0; i < 2; i++) {
         vxDmapNode* child = NewDmapNode();
-        child->parent = node;
-        child->bounds = node->bounds;
-        node->children[i] = child;
+        child->Cold().parent = node;
+        child->Cold().bounds = node->Cold().bounds;
+        node->Cold().children[i] = child;
     }
     for (int axis = 0; axis < 3; axis++) {
         if (std::fabs((&plane.a)[axis] - 1.0f) < 0.001f) {
-            node->children[0]->bounds[0][axis] = -plane.d;
-            node->children[1]->bounds[1][axis] = -plane.d;
+            node->Cold().children[0]->Cold().bounds[0][axis] = -plane.d;
+            node->Cold().children[1]->Cold().bounds[1][axis] = -plane.d;
             break;
         }
     }
-    BuildFaceTreeNode(node->children[0], lists[0]);
-    BuildFaceTreeNode(node->children[1], lists[1]);
+    BuildFaceTreeNode(node->Cold().children[0], lists[0]);
+    BuildFaceTreeNode(node->Cold().children[1], lists[1]);
 }
 
 vxDmapTree* FaceBSP(vxBspFace* list) {
@@ -179,7 +179,7 @@ vxDmapTree* FaceBSP(vxBspFace* list) {
     }
     common->Printf("%5i faces\n", count);
     tree->headNode = NewDmapNode();
-    tree->headNode->bounds = tree->bounds;
+    tree->headNode->Cold().bounds = tree->bounds;
     faceLeafCount = 0;
     BuildFaceTreeNode(tree->headNode, list);
     common->Printf("%5i leafs\n", faceLeafCount);
@@ -210,18 +210,18 @@ void FreeNodePortals(vxDmapNode* node) {
 
 void FreeTreePortals_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeTreePortals_r(node->children[0]);
-        FreeTreePortals_r(node->children[1]);
+        FreeTreePortals_r(node->Cold().children[0]);
+        FreeTreePortals_r(node->Cold().children[1]);
     }
     FreeNodePortals(node);
 }
 
 void FreeTree_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeTree_r(node->children[0]);
-        FreeTree_r(node->children[1]);
+        FreeTree_r(node->Cold().children[0]);
+        FreeTree_r(node->Cold().children[1]);
     }
-    DeleteDmapBrushList(node->brushes);
+    DeleteDmapBrushList(node->Cold().brushes);
     ReleaseDmapNode(node);
 }
 
@@ -244,7 +244,7 @@ void ReleaseTree(vxDmapTree* tree) {
 vxDmapNode* LeafForPoint(vxDmapNode* node, const vxVec3& origin) {
     while (node->planeNum != -1) {
         const vxPlane& p = dmapGlobals.planes[node->planeNum];
-        node = p.Distance(origin) >= 0.0f ? node->children[0] : node->children[1];
+        node = p.Distance(origin) >= 0.0f ? node->Cold().children[0] : node->Cold().children[1];
     }
     return node;
 }
@@ -256,15 +256,15 @@ void DumpTree(const vxDmapNode* node, int depth) {
     if (node->planeNum != -1) {
         const vxPlane& p = dmapGlobals.planes[node->planeNum];
         common->Printf("#%i (%5.2f %5.2f %5.2f %5.2f)\n", node->planeNum, p.a, p.b, p.c, p.d);
-        DumpTree(node->children[0], depth + 1);
-        DumpTree(node->children[1], depth + 1);
+        DumpTree(node->Cold().children[0], depth + 1);
+        DumpTree(node->Cold().children[1], depth + 1);
         return;
     }
-    if (!node->brushes) {
+    if (!node->Cold().brushes) {
         common->Printf("NULL\n");
         return;
     }
-    for (const vxDmapBrush* b = node->brushes; b; b = b->next) {
+    for (const vxDmapBrush* b = node->Cold().brushes; b; b = b->next) {
         common->Printf("%i ", b->source->primitiveIndex);
     }
     common->Printf("\n");

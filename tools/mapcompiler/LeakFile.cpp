@@ -33,8 +33,8 @@ void WriteText(vxFile* file, const char* fmt, ...) {
 
 void WriteGLView_r(const vxDmapNode* node, vxFile* file) {
     if (node->planeNum != -1) {
-        WriteGLView_r(node->children[0], file);
-        WriteGLView_r(node->children[1], file);
+        WriteGLView_r(node->Cold().children[0], file);
+        WriteGLView_r(node->Cold().children[1], file);
         return;
     }
     for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
@@ -89,8 +89,8 @@ void LeakFile(vxDmapTree* tree) {
         node = nextNode;
     }
     vxVec3 origin(0.0f, 0.0f, 0.0f);
-    if (node->floodEntity) {
-        node->floodEntity->mapEntity->epairs.GetVector("origin", "", origin);
+    if (node->Cold().floodEntity) {
+        node->Cold().floodEntity->mapEntity->epairs.GetVector("origin", "", origin);
     }
     WriteText(file, "%f %f %f\n", origin.x, origin.y, origin.z);
     count++;

@@ -150,18 +150,18 @@ void FreeSubtree(vxDmapNode* node);
 
 // The node becomes a leaf of the area; its subtree and the portals in it are released.
 void CollapseToLeaf(vxDmapNode* node, int area) {
-    FreeSubtree(node->children[0]);
-    FreeSubtree(node->children[1]);
-    node->children[0] = node->children[1] = nullptr;
+    FreeSubtree(node->Cold().children[0]);
+    FreeSubtree(node->Cold().children[1]);
+    node->Cold().children[0] = node->Cold().children[1] = nullptr;
     node->planeNum = -1;
-    node->area = area;
+    node->Cold().area = area;
     node->opaque = area == -1;
 }
 
 void FreeSubtree(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeSubtree(node->children[0]);
-        FreeSubtree(node->children[1]);
+        FreeSubtree(node->Cold().children[0]);
+        FreeSubtree(node->Cold().children[1]);
     }
     for (vxDmapPortal* p = FirstPortal(node); p;) {
         const int s = PortalSide(p, node);
@@ -173,35 +173,35 @@ void FreeSubtree(vxDmapNode* node) {
         p = next;
     }
     node->portals = 0;
-    DeleteDmapBrushList(node->brushes);
+    DeleteDmapBrushList(node->Cold().brushes);
     ReleaseDmapNode(node);
 }
 
-int ChildValue(vxDmapNode* child) { return child->planeNum == -1 ? child->area : PruneAreaNodes(child); }
+int ChildValue(vxDmapNode* child) { return child->planeNum == -1 ? child->Cold().area : PruneAreaNodes(child); }
 
-int ChildNumber(const vxDmapNode* child) { return child->planeNum == -1 ? -1 - child->area : child->nodeNumber; }
+int ChildNumber(const vxDmapNode* child) { return child->planeNum == -1 ? -1 - child->Cold().area : child->Cold().nodeNumber; }
 
 void WriteAreaNodeTree(std::string& out, const vxDmapNode* node) {
     if (node->planeNum == -1) {
         return;
     }
     const vxPlane& p = dmapGlobals.planes[node->planeNum];
-    AppendFormat(out, "/* node %i */ ( ", node->nodeNumber);
+    AppendFormat(out, "/* node %i */ ( ", node->Cold().nodeNumber);
     AppendProcNumber(out, p.a);
     AppendProcNumber(out, p.b);
     AppendProcNumber(out, p.c);
     AppendProcNumber(out, p.d);
-    AppendFormat(out, ") %i %i\n", ChildNumber(node->children[0]), ChildNumber(node->children[1]));
-    WriteAreaNodeTree(out, node->children[0]);
-    WriteAreaNodeTree(out, node->children[1]);
+    AppendFormat(out, ") %i %i\n", ChildNumber(node->Cold().children[0]), ChildNumber(node->Cold().children[1]));
+    WriteAreaNodeTree(out, node->Cold().children[0]);
+    WriteAreaNodeTree(out, node->Cold().children[1]);
 }
 
 void WriteAreaNodes(std::string& out) {
     vxDmapNode* head = dmapGlobals.entities[0].tree->headNode;
     int numNodes = 0;
     if (head->planeNum != -1) {
-        const int a0 = ChildValue(head->children[0]);
-        const int a1 = ChildValue(head->children[1]);
+        const int a0 = ChildValue(head->Cold().children[0]);
+        const int a1 = ChildValue(head->Cold().children[1]);
         if (a0 == a1 && a0 != -2) {
             CollapseToLeaf(head, a0);
         } else {
@@ -365,10 +365,10 @@ triSurf_t* MapTriListToTriSurface(const vxMapTri* list) {
 
 int PruneAreaNodes(vxDmapNode* node) {
     if (node->planeNum == -1) {
-        return node->area;
+        return node->Cold().area;
     }
-    const int a0 = ChildValue(node->children[0]);
-    const int a1 = ChildValue(node->children[1]);
+    const int a0 = ChildValue(node->Cold().children[0]);
+    const int a1 = ChildValue(node->Cold().children[1]);
     if (a0 != a1 || a0 == -2) {
         return -2;
     }
@@ -380,9 +380,9 @@ int NumberAreaNodes(vxDmapNode* node, int nextNumber) {
     if (node->planeNum == -1) {
         return nextNumber;
     }
-    node->nodeNumber = nextNumber++;
-    nextNumber = NumberAreaNodes(node->children[0], nextNumber);
-    return NumberAreaNodes(node->children[1], nextNumber);
+    node->Cold().nodeNumber = nextNumber++;
+    nextNumber = NumberAreaNodes(node->Cold().children[0], nextNumber);
+    return NumberAreaNodes(node->Cold().children[1], nextNumber);
 }
 
 void WriteOutputFile() {

@@ -83,19 +83,19 @@ vxWinding* NodeBaseWinding(const vxDmapNode* node) {
     vxWinding* w = new vxWinding;
     w->BaseForPlane(dmapGlobals.planes[node->planeNum]);
     const vxDmapNode* n = node;
-    for (const vxDmapNode* a = n->parent; a && w; n = a, a = n->parent) {
+    for (const vxDmapNode* a = n->Cold().parent; a && w; n = a, a = n->Cold().parent) {
         const vxPlane& plane = dmapGlobals.planes[a->planeNum];
-        w = w->Clip(a->children[0] == n ? plane : -plane, 0.001f, false);
+        w = w->Clip(a->Cold().children[0] == n ? plane : -plane, 0.001f, false);
     }
     return w;
 }
 
 void ComputeNodeBounds(vxDmapNode* node) {
-    node->bounds.Clear();
+    node->Cold().bounds.Clear();
     for (vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
         const vxWinding* w = PortalCold(p).winding;
         for (int i = 0; w && i < w->GetNumPoints(); i++) {
-            node->bounds.AddPoint(WindingPoint(*w, i));
+            node->Cold().bounds.AddPoint(WindingPoint(*w, i));
         }
     }
 }
@@ -131,7 +131,7 @@ void CreateNodePortal(vxDmapNode* node) {
     cold.plane = dmapGlobals.planes[node->planeNum];
     cold.splitNode = node;
     cold.winding = w;
-    AddPortalToNode(portal, node->children[0], node->children[1]);
+    AddPortalToNode(portal, node->Cold().children[0], node->Cold().children[1]);
 }
 
 // A tiny piece counts as none.
@@ -144,8 +144,8 @@ void DropTiny(vxWinding*& w) {
 
 void SplitNodePortals(vxDmapNode* node) {
     const vxPlane& plane = dmapGlobals.planes[node->planeNum];
-    vxDmapNode* f = node->children[0];
-    vxDmapNode* b = node->children[1];
+    vxDmapNode* f = node->Cold().children[0];
+    vxDmapNode* b = node->Cold().children[1];
     const uint32_t nodeHandle = NodeHandle(node);
     vxDmapPortal* next = nullptr;
     for (vxDmapPortal* p = FirstPortal(node); p; p = next) {
@@ -254,11 +254,11 @@ void MakeOuterBoxPortals(vxDmapTree* tree) {
 void CutNodePortals_r(vxDmapNode* node) {
     for (;;) {
         ComputeNodeBounds(node);
-        if (!(node->bounds[0][0] < node->bounds[1][0])) {
+        if (!(node->Cold().bounds[0][0] < node->Cold().bounds[1][0])) {
             common->Warning("node without a volume");
         }
         for (int i = 0; i < 3; i++) {
-            if (node->bounds[0][i] < -MAX_WORLD_COORD || node->bounds[1][i] > MAX_WORLD_COORD) {
+            if (node->Cold().bounds[0][i] < -MAX_WORLD_COORD || node->Cold().bounds[1][i] > MAX_WORLD_COORD) {
                 common->Warning("node with unbounded volume");
                 break;
             }
@@ -268,8 +268,8 @@ void CutNodePortals_r(vxDmapNode* node) {
         }
         CreateNodePortal(node);
         SplitNodePortals(node);
-        CutNodePortals_r(node->children[0]);
-        node = node->children[1];
+        CutNodePortals_r(node->Cold().children[0]);
+        node = node->Cold().children[1];
     }
 }
 
@@ -277,7 +277,7 @@ void MakeTreePortals(vxDmapTree* tree) {
     common->Printf("----- MakeTreePortals -----\n");
     vxDmapNode* outside = tree->outsideNode;
     outside->planeNum = -1;
-    outside->brushes = nullptr;
+    outside->Cold().brushes = nullptr;
     outside->portals = 0;
     outside->opaque = false;
     if (tree->headNode->planeNum != -1) {

@@ -142,10 +142,10 @@ TEST_F(DmapTest, LeakFileOfAHandMadeTree) {
     tree->bounds = vxBounds(vxVec3(-64, -64, -64), vxVec3(64, 64, 64));
     vxDmapNode* head = NewDmapNode();
     head->planeNum = FindOrAddMapPlane(vxPlane(1, 0, 0, 0));
-    for (vxDmapNode*& child : head->children) {
+    for (vxDmapNode*& child : head->Cold().children) {
         child = NewDmapNode();
         child->planeNum = -1;
-        child->parent = head;
+        child->Cold().parent = head;
     }
     tree->headNode = head;
     MakeTreePortals(tree);
@@ -162,16 +162,16 @@ TEST_F(DmapTest, LeakFileOfAHandMadeTree) {
 
     // An entity at the origin lies on the plane: it goes front.
     EXPECT_TRUE(PlaceEntityInLeaf(head, vxVec3(0, 0, 0), &entity));
-    EXPECT_EQ(head->children[0]->floodEntity, &entity);
-    EXPECT_EQ(head->children[0]->floodDistance, 1);
+    EXPECT_EQ(head->Cold().children[0]->Cold().floodEntity, &entity);
+    EXPECT_EQ(head->Cold().children[0]->floodDistance, 1);
     // Depth first in portal order: the back leaf is reached directly or round the outside.
-    EXPECT_GT(head->children[1]->floodDistance, 1);
+    EXPECT_GT(head->Cold().children[1]->floodDistance, 1);
     EXPECT_GT(tree->outsideNode->floodDistance, 1);
     // A second entity in a flooded leaf replaces its entity and floods nothing new.
     vxDmapEntity second = {};
     second.mapEntity = &mapEntity;
     EXPECT_TRUE(PlaceEntityInLeaf(head, vxVec3(1, 1, 1), &second));
-    EXPECT_EQ(head->children[0]->floodEntity, &second);
+    EXPECT_EQ(head->Cold().children[0]->Cold().floodEntity, &second);
 
     tree->outsideNode->floodDistance = 2;  // next to the front leaf
     LeakFile(tree);
@@ -308,7 +308,7 @@ TEST_F(DmapTest, TheTwoRoomsHaveTwoAreasAndOnePortal) {
     const vxDmapAreaPortal& portal = areaPortalTable[0];
     EXPECT_EQ(dmapGlobals.planes[portal.side->planeNum], vxPlane(0, -1, 0, -8));  // the doorway's east side
     EXPECT_EQ(portal.side->material, declManager->FindMaterial("textures/test/areaportal"));
-    EXPECT_EQ(LeafForPoint(world->tree->headNode, vxVec3(0, -128, 96))->area, portal.area0);
+    EXPECT_EQ(LeafForPoint(world->tree->headNode, vxVec3(0, -128, 96))->Cold().area, portal.area0);
     EXPECT_NE(portal.area0, portal.area1);
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
@@ -347,8 +347,8 @@ protected:
     }
     static void Leaves(vxDmapNode* node, std::vector<vxDmapNode*>& out) {
         if (node->planeNum != -1) {
-            Leaves(node->children[0], out);
-            Leaves(node->children[1], out);
+            Leaves(node->Cold().children[0], out);
+            Leaves(node->Cold().children[1], out);
             return;
         }
         out.push_back(node);

@@ -17,12 +17,12 @@ protected:
         tree->bounds[1] = vxVec3(64, 64, 64);
         vxDmapNode* head = NewDmapNode();
         head->planeNum = FindOrAddMapPlane(vxPlane(1, 0, 0, 0));
-        head->bounds = tree->bounds;
+        head->Cold().bounds = tree->bounds;
         for (int i = 0; i < 2; i++) {
             vxDmapNode* leaf = NewDmapNode();
             leaf->planeNum = -1;
-            leaf->parent = head;
-            head->children[i] = leaf;
+            leaf->Cold().parent = head;
+            head->Cold().children[i] = leaf;
         }
         tree->headNode = head;
         return tree;
@@ -52,8 +52,8 @@ TEST_F(TreePortalsTest, OneSplitInABox) {
     MakeTreePortals(tree);
     const vxDmapNode* head = tree->headNode;
     EXPECT_EQ(FirstPortal(head), nullptr);
-    const vxDmapNode* front = head->children[0];
-    const vxDmapNode* back = head->children[1];
+    const vxDmapNode* front = head->Cold().children[0];
+    const vxDmapNode* back = head->Cold().children[1];
     // The split portal, the box face on its side and four halves of the crossing faces.
     ASSERT_EQ(Portals(front).size(), 6u);
     ASSERT_EQ(Portals(back).size(), 6u);
@@ -73,8 +73,8 @@ TEST_F(TreePortalsTest, OneSplitInABox) {
     }
     EXPECT_EQ(splits, 1);
     // Each leaf's bounds reach the box grown by 8.
-    EXPECT_EQ(front->bounds[0], vxVec3(0, -72, -72));
-    EXPECT_EQ(front->bounds[1], vxVec3(72, 72, 72));
+    EXPECT_EQ(front->Cold().bounds[0], vxVec3(0, -72, -72));
+    EXPECT_EQ(front->Cold().bounds[1], vxVec3(72, 72, 72));
     EXPECT_TRUE(testCommon.warnings.empty());
     ReleaseTree(tree);
 }
@@ -152,8 +152,8 @@ TEST_F(TreePortalsTest, TheRoomsLeafGraphIsConsistent) {
         stack.pop_back();
         if (n->planeNum != -1) {
             EXPECT_EQ(FirstPortal(n), nullptr);
-            stack.push_back(n->children[0]);
-            stack.push_back(n->children[1]);
+            stack.push_back(n->Cold().children[0]);
+            stack.push_back(n->Cold().children[1]);
             continue;
         }
         leaves++;
