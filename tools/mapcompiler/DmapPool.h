@@ -54,7 +54,15 @@ public:
             return nullptr;
         }
         VX_ASSERT((handle >> HANDLE_BLOCK_SHIFT) < blocks.size());
-        return blocks[handle >> HANDLE_BLOCK_SHIFT] + ((handle & HANDLE_OFFSET_MASK) << HANDLE_UNIT_SHIFT);
+        return RecordIn(blocks.data(), handle);
+    }
+
+    // The block table, for walks that decode many handles with RecordIn: it holds until the
+    // pool takes a new block.
+    char* const* BlockTable() const { return blocks.data(); }
+    // The record of a handle other than 0.
+    static void* RecordIn(char* const* table, uint32_t handle) {
+        return table[handle >> HANDLE_BLOCK_SHIFT] + ((handle & HANDLE_OFFSET_MASK) << HANDLE_UNIT_SHIFT);
     }
 
 private:

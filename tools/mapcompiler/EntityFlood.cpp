@@ -57,8 +57,11 @@ struct floodScratch_t {
     std::vector<int> distances;
     std::vector<floodFrame_t> stack;
     gatherLane_t lanes[GATHER_LANES];
+    // The pools' block tables, which hold through the flood: it makes no records.
+    char* const* nodeBlocks;
+    char* const* portalBlocks;
 
-    floodScratch_t() {
+    floodScratch_t() : nodeBlocks(nullptr), portalBlocks(nullptr) {
         for (gatherLane_t& lane : lanes) {
             lane.neighbours.reserve(LANE_RESERVE);
         }
@@ -120,8 +123,9 @@ bool StepLane(gatherLane_t& lane, floodScratch_t& scratch) {
         return false;
     }
     const int s = p->nodes[1] == lane.node;
-    lane.behind = PortalNode(p, !s);
-    lane.portal = PortalNext(p, s);
+    lane.behind = static_cast<vxDmapNode*>(vxDmapPool::RecordIn(scratch.nodeBlocks, p->nodes[!s]));
+    const uint32_t next = p->next[s];
+    lane.portal = next ? static_cast<vxDmapPortal*>(vxDmapPool::RecordIn(scratch.portalBlocks, next)) : nullptr;
     __builtin_prefetch(lane.behind);
     __builtin_prefetch(lane.portal);
     return true;
@@ -142,6 +146,8 @@ void GatherReachableLeaves(vxDmapNode* start, floodScratch_t& scratch) {
     scratch.leaves.clear();
     scratch.packed.clear();
     scratch.lists.clear();
+    scratch.nodeBlocks = dmapNodePool.BlockTable();
+    scratch.portalBlocks = dmapPortalPool.BlockTable();
     AddGatheredLeaf(start, scratch);
     size_t waiting = 0;  // the first gathered leaf no lane has taken
     int busy = 0;
