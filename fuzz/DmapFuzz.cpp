@@ -289,20 +289,20 @@ void ReadBack(const std::string& text) {
 // Every open leaf of a sealed world has an area.
 void CheckLeafAreas_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CheckLeafAreas_r(node->Cold().children[0]);
-        CheckLeafAreas_r(node->Cold().children[1]);
+        CheckLeafAreas_r(node->children[0]);
+        CheckLeafAreas_r(node->children[1]);
         return;
     }
-    if (!node->opaque && node->Cold().area < 0) {
+    if (!node->opaque && node->area < 0) {
         abort();
     }
 }
 
 bool OnAPortal_r(const vxDmapNode* node, const vxVec3& point) {
     if (node->planeNum != -1) {
-        return OnAPortal_r(node->Cold().children[0], point) || OnAPortal_r(node->Cold().children[1], point);
+        return OnAPortal_r(node->children[0], point) || OnAPortal_r(node->children[1], point);
     }
-    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
+    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
         const vxVec3 centre = PortalCold(p).winding->GetCenter();
         if ((centre - point).Length() < 0.01f + centre.Length() * 1e-6f) {
             return true;
@@ -359,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     CheckLeafAreas_r(entity.tree->headNode);
                 } else if (e == 0) {
                     auto leak = files.files.find("maps/fuzz.lin");
-                    if (entity.tree->outsideNode->floodDistance != 0 && leak != files.files.end()) {
+                    if (entity.tree->outsideNode.floodDistance != 0 && leak != files.files.end()) {
                         CheckLeakLine(entity.tree, leak->second);
                     }
                     break;

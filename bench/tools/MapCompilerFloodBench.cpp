@@ -160,19 +160,19 @@ floodWorld_t* BuildFloodWorld(int brushCount) {
 
 void ClearFlood_r(vxDmapNode* node) {
     node->floodDistance = 0;
-    node->Cold().floodEntity = nullptr;
+    node->floodEntity = nullptr;
     if (node->planeNum != -1) {
-        ClearFlood_r(node->Cold().children[0]);
-        ClearFlood_r(node->Cold().children[1]);
+        ClearFlood_r(node->children[0]);
+        ClearFlood_r(node->children[1]);
     }
 }
 
 int CountPortals_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        return CountPortals_r(node->Cold().children[0]) + CountPortals_r(node->Cold().children[1]);
+        return CountPortals_r(node->children[0]) + CountPortals_r(node->children[1]);
     }
     int n = 0;
-    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
+    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
         n += node->floodDistance != 0;
     }
     return n;

@@ -24,34 +24,34 @@ bool IsAreaPortalSide(const vxDmapBrushSide& s) {
     return s.visibleWinding && s.material && (s.material->GetContentFlags() & CONTENTS_AREAPORTAL_BIT);
 }
 
-bool EntersArea(const vxDmapNode* node) { return node->Cold().area == -1 && !node->opaque; }
+bool EntersArea(const vxDmapNode* node) { return node->area == -1 && !node->opaque; }
 
 }  // namespace
 
 void ResetLeafAreas_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        ResetLeafAreas_r(node->Cold().children[0]);
-        ResetLeafAreas_r(node->Cold().children[1]);
+        ResetLeafAreas_r(node->children[0]);
+        ResetLeafAreas_r(node->children[1]);
         return;
     }
-    node->Cold().area = -1;
+    node->area = -1;
 }
 
 bool Portal_EntityFlood(const vxDmapPortal* p) {
     if (!PortalCold(p).splitNode) {
         return false;
     }
-    if (PortalNode(p, 0)->planeNum != -1 || PortalNode(p, 1)->planeNum != -1) {
+    if (p->nodes[0]->planeNum != -1 || p->nodes[1]->planeNum != -1) {
         common->Error("Portal_EntityFlood: not a leaf");
     }
-    return !PortalNode(p, 0)->opaque && !PortalNode(p, 1)->opaque;
+    return !p->nodes[0]->opaque && !p->nodes[1]->opaque;
 }
 
 vxDmapBrushSide* FindSideForPortal(const vxDmapPortal* p) {
     const vxDmapNode* split = PortalCold(p).splitNode;
     const int planeNum = split ? split->planeNum : -1;
     for (int i = 0; i < 2; i++) {
-        for (const vxDmapBrush* b = PortalNode(p, i)->Cold().brushes; b; b = b->next) {
+        for (const vxDmapBrush* b = p->nodes[i]->brushes; b; b = b->next) {
             if (!(b->contents & CONTENTS_AREAPORTAL_BIT)) {
                 continue;
             }
@@ -83,9 +83,9 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
         return;
     }
     std::vector<areaFrame_t> stack;
-    node->Cold().area = currentArea;
+    node->area = currentArea;
     areaLeafCount++;
-    stack.push_back({node, FirstPortal(node)});
+    stack.push_back({node, node->portals});
     while (!stack.empty()) {
         areaFrame_t& top = stack.back();
         vxDmapPortal* p = top.portal;
@@ -93,27 +93,27 @@ void FloodAreaFromLeaf_r(vxDmapNode* node) {
             stack.pop_back();
             continue;
         }
-        const int s = PortalSide(p, top.node);
-        top.portal = PortalNext(p, s);
+        const int s = p->nodes[1] == top.node;
+        top.portal = p->next[s];
         if (!Portal_EntityFlood(p) || FindSideForPortal(p)) {
             continue;
         }
-        vxDmapNode* other = PortalNode(p, !s);
+        vxDmapNode* other = p->nodes[!s];
         if (EntersArea(other)) {
-            other->Cold().area = currentArea;
+            other->area = currentArea;
             areaLeafCount++;
-            stack.push_back({other, FirstPortal(other)});
+            stack.push_back({other, other->portals});
         }
     }
 }
 
 void NumberAreas_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        NumberAreas_r(node->Cold().children[0]);
-        NumberAreas_r(node->Cold().children[1]);
+        NumberAreas_r(node->children[0]);
+        NumberAreas_r(node->children[1]);
         return;
     }
-    if (node->opaque || node->Cold().area != -1) {
+    if (node->opaque || node->area != -1) {
         return;
     }
     areaLeafCount = 0;
@@ -124,27 +124,27 @@ void NumberAreas_r(vxDmapNode* node) {
 
 void CheckAreas_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CheckAreas_r(node->Cold().children[0]);
-        CheckAreas_r(node->Cold().children[1]);
+        CheckAreas_r(node->children[0]);
+        CheckAreas_r(node->children[1]);
         return;
     }
-    if (!node->opaque && node->Cold().area < 0) {
-        common->Error("CheckAreas_r: area = %i", node->Cold().area);
+    if (!node->opaque && node->area < 0) {
+        common->Error("CheckAreas_r: area = %i", node->area);
     }
 }
 
 void CollectAreaPortals_r(const vxDmapNode* node) {
     if (node->planeNum != -1) {
-        CollectAreaPortals_r(node->Cold().children[0]);
-        CollectAreaPortals_r(node->Cold().children[1]);
+        CollectAreaPortals_r(node->children[0]);
+        CollectAreaPortals_r(node->children[1]);
         return;
     }
     if (node->opaque) {
         return;
     }
-    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
-        const vxDmapNode* other = PortalNode(p, !PortalSide(p, node));
-        if (other->opaque || node->Cold().area >= other->Cold().area) {
+    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
+        const vxDmapNode* other = p->nodes[p->nodes[0] == node];
+        if (other->opaque || node->area >= other->area) {
             continue;
         }
         vxDmapBrushSide* side = FindSideForPortal(p);
@@ -155,7 +155,7 @@ void CollectAreaPortals_r(const vxDmapNode* node) {
         if (!side->visibleWinding) {
             continue;
         }
-        const int a0 = PortalNode(p, 0)->Cold().area, a1 = PortalNode(p, 1)->Cold().area;
+        const int a0 = p->nodes[0]->area, a1 = p->nodes[1]->area;
         bool known = false;
         for (int i = 0; i < areaPortalCount && !known; i++) {
             const vxDmapAreaPortal& ap = areaPortalTable[i];

@@ -193,8 +193,8 @@ int FilterBrushDownTree_r(vxDmapBrush* b, vxDmapNode* node) {
         return 0;
     }
     if (node->planeNum == -1) {
-        b->next = node->Cold().brushes;
-        node->Cold().brushes = b;
+        b->next = node->brushes;
+        node->brushes = b;
         if (b->opaque) {
             node->opaque = true;
         }
@@ -204,8 +204,8 @@ int FilterBrushDownTree_r(vxDmapBrush* b, vxDmapNode* node) {
     vxDmapBrush* back;
     CutBrushByPlane(b, node->planeNum, &front, &back);
     DeleteDmapBrush(b);
-    int count = FilterBrushDownTree_r(front, node->Cold().children[0]);
-    count += FilterBrushDownTree_r(back, node->Cold().children[1]);
+    int count = FilterBrushDownTree_r(front, node->children[0]);
+    count += FilterBrushDownTree_r(back, node->children[1]);
     return count;
 }
 

@@ -14,16 +14,16 @@ void ClipSideIntoTree(vxWinding* w, vxDmapBrushSide* side, vxDmapNode* node) {
     }
     while (node->planeNum != -1) {
         if (node->planeNum == side->planeNum) {
-            node = node->Cold().children[0];
+            node = node->children[0];
         } else if (node->planeNum == (side->planeNum ^ 1)) {
-            node = node->Cold().children[1];
+            node = node->children[1];
         } else {
             vxWinding* front = nullptr;
             vxWinding* back = nullptr;
             w->Split(dmapGlobals.planes[node->planeNum], 0.1f, &front, &back);
             delete w;
-            ClipSideIntoTree(front, side, node->Cold().children[0]);
-            ClipSideIntoTree(back, side, node->Cold().children[1]);
+            ClipSideIntoTree(front, side, node->children[0]);
+            ClipSideIntoTree(back, side, node->children[1]);
             return;
         }
     }

@@ -4,48 +4,31 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/lib/Lib.h"
+
 namespace {
 
-// Whole records are laid at multiples of half a line, so that the first half of each stays on
-// one; split parts at multiples of 16 bytes, so that four small hot parts share a line.
+const size_t LINE_SIZE = 64;
+// Records are laid at multiples of half a line, so that the first half of each stays on one.
 const size_t SLOT_ALIGNMENT = 32;
-const size_t SPLIT_ALIGNMENT = 16;
 
-size_t RoundUp(size_t size, size_t alignment) { return (size + alignment - 1) / alignment * alignment; }
-
-unsigned Log2(size_t size) {
-    unsigned shift = 0;
-    while ((size_t(1) << shift) < size) {
-        shift++;
-    }
-    return shift;
-}
+size_t SlotSize(size_t recordSize) { return (recordSize + SLOT_ALIGNMENT - 1) / SLOT_ALIGNMENT * SLOT_ALIGNMENT; }
 
 }  // namespace
 
 vxDmapPool::vxDmapPool(size_t recordSize, size_t coldSize)
-    : slotSize(RoundUp(recordSize, SLOT_ALIGNMENT)),
-      coldSlotSize(0),
-      hotShift(0),
-      coldStart(0),
-      blockRecords(0),
+    : slotSize(SlotSize(recordSize)),
+      blockRecords(BLOCK_SIZE / slotSize),
       unused(nullptr),
       unusedEnd(nullptr),
       freed(nullptr),
       inUse(0) {
+    VX_ASSERT(slotSize <= BLOCK_SIZE);
     if (coldSize) {
-        // Hot parts at a power of two, so that a part's place in the block is a shift away.
-        slotSize = size_t(1) << Log2(RoundUp(recordSize, SPLIT_ALIGNMENT));
-        VX_ASSERT(slotSize <= 32);
-        coldSlotSize = RoundUp(coldSize, SPLIT_ALIGNMENT);
-        hotShift = Log2(slotSize);
-        blockRecords = (BLOCK_SIZE - HEADER_SIZE) / (slotSize + coldSlotSize);
-        coldStart = RoundUp(HEADER_SIZE + blockRecords * slotSize, SPLIT_ALIGNMENT);
-        VX_ASSERT(coldStart + blockRecords * coldSlotSize <= BLOCK_SIZE);
-    } else {
-        blockRecords = (BLOCK_SIZE - HEADER_SIZE) / slotSize;
+        // Both halves in slots of one size: the cold slot of a record is then half a block on.
+        VX_ASSERT(slotSize == SLOT_ALIGNMENT && SlotSize(coldSize) == SLOT_ALIGNMENT);
+        blockRecords = COLD_OFFSET / slotSize;
     }
-    VX_ASSERT(blockRecords > 0);
 }
 
 vxDmapPool::~vxDmapPool() { FreeBlocks(); }
@@ -58,16 +41,13 @@ void* vxDmapPool::Alloc() {
         return record;
     }
     if (unused == unusedEnd) {
-        VX_ASSERT(blocks.size() < (size_t(1) << (32 - HANDLE_BLOCK_SHIFT)));
-        char* block = static_cast<char*>(std::aligned_alloc(BLOCK_SIZE, BLOCK_SIZE));
+        char* block = static_cast<char*>(std::aligned_alloc(LINE_SIZE, BLOCK_SIZE));
         if (!block) {
-            inUse--;
             throw std::bad_alloc();
         }
-        new (block) blockHeader_t{static_cast<uint32_t>(blocks.size())};
         blocks.push_back(block);
-        unused = block + HEADER_SIZE;
-        unusedEnd = unused + blockRecords * slotSize;
+        unused = block;
+        unusedEnd = block + blockRecords * slotSize;
     }
     void* record = unused;
     unused += slotSize;

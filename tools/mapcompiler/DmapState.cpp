@@ -136,42 +136,45 @@ vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush) {
     return copy;
 }
 
-vxDmapPool dmapNodePool(sizeof(vxDmapNode), sizeof(vxDmapNodeCold));
-vxDmapPool dmapPortalPool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
-
-static_assert(sizeof(vxDmapNode) == 16, "four nodes' hot parts share a line");
-static_assert(sizeof(vxDmapPortal) == 16, "four portals' hot parts share a line");
-
 vxDmapTree* NewDmapTree() {
     vxDmapTree* tree = new vxDmapTree();
     memset(static_cast<void*>(tree), 0, sizeof(*tree));
     tree->bounds.Clear();
-    // From the pool like every node, so that portals can name it.
-    tree->outsideNode = NewDmapNode();
     return tree;
 }
 
+namespace {
+
+static_assert(offsetof(vxDmapNode, portals) + sizeof(vxDmapPortal*) <= 32, "the flood's fields share a line");
+
+vxDmapPool& NodePool() {
+    static vxDmapPool pool(sizeof(vxDmapNode));
+    return pool;
+}
+
+}  // namespace
+
 vxDmapNode* NewDmapNode() {
-    vxDmapNode* node = new (dmapNodePool.Alloc()) vxDmapNode();
+    vxDmapNode* node = new (NodePool().Alloc()) vxDmapNode();
     memset(static_cast<void*>(node), 0, sizeof(*node));
-    vxDmapNodeCold* cold = new (&node->Cold()) vxDmapNodeCold();
-    memset(static_cast<void*>(cold), 0, sizeof(*cold));
     return node;
 }
 
 void ReleaseDmapNode(vxDmapNode* node) {
     if (node) {
-        node->Cold().~vxDmapNodeCold();
         node->~vxDmapNode();
-        dmapNodePool.Free(node);
+        NodePool().Free(node);
     }
 }
 
-vxDmapPool& DmapPortalPool() { return dmapPortalPool; }
+vxDmapPool& DmapPortalPool() {
+    static vxDmapPool pool(sizeof(vxDmapPortal), sizeof(vxDmapPortalCold));
+    return pool;
+}
 
 void ReleaseUnusedTreeRecords() {
-    dmapNodePool.ReleaseIfUnused();
-    dmapPortalPool.ReleaseIfUnused();
+    NodePool().ReleaseIfUnused();
+    DmapPortalPool().ReleaseIfUnused();
 }
 
 bool ComputeBrushBounds(vxDmapBrush* brush) {

@@ -63,18 +63,12 @@ struct vxDmapPrimitive {
 };
 
 struct vxDmapNode;
-struct vxDmapPortal;
 
-// The pools of the tree's nodes and portals: the portals' hot parts name nodes and portals by
-// their handles in these.
-extern vxDmapPool dmapNodePool;
-extern vxDmapPool dmapPortalPool;
-
-// What the walks of the portal lists and the flood read: a quarter of a line, in handles. The
-// rest lies in the portal's cold part (PortalCold), which the pool keeps apart.
+// What the walks of the portal lists and the flood read: half a line. The rest lies in the
+// portal's cold part (PortalCold), which the pool keeps apart.
 struct vxDmapPortal {
-    uint32_t nodes[2];  // front, back
-    uint32_t next[2];   // next portal in the list of nodes[0] and of nodes[1]
+    vxDmapNode* nodes[2];   // front, back
+    vxDmapPortal* next[2];  // next portal in the list of nodes[0] and of nodes[1]
 };
 
 struct vxDmapPortalCold {
@@ -84,53 +78,33 @@ struct vxDmapPortalCold {
 };
 
 // The cold part of a portal from NewDmapPortal.
-inline vxDmapPortalCold& PortalCold(vxDmapPortal* p) { return *static_cast<vxDmapPortalCold*>(dmapPortalPool.Cold(p)); }
+inline vxDmapPortalCold& PortalCold(vxDmapPortal* p) {
+    return *reinterpret_cast<vxDmapPortalCold*>(reinterpret_cast<char*>(p) + vxDmapPool::COLD_OFFSET);
+}
 inline const vxDmapPortalCold& PortalCold(const vxDmapPortal* p) {
-    return *static_cast<const vxDmapPortalCold*>(dmapPortalPool.Cold(p));
+    return *reinterpret_cast<const vxDmapPortalCold*>(reinterpret_cast<const char*>(p) + vxDmapPool::COLD_OFFSET);
 }
 
 struct vxDmapEntity;
 
-struct vxDmapNodeCold {
+struct vxDmapNode {
+    // What the walks of the tree and the flood read, in the first 32 bytes: one cache line.
+    int planeNum;  // -1 on a leaf
+    bool opaque;
+    int floodDistance;
+    int nodeNumber;
+    vxDmapPortal* portals;
     vxDmapNode* children[2];  // front, back
     vxDmapNode* parent;
     vxBounds bounds;
     vxDmapBrush* brushes;
     vxDmapEntity* floodEntity;
-    int nodeNumber;
     int area;
 };
 
-// What the flood reads of a node, a quarter of a line; the rest lies in the node's cold part.
-struct vxDmapNode {
-    int planeNum;  // -1 on a leaf
-    int floodDistance;
-    uint32_t portals;  // handle of the first portal
-    bool opaque;
-
-    vxDmapNodeCold& Cold() { return *static_cast<vxDmapNodeCold*>(dmapNodePool.Cold(this)); }
-    const vxDmapNodeCold& Cold() const { return *static_cast<const vxDmapNodeCold*>(dmapNodePool.Cold(this)); }
-};
-
-inline uint32_t NodeHandle(const vxDmapNode* node) { return dmapNodePool.Handle(node); }
-inline uint32_t PortalHandle(const vxDmapPortal* p) { return dmapPortalPool.Handle(p); }
-inline vxDmapNode* NodeOf(uint32_t handle) { return static_cast<vxDmapNode*>(dmapNodePool.Record(handle)); }
-inline vxDmapPortal* PortalOf(uint32_t handle) { return static_cast<vxDmapPortal*>(dmapPortalPool.Record(handle)); }
-
-// The portal's node on a side, and the next portal in that node's list.
-inline vxDmapNode* PortalNode(const vxDmapPortal* p, int side) { return NodeOf(p->nodes[side]); }
-inline vxDmapPortal* PortalNext(const vxDmapPortal* p, int side) { return PortalOf(p->next[side]); }
-// The side of the portal a node of it lies on.
-inline int PortalSide(const vxDmapPortal* p, const vxDmapNode* node) { return p->nodes[1] == NodeHandle(node); }
-inline vxDmapPortal* FirstPortal(const vxDmapNode* node) { return PortalOf(node->portals); }
-// The next portal in the node's list.
-inline vxDmapPortal* NextPortal(const vxDmapPortal* p, const vxDmapNode* node) {
-    return PortalNext(p, PortalSide(p, node));
-}
-
 struct vxDmapTree {
     vxDmapNode* headNode;
-    vxDmapNode* outsideNode;  // owned
+    vxDmapNode outsideNode;
     vxBounds bounds;
 };
 

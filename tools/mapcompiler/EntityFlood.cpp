@@ -42,8 +42,8 @@ struct floodFrame_t {
 // One portal list being walked: the next portal, and the node behind the last one, whose
 // record is prefetched and read on the lane's next turn.
 struct gatherLane_t {
-    int leaf;       // -1 when the lane is idle
-    uint32_t node;  // its handle, as the portals name it
+    int leaf;  // -1 when the lane is idle
+    vxDmapNode* node;
     vxDmapPortal* portal;
     vxDmapNode* behind;
     std::vector<int> neighbours;
@@ -57,11 +57,8 @@ struct floodScratch_t {
     std::vector<int> distances;
     std::vector<floodFrame_t> stack;
     gatherLane_t lanes[GATHER_LANES];
-    // The pools' block tables, which hold through the flood: it makes no records.
-    char* const* nodeBlocks;
-    char* const* portalBlocks;
 
-    floodScratch_t() : nodeBlocks(nullptr), portalBlocks(nullptr) {
+    floodScratch_t() {
         for (gatherLane_t& lane : lanes) {
             lane.neighbours.reserve(LANE_RESERVE);
         }
@@ -93,7 +90,7 @@ void AddGatheredLeaf(vxDmapNode* node, floodScratch_t& scratch) {
     node->floodDistance = -static_cast<int>(scratch.leaves.size()) - 1;
     scratch.leaves.push_back(node);
     scratch.packed.push_back({0, 0});
-    __builtin_prefetch(FirstPortal(node));
+    __builtin_prefetch(node->portals);
 }
 
 // The index of the node behind a portal, gathered now if it is new; -1 when the flood cannot
@@ -123,9 +120,8 @@ bool StepLane(gatherLane_t& lane, floodScratch_t& scratch) {
         return false;
     }
     const int s = p->nodes[1] == lane.node;
-    lane.behind = static_cast<vxDmapNode*>(vxDmapPool::RecordIn(scratch.nodeBlocks, p->nodes[!s]));
-    const uint32_t next = p->next[s];
-    lane.portal = next ? static_cast<vxDmapPortal*>(vxDmapPool::RecordIn(scratch.portalBlocks, next)) : nullptr;
+    lane.behind = p->nodes[!s];
+    lane.portal = p->next[s];
     __builtin_prefetch(lane.behind);
     __builtin_prefetch(lane.portal);
     return true;
@@ -146,8 +142,6 @@ void GatherReachableLeaves(vxDmapNode* start, floodScratch_t& scratch) {
     scratch.leaves.clear();
     scratch.packed.clear();
     scratch.lists.clear();
-    scratch.nodeBlocks = dmapNodePool.BlockTable();
-    scratch.portalBlocks = dmapPortalPool.BlockTable();
     AddGatheredLeaf(start, scratch);
     size_t waiting = 0;  // the first gathered leaf no lane has taken
     int busy = 0;
@@ -161,9 +155,8 @@ void GatherReachableLeaves(vxDmapNode* start, floodScratch_t& scratch) {
                     continue;
                 }
                 lane.leaf = static_cast<int>(waiting);
-                vxDmapNode* node = scratch.leaves[waiting++];
-                lane.node = NodeHandle(node);
-                lane.portal = FirstPortal(node);
+                lane.node = scratch.leaves[waiting++];
+                lane.portal = lane.node->portals;
                 lane.behind = nullptr;
                 busy++;
             }
@@ -213,12 +206,12 @@ void FloodLeafDistances(vxDmapNode* node, int dist, floodScratch_t& scratch) {
 bool PlaceEntity(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch) {
     while (node->planeNum != -1) {
         const float d = dmapGlobals.planes[node->planeNum].Distance(origin);
-        node = d < 0.0f ? node->Cold().children[1] : node->Cold().children[0];
+        node = d < 0.0f ? node->children[1] : node->children[0];
     }
     if (node->opaque) {
         return false;
     }
-    node->Cold().floodEntity = entity;
+    node->floodEntity = entity;
     FloodLeafDistances(node, 1, scratch);
     return true;
 }
@@ -237,7 +230,7 @@ bool PlaceEntityInLeaf(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* ent
 
 bool FloodEntities(vxDmapTree* tree) {
     common->Printf("--- FloodEntities ---\n");
-    tree->outsideNode->floodDistance = 0;
+    tree->outsideNode.floodDistance = 0;
     floodedLeafs = 0;
     bool placed = false;
     bool reported = false;
@@ -257,7 +250,7 @@ bool FloodEntities(vxDmapTree* tree) {
         if (PlaceEntity(tree->headNode, origin, &dmapGlobals.entities[i], scratch)) {
             placed = true;
         }
-        if (tree->outsideNode->floodDistance != 0 && !reported) {
+        if (tree->outsideNode.floodDistance != 0 && !reported) {
             common->Printf("Leak on entity # %d\n", i);
             common->Printf("Entity classname was: %s\n", keys.GetString("classname", ""));
             common->Printf("Entity name was: %s\n", keys.GetString("name", ""));
@@ -270,7 +263,7 @@ bool FloodEntities(vxDmapTree* tree) {
         common->Printf("no entities in open -- no filling\n");
         return false;
     }
-    if (tree->outsideNode->floodDistance != 0) {
+    if (tree->outsideNode.floodDistance != 0) {
         common->Printf("entity reached from outside -- no filling\n");
         return false;
     }
@@ -279,8 +272,8 @@ bool FloodEntities(vxDmapTree* tree) {
 
 void FillOutsideLeafs_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FillOutsideLeafs_r(node->Cold().children[0]);
-        FillOutsideLeafs_r(node->Cold().children[1]);
+        FillOutsideLeafs_r(node->children[0]);
+        FillOutsideLeafs_r(node->children[1]);
         return;
     }
     if (node->floodDistance != 0) {

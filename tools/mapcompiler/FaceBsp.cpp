@@ -62,8 +62,8 @@ vxBspFace* BuildVisibleFaceList(const vxDmapPrimitive* list) { return BuildFaceL
 
 int ChooseSplitPlane(const vxDmapNode* node, vxBspFace* list) {
     for (int axis = 0; axis < 3; axis++) {
-        const float lo = node->Cold().bounds[0][axis];
-        const float hi = node->Cold().bounds[1][axis];
+        const float lo = node->bounds[0][axis];
+        const float hi = node->bounds[1][axis];
         const float v = hi - lo > 2048.0f ? lo + (hi - lo) * 0.5f : lo;
         const float dist = (std::floor(v / BLOCK_SIZE) + 1.0f) * BLOCK_SIZE;
         if (lo + 1.0f < dist && dist < hi - 1.0f) {
@@ -151,19 +151,19 @@ void BuildFaceTreeNode(vxDmapNode* node, vxBspFace* list) {
     }
     for (int i = 0; i < 2; i++) {
         vxDmapNode* child = NewDmapNode();
-        child->Cold().parent = node;
-        child->Cold().bounds = node->Cold().bounds;
-        node->Cold().children[i] = child;
+        child->parent = node;
+        child->bounds = node->bounds;
+        node->children[i] = child;
     }
     for (int axis = 0; axis < 3; axis++) {
         if (std::fabs((&plane.a)[axis] - 1.0f) < 0.001f) {
-            node->Cold().children[0]->Cold().bounds[0][axis] = -plane.d;
-            node->Cold().children[1]->Cold().bounds[1][axis] = -plane.d;
+            node->children[0]->bounds[0][axis] = -plane.d;
+            node->children[1]->bounds[1][axis] = -plane.d;
             break;
         }
     }
-    BuildFaceTreeNode(node->Cold().children[0], lists[0]);
-    BuildFaceTreeNode(node->Cold().children[1], lists[1]);
+    BuildFaceTreeNode(node->children[0], lists[0]);
+    BuildFaceTreeNode(node->children[1], lists[1]);
 }
 
 vxDmapTree* FaceBSP(vxBspFace* list) {
@@ -179,7 +179,7 @@ vxDmapTree* FaceBSP(vxBspFace* list) {
     }
     common->Printf("%5i faces\n", count);
     tree->headNode = NewDmapNode();
-    tree->headNode->Cold().bounds = tree->bounds;
+    tree->headNode->bounds = tree->bounds;
     faceLeafCount = 0;
     BuildFaceTreeNode(tree->headNode, list);
     common->Printf("%5i leafs\n", faceLeafCount);
@@ -194,34 +194,33 @@ namespace {
 // its own list is freed. Unlinking it there instead walks that list, and the outside leaf of a
 // large map lists thousands.
 void FreeNodePortals(vxDmapNode* node) {
-    const uint32_t nodeHandle = NodeHandle(node);
-    for (vxDmapPortal* p = FirstPortal(node); p;) {
-        const int s = p->nodes[1] == nodeHandle;
-        vxDmapPortal* next = PortalNext(p, s);
+    for (vxDmapPortal* p = node->portals; p;) {
+        const int s = p->nodes[1] == node;
+        vxDmapPortal* next = p->next[s];
         if (p->nodes[!s]) {
-            p->nodes[s] = 0;
+            p->nodes[s] = nullptr;
         } else {
             DeleteDmapPortal(p);
         }
         p = next;
     }
-    node->portals = 0;
+    node->portals = nullptr;
 }
 
 void FreeTreePortals_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeTreePortals_r(node->Cold().children[0]);
-        FreeTreePortals_r(node->Cold().children[1]);
+        FreeTreePortals_r(node->children[0]);
+        FreeTreePortals_r(node->children[1]);
     }
     FreeNodePortals(node);
 }
 
 void FreeTree_r(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeTree_r(node->Cold().children[0]);
-        FreeTree_r(node->Cold().children[1]);
+        FreeTree_r(node->children[0]);
+        FreeTree_r(node->children[1]);
     }
-    DeleteDmapBrushList(node->Cold().brushes);
+    DeleteDmapBrushList(node->brushes);
     ReleaseDmapNode(node);
 }
 
@@ -236,15 +235,14 @@ void ReleaseTree(vxDmapTree* tree) {
         FreeTree_r(tree->headNode);
     }
     // What the tree's leaves shared with the outside leaf goes last, from its list.
-    FreeNodePortals(tree->outsideNode);
-    ReleaseDmapNode(tree->outsideNode);
+    FreeNodePortals(&tree->outsideNode);
     delete tree;
 }
 
 vxDmapNode* LeafForPoint(vxDmapNode* node, const vxVec3& origin) {
     while (node->planeNum != -1) {
         const vxPlane& p = dmapGlobals.planes[node->planeNum];
-        node = p.Distance(origin) >= 0.0f ? node->Cold().children[0] : node->Cold().children[1];
+        node = p.Distance(origin) >= 0.0f ? node->children[0] : node->children[1];
     }
     return node;
 }
@@ -256,15 +254,15 @@ void DumpTree(const vxDmapNode* node, int depth) {
     if (node->planeNum != -1) {
         const vxPlane& p = dmapGlobals.planes[node->planeNum];
         common->Printf("#%i (%5.2f %5.2f %5.2f %5.2f)\n", node->planeNum, p.a, p.b, p.c, p.d);
-        DumpTree(node->Cold().children[0], depth + 1);
-        DumpTree(node->Cold().children[1], depth + 1);
+        DumpTree(node->children[0], depth + 1);
+        DumpTree(node->children[1], depth + 1);
         return;
     }
-    if (!node->Cold().brushes) {
+    if (!node->brushes) {
         common->Printf("NULL\n");
         return;
     }
-    for (const vxDmapBrush* b = node->Cold().brushes; b; b = b->next) {
+    for (const vxDmapBrush* b = node->brushes; b; b = b->next) {
         common->Printf("%i ", b->source->primitiveIndex);
     }
     common->Printf("\n");

@@ -33,12 +33,12 @@ void WriteText(vxFile* file, const char* fmt, ...) {
 
 void WriteGLView_r(const vxDmapNode* node, vxFile* file) {
     if (node->planeNum != -1) {
-        WriteGLView_r(node->Cold().children[0], file);
-        WriteGLView_r(node->Cold().children[1], file);
+        WriteGLView_r(node->children[0], file);
+        WriteGLView_r(node->children[1], file);
         return;
     }
-    for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
-        if (PortalNode(p, 0) != node || !PortalCold(p).splitNode || PortalNode(p, 0)->opaque == PortalNode(p, 1)->opaque) {
+    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
+        if (p->nodes[0] != node || !PortalCold(p).splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
             continue;
         }
         if (!node->opaque) {
@@ -55,7 +55,7 @@ void WriteGLView_r(const vxDmapNode* node, vxFile* file) {
 }  // namespace
 
 void LeakFile(vxDmapTree* tree) {
-    const vxDmapNode* node = tree->outsideNode;
+    const vxDmapNode* node = &tree->outsideNode;
     if (node->floodDistance == 0) {
         return;
     }
@@ -72,8 +72,8 @@ void LeakFile(vxDmapTree* tree) {
         const vxDmapPortal* next = nullptr;
         const vxDmapNode* nextNode = nullptr;
         int best = node->floodDistance;
-        for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
-            const vxDmapNode* other = PortalNode(p, !PortalSide(p, node));
+        for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
+            const vxDmapNode* other = p->nodes[p->nodes[0] == node];
             if (other->floodDistance != 0 && other->floodDistance < best) {
                 best = other->floodDistance;
                 next = p;
@@ -89,8 +89,8 @@ void LeakFile(vxDmapTree* tree) {
         node = nextNode;
     }
     vxVec3 origin(0.0f, 0.0f, 0.0f);
-    if (node->Cold().floodEntity) {
-        node->Cold().floodEntity->mapEntity->epairs.GetVector("origin", "", origin);
+    if (node->floodEntity) {
+        node->floodEntity->mapEntity->epairs.GetVector("origin", "", origin);
     }
     WriteText(file, "%f %f %f\n", origin.x, origin.y, origin.z);
     count++;
@@ -121,10 +121,10 @@ void WriteGLWinding(const vxWinding* w, vxFile* file) {
 }
 
 int PortalOpenSide(const vxDmapPortal* p) {
-    if (!PortalCold(p).splitNode || PortalNode(p, 0)->opaque == PortalNode(p, 1)->opaque) {
+    if (!PortalCold(p).splitNode || p->nodes[0]->opaque == p->nodes[1]->opaque) {
         return 0;
     }
-    return PortalNode(p, 0)->opaque ? 2 : 1;
+    return p->nodes[0]->opaque ? 2 : 1;
 }
 
 void DebugClearWindow(const void*) {}

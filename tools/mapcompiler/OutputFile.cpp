@@ -150,58 +150,58 @@ void FreeSubtree(vxDmapNode* node);
 
 // The node becomes a leaf of the area; its subtree and the portals in it are released.
 void CollapseToLeaf(vxDmapNode* node, int area) {
-    FreeSubtree(node->Cold().children[0]);
-    FreeSubtree(node->Cold().children[1]);
-    node->Cold().children[0] = node->Cold().children[1] = nullptr;
+    FreeSubtree(node->children[0]);
+    FreeSubtree(node->children[1]);
+    node->children[0] = node->children[1] = nullptr;
     node->planeNum = -1;
-    node->Cold().area = area;
+    node->area = area;
     node->opaque = area == -1;
 }
 
 void FreeSubtree(vxDmapNode* node) {
     if (node->planeNum != -1) {
-        FreeSubtree(node->Cold().children[0]);
-        FreeSubtree(node->Cold().children[1]);
+        FreeSubtree(node->children[0]);
+        FreeSubtree(node->children[1]);
     }
-    for (vxDmapPortal* p = FirstPortal(node); p;) {
-        const int s = PortalSide(p, node);
-        vxDmapPortal* next = PortalNext(p, s);
+    for (vxDmapPortal* p = node->portals; p;) {
+        const int s = p->nodes[1] == node;
+        vxDmapPortal* next = p->next[s];
         if (p->nodes[!s]) {
-            RemovePortalFromNode(p, PortalNode(p, !s));
+            RemovePortalFromNode(p, p->nodes[!s]);
         }
         DeleteDmapPortal(p);
         p = next;
     }
-    node->portals = 0;
-    DeleteDmapBrushList(node->Cold().brushes);
+    node->portals = nullptr;
+    DeleteDmapBrushList(node->brushes);
     ReleaseDmapNode(node);
 }
 
-int ChildValue(vxDmapNode* child) { return child->planeNum == -1 ? child->Cold().area : PruneAreaNodes(child); }
+int ChildValue(vxDmapNode* child) { return child->planeNum == -1 ? child->area : PruneAreaNodes(child); }
 
-int ChildNumber(const vxDmapNode* child) { return child->planeNum == -1 ? -1 - child->Cold().area : child->Cold().nodeNumber; }
+int ChildNumber(const vxDmapNode* child) { return child->planeNum == -1 ? -1 - child->area : child->nodeNumber; }
 
 void WriteAreaNodeTree(std::string& out, const vxDmapNode* node) {
     if (node->planeNum == -1) {
         return;
     }
     const vxPlane& p = dmapGlobals.planes[node->planeNum];
-    AppendFormat(out, "/* node %i */ ( ", node->Cold().nodeNumber);
+    AppendFormat(out, "/* node %i */ ( ", node->nodeNumber);
     AppendProcNumber(out, p.a);
     AppendProcNumber(out, p.b);
     AppendProcNumber(out, p.c);
     AppendProcNumber(out, p.d);
-    AppendFormat(out, ") %i %i\n", ChildNumber(node->Cold().children[0]), ChildNumber(node->Cold().children[1]));
-    WriteAreaNodeTree(out, node->Cold().children[0]);
-    WriteAreaNodeTree(out, node->Cold().children[1]);
+    AppendFormat(out, ") %i %i\n", ChildNumber(node->children[0]), ChildNumber(node->children[1]));
+    WriteAreaNodeTree(out, node->children[0]);
+    WriteAreaNodeTree(out, node->children[1]);
 }
 
 void WriteAreaNodes(std::string& out) {
     vxDmapNode* head = dmapGlobals.entities[0].tree->headNode;
     int numNodes = 0;
     if (head->planeNum != -1) {
-        const int a0 = ChildValue(head->Cold().children[0]);
-        const int a1 = ChildValue(head->Cold().children[1]);
+        const int a0 = ChildValue(head->children[0]);
+        const int a1 = ChildValue(head->children[1]);
         if (a0 == a1 && a0 != -2) {
             CollapseToLeaf(head, a0);
         } else {
@@ -365,10 +365,10 @@ triSurf_t* MapTriListToTriSurface(const vxMapTri* list) {
 
 int PruneAreaNodes(vxDmapNode* node) {
     if (node->planeNum == -1) {
-        return node->Cold().area;
+        return node->area;
     }
-    const int a0 = ChildValue(node->Cold().children[0]);
-    const int a1 = ChildValue(node->Cold().children[1]);
+    const int a0 = ChildValue(node->children[0]);
+    const int a1 = ChildValue(node->children[1]);
     if (a0 != a1 || a0 == -2) {
         return -2;
     }
@@ -380,9 +380,9 @@ int NumberAreaNodes(vxDmapNode* node, int nextNumber) {
     if (node->planeNum == -1) {
         return nextNumber;
     }
-    node->Cold().nodeNumber = nextNumber++;
-    nextNumber = NumberAreaNodes(node->Cold().children[0], nextNumber);
-    return NumberAreaNodes(node->Cold().children[1], nextNumber);
+    node->nodeNumber = nextNumber++;
+    nextNumber = NumberAreaNodes(node->children[0], nextNumber);
+    return NumberAreaNodes(node->children[1], nextNumber);
 }
 
 void WriteOutputFile() {

@@ -227,13 +227,13 @@ int AreaOfWinding(const vxWinding* w, const vxDmapNode* node) {
         return -1;
     }
     if (node->planeNum == -1) {
-        return node->Cold().area;
+        return node->area;
     }
     vxWinding* front = nullptr;
     vxWinding* back = nullptr;
     w->Split(dmapGlobals.planes[node->planeNum], 0.1f, &front, &back);
-    const int a0 = AreaOfWinding(front, node->Cold().children[0]);
-    const int a1 = AreaOfWinding(back, node->Cold().children[1]);
+    const int a0 = AreaOfWinding(front, node->children[0]);
+    const int a1 = AreaOfWinding(back, node->children[1]);
     delete front;
     delete back;
     if (a0 == -2 || a1 == -2) {
@@ -256,11 +256,11 @@ void PlaceSideWinding(vxDmapEntity* e, const vxWinding* w, const vxDmapBrushSide
         !dmapGlobals.fragmentSurfaces || (side->material && (side->material->GetSurfaceFlags() & SURF_NOFRAGMENT));
     while (node->planeNum != -1) {
         if (node->planeNum == side->planeNum) {
-            node = node->Cold().children[0];
+            node = node->children[0];
             continue;
         }
         if (node->planeNum == (side->planeNum ^ 1)) {
-            node = node->Cold().children[1];
+            node = node->children[1];
             continue;
         }
         if (whole) {
@@ -273,14 +273,14 @@ void PlaceSideWinding(vxDmapEntity* e, const vxWinding* w, const vxDmapBrushSide
         vxWinding* front = nullptr;
         vxWinding* back = nullptr;
         w->Split(dmapGlobals.planes[node->planeNum], 0.1f, &front, &back);
-        PlaceSideWinding(e, front, side, node->Cold().children[0]);
-        PlaceSideWinding(e, back, side, node->Cold().children[1]);
+        PlaceSideWinding(e, front, side, node->children[0]);
+        PlaceSideWinding(e, back, side, node->children[1]);
         delete front;
         delete back;
         return;
     }
-    if (node->Cold().area >= 0 && !node->opaque) {
-        AddTrisToAreaGroup(e, TriListForSide(side, w), side->planeNum, node->Cold().area, side->textureVectors);
+    if (node->area >= 0 && !node->opaque) {
+        AddTrisToAreaGroup(e, TriListForSide(side, w), side->planeNum, node->area, side->textureVectors);
     }
 }
 
@@ -293,14 +293,14 @@ void PlaceTriFragments(vxWinding* w, const vxMapTri* tri, vxDmapEntity* e, const
         vxWinding* back = nullptr;
         w->Split(dmapGlobals.planes[node->planeNum], 0.1f, &front, &back);
         delete w;
-        PlaceTriFragments(front, tri, e, node->Cold().children[0]);
-        PlaceTriFragments(back, tri, e, node->Cold().children[1]);
+        PlaceTriFragments(front, tri, e, node->children[0]);
+        PlaceTriFragments(back, tri, e, node->children[1]);
         return;
     }
-    if (!node->opaque && node->Cold().area >= 0) {
+    if (!node->opaque && node->area >= 0) {
         vxVec4 textureVectors[2];
         TextureVectorsForTri(tri, textureVectors);
-        AddTrisToAreaGroup(e, WindingToTris(w, tri), TriPlaneNum(tri), node->Cold().area, textureVectors);
+        AddTrisToAreaGroup(e, WindingToTris(w, tri), TriPlaneNum(tri), node->area, textureVectors);
     }
     delete w;
 }

@@ -32,41 +32,38 @@ void AddPortalToNode(vxDmapPortal* p, vxDmapNode* front, vxDmapNode* back) {
     if (p->nodes[0] || p->nodes[1]) {
         common->Error("AddPortalToNode: allready included");
     }
-    const uint32_t handle = PortalHandle(p);
-    p->nodes[0] = NodeHandle(front);
+    p->nodes[0] = front;
     p->next[0] = front->portals;
-    front->portals = handle;
-    p->nodes[1] = NodeHandle(back);
+    front->portals = p;
+    p->nodes[1] = back;
     p->next[1] = back->portals;
-    back->portals = handle;
+    back->portals = p;
 }
 
 void RemovePortalFromNode(vxDmapPortal* p, vxDmapNode* node) {
-    const uint32_t nodeHandle = NodeHandle(node);
-    const uint32_t handle = PortalHandle(p);
-    uint32_t* link = &node->portals;
+    vxDmapPortal** link = &node->portals;
     for (;;) {
-        if (!*link) {
+        vxDmapPortal* t = *link;
+        if (!t) {
             common->Error("RemovePortalFromNode: portal not in leaf");
         }
-        if (*link == handle) {
+        if (t == p) {
             break;
         }
-        vxDmapPortal* t = PortalOf(*link);
-        if (t->nodes[0] == nodeHandle) {
+        if (t->nodes[0] == node) {
             link = &t->next[0];
-        } else if (t->nodes[1] == nodeHandle) {
+        } else if (t->nodes[1] == node) {
             link = &t->next[1];
         } else {
             common->Error("RemovePortalFromNode: portal not bounding leaf");
         }
     }
-    if (p->nodes[0] == nodeHandle) {
+    if (p->nodes[0] == node) {
         *link = p->next[0];
-        p->nodes[0] = 0;
-    } else if (p->nodes[1] == nodeHandle) {
+        p->nodes[0] = nullptr;
+    } else if (p->nodes[1] == node) {
         *link = p->next[1];
-        p->nodes[1] = 0;
+        p->nodes[1] = nullptr;
     } else {
         common->Error("RemovePortalFromNode: mislinked");
     }
@@ -83,20 +80,22 @@ vxWinding* NodeBaseWinding(const vxDmapNode* node) {
     vxWinding* w = new vxWinding;
     w->BaseForPlane(dmapGlobals.planes[node->planeNum]);
     const vxDmapNode* n = node;
-    for (const vxDmapNode* a = n->Cold().parent; a && w; n = a, a = n->Cold().parent) {
+    for (const vxDmapNode* a = n->parent; a && w; n = a, a = n->parent) {
         const vxPlane& plane = dmapGlobals.planes[a->planeNum];
-        w = w->Clip(a->Cold().children[0] == n ? plane : -plane, 0.001f, false);
+        w = w->Clip(a->children[0] == n ? plane : -plane, 0.001f, false);
     }
     return w;
 }
 
 void ComputeNodeBounds(vxDmapNode* node) {
-    node->Cold().bounds.Clear();
-    for (vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
+    node->bounds.Clear();
+    for (vxDmapPortal* p = node->portals; p;) {
+        const int s = p->nodes[1] == node;
         const vxWinding* w = PortalCold(p).winding;
         for (int i = 0; w && i < w->GetNumPoints(); i++) {
-            node->Cold().bounds.AddPoint(WindingPoint(*w, i));
+            node->bounds.AddPoint(WindingPoint(*w, i));
         }
+        p = p->next[s];
     }
 }
 
@@ -104,20 +103,19 @@ namespace {
 
 void CreateNodePortal(vxDmapNode* node) {
     vxWinding* w = NodeBaseWinding(node);
-    const uint32_t nodeHandle = NodeHandle(node);
-    for (vxDmapPortal* p = FirstPortal(node); p && w;) {
+    for (vxDmapPortal* p = node->portals; p && w;) {
         int s = 0;
-        if (p->nodes[0] == nodeHandle) {
+        if (p->nodes[0] == node) {
             s = 0;
             w = w->Clip(PortalCold(p).plane, 0.1f, false);
-        } else if (p->nodes[1] == nodeHandle) {
+        } else if (p->nodes[1] == node) {
             s = 1;
             w = w->Clip(-PortalCold(p).plane, 0.1f, false);
         } else {
             delete w;
             common->Error("CutNodePortals_r: mislinked portal");
         }
-        p = PortalNext(p, s);
+        p = p->next[s];
     }
     if (!w) {
         return;
@@ -131,7 +129,7 @@ void CreateNodePortal(vxDmapNode* node) {
     cold.plane = dmapGlobals.planes[node->planeNum];
     cold.splitNode = node;
     cold.winding = w;
-    AddPortalToNode(portal, node->Cold().children[0], node->Cold().children[1]);
+    AddPortalToNode(portal, node->children[0], node->children[1]);
 }
 
 // A tiny piece counts as none.
@@ -144,25 +142,22 @@ void DropTiny(vxWinding*& w) {
 
 void SplitNodePortals(vxDmapNode* node) {
     const vxPlane& plane = dmapGlobals.planes[node->planeNum];
-    vxDmapNode* f = node->Cold().children[0];
-    vxDmapNode* b = node->Cold().children[1];
-    const uint32_t nodeHandle = NodeHandle(node);
+    vxDmapNode* f = node->children[0];
+    vxDmapNode* b = node->children[1];
     vxDmapPortal* next = nullptr;
-    for (vxDmapPortal* p = FirstPortal(node); p; p = next) {
+    for (vxDmapPortal* p = node->portals; p; p = next) {
         int s = 0;
-        if (p->nodes[0] == nodeHandle) {
+        if (p->nodes[0] == node) {
             s = 0;
-        } else if (p->nodes[1] == nodeHandle) {
+        } else if (p->nodes[1] == node) {
             s = 1;
         } else {
             common->Error("SplitNodePortals: mislinked portal");
         }
-        next = PortalNext(p, s);
-        vxDmapNode* other = PortalNode(p, !s);
-        vxDmapNode* front = PortalNode(p, 0);
-        vxDmapNode* back = PortalNode(p, 1);
-        RemovePortalFromNode(p, front);
-        RemovePortalFromNode(p, back);
+        next = p->next[s];
+        vxDmapNode* other = p->nodes[!s];
+        RemovePortalFromNode(p, p->nodes[0]);
+        RemovePortalFromNode(p, p->nodes[1]);
 
         vxDmapPortalCold& cold = PortalCold(p);
         vxWinding* frontPiece = nullptr;
@@ -202,12 +197,12 @@ void SplitNodePortals(vxDmapNode* node) {
             AddPortalToNode(newPortal, other, b);
         }
     }
-    node->portals = 0;
+    node->portals = nullptr;
 }
 
 void MakeOuterBoxPortals(vxDmapTree* tree) {
     vxDmapNode* head = tree->headNode;
-    vxDmapNode* outside = tree->outsideNode;
+    vxDmapNode* outside = &tree->outsideNode;
     vxBounds box;
     for (int i = 0; i < 3; i++) {
         box[0][i] = tree->bounds[0][i] - 8.0f;
@@ -254,11 +249,11 @@ void MakeOuterBoxPortals(vxDmapTree* tree) {
 void CutNodePortals_r(vxDmapNode* node) {
     for (;;) {
         ComputeNodeBounds(node);
-        if (!(node->Cold().bounds[0][0] < node->Cold().bounds[1][0])) {
+        if (!(node->bounds[0][0] < node->bounds[1][0])) {
             common->Warning("node without a volume");
         }
         for (int i = 0; i < 3; i++) {
-            if (node->Cold().bounds[0][i] < -MAX_WORLD_COORD || node->Cold().bounds[1][i] > MAX_WORLD_COORD) {
+            if (node->bounds[0][i] < -MAX_WORLD_COORD || node->bounds[1][i] > MAX_WORLD_COORD) {
                 common->Warning("node with unbounded volume");
                 break;
             }
@@ -268,17 +263,17 @@ void CutNodePortals_r(vxDmapNode* node) {
         }
         CreateNodePortal(node);
         SplitNodePortals(node);
-        CutNodePortals_r(node->Cold().children[0]);
-        node = node->Cold().children[1];
+        CutNodePortals_r(node->children[0]);
+        node = node->children[1];
     }
 }
 
 void MakeTreePortals(vxDmapTree* tree) {
     common->Printf("----- MakeTreePortals -----\n");
-    vxDmapNode* outside = tree->outsideNode;
+    vxDmapNode* outside = &tree->outsideNode;
     outside->planeNum = -1;
-    outside->Cold().brushes = nullptr;
-    outside->portals = 0;
+    outside->brushes = nullptr;
+    outside->portals = nullptr;
     outside->opaque = false;
     if (tree->headNode->planeNum != -1) {
         MakeOuterBoxPortals(tree);

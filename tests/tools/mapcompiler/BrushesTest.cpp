@@ -98,7 +98,7 @@ TEST_F(DmapTest, FilteringMarksTheLeavesThatOpaqueFragmentsReach) {
     FilterBrushesIntoTree(&entity);
     EXPECT_TRUE(Printed("----- FilterBrushesIntoTree -----\n    1 total brushes\n    1 cluster references\n"));
     EXPECT_TRUE(entity.tree->headNode->opaque);
-    EXPECT_EQ(CountDmapBrushes(entity.tree->headNode->Cold().brushes), 1);
+    EXPECT_EQ(CountDmapBrushes(entity.tree->headNode->brushes), 1);
     EXPECT_EQ(prim.brush->next, nullptr);  // the entity's own brush is untouched
     ReleaseTree(entity.tree);
 
@@ -108,17 +108,17 @@ TEST_F(DmapTest, FilteringMarksTheLeavesThatOpaqueFragmentsReach) {
         entity.tree = FaceBSP(nullptr);
         vxDmapNode* head = entity.tree->headNode;
         head->planeNum = FindOrAddMapPlane(vxPlane(1, 0, 0, -32));
-        for (vxDmapNode*& child : head->Cold().children) {
+        for (vxDmapNode*& child : head->children) {
             child = NewDmapNode();
             child->planeNum = -1;
-            child->Cold().parent = head;
+            child->parent = head;
         }
         prim.brush->opaque = opaque;
         FilterBrushesIntoTree(&entity);
         EXPECT_TRUE(Printed("    2 cluster references\n"));
-        EXPECT_EQ(head->Cold().children[0]->opaque, opaque);
-        EXPECT_EQ(head->Cold().children[1]->opaque, opaque);
-        EXPECT_EQ(head->Cold().children[0]->Cold().brushes->source, prim.brush);
+        EXPECT_EQ(head->children[0]->opaque, opaque);
+        EXPECT_EQ(head->children[1]->opaque, opaque);
+        EXPECT_EQ(head->children[0]->brushes->source, prim.brush);
         ReleaseTree(entity.tree);
     }
     DeleteDmapBrush(prim.brush);

@@ -57,8 +57,8 @@ TEST_F(FaceBspTest, GridCuts) {
     for (const gridCase_t& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
         vxDmapNode* node = NewDmapNode();
-        node->Cold().bounds[0] = vxVec3(c.lo, 0, 0);
-        node->Cold().bounds[1] = vxVec3(c.hi, 16, 16);
+        node->bounds[0] = vxVec3(c.lo, 0, 0);
+        node->bounds[1] = vxVec3(c.hi, 16, 16);
         const int plane = ChooseSplitPlane(node, nullptr);
         if (c.cut == 0) {
             EXPECT_EQ(plane, -1);
@@ -70,16 +70,16 @@ TEST_F(FaceBspTest, GridCuts) {
     }
     // The first axis that spans a multiple wins: y before z.
     vxDmapNode* node = NewDmapNode();
-    node->Cold().bounds[0] = vxVec3(0, 0, 0);
-    node->Cold().bounds[1] = vxVec3(16, 2000, 2000);
+    node->bounds[0] = vxVec3(0, 0, 0);
+    node->bounds[1] = vxVec3(16, 2000, 2000);
     EXPECT_EQ(dmapGlobals.planes[ChooseSplitPlane(node, nullptr)], vxPlane(0, 1, 0, -1024));
     ReleaseDmapNode(node);
 }
 
 TEST_F(FaceBspTest, PortalFacesAreTheOnlyCandidatesAndTiesKeepTheEarlierFace) {
     vxDmapNode* node = NewDmapNode();
-    node->Cold().bounds[0] = vxVec3(0, 0, 0);
-    node->Cold().bounds[1] = vxVec3(100, 100, 100);
+    node->bounds[0] = vxVec3(0, 0, 0);
+    node->bounds[1] = vxVec3(100, 100, 100);
     // Three faces on z = 50 would win by far, but a portal face is present.
     vxBspFace* faces = Face(vxPlane(0, 0, 1, -50), vxVec3(50, 50, 50), 10, false, nullptr);
     faces = Face(vxPlane(0, 0, 1, -50), vxVec3(20, 20, 50), 10, false, faces);
@@ -109,11 +109,11 @@ TEST_F(FaceBspTest, SplitPiecesLoseThePortalFlag) {
     vxDmapTree* tree = FaceBSP(faces);
     const vxDmapNode* head = tree->headNode;
     EXPECT_EQ(dmapGlobals.planes[head->planeNum], vxPlane(1, 0, 0, -50));
-    ASSERT_NE(head->Cold().children[0]->planeNum, -1);
-    EXPECT_EQ(dmapGlobals.planes[head->Cold().children[0]->planeNum], vxPlane(0, 0, 1, -10));
+    ASSERT_NE(head->children[0]->planeNum, -1);
+    EXPECT_EQ(dmapGlobals.planes[head->children[0]->planeNum], vxPlane(0, 0, 1, -10));
     // The children's bounds are cut at the plane.
-    EXPECT_EQ(head->Cold().children[0]->Cold().bounds[0].x, 50.0f);
-    EXPECT_EQ(head->Cold().children[1]->Cold().bounds[1].x, 50.0f);
+    EXPECT_EQ(head->children[0]->bounds[0].x, 50.0f);
+    EXPECT_EQ(head->children[1]->bounds[1].x, 50.0f);
     EXPECT_TRUE(Printed("--- FaceBSP ---\n    4 faces\n"));
     EXPECT_TRUE(Printed(" seconds faceBsp\n"));
     ReleaseTree(tree);
@@ -161,8 +161,8 @@ TEST_F(FaceBspTest, LeafForPointAndDumpTree) {
     EXPECT_EQ(testCommon.printed, std::string(FormatTempString("#%i ( 1.00  0.00  0.00 -10.00)\n  NULL\n  NULL\n",
                                                                tree->headNode->planeNum)));
     EXPECT_EQ(p.d, -10.0f);
-    EXPECT_EQ(LeafForPoint(tree->headNode, vxVec3(10, 500, 500)), tree->headNode->Cold().children[0]);
-    EXPECT_EQ(LeafForPoint(tree->headNode, vxVec3(9.9f, 500, 500)), tree->headNode->Cold().children[1]);
+    EXPECT_EQ(LeafForPoint(tree->headNode, vxVec3(10, 500, 500)), tree->headNode->children[0]);
+    EXPECT_EQ(LeafForPoint(tree->headNode, vxVec3(9.9f, 500, 500)), tree->headNode->children[1]);
     ReleaseTree(tree);
 }
 

@@ -142,10 +142,10 @@ TEST_F(DmapTest, LeakFileOfAHandMadeTree) {
     tree->bounds = vxBounds(vxVec3(-64, -64, -64), vxVec3(64, 64, 64));
     vxDmapNode* head = NewDmapNode();
     head->planeNum = FindOrAddMapPlane(vxPlane(1, 0, 0, 0));
-    for (vxDmapNode*& child : head->Cold().children) {
+    for (vxDmapNode*& child : head->children) {
         child = NewDmapNode();
         child->planeNum = -1;
-        child->Cold().parent = head;
+        child->parent = head;
     }
     tree->headNode = head;
     MakeTreePortals(tree);
@@ -162,18 +162,18 @@ TEST_F(DmapTest, LeakFileOfAHandMadeTree) {
 
     // An entity at the origin lies on the plane: it goes front.
     EXPECT_TRUE(PlaceEntityInLeaf(head, vxVec3(0, 0, 0), &entity));
-    EXPECT_EQ(head->Cold().children[0]->Cold().floodEntity, &entity);
-    EXPECT_EQ(head->Cold().children[0]->floodDistance, 1);
+    EXPECT_EQ(head->children[0]->floodEntity, &entity);
+    EXPECT_EQ(head->children[0]->floodDistance, 1);
     // Depth first in portal order: the back leaf is reached directly or round the outside.
-    EXPECT_GT(head->Cold().children[1]->floodDistance, 1);
-    EXPECT_GT(tree->outsideNode->floodDistance, 1);
+    EXPECT_GT(head->children[1]->floodDistance, 1);
+    EXPECT_GT(tree->outsideNode.floodDistance, 1);
     // A second entity in a flooded leaf replaces its entity and floods nothing new.
     vxDmapEntity second = {};
     second.mapEntity = &mapEntity;
     EXPECT_TRUE(PlaceEntityInLeaf(head, vxVec3(1, 1, 1), &second));
-    EXPECT_EQ(head->Cold().children[0]->Cold().floodEntity, &second);
+    EXPECT_EQ(head->children[0]->floodEntity, &second);
 
-    tree->outsideNode->floodDistance = 2;  // next to the front leaf
+    tree->outsideNode.floodDistance = 2;  // next to the front leaf
     LeakFile(tree);
     const std::string& text = files.written["maps/hand.lin"];
     EXPECT_TRUE(Printed("--- LeakFile ---\n    2 point linefile\n"));
@@ -308,7 +308,7 @@ TEST_F(DmapTest, TheTwoRoomsHaveTwoAreasAndOnePortal) {
     const vxDmapAreaPortal& portal = areaPortalTable[0];
     EXPECT_EQ(dmapGlobals.planes[portal.side->planeNum], vxPlane(0, -1, 0, -8));  // the doorway's east side
     EXPECT_EQ(portal.side->material, declManager->FindMaterial("textures/test/areaportal"));
-    EXPECT_EQ(LeafForPoint(world->tree->headNode, vxVec3(0, -128, 96))->Cold().area, portal.area0);
+    EXPECT_EQ(LeafForPoint(world->tree->headNode, vxVec3(0, -128, 96))->area, portal.area0);
     EXPECT_NE(portal.area0, portal.area1);
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
@@ -347,8 +347,8 @@ protected:
     }
     static void Leaves(vxDmapNode* node, std::vector<vxDmapNode*>& out) {
         if (node->planeNum != -1) {
-            Leaves(node->Cold().children[0], out);
-            Leaves(node->Cold().children[1], out);
+            Leaves(node->children[0], out);
+            Leaves(node->children[1], out);
             return;
         }
         out.push_back(node);
@@ -359,10 +359,10 @@ protected:
             return;
         }
         node->floodDistance = dist;
-        for (vxDmapPortal* p = FirstPortal(node); p;) {
-            const int s = PortalSide(p, node);
-            Recursive(PortalNode(p, !s), dist + 1);
-            p = PortalNext(p, s);
+        for (vxDmapPortal* p = node->portals; p;) {
+            const int s = p->nodes[1] == node;
+            Recursive(p->nodes[!s], dist + 1);
+            p = p->next[s];
         }
     }
 };
@@ -371,7 +371,7 @@ TEST_F(FloodStackTest, TheStackGivesTheDistancesOfTheRecursion) {
     vxDmapEntity* world = CompileToFilter(vxBoxMapRoomsGrid(300));
     std::vector<vxDmapNode*> leaves;
     Leaves(world->tree->headNode, leaves);
-    leaves.push_back(world->tree->outsideNode);
+    leaves.push_back(&world->tree->outsideNode);
     vxDmapNode* start = LeafForPoint(world->tree->headNode, vxVec3(128, 128, 32));
     ASSERT_FALSE(start->opaque);
     FloodLeafDistances_r(start, 1);
@@ -387,7 +387,7 @@ TEST_F(FloodStackTest, TheStackGivesTheDistancesOfTheRecursion) {
         reached += ours[i] != 0;
     }
     EXPECT_GT(reached, 50);
-    EXPECT_EQ(world->tree->outsideNode->floodDistance, 0);  // sealed
+    EXPECT_EQ(world->tree->outsideNode.floodDistance, 0);  // sealed
 }
 
 struct recursionCase_t {
@@ -428,7 +428,7 @@ TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
         vxDmapNode* head = world->tree->headNode;
         std::vector<vxDmapNode*> leaves;
         Leaves(head, leaves);
-        leaves.push_back(world->tree->outsideNode);
+        leaves.push_back(&world->tree->outsideNode);
         for (const vxVec3& start : c.starts) {
             FloodLeafDistances_r(LeafForPoint(head, start), 1);
         }
@@ -446,7 +446,7 @@ TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
             reached += ours[i] != 0;
         }
         EXPECT_GE(reached, c.reached);
-        EXPECT_EQ(world->tree->outsideNode->floodDistance != 0, c.leaks);
+        EXPECT_EQ(world->tree->outsideNode.floodDistance != 0, c.leaks);
     }
 }
 

@@ -235,15 +235,15 @@ protected:
     vxDmapNode* Leaf(int area) {
         vxDmapNode* n = NewDmapNode();
         n->planeNum = -1;
-        n->Cold().area = area;
+        n->area = area;
         return n;
     }
     vxDmapNode* Node(const vxPlane& plane, vxDmapNode* front, vxDmapNode* back) {
         vxDmapNode* n = NewDmapNode();
         n->planeNum = dmapGlobals.planes.FindOrAddPlane(plane, 0.00001f, 0.01f);
-        n->Cold().children[0] = front;
-        n->Cold().children[1] = back;
-        front->Cold().parent = back->Cold().parent = n;
+        n->children[0] = front;
+        n->children[1] = back;
+        front->parent = back->parent = n;
         return n;
     }
     void SetTree(vxDmapNode* head) {

@@ -17,19 +17,19 @@ protected:
         tree->bounds[1] = vxVec3(64, 64, 64);
         vxDmapNode* head = NewDmapNode();
         head->planeNum = FindOrAddMapPlane(vxPlane(1, 0, 0, 0));
-        head->Cold().bounds = tree->bounds;
+        head->bounds = tree->bounds;
         for (int i = 0; i < 2; i++) {
             vxDmapNode* leaf = NewDmapNode();
             leaf->planeNum = -1;
-            leaf->Cold().parent = head;
-            head->Cold().children[i] = leaf;
+            leaf->parent = head;
+            head->children[i] = leaf;
         }
         tree->headNode = head;
         return tree;
     }
     static std::vector<const vxDmapPortal*> Portals(const vxDmapNode* node) {
         std::vector<const vxDmapPortal*> list;
-        for (const vxDmapPortal* p = FirstPortal(node); p; p = NextPortal(p, node)) {
+        for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
             list.push_back(p);
         }
         return list;
@@ -41,8 +41,8 @@ TEST_F(TreePortalsTest, ASingleLeafGetsNoPortals) {
     testCommon.Reset();
     MakeTreePortals(tree);
     EXPECT_EQ(testCommon.printed, "----- MakeTreePortals -----\n");
-    EXPECT_EQ(FirstPortal(tree->headNode), nullptr);
-    EXPECT_EQ(FirstPortal(tree->outsideNode), nullptr);
+    EXPECT_EQ(tree->headNode->portals, nullptr);
+    EXPECT_EQ(tree->outsideNode.portals, nullptr);
     EXPECT_TRUE(Warned("node without a volume"));
     ReleaseTree(tree);
 }
@@ -51,30 +51,30 @@ TEST_F(TreePortalsTest, OneSplitInABox) {
     vxDmapTree* tree = SplitBox();
     MakeTreePortals(tree);
     const vxDmapNode* head = tree->headNode;
-    EXPECT_EQ(FirstPortal(head), nullptr);
-    const vxDmapNode* front = head->Cold().children[0];
-    const vxDmapNode* back = head->Cold().children[1];
+    EXPECT_EQ(head->portals, nullptr);
+    const vxDmapNode* front = head->children[0];
+    const vxDmapNode* back = head->children[1];
     // The split portal, the box face on its side and four halves of the crossing faces.
     ASSERT_EQ(Portals(front).size(), 6u);
     ASSERT_EQ(Portals(back).size(), 6u);
-    EXPECT_EQ(Portals(tree->outsideNode).size(), 10u);
+    EXPECT_EQ(Portals(&tree->outsideNode).size(), 10u);
     int splits = 0;
     for (const vxDmapPortal* p : Portals(front)) {
         if (PortalCold(p).splitNode) {
             splits++;
             EXPECT_EQ(PortalCold(p).splitNode, head);
-            EXPECT_EQ(PortalNode(p, 0), front);
-            EXPECT_EQ(PortalNode(p, 1), back);
+            EXPECT_EQ(p->nodes[0], front);
+            EXPECT_EQ(p->nodes[1], back);
             EXPECT_NEAR(PortalCold(p).winding->GetArea(), 144.0f * 144.0f, 0.5f);
             EXPECT_EQ(PortalCold(p).plane, vxPlane(1, 0, 0, 0));
         } else {
-            EXPECT_EQ(PortalNode(p, 1), tree->outsideNode);
+            EXPECT_EQ(p->nodes[1], &tree->outsideNode);
         }
     }
     EXPECT_EQ(splits, 1);
     // Each leaf's bounds reach the box grown by 8.
-    EXPECT_EQ(front->Cold().bounds[0], vxVec3(0, -72, -72));
-    EXPECT_EQ(front->Cold().bounds[1], vxVec3(72, 72, 72));
+    EXPECT_EQ(front->bounds[0], vxVec3(0, -72, -72));
+    EXPECT_EQ(front->bounds[1], vxVec3(72, 72, 72));
     EXPECT_TRUE(testCommon.warnings.empty());
     ReleaseTree(tree);
 }
@@ -85,8 +85,8 @@ TEST_F(TreePortalsTest, ListErrors) {
     vxDmapNode* c = NewDmapNode();
     vxDmapPortal* p = NewDmapPortal();
     AddPortalToNode(p, a, b);
-    EXPECT_EQ(FirstPortal(a), p);
-    EXPECT_EQ(FirstPortal(b), p);
+    EXPECT_EQ(a->portals, p);
+    EXPECT_EQ(b->portals, p);
     try {
         AddPortalToNode(p, a, b);
         ADD_FAILURE();
@@ -101,14 +101,14 @@ TEST_F(TreePortalsTest, ListErrors) {
     }
     // A portal in c's list that names neither node.
     vxDmapPortal* stray = NewDmapPortal();
-    c->portals = PortalHandle(stray);
+    c->portals = stray;
     try {
         RemovePortalFromNode(p, c);
         ADD_FAILURE();
     } catch (const vxTestError& e) {
         EXPECT_STREQ(e.what(), "RemovePortalFromNode: portal not bounding leaf");
     }
-    c->portals = PortalHandle(p);
+    c->portals = p;
     try {
         RemovePortalFromNode(p, c);
         ADD_FAILURE();
@@ -117,9 +117,9 @@ TEST_F(TreePortalsTest, ListErrors) {
     }
     RemovePortalFromNode(p, a);
     RemovePortalFromNode(p, b);
-    EXPECT_EQ(FirstPortal(a), nullptr);
-    EXPECT_EQ(PortalNode(p, 0), nullptr);
-    EXPECT_EQ(PortalNode(p, 1), nullptr);
+    EXPECT_EQ(a->portals, nullptr);
+    EXPECT_EQ(p->nodes[0], nullptr);
+    EXPECT_EQ(p->nodes[1], nullptr);
     DeleteDmapPortal(p);
     DeleteDmapPortal(stray);
     for (vxDmapNode* n : {a, b, c}) {
@@ -151,14 +151,14 @@ TEST_F(TreePortalsTest, TheRoomsLeafGraphIsConsistent) {
         const vxDmapNode* n = stack.back();
         stack.pop_back();
         if (n->planeNum != -1) {
-            EXPECT_EQ(FirstPortal(n), nullptr);
-            stack.push_back(n->Cold().children[0]);
-            stack.push_back(n->Cold().children[1]);
+            EXPECT_EQ(n->portals, nullptr);
+            stack.push_back(n->children[0]);
+            stack.push_back(n->children[1]);
             continue;
         }
         leaves++;
         for (const vxDmapPortal* p : Portals(n)) {
-            const vxDmapNode* other = PortalNode(p, !PortalSide(p, n));
+            const vxDmapNode* other = p->nodes[p->nodes[0] == n];
             ASSERT_NE(other, n);
             const std::vector<const vxDmapPortal*> back = Portals(other);
             EXPECT_NE(std::find(back.begin(), back.end(), p), back.end());
