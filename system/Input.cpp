@@ -215,6 +215,9 @@ SDL_Joystick* joystick = nullptr;
 // The grab last handed to the window, -1 when it must be applied again. Applying it only on a
 // change keeps a missing window from warning every frame.
 int appliedGrabFlags = -1;
+// Between Sys_SetInput and Sys_ShutdownInput a window is open, whose system events the frame
+// gathers before its event loop. Without one the event loop's own gathering is all there is to do.
+bool windowInputSet = false;
 
 sysEvent_t MakeEvent(int type, int value, int value2) {
     sysEvent_t event = {};
@@ -585,6 +588,7 @@ void Sys_SetInput() {
 
     // A new window takes the grab afresh.
     appliedGrabFlags = -1;
+    windowInputSet = true;
 
     in_kbd.SetModified();
     Sys_GetConsoleKey(false);
@@ -602,6 +606,7 @@ void Sys_SetInput() {
 }
 
 void Sys_ShutdownInput() {
+    windowInputSet = false;
     Sys_EnterCriticalSection(POLL_SECTION);
     keyboardPolls.Clear();
     mousePolls.Clear();
@@ -684,7 +689,9 @@ void Sys_GrabInput() {
         in_grabKeyboard.ClearModified();
     }
 
-    SDL_PumpEvents();
+    if (windowInputSet) {
+        SDL_PumpEvents();
+    }
 }
 
 void Sys_GrabMouseCursor(bool grab) {
