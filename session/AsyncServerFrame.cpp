@@ -155,9 +155,10 @@ void vxAsyncServer::RunFrame() {
     static byte buffer[MAX_MESSAGE_SIZE];
     int latePackets = 0;
     for (;;) {
-        // Until the frame is due the wait is at least a millisecond, so the loop never spins.
-        const int wait = GAME_FRAME_MSEC - 1 - gameTimeResidual;
-        const int timeout = gameTimeResidual >= GAME_FRAME_MSEC ? 0 : (wait > 1 ? wait : 1);
+        // The wait ends when the frame is due: a wait that stopped short of it would wake the
+        // process a second time a frame for the last millisecond.
+        const int wait = GAME_FRAME_MSEC - gameTimeResidual;
+        const int timeout = wait > 0 ? wait : 0;
         vxNetAdr from;
         int size = 0;
         // A due frame only drains what has come: one read each, without a wait before it.

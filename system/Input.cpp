@@ -215,6 +215,13 @@ SDL_Joystick* joystick = nullptr;
 // The grab last handed to the window, -1 when it must be applied again. Applying it only on a
 // change keeps a missing window from warning every frame.
 int appliedGrabFlags = -1;
+// Between Sys_SetInput and Sys_ShutdownInput a window is open, whose system events the frame
+// gathers before its event loop. Without one the event loop's own gathering is all there is to do.
+bool windowInputSet = false;
+// Without a window SDL gathers only the quit signals and the devices: it is asked this often, so
+// that a windowless engine (a dedicated server) does not pay for that every frame.
+const unsigned int WINDOWLESS_GATHER_MSEC = 100;
+unsigned int lastWindowlessGather = 0;
 
 sysEvent_t MakeEvent(int type, int value, int value2) {
     sysEvent_t event = {};
@@ -585,6 +592,7 @@ void Sys_SetInput() {
 
     // A new window takes the grab afresh.
     appliedGrabFlags = -1;
+    windowInputSet = true;
 
     in_kbd.SetModified();
     Sys_GetConsoleKey(false);
@@ -602,6 +610,7 @@ void Sys_SetInput() {
 }
 
 void Sys_ShutdownInput() {
+    windowInputSet = false;
     Sys_EnterCriticalSection(POLL_SECTION);
     keyboardPolls.Clear();
     mousePolls.Clear();
@@ -612,6 +621,23 @@ void Sys_ShutdownInput() {
     }
     CloseJoystick();
 }
+
+namespace {
+
+// The next SDL event; with a window SDL gathers first, as SDL_PollEvent does.
+bool NextSdlEvent(SDL_Event& sdlEvent) {
+    if (windowInputSet) {
+        return SDL_PollEvent(&sdlEvent) == 1;
+    }
+    const unsigned int now = Sys_Milliseconds();
+    if (now - lastWindowlessGather >= WINDOWLESS_GATHER_MSEC) {
+        lastWindowlessGather = now;
+        SDL_PumpEvents();
+    }
+    return SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+}  // namespace
 
 sysEvent_t Sys_GetEvent() {
     OpenJoystick();
@@ -626,7 +652,7 @@ sysEvent_t Sys_GetEvent() {
     }
     SDL_Event sdlEvent;
     bool endPass = false;
-    while (!endPass && SDL_PollEvent(&sdlEvent)) {
+    while (!endPass && NextSdlEvent(sdlEvent)) {
         if (TranslateEvent(sdlEvent, event, endPass)) {
             return event;
         }
@@ -684,7 +710,9 @@ void Sys_GrabInput() {
         in_grabKeyboard.ClearModified();
     }
 
-    SDL_PumpEvents();
+    if (windowInputSet) {
+        SDL_PumpEvents();
+    }
 }
 
 void Sys_GrabMouseCursor(bool grab) {

@@ -44,6 +44,21 @@ static char pendingInput[MAX_EDIT_LINE];
 static int pendingLength = 0;
 static bool discardingLine = false;
 
+// Standard input that is not a terminal and has ended is looked at again only this often: a
+// pipe or /dev/null stays at its end, and a frame need not pay two system calls to see that
+// again; a file that grows or a fifo that a new writer opens is still read, a moment later.
+static const unsigned int ENDED_INPUT_LOOK_MSEC = 1000;
+static bool inputEnded = false;
+static unsigned int nextEndedInputLook = 0;
+
+static bool EndedInputRests() { return inputEnded && static_cast<int>(Sys_Milliseconds() - nextEndedInputLook) < 0; }
+
+// A terminal's end (Ctrl-D) lasts one read: what is typed next is read at once.
+static void NoteInputEnd() {
+    inputEnded = isatty(STDIN_FILENO) == 0;
+    nextEndedInputLook = Sys_Milliseconds() + ENDED_INPUT_LOOK_MSEC;
+}
+
 static void WriteOut(const char* bytes, size_t count) {
     while (count > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, count);
@@ -212,6 +227,9 @@ static const char* ReadWholeLine() {
     if (TakePendingLine()) {
         return completedLine;
     }
+    if (EndedInputRests()) {
+        return nullptr;
+    }
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP))) {
         return nullptr;
@@ -224,6 +242,7 @@ static const char* ReadWholeLine() {
         return nullptr;
     }
     if (got == 0) {
+        NoteInputEnd();
         // The last line may lack its line feed.
         if (pendingLength > 0 && !discardingLine) {
             memcpy(completedLine, pendingInput, static_cast<size_t>(pendingLength));
@@ -233,6 +252,7 @@ static const char* ReadWholeLine() {
         }
         return nullptr;
     }
+    inputEnded = false;
     pendingLength += static_cast<int>(got);
     return TakePendingLine() ? completedLine : nullptr;
 }

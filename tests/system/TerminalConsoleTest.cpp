@@ -109,7 +109,7 @@ protected:
         ASSERT_TRUE(vxMakeEngineBase(folder));
     }
 
-    void StartOnTerminal(const char* term = "xterm", bool engine = false) {
+    void StartOnTerminal(const char* term = "xterm", bool engine = false, bool lineEditing = true) {
         int master = -1;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
@@ -124,7 +124,7 @@ protected:
             close(master);
             if (engine)
                 EngineChild(folder, "1");
-            TerminalChild(true, term);
+            TerminalChild(lineEditing, term);
         }
         input = output = master;
     }
@@ -148,6 +148,36 @@ protected:
         close(fromChild[1]);
         input = toChild[1];
         output = fromChild[0];
+    }
+
+    // Standard input is a named fifo, which every write below opens and closes again.
+    void StartOnFifo() {
+        folder = vxTempFolder::Create("vx_terminal");
+        ASSERT_FALSE(folder.empty());
+        fifoPath = folder + "/input";
+        ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
+        int fromChild[2];
+        ASSERT_EQ(pipe(fromChild), 0);
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fifo = open(fifoPath.c_str(), O_RDONLY);
+            if (fifo < 0)
+                _exit(97);
+            dup2(fifo, 0);
+            dup2(fromChild[1], 1);
+            close(fromChild[0]);
+            TerminalChild(false, "xterm");
+        }
+        close(fromChild[1]);
+        output = fromChild[0];
+    }
+
+    void WriteToFifo(const std::string& bytes) {
+        const int writer = open(fifoPath.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(writer);
     }
 
     void Type(const std::string& bytes) {
@@ -188,6 +218,7 @@ protected:
     int output = -1;
     int slave = -1;
     std::string folder;
+    std::string fifoPath;
     struct termios before = {};
     std::string printed;
 };
@@ -344,6 +375,27 @@ TEST_F(TerminalConsoleTest, PipedInputArrivesOneWholeLineAtATime) {
     EXPECT_TRUE(WaitFor("<one>\n<two>\n")) << printed;
     Type("ee\n");
     EXPECT_TRUE(WaitFor("<two>\n<three>\n")) << printed;
+}
+
+// The end of the input is not for ever: a terminal's Ctrl-D and a fifo's last writer end it
+// for the moment, and what comes after is still read. A line without its line feed prints only
+// once the end has been read.
+TEST_F(TerminalConsoleTest, TypingAfterCtrlDIsStillRead) {
+    StartOnTerminal("xterm", false, false);
+    ASSERT_TRUE(WaitFor("terminal support disabled\r\n")) << printed;
+    // The first Ctrl-D hands over the unended line, the second reads as the end.
+    Type("first\x04\x04");
+    ASSERT_TRUE(WaitFor("<first>")) << printed;
+    Type("second\n");
+    EXPECT_TRUE(WaitFor("<second>")) << printed;
+}
+
+TEST_F(TerminalConsoleTest, AFifoWrittenAgainAfterItsEndIsStillRead) {
+    ASSERT_NO_FATAL_FAILURE(StartOnFifo());
+    WriteToFifo("first");
+    ASSERT_TRUE(WaitFor("<first>")) << printed;
+    WriteToFifo("second\n");
+    EXPECT_TRUE(WaitFor("<second>")) << printed;
 }
 
 TEST_F(TerminalConsoleTest, OverlongPipedLineIsRefusedWhole) {

@@ -12,7 +12,15 @@
 
 namespace {
 
-class AsyncServerTest : public vxServerHarness {};
+class AsyncServerTest : public vxServerHarness {
+protected:
+    // The waits of the server's port, on the test clock.
+    static inline std::vector<int> waits;
+    static void CountedWait(int milliseconds) {
+        waits.push_back(milliseconds);
+        Wait(milliseconds);
+    }
+};
 
 // The common object's console redirect: prints fill the buffer, each full buffer is flushed.
 class vxRedirectCommon : public vxTestCommon {
@@ -159,6 +167,28 @@ TEST_F(AsyncServerTest, FortyMillisecondsRunTwoFramesAndLeaveEight) {
     // Longer gaps are cut to 100 ms: at most six frames.
     Frame(5000);
     EXPECT_EQ(serverGame.frames - frames, 2 + 6);
+}
+
+const int GAME_FRAME_TIME = 16;
+
+TEST_F(AsyncServerTest, AQuietFrameWaitsOnceUntilItsGameFrameIsDue) {
+    serverPort.onWait = CountedWait;
+    // The first frame takes up the time since the spawn.
+    Frame(0);
+    for (const int residual : {0, 5, 15}) {
+        Frame(0);
+        ASSERT_EQ(server().GetServerDelay(), 0);
+        // A late frame runs its game frame at once and keeps what is over.
+        Frame(GAME_FRAME_TIME + residual);
+        ASSERT_EQ(server().GetServerDelay(), residual);
+        const int frames = serverGame.frames;
+        waits.clear();
+        Frame(0);
+        EXPECT_EQ(waits, std::vector<int>{GAME_FRAME_TIME - residual}) << residual;
+        EXPECT_EQ(serverGame.frames, frames + 1) << residual;
+        EXPECT_EQ(server().GetServerDelay(), 0) << residual;
+    }
+    serverPort.onWait = Wait;
 }
 
 TEST_F(AsyncServerTest, AFloodWaitsWhileTheGameFramesRun) {
