@@ -63,6 +63,10 @@ extern int gameDrawTime;
 extern int frontEndTime;
 extern int backEndTime;
 
+class vxCVar;
+// Read by the server's frame, which prints its rates while it is set.
+extern vxCVar com_showAsyncStats;
+
 // Printing and errors are the core library's vxLibCommon, which this extends.
 class vxCommon : public vxLibCommon {
 public:

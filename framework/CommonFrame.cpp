@@ -32,7 +32,7 @@ void vxCommonLocal::Frame() {
         frameTime = com_ticNumber * USERCMD_MSEC;
         vxAsyncNetwork::RunFrame();
         if (vxAsyncNetwork::server.IsActive() || vxAsyncNetwork::client.IsActive()) {
-            if (cvarSystem->GetCVarInteger("net_serverDedicated") != 1) {
+            if (vxAsyncNetwork::serverDedicated.GetInteger() != 1) {
                 session->GuiFrameEvents();
                 session->UpdateScreen(false);
             }

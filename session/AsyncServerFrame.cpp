@@ -262,7 +262,7 @@ void vxAsyncServer::UpdateIdleFlag() {
 }
 
 void vxAsyncServer::PrintAsyncStats() {
-    if (!cvarSystem->GetCVarBool("com_showAsyncStats")) {
+    if (!com_showAsyncStats.GetBool()) {
         return;
     }
     UpdateAsyncStats();
