@@ -7,6 +7,7 @@
 #define VX_FRAMEWORK_SYSTEM_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 
@@ -69,6 +70,12 @@ bool Sys_SpawnProcess(const char* path, const char* argument = nullptr);
 // The program (and its one argument, may be null) that Sys_Exit starts on the way out.
 void Sys_SetExitSpawn(const char* path, const char* argument = nullptr);
 const char* Sys_GetExitSpawn();
+
+// A large block on pages of its own, which go back to the system when it is freed, so a big
+// short-lived buffer leaves no resident hole in the heap. Null when the platform has no such
+// pages or they ran out: the caller then uses the heap. Freed with the size it was asked for.
+void* Sys_AllocPages(size_t bytes);
+void Sys_FreePages(void* block, size_t bytes);
 
 // Stubs of this platform.
 void Sys_SetPhysicalWorkMemory(int minBytes, int maxBytes);

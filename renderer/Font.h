@@ -98,8 +98,21 @@ inline void FreeWideFontTables(fontInfoEx_t* font) {
         return;
     }
     vxFontSize* sizes[3] = {&font->fontInfoSmall, &font->fontInfoMedium, &font->fontInfoLarge};
+    // Sizes may share one index table (RegisterFont keeps one copy of equal ones): each table
+    // is freed once.
+    bool ownsTable[3];
+    for (int i = 0; i < 3; i++) {
+        ownsTable[i] = true;
+        for (int j = 0; j < i; j++) {
+            ownsTable[i] = ownsTable[i] && sizes[j]->indexTable != sizes[i]->indexTable;
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        if (ownsTable[i]) {
+            Mem_Free(sizes[i]->indexTable);
+        }
+    }
     for (vxFontSize* size : sizes) {
-        Mem_Free(size->indexTable);
         Mem_Free(size->extraGlyphs);
         size->indexTable = nullptr;
         size->extraGlyphs = nullptr;

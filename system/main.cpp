@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lib/Heap.h"
 #include "core/lib/Str.h"
 #include "framework/Common.h"
 #include "framework/System.h"
@@ -44,6 +45,7 @@ static void OpenStandardDescriptors() {
 
 int main(int argc, char** argv) {
     OpenStandardDescriptors();
+    Mem_SetPageFunctions(Sys_AllocPages, Sys_FreePages);
     ResolveExecutablePath(argc >= 1 ? argv[0] : nullptr);
     setenv("LC_ALL", "C", 1);
     printf("CPU: %s\n", Sys_GetCPUString());

@@ -2,9 +2,11 @@
 // reserve block.
 #include "core/lib/Heap.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -46,6 +48,68 @@ static void RecordSize(allocStats_t& stats, int size) {
     stats.total += size;
 }
 
+// The live blocks of Mem_AllocPages. Few large buffers are alive at once (a file being read
+// and decoded, on the main and the background load threads); when the table is full a block
+// comes from the heap instead.
+struct pageBlock_t {
+    void* block;
+    size_t bytes;
+};
+static const int MAX_PAGE_BLOCKS = 16;
+static pageBlock_t pageBlocks[MAX_PAGE_BLOCKS];
+static std::mutex pageBlockLock;
+static memAllocPages_t platformAllocPages = nullptr;
+static memFreePages_t platformFreePages = nullptr;
+
+// Pages start on a page boundary, which few heap blocks do: only those are looked up.
+static const uintptr_t PAGE_OFFSET_MASK = 4095;
+
+static void* AllocPageBlock(size_t bytes) {
+    std::lock_guard<std::mutex> hold(pageBlockLock);
+    if (!platformAllocPages) {
+        return nullptr;
+    }
+    for (pageBlock_t& entry : pageBlocks) {
+        if (!entry.block) {
+            void* block = platformAllocPages(bytes);
+            if (block) {
+                entry.block = block;
+                entry.bytes = bytes;
+            }
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+// False when the block is not one of Mem_AllocPages' pages.
+static bool FreePageBlock(void* block) {
+    if ((reinterpret_cast<uintptr_t>(block) & PAGE_OFFSET_MASK) != 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(pageBlockLock);
+    for (pageBlock_t& entry : pageBlocks) {
+        if (entry.block == block) {
+            platformFreePages(block, entry.bytes);
+            entry.block = nullptr;
+            entry.bytes = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Mem_SetPageFunctions(memAllocPages_t allocPages, memFreePages_t freePages) {
+    std::lock_guard<std::mutex> hold(pageBlockLock);
+    // Blocks handed out go back through the functions that made them.
+    for (const pageBlock_t& entry : pageBlocks) {
+        assert(!entry.block);
+        (void)entry;
+    }
+    platformAllocPages = allocPages && freePages ? allocPages : nullptr;
+    platformFreePages = allocPages && freePages ? freePages : nullptr;
+}
+
 // The heap keeps no block sizes, so every operation records 0.
 static const int RECORDED_SIZE = 0;
 
@@ -56,6 +120,12 @@ static void* SystemAlloc(int size) {
         return nullptr;
     }
     return malloc(static_cast<size_t>(size));
+}
+
+static void CountAlloc() {
+    mem_heapObject->liveAllocCount++;
+    RecordSize(mem_frameAllocStats, RECORDED_SIZE);
+    RecordSize(mem_allocTotals, RECORDED_SIZE);
 }
 
 void Mem_Init() {
@@ -96,7 +166,23 @@ void Mem_Free(void* ptr) {
         mem_allocTotals.count--;
         mem_allocTotals.total -= RECORDED_SIZE;
     }
-    free(ptr);
+    if (!FreePageBlock(ptr)) {
+        free(ptr);
+    }
+}
+
+void* Mem_AllocPages(int size) {
+    if (size < MEM_PAGE_BLOCK_BYTES) {
+        return Mem_Alloc(size);
+    }
+    void* block = AllocPageBlock(static_cast<size_t>(size));
+    if (!block) {
+        return Mem_Alloc(size);
+    }
+    if (mem_heapObject) {
+        CountAlloc();
+    }
+    return block;
 }
 
 static void* SystemAlloc16(int size) {

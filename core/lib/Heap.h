@@ -4,6 +4,8 @@
 #ifndef VX_CORE_LIB_HEAP_H
 #define VX_CORE_LIB_HEAP_H
 
+#include <cstddef>
+
 // Statistics of one kind of operation. Sizes are not tracked, so smallest, largest and total
 // stay 0 once anything is recorded and count is the number of operations.
 struct allocStats_t {
@@ -43,6 +45,18 @@ void Mem_Free(void* ptr);
 // for %i"). Free with Mem_Free16, in any phase of the library.
 void* Mem_Alloc16(int size);
 void Mem_Free16(void* ptr);
+// Mem_Alloc for a large, short-lived buffer (a whole file, decoded texels): from
+// MEM_PAGE_BLOCK_BYTES up the block gets pages of its own from the platform, which go back to
+// the system when Mem_Free frees it. A heap block instead stays resident once free, as a hole
+// the next blocks may never fill. Smaller blocks, and any block while the platform gives no
+// pages, come from the heap as with Mem_Alloc.
+void* Mem_AllocPages(int size);
+const int MEM_PAGE_BLOCK_BYTES = 2 << 20;
+// The platform's page functions for Mem_AllocPages (null for none): pages are handed out
+// page-aligned and given back with the size they were asked for.
+typedef void* (*memAllocPages_t)(size_t bytes);
+typedef void (*memFreePages_t)(void* block, size_t bytes);
+void Mem_SetPageFunctions(memAllocPages_t allocPages, memFreePages_t freePages);
 // Mem_Alloc with the block filled with zeros.
 void* Mem_ClearedAlloc(int size);
 // A counted copy of the text with its terminator, freed with Mem_Free.

@@ -487,8 +487,9 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
         CloseFile(f);
         return failed();
     }
-    // Every byte is overwritten or the read fails, so the block needs no clearing.
-    char* data = static_cast<char*>(Mem_Alloc(length + 1));
+    // Every byte is overwritten or the read fails, so the block needs no clearing. A whole
+    // file is read, used and freed: a large one gets pages of its own.
+    char* data = static_cast<char*>(Mem_AllocPages(length + 1));
     const int got = f->Read(data, length);
     CloseFile(f);
     if (got != length) {

@@ -47,7 +47,8 @@ private:
     vxFileBuffer& operator=(const vxFileBuffer&) = delete;
 };
 
-byte* AllocPixels(int width, int height) { return static_cast<byte*>(R_StaticAlloc(width * height * 4)); }
+// Decoded texels live only until the texture is made: a large block gets pages of its own.
+byte* AllocPixels(int width, int height) { return static_cast<byte*>(R_StaticAllocPages(width * height * 4)); }
 
 // ---- TGA ----
 

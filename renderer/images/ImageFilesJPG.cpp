@@ -24,7 +24,7 @@ void BreakJPGInvariant() { jpgInvariantBroken = true; }
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MALLOC(size) R_StaticAlloc(static_cast<int>(size))
+#define STBI_MALLOC(size) R_StaticAllocPages(static_cast<int>(size))
 #define STBI_FREE(block) R_StaticFree(block)
 // The JPG decoder never grows a block.
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) nullptr

@@ -123,7 +123,7 @@ void LoadPNG(const char* name, byte** pic, int* width, int* height, int* timesta
 
     const int w = static_cast<int>(pngWidth);
     const int h = static_cast<int>(pngHeight);
-    pixels = static_cast<byte*>(R_StaticAlloc(w * h * 4));
+    pixels = static_cast<byte*>(R_StaticAllocPages(w * h * 4));
     rows = static_cast<png_bytep*>(R_StaticAlloc(h * static_cast<int>(sizeof(png_bytep))));
     for (int row = 0; row < h; row++) {
         rows[row] = pixels + static_cast<size_t>(row) * w * 4;

@@ -229,6 +229,25 @@ static bool LoadClassicSize(const char* fontName, int pointSize, fontInfo_t& fon
     return true;
 }
 
+// The sizes of a font cover the same characters, so their index tables (256 KB each for the
+// whole Basic Multilingual Plane) are mostly equal: the sizes then share the first copy, which
+// FreeWideFontTables frees once.
+static void ShareEqualIndexTables(fontInfo_t* const sizes[3]) {
+    for (int i = 1; i < 3; i++) {
+        for (int j = 0; j < i; j++) {
+            fontInfo_t& size = *sizes[i];
+            const fontInfo_t& earlier = *sizes[j];
+            if (size.indexTable && earlier.indexTable && size.indexTable != earlier.indexTable &&
+                size.indexCount == earlier.indexCount &&
+                memcmp(size.indexTable, earlier.indexTable, static_cast<size_t>(size.indexCount) * sizeof(int)) == 0) {
+                Mem_Free(size.indexTable);
+                size.indexTable = earlier.indexTable;
+                break;
+            }
+        }
+    }
+}
+
 bool vxRenderSystemLocal::RegisterFont(const char* fontName, fontInfoEx_t& font) {
     if (vxStr::FindText(fontName, "newfonts/", true, 0) == 0) {
         return R_LoadPackedFont(fontName, font);
@@ -244,6 +263,7 @@ bool vxRenderSystemLocal::RegisterFont(const char* fontName, fontInfoEx_t& font)
             return false;
         }
     }
+    ShareEqualIndexTables(sizes);
     return true;
 }
 

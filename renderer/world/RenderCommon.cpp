@@ -45,6 +45,17 @@ void* R_StaticAllocCleared(int bytes) {
     return block;
 }
 
+void* R_StaticAllocPages(int bytes) {
+    void* block = Mem_AllocPages(bytes);
+    if (!block && bytes > 0) {
+        common->FatalError("R_StaticAllocPages failed on %i bytes", bytes);
+    }
+    if (block) {
+        staticAllocCount++;
+    }
+    return block;
+}
+
 void R_StaticFree(void* block) {
     if (block) {
         staticAllocCount--;

@@ -76,6 +76,9 @@ extern backEndState_t backEnd;
 // A renderer block of bytes; running out of memory is fatal. Free with R_StaticFree.
 void* R_StaticAlloc(int bytes);
 void* R_StaticAllocCleared(int bytes);
+// R_StaticAlloc for a large, short-lived buffer (decoded texels): a block of Mem_AllocPages,
+// whose pages go back to the system when R_StaticFree frees it.
+void* R_StaticAllocPages(int bytes);
 void R_StaticFree(void* block);
 // The number of blocks handed out and not freed.
 int R_StaticAllocCount();

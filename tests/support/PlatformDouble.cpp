@@ -246,6 +246,9 @@ sysThreadInfo& Sys_GetRenderThreadInfo() {
 }
 void* Sys_GetMainThreadHandle() { return nullptr; }
 void Sys_SetPhysicalWorkMemory(int, int) {}
+// No pages of their own without the platform: large blocks come from the heap.
+void* Sys_AllocPages(size_t) { return nullptr; }
+void Sys_FreePages(void*, size_t) {}
 
 // ---- input: nothing arrives
 

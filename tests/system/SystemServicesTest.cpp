@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,3 +222,18 @@ TEST(SystemServicesTest, SpawnProcessPassesOneArgumentWithoutAShell) {
 }
 
 }  // namespace
+
+// Pages of their own come page-aligned, zeroed and writable to their last byte, and go back.
+TEST(SystemPages, LargeBlocksArePagesOfTheirOwn) {
+    const size_t sizes[] = {1, 4096, (2u << 20) + 17};
+    for (size_t bytes : sizes) {
+        unsigned char* block = static_cast<unsigned char*>(Sys_AllocPages(bytes));
+        ASSERT_NE(block, nullptr) << bytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4096, 0u) << bytes;
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[bytes - 1], 0);
+        memset(block, 0x77, bytes);
+        Sys_FreePages(block, bytes);
+    }
+    EXPECT_EQ(Sys_AllocPages(0), nullptr);
+}

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/lib/Heap.h"
@@ -278,4 +280,110 @@ TEST(HeapPhases, LibraryStartMadeTheHeapAndProcessor) {
     EXPECT_NE(mem_heapObject, nullptr);
     ASSERT_NE(simdProcessor, nullptr);
     EXPECT_STREQ(simdProcessor->GetName(), "generic code");
+}
+
+// Pages handed out by a recording platform: page-aligned blocks of the C allocator, so the
+// sanitizer still checks their extent.
+namespace {
+struct pagesRecord_t {
+    std::vector<std::pair<void*, size_t>> live;
+    int made = 0;
+    int freed = 0;
+    size_t freedBytes = 0;
+    bool refuse = false;
+};
+pagesRecord_t pagesRecord;
+
+void* RecordingAllocPages(size_t bytes) {
+    if (pagesRecord.refuse) {
+        return nullptr;
+    }
+    void* block = aligned_alloc(4096, (bytes + 4095) & ~static_cast<size_t>(4095));
+    pagesRecord.live.emplace_back(block, bytes);
+    pagesRecord.made++;
+    return block;
+}
+
+void RecordingFreePages(void* block, size_t bytes) {
+    for (size_t i = 0; i < pagesRecord.live.size(); i++) {
+        if (pagesRecord.live[i].first == block) {
+            EXPECT_EQ(pagesRecord.live[i].second, bytes);
+            pagesRecord.live.erase(pagesRecord.live.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+    pagesRecord.freed++;
+    pagesRecord.freedBytes += bytes;
+    free(block);
+}
+
+class HeapPages : public testing::Test {
+protected:
+    void SetUp() override {
+        pagesRecord = pagesRecord_t();
+        Mem_SetPageFunctions(RecordingAllocPages, RecordingFreePages);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(pagesRecord.live.empty()) << "a block of pages was never given back";
+        Mem_SetPageFunctions(nullptr, nullptr);
+    }
+};
+}  // namespace
+
+// From the limit up a block is the platform's pages and Mem_Free gives them back with their
+// size; below it, or while the platform refuses, the block is the heap's and never reaches it.
+TEST_F(HeapPages, LargeBlocksArePagesGivenBackByMemFree) {
+    struct {
+        int size;
+        bool refuse;
+        bool pages;
+    } cases[] = {
+        {MEM_PAGE_BLOCK_BYTES - 1, false, false},
+        {MEM_PAGE_BLOCK_BYTES, false, true},
+        {MEM_PAGE_BLOCK_BYTES + 12345, false, true},
+        {MEM_PAGE_BLOCK_BYTES, true, false},
+    };
+    for (const auto& c : cases) {
+        pagesRecord = pagesRecord_t();
+        pagesRecord.refuse = c.refuse;
+        allocStats_t before;
+        Mem_GetStats(before);
+        byte* block = static_cast<byte*>(Mem_AllocPages(c.size));
+        ASSERT_NE(block, nullptr) << c.size;
+        memset(block, 0x5a, static_cast<size_t>(c.size));
+        EXPECT_EQ(pagesRecord.made, c.pages ? 1 : 0) << c.size;
+        allocStats_t during;
+        Mem_GetStats(during);
+        EXPECT_EQ(during.count, before.count + 1) << "a block of pages is counted like any other";
+        Mem_Free(block);
+        allocStats_t after;
+        Mem_GetStats(after);
+        EXPECT_EQ(after.count, before.count);
+        EXPECT_EQ(pagesRecord.freed, c.pages ? 1 : 0) << c.size;
+        EXPECT_EQ(pagesRecord.freedBytes, c.pages ? static_cast<size_t>(c.size) : 0u) << c.size;
+    }
+}
+
+// Blocks beyond the table's room come from the heap, and a page-aligned heap block is not
+// taken for pages: every block goes back where it came from (the sanitizer sees a wrong free).
+TEST_F(HeapPages, HeapBlocksAndAFullTableStayOnTheHeap) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20; i++) {
+        blocks.push_back(Mem_AllocPages(MEM_PAGE_BLOCK_BYTES));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    const int made = pagesRecord.made;
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 20);
+    for (void* block : blocks) {
+        Mem_Free(block);
+    }
+    EXPECT_EQ(pagesRecord.freed, made);
+    // Counted as a block that Mem_Alloc made, so the counts stay even.
+    void* aligned = aligned_alloc(4096, 4096);
+    ASSERT_NE(aligned, nullptr);
+    mem_heapObject->liveAllocCount++;
+    mem_allocTotals.count++;
+    Mem_Free(aligned);
+    EXPECT_EQ(pagesRecord.freed, made);
 }

@@ -2,6 +2,10 @@
 // rounding), the TGA, BMP and PCX layouts, their refusals of bad files, and cube faces.
 #include "tests/renderer/images/ImageTestSupport.h"
 
+#include <cstdint>
+
+#include "core/lib/Heap.h"
+#include "framework/System.h"
 #include "renderer/images/ImageFilesLocal.h"
 
 namespace {
@@ -120,6 +124,40 @@ TEST_F(ImageFilesTest, TGAOrientationAndChannels) {
             }
         }
     }
+}
+
+// A decode as large as a font page is made on pages of the platform's own, read like any
+// other, and R_StaticFree gives them back; a small one stays on the heap.
+TEST_F(ImageFilesTest, LargeDecodesAreOnPagesThatFreeingGivesBack) {
+    static int livePages;
+    livePages = 0;
+    Mem_SetPageFunctions(
+        [](size_t bytes) {
+            livePages++;
+            return Sys_AllocPages(bytes);
+        },
+        [](void* block, size_t bytes) {
+            livePages--;
+            Sys_FreePages(block, bytes);
+        });
+    const struct {
+        int width;
+        int height;
+        bool pages;
+    } cases[] = {{1024, 512, true}, {64, 32, false}};
+    for (const auto& c : cases) {
+        files.Add("big.tga", PlainTGA(c.width, c.height, 32, false));
+        Load("big.tga");
+        ASSERT_NE(pic, nullptr);
+        ASSERT_EQ(width, c.width);
+        EXPECT_EQ(livePages, c.pages ? 1 : 0) << c.width;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pic) % 4096 == 0, c.pages) << c.width;
+        ExpectPattern(pic, width, height);
+        Free();
+        EXPECT_EQ(livePages, 0) << c.width;
+        EXPECT_EQ(R_StaticAllocCount(), allocCountAtStart);
+    }
+    Mem_SetPageFunctions(nullptr, nullptr);
 }
 
 TEST_F(ImageFilesTest, TGARunLengthPacketsCarryAcrossRows) {

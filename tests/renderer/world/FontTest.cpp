@@ -251,6 +251,36 @@ TEST_F(FontTest, WideLookupsMatchABruteForceReference) {
     FreeWideFontTables(nullptr);
 }
 
+// Sizes whose index tables are equal share one copy, a size with another table keeps its own,
+// every size still finds its own glyphs, and freeing releases each table once.
+TEST_F(FontTest, EqualIndexTablesOfTheSizesAreSharedAndFreedOnce) {
+    const wideFixture_t w = WideTable();
+    std::vector<int> otherIndexes = w.indexes;
+    otherIndexes[0x4E2D] = -1;
+    for (int size : {12, 24, 48}) {
+        vxFontBytes file = ClassicFont(size, 48.0f / size);
+        AppendWide(file, size == 24 ? otherIndexes : w.indexes, w.glyphs);
+        files.Add(SizePath(FONT, size), file);
+    }
+    ASSERT_TRUE(Register(FONT));
+    const fontInfo_t& small = font.fontInfoSmall;
+    const fontInfo_t& medium = font.fontInfoMedium;
+    const fontInfo_t& large = font.fontInfoLarge;
+    EXPECT_EQ(large.indexTable, small.indexTable);
+    EXPECT_NE(medium.indexTable, small.indexTable);
+    EXPECT_EQ(&FontGlyphLookup(small, 0x4E2D), &small.extraGlyphs[5]);
+    EXPECT_EQ(&FontGlyphLookup(large, 0x4E2D), &large.extraGlyphs[5]);
+    EXPECT_EQ(&FontGlyphLookup(medium, 0x4E2D), &medium.glyphs['?']);
+
+    allocStats_t before;
+    Mem_GetStats(before);
+    FreeWideFontTables(&font);
+    allocStats_t after;
+    Mem_GetStats(after);
+    EXPECT_EQ(before.count - after.count, 5) << "two index tables and three glyph tables";
+    EXPECT_EQ(large.indexTable, nullptr);
+}
+
 // The extension from its magic on, for the broken-file table.
 vxFontBytes WideBytes(const std::vector<int>& indexes, int glyphs, uint32_t magic = WIDE_FONT_MAGIC,
                       uint32_t version = 0x10001) {
