@@ -212,11 +212,11 @@ int currentLayout = 0;
 char keyNameOneChar[2];
 char keyNameLatin1[LATIN1_SIZE];
 SDL_Joystick* joystick = nullptr;
-// The grab last handed to the window, -1 when it must be applied again. Applying it only on a
-// change keeps a missing window from warning every frame.
+// The grab last handed to the window, -1 when it must be applied again.
 int appliedGrabFlags = -1;
-// Between Sys_SetInput and Sys_ShutdownInput a window is open, whose system events the frame
-// gathers before its event loop. Without one the event loop's own gathering is all there is to do.
+// Between Sys_SetInput and Sys_ShutdownInput a window is open, whose grab the frame keeps and
+// whose system events it gathers before its event loop. Without one there is nothing to grab,
+// and the event loop's own gathering is all there is to do.
 bool windowInputSet = false;
 // Without a window SDL gathers only the quit signals and the devices: it is asked this often, so
 // that a windowless engine (a dedicated server) does not pay for that every frame.
@@ -686,7 +686,7 @@ void Sys_GrabInput() {
                                : GRAB_WINDOW | GRAB_HIDE_CURSOR | GRAB_RELATIVE_MOUSE;
         }
     }
-    if (flags != appliedGrabFlags) {
+    if (windowInputSet && flags != appliedGrabFlags) {
         GLimp_GrabInput(flags);
         appliedGrabFlags = flags;
     }
@@ -717,6 +717,11 @@ void Sys_GrabInput() {
 
 void Sys_GrabMouseCursor(bool grab) {
     appliedGrabFlags = -1;
+    // Without a window (a dedicated server) there is no cursor to hand over, and the loading
+    // screen asks every time it draws.
+    if (!windowInputSet) {
+        return;
+    }
     GLimp_GrabInput(grab ? GRAB_WINDOW | GRAB_HIDE_CURSOR | GRAB_RELATIVE_MOUSE : 0);
 }
 

@@ -119,6 +119,8 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     // No sound device: its mixer would keep an idle server busy.
     EXPECT_NE(run.output.find("Sound disabled with s_noSound 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Setup OpenAL device"), std::string::npos) << run.output;
+    // Nor a window, whose grab the loading screen would hand over.
+    EXPECT_EQ(run.output.find("called without window"), std::string::npos) << run.output;
 }
 
 // A second engine asks the running server with "serverInfo": the answer's info and its numbered
