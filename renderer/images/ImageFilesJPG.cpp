@@ -12,7 +12,8 @@
 namespace {
 // stb_image checks a decoder invariant that damaged Huffman tables can break: a build
 // without NDEBUG would abort the engine there. Its assertions only mark the decode as broken
-// (the indexes they guard stay inside the tables), and a broken decode is refused afterwards.
+// (with every table the scans use defined, the indexes they guard stay inside the tables), and
+// a broken decode is refused afterwards.
 thread_local bool jpgInvariantBroken = false;
 void BreakJPGInvariant() { jpgInvariantBroken = true; }
 }  // namespace
@@ -53,13 +54,46 @@ public:
 
 bool IsRestartOrStuffing(int marker) { return marker == 0 || (marker >= 0xD0 && marker <= 0xD7); }
 
-// Whether every Huffman table segment stb_image could reach declares at most 256 codes. Its
-// table builder writes one entry per declared code into 256 places without checking, so a
-// file declaring more would write past them. Every marker segment is walked by its length as
-// the decoder walks it, entropy-coded data up to its next marker, and stray bytes between
-// segments skipped, so a table the decoder could reach is not missed.
+// The Huffman tables a scan decodes with: bit N of dc and ac for table N.
+struct scanTables_t {
+    int dc;
+    int ac;
+};
+
+// The tables the scan whose header starts at pos (its length word) decodes with. A progressive
+// scan of the first coefficients uses only DC tables, and refining them none; one of the later
+// coefficients uses only AC tables.
+scanTables_t TablesOfScan(const vxJPGBytes& file, int pos, bool progressive) {
+    const int components = file.At(pos + 2);
+    const int spectralStart = file.At(pos + 3 + 2 * components);
+    const int approximationHigh = file.At(pos + 5 + 2 * components) >> 4;
+    const bool usesDC = !progressive || (spectralStart == 0 && approximationHigh == 0);
+    const bool usesAC = !progressive || spectralStart != 0;
+    scanTables_t used = {0, 0};
+    for (int i = 0; i < components; i++) {
+        const int selectors = file.At(pos + 4 + 2 * i);
+        // Selectors past 3 are the decoder's own error.
+        if (usesDC && (selectors >> 4) <= 3) {
+            used.dc |= 1 << (selectors >> 4);
+        }
+        if (usesAC && (selectors & 15) <= 3) {
+            used.ac |= 1 << (selectors & 15);
+        }
+    }
+    return used;
+}
+
+// Whether every Huffman table segment stb_image could reach declares at most 256 codes, and
+// every scan decodes with tables defined before it. Its table builder writes one entry per
+// declared code into 256 places without checking, so a file declaring more would write past
+// them; and a scan naming a table no segment defined decodes with whatever the decoder's
+// uncleared state held, reading far outside its tables. Every marker segment is walked by its
+// length as the decoder walks it, entropy-coded data up to its next marker, and stray bytes
+// between segments skipped, so a table or scan the decoder could reach is not missed.
 bool HuffmanTablesFit(const byte* bytes, int length) {
     const vxJPGBytes file(bytes, length);
+    scanTables_t defined = {0, 0};
+    bool progressive = false;
     int pos = 0;
     while (pos < length) {
         if (file.At(pos) != 0xFF) {
@@ -73,7 +107,10 @@ bool HuffmanTablesFit(const byte* bytes, int length) {
             break;
         }
         const int marker = file.At(pos++);
-        if (marker == 0xD8 || marker == 0xD9 || IsRestartOrStuffing(marker) || marker == 0x01) {
+        if (marker == 0xD9) {
+            break;  // the decoder reads nothing past the end of the image
+        }
+        if (marker == 0xD8 || IsRestartOrStuffing(marker) || marker == 0x01) {
             continue;  // markers without a length
         }
         const int segmentLength = file.Word(pos);
@@ -89,8 +126,22 @@ bool HuffmanTablesFit(const byte* bytes, int length) {
                 if (codes > 256) {
                     return false;
                 }
+                const int classAndId = file.At(at);
+                if ((classAndId & 15) <= 3) {
+                    int& tables = (classAndId >> 4) == 0 ? defined.dc : defined.ac;
+                    tables |= 1 << (classAndId & 15);
+                }
                 at += 17 + codes;
                 left -= 17 + codes;
+            }
+        }
+        if (marker == 0xC2) {
+            progressive = true;
+        }
+        if (marker == 0xDA) {
+            const scanTables_t used = TablesOfScan(file, pos, progressive);
+            if ((used.dc & ~defined.dc) != 0 || (used.ac & ~defined.ac) != 0) {
+                return false;
             }
         }
         pos = segmentLength < 2 ? pos + 2 : segmentEnd;

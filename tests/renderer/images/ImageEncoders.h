@@ -62,7 +62,8 @@ inline vxTexel SmoothTexel(int x, int y) {
 }
 
 // An RGB JPG of SmoothTexel at the given quality, written by libjpeg.
-inline vxBytes WriteJPG(int width, int height, int quality) {
+// Progressive files write a table segment before each scan, with the tables that scan uses.
+inline vxBytes WriteJPG(int width, int height, int quality, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -76,6 +77,9 @@ inline vxBytes WriteJPG(int width, int height, int quality) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     vxBytes row(static_cast<size_t>(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

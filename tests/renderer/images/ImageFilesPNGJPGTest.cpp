@@ -140,21 +140,24 @@ TEST_F(ImagePNGTest, LibpngErrorsWarnAndGiveNothing) {
 }
 
 TEST_F(ImagePNGTest, JPGDecodesAndBrokenJPGWarns) {
-    files.Add("j.jpg", vxEncoders::WriteJPG(16, 8, 100), 42);
-    Load("j.jpg");
-    ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(width, 16);
-    EXPECT_EQ(height, 8);
-    EXPECT_EQ(timestamp, 42);
-    // Lossy even at quality 100 (chroma is subsampled): close, not equal.
-    for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 16; x++) {
-            const vxTexel got = TexelAt(pic, 16, x, y);
-            const vxTexel want = vxEncoders::SmoothTexel(x, y);
-            EXPECT_NEAR(got.r, want.r, 8) << x << "," << y;
-            EXPECT_NEAR(got.g, want.g, 8) << x << "," << y;
-            EXPECT_NEAR(got.b, want.b, 8) << x << "," << y;
-            EXPECT_EQ(got.a, 255);
+    for (const bool progressive : {false, true}) {
+        files.Add("j.jpg", vxEncoders::WriteJPG(16, 8, 100, progressive), 42);
+        testCommon.Reset();
+        Load("j.jpg");
+        ASSERT_NE(pic, nullptr) << progressive << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
+        EXPECT_EQ(width, 16);
+        EXPECT_EQ(height, 8);
+        EXPECT_EQ(timestamp, 42);
+        // Lossy even at quality 100 (chroma is subsampled): close, not equal.
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 16; x++) {
+                const vxTexel got = TexelAt(pic, 16, x, y);
+                const vxTexel want = vxEncoders::SmoothTexel(x, y);
+                EXPECT_NEAR(got.r, want.r, 8) << x << "," << y << " " << progressive;
+                EXPECT_NEAR(got.g, want.g, 8) << x << "," << y << " " << progressive;
+                EXPECT_NEAR(got.b, want.b, 8) << x << "," << y << " " << progressive;
+                EXPECT_EQ(got.a, 255);
+            }
         }
     }
 
@@ -166,6 +169,28 @@ TEST_F(ImagePNGTest, JPGDecodesAndBrokenJPGWarns) {
     EXPECT_EQ(pic, nullptr);
     ASSERT_EQ(testCommon.warnings.size(), 1u);
     EXPECT_EQ(testCommon.warnings[0].rfind("stb_image was unable to load JPG broken.jpg : ", 0), 0u)
+        << testCommon.warnings[0];
+}
+
+// A scan that names a table no segment defined would decode with whatever the decoder's state
+// held: it is refused before decoding.
+TEST_F(ImagePNGTest, AJPGScanWithAnUndefinedTableIsRefused) {
+    vxBytes file = vxEncoders::WriteJPG(16, 8, 90);
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < file.size(); i++) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+            scan = i;
+            break;
+        }
+    }
+    ASSERT_NE(scan, 0u);
+    // The first component's selectors: DC and AC table 3, which the encoder never writes.
+    file[scan + 6] = 0x33;
+    files.Add("undefined.jpg", file);
+    Load("undefined.jpg");
+    EXPECT_EQ(pic, nullptr);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0].rfind("stb_image was unable to load JPG undefined.jpg : bad Huffman table", 0), 0u)
         << testCommon.warnings[0];
 }
 
