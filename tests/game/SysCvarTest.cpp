@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,11 @@ TEST(SysCvarTest, HelpTextsThatGiveValuesAreExact) {
 
 TEST(SysCvarTest, VersionTextAndIdentityAreReadOnly) {
     const std::string version = g_version.GetString();
-    EXPECT_EQ(version.rfind("Quolm3 1.5.6 MesaGL AmigaOS4.1305-release amigaos4-ppc " __DATE__ " ", 0), 0u) << version;
+    // The build's date is the game's own: this file may have been built on another day.
+    const std::string date = gamedate.GetString();
+    EXPECT_TRUE(std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}"))) << date;
+    EXPECT_EQ(version.rfind("Quolm3 1.5.6 MesaGL AmigaOS4.1305-release amigaos4-ppc " + date + " ", 0), 0u) << version;
     EXPECT_EQ(version, gameVersionString);
-    EXPECT_STREQ(gamedate.GetString(), __DATE__);
     // Typed at the console, as a player would.
     for (const char* name : {"g_version", "gamedate", "gamename"}) {
         const std::string old = cvarSystem->GetCVarString(name);
