@@ -23,38 +23,24 @@ void backEndState_t::ResetBindings() {
     }
 }
 
-void* R_StaticAlloc(int bytes) {
-    void* block = Mem_Alloc(bytes);
+// A block the renderer's count holds; a failed allocation ends the engine, naming its caller.
+static void* CountedStaticBlock(void* block, int bytes, const char* allocator) {
     if (!block && bytes > 0) {
-        common->FatalError("R_StaticAlloc failed on %i bytes", bytes);
+        common->FatalError("%s failed on %i bytes", allocator, bytes);
     }
     if (block) {
         staticAllocCount++;
     }
     return block;
 }
+
+void* R_StaticAlloc(int bytes) { return CountedStaticBlock(Mem_Alloc(bytes), bytes, "R_StaticAlloc"); }
 
 void* R_StaticAllocCleared(int bytes) {
-    void* block = Mem_ClearedAlloc(bytes);
-    if (!block && bytes > 0) {
-        common->FatalError("R_StaticAllocCleared failed on %i bytes", bytes);
-    }
-    if (block) {
-        staticAllocCount++;
-    }
-    return block;
+    return CountedStaticBlock(Mem_ClearedAlloc(bytes), bytes, "R_StaticAllocCleared");
 }
 
-void* R_StaticAllocPages(int bytes) {
-    void* block = Mem_AllocPages(bytes);
-    if (!block && bytes > 0) {
-        common->FatalError("R_StaticAllocPages failed on %i bytes", bytes);
-    }
-    if (block) {
-        staticAllocCount++;
-    }
-    return block;
-}
+void* R_StaticAllocPages(int bytes) { return CountedStaticBlock(Mem_AllocPages(bytes), bytes, "R_StaticAllocPages"); }
 
 void R_StaticFree(void* block) {
     if (block) {
