@@ -225,15 +225,29 @@ void FinishHashBounds() {
     }
 }
 
+vxVec3 CornersNormal(const vxMapTri* t) {
+    return (t->verts[0].position - t->verts[1].position).Cross(t->verts[2].position - t->verts[1].position);
+}
+
+// Snaps every corner onto its hashed vertex. A sliver the snap turned over is dropped: its
+// pieces would face away from its plane, and some are cut wide by corners near its edges.
 void HashGroupCorners(vxOptimizeGroup* groups) {
     for (vxOptimizeGroup* g = groups; g; g = g->next) {
         if (!GroupIsRepaired(g)) {
             continue;
         }
-        for (vxMapTri* t = g->tris; t; t = t->next) {
+        for (vxMapTri** link = &g->tris; *link;) {
+            vxMapTri* t = *link;
+            const vxVec3 before = CornersNormal(t);
             for (int i = 0; i < 3; i++) {
                 t->tjVerts[i] = HashTjVertex(t->verts[i].position);
             }
+            if (CornersNormal(t) * before < 0.0f) {
+                *link = t->next;
+                ReleaseMapTri(t);
+                continue;
+            }
+            link = &t->next;
         }
     }
 }
