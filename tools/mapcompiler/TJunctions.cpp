@@ -327,7 +327,10 @@ vxMapTri* SplitAtVertex(const vxMapTri* t, vxTjVertex* h) {
         halfB->verts[k] = corner;
         halfB->tjVerts[k] = h;
         halfB->next = halfA;
-        if (HashedNormal(halfA) * HashedNormal(halfB) > 0.0f) {
+        // The halves must face alike, and not against t: a corner just off a thin triangle's
+        // edge can lie past its third corner and turn both halves over.
+        const vxVec3 facing = HashedNormal(halfA);
+        if (facing * HashedNormal(halfB) > 0.0f && !(facing * HashedNormal(t) < 0.0f)) {
             return halfB;
         }
         ReleaseTriList(halfB);

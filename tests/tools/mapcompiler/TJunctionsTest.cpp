@@ -166,6 +166,27 @@ void ExpectSamePieces(const vxMapTri* a, const vxMapTri* b) {
     }
 }
 
+TEST_F(TJunctionsTest, ASplitNeverTurnsThePiecesOver) {
+    // A sliver whose third corner lies a grid step off its long edge, and a corner near that
+    // edge but past the third one: cut there, both halves would face the other way.
+    vxMapTri* sliver = Tri(vxVec3(0, 0, 0), vxVec3(32, 1, 0), vxVec3(16, 0.53125f, 0));
+    const vxVec3 facing = CornersNormal(sliver);
+    vxOptimizeGroup* g = Group(sliver, nullptr);
+    HashGroupTriangles(g);
+    vxVec3 past(16.5f, 0.5625f, 0);
+    HashTjVertex(past);
+    vxMapTri* indexed = FixTriAgainstTjHash(sliver);
+    vxMapTri* walked = FixTriAgainstEveryTjVertex(sliver);
+    ExpectSamePieces(indexed, walked);
+    ASSERT_NE(indexed, nullptr);
+    for (const vxMapTri* t = indexed; t; t = t->next) {
+        EXPECT_GT(CornersNormal(t) * facing, 0.0f);
+    }
+    ReleaseTriList(indexed);
+    ReleaseTriList(walked);
+    ReleaseOptimizeGroupList(g);
+}
+
 TEST_F(TJunctionsTest, TheIndexedRepairMatchesTheWalkOfEveryVertex) {
     // A coarse mesh of 16-unit cells over a fine one's corners (4 units, some a grid step off
     // the coarse edges) and scattered corners: many splits, many bins, corners on bin edges.
