@@ -167,8 +167,9 @@ void RunOptimize(vxFuzzBytes& in) {
         for (vxMapTri* t = group->tris; t; t = t->next) {
             vxPlane plane;
             PlaneOfMapTri(t, plane);
-            // A sliver along an edge may turn over when the last T-junction pass snaps its
-            // corners to the 1/32 grid; anything thicker than that faces the plane.
+            // The last T-junction pass drops a sliver its 1/32 grid snap turns over and keeps no
+            // split whose halves face against the piece, but a sliver the snap leaves flat may
+            // still split into thin halves facing either way; anything thicker faces the plane.
             if ((plane.c <= 0.0f && Thickness(t) > 0.1f) || t->planeNum != floor) {
                 Finding("an output triangle does not face the group's plane");
             }

@@ -225,15 +225,29 @@ void FinishHashBounds() {
     }
 }
 
+vxVec3 CornersNormal(const vxMapTri* t) {
+    return (t->verts[0].position - t->verts[1].position).Cross(t->verts[2].position - t->verts[1].position);
+}
+
+// Snaps every corner onto its hashed vertex. A sliver the snap turned over is dropped: its
+// pieces would face away from its plane, and some are cut wide by corners near its edges.
 void HashGroupCorners(vxOptimizeGroup* groups) {
     for (vxOptimizeGroup* g = groups; g; g = g->next) {
         if (!GroupIsRepaired(g)) {
             continue;
         }
-        for (vxMapTri* t = g->tris; t; t = t->next) {
+        for (vxMapTri** link = &g->tris; *link;) {
+            vxMapTri* t = *link;
+            const vxVec3 before = CornersNormal(t);
             for (int i = 0; i < 3; i++) {
                 t->tjVerts[i] = HashTjVertex(t->verts[i].position);
             }
+            if (CornersNormal(t) * before < 0.0f) {
+                *link = t->next;
+                ReleaseMapTri(t);
+                continue;
+            }
+            link = &t->next;
         }
     }
 }
@@ -313,7 +327,10 @@ vxMapTri* SplitAtVertex(const vxMapTri* t, vxTjVertex* h) {
         halfB->verts[k] = corner;
         halfB->tjVerts[k] = h;
         halfB->next = halfA;
-        if (HashedNormal(halfA) * HashedNormal(halfB) > 0.0f) {
+        // The halves must face alike, and not against t: a corner just off a thin triangle's
+        // edge can lie past its third corner and turn both halves over.
+        const vxVec3 facing = HashedNormal(halfA);
+        if (facing * HashedNormal(halfB) > 0.0f && !(facing * HashedNormal(t) < 0.0f)) {
             return halfB;
         }
         ReleaseTriList(halfB);

@@ -116,6 +116,32 @@ TEST_F(TJunctionsTest, DegenerateAndUntouchedCases) {
     ReleaseOptimizeGroupList(g);
 }
 
+vxVec3 CornersNormal(const vxMapTri* t) {
+    return (t->verts[0].position - t->verts[1].position).Cross(t->verts[2].position - t->verts[1].position);
+}
+
+TEST_F(TJunctionsTest, ASliverTheSnapTurnsOverIsDropped) {
+    // A sliver along y = 0 whose middle corner lies just off the line through the others; the
+    // snap puts that corner on y = 0 and the far one a grid step up. From above the line, the
+    // corner ends up below it: the sliver faces away from its plane and must not come out.
+    const struct {
+        float middleY;
+        bool kept;
+    } cases[] = {{0.012f, false}, {-0.012f, true}, {0.04f, true}};
+    for (const auto& c : cases) {
+        vxMapTri* sliver = Tri(vxVec3(0, 0, 0), vxVec3(16, 0.02f, 0), vxVec3(8, c.middleY, 0));
+        const vxVec3 facing = CornersNormal(sliver);
+        vxOptimizeGroup* g = Group(sliver, nullptr);
+        FixAreaGroupsTjunctions(g);
+        FreeTjHash();
+        EXPECT_EQ(g->tris != nullptr, c.kept) << c.middleY;
+        for (const vxMapTri* t = g->tris; t; t = t->next) {
+            EXPECT_GT(CornersNormal(t) * facing, 0.0f) << c.middleY;
+        }
+        ReleaseOptimizeGroupList(g);
+    }
+}
+
 TEST_F(TJunctionsTest, CornersOutsideTheSearchBoxNeverSplit) {
     // A long thin triangle; the hashed corner lies on the extension of an edge, far away.
     vxMapTri* t = Tri(vxVec3(0, 0, 0), vxVec3(64, 0, 0), vxVec3(0, 8, 0));
@@ -138,6 +164,27 @@ void ExpectSamePieces(const vxMapTri* a, const vxMapTri* b) {
             EXPECT_EQ(a->tjVerts[i], b->tjVerts[i]);
         }
     }
+}
+
+TEST_F(TJunctionsTest, ASplitNeverTurnsThePiecesOver) {
+    // A sliver whose third corner lies a grid step off its long edge, and a corner near that
+    // edge but past the third one: cut there, both halves would face the other way.
+    vxMapTri* sliver = Tri(vxVec3(0, 0, 0), vxVec3(32, 1, 0), vxVec3(16, 0.53125f, 0));
+    const vxVec3 facing = CornersNormal(sliver);
+    vxOptimizeGroup* g = Group(sliver, nullptr);
+    HashGroupTriangles(g);
+    vxVec3 past(16.5f, 0.5625f, 0);
+    HashTjVertex(past);
+    vxMapTri* indexed = FixTriAgainstTjHash(sliver);
+    vxMapTri* walked = FixTriAgainstEveryTjVertex(sliver);
+    ExpectSamePieces(indexed, walked);
+    ASSERT_NE(indexed, nullptr);
+    for (const vxMapTri* t = indexed; t; t = t->next) {
+        EXPECT_GT(CornersNormal(t) * facing, 0.0f);
+    }
+    ReleaseTriList(indexed);
+    ReleaseTriList(walked);
+    ReleaseOptimizeGroupList(g);
 }
 
 TEST_F(TJunctionsTest, TheIndexedRepairMatchesTheWalkOfEveryVertex) {
