@@ -95,6 +95,31 @@ extern aseReaderState_t ase;
 // Reads the next blank-separated word into ase.token; false at the end of the text.
 bool ReadAseToken();
 
+// The same words read where they lie in the text, for readers that parse most words in place
+// and copy only those they keep. Bytes 0 to 32 separate words.
+inline bool AseIsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+// The longest word ase.token holds; a longer one is cut to fit.
+const int ASE_TOKEN_CAPACITY = static_cast<int>(sizeof(aseReaderState_t::token)) - 1;
+struct aseWord_t {
+    const char* begin;
+    const char* end;
+};
+// Skips the blanks before the next word; false, with nothing moved, where ReadAseToken finds no
+// word: at the end of the text or once an error has ended the parse.
+bool AseWordStart(const char** start);
+// Ends the word before stop, a blank or the end of the text; the blank is consumed with it.
+void AseEndWordAt(const char* stop);
+// The word that starts at start, ended as ReadAseToken ends it.
+aseWord_t AseWordFrom(const char* start);
+// The next word as ReadAseToken finds it, without the copy.
+bool AseScanWord(aseWord_t* word);
+// The end of what a copy of the word into ase.token holds.
+inline const char* AseCutEnd(const aseWord_t& word) {
+    return word.end - word.begin > ASE_TOKEN_CAPACITY ? word.begin + ASE_TOKEN_CAPACITY : word.end;
+}
+// Copies the word into ase.token, cut to fit.
+void AseCopyWord(const aseWord_t& word);
+
 // ---- LightWave ----
 
 // Four-character codes, the first character in the most significant byte.

@@ -35,84 +35,6 @@ void AseError(const char* fmt, ...) {
     ase.failed = true;
 }
 
-// Bytes 0 to 32 separate words.
-bool AseIsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// A word's bytes left in the text. Numbers and skipped words are read in place; only words a
-// handler sees are copied into ase.token.
-struct aseWord_t {
-    const char* begin;
-    const char* end;
-};
-
-// Skips the blanks before the next word; false, with nothing moved, where ReadAseToken would
-// find no word: at the end of the text or once an error has ended the parse.
-bool AseWordStart(const char** start) {
-    if (!ase.text || ase.failed) {
-        return false;
-    }
-    const char* p = ase.position;
-    const char* end = ase.text + ase.length;
-    if (p >= end) {
-        return false;
-    }
-    while (p < end && AseIsBlank(*p)) {
-        p++;
-    }
-    *start = p;
-    return true;
-}
-
-// Ends the word before stop, a blank or the end of the text; the blank is consumed with it.
-void AseEndWordAt(const char* stop) {
-    const char* end = ase.text + ase.length;
-    ase.position = stop < end ? stop + 1 : stop;
-}
-
-// The word that starts at start, ended as ReadAseToken ends it.
-aseWord_t AseWordFrom(const char* start) {
-    const char* end = ase.text + ase.length;
-    const char* p = start;
-    while (p < end && !AseIsBlank(*p)) {
-        p++;
-    }
-    AseEndWordAt(p);
-    return aseWord_t{start, p};
-}
-
-// The next word as ReadAseToken finds it, without the copy.
-bool AseScanWord(aseWord_t* word) {
-    const char* start;
-    if (!AseWordStart(&start)) {
-        return false;
-    }
-    *word = AseWordFrom(start);
-    return true;
-}
-
-const int TOKEN_CAPACITY = static_cast<int>(sizeof(ase.token)) - 1;
-
-// A word longer than the token field is read as its cut copy would be.
-const char* AseCutEnd(const aseWord_t& word) {
-    return word.end - word.begin > TOKEN_CAPACITY ? word.begin + TOKEN_CAPACITY : word.end;
-}
-
-void AseCopyWord(const aseWord_t& word) {
-    const size_t n = static_cast<size_t>(AseCutEnd(word) - word.begin);
-    memcpy(ase.token, word.begin, n);
-    ase.token[n] = '\0';
-}
-
-// ReadAseToken's reading of the next word into ase.token.
-bool AseReadToken() {
-    aseWord_t word;
-    if (!AseScanWord(&word)) {
-        return false;
-    }
-    AseCopyWord(word);
-    return true;
-}
-
 void AseSkipValue() {
     aseWord_t word;
     AseScanWord(&word);
@@ -120,7 +42,7 @@ void AseSkipValue() {
 
 // The next token copied; an empty one at the end of the text.
 const char* AseNextValue() {
-    if (!AseReadToken()) {
+    if (!ReadAseToken()) {
         ase.token[0] = '\0';
     }
     return ase.token;
@@ -245,7 +167,7 @@ float AseFloat() {
     }
     const char* c = start;
     float value;
-    if (AseShortDecimal(&c, &value) && AseIsBlank(*c) && c - start <= TOKEN_CAPACITY) {
+    if (AseShortDecimal(&c, &value) && AseIsBlank(*c) && c - start <= ASE_TOKEN_CAPACITY) {
         AseEndWordAt(c);
         return value;
     }
@@ -752,7 +674,7 @@ void AseMaterialListHandler(const char* token) {
 // ---- top level ----
 
 void AseTopLevel() {
-    while (AseReadToken()) {
+    while (ReadAseToken()) {
         const char* token = ase.token;
         if (!strcmp(token, "*3DSMAX_ASCIIEXPORT") || !strcmp(token, "*COMMENT")) {
             AseSkipRestOfLine();
