@@ -185,7 +185,9 @@ protected:
     }
 
     // Reads until the text has appeared in what the child printed; false after the limit.
-    bool WaitFor(const std::string& text, int milliseconds = 10000) {
+    // The limit is the release tree's; the sanitizer trees and a loaded machine scale it.
+    bool WaitFor(const std::string& text, int releaseMilliseconds = 10000) {
+        const int milliseconds = vxScaledMilliseconds(releaseMilliseconds);
         for (int waited = 0; waited < milliseconds && printed.find(text) == std::string::npos;) {
             struct pollfd ready = {output, POLLIN, 0};
             if (poll(&ready, 1, 50) > 0) {
