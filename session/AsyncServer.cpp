@@ -350,6 +350,8 @@ void vxAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     client.channel.SetMaxOutgoingRate(clientRate < maxRate ? clientRate : maxRate);
     client.lastConnectTime = client.lastEmptyTime = client.lastPingTime = serverTime;
     client.lastSnapshotTime = client.lastPacketTime = client.lastInputTime = serverTime;
+    client.reliableBudget = RELIABLE_BURST_BYTES * 1000;
+    client.reliableBudgetTime = serverTime;
     for (int frame = 0; frame < MAX_USERCMD_BACKUP; frame++) {
         memset(&userCmds[frame][clientNum], 0, sizeof(vxUsercmd));
     }
@@ -382,6 +384,8 @@ void vxAsyncServer::ClearClient(int clientNum) {
     client.numDuplicatedUsercmds = 0;
     client.playerSpawned = false;
     memset(client.guid, 0, sizeof(client.guid));
+    client.reliableBudget = RELIABLE_BURST_BYTES * 1000;
+    client.reliableBudgetTime = 0;
     client.channel.Shutdown();
 }
 

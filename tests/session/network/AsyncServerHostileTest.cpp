@@ -65,6 +65,25 @@ protected:
         }
         return ids;
     }
+    // Takes the server's reliable messages to the client and keeps the user info they carry,
+    // as an engine client keeps it: a whole dictionary or the changes to its copy.
+    void KeepUserInfo(vxRawClient& client, int time, vxDict (&userInfo)[MAX_ASYNC_CLIENTS]) {
+        client.ReceivePackets(time);
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg msg;
+        msg.Init(data, sizeof(data));
+        while (client.channel.GetReliableMessage(msg)) {
+            if (msg.ReadByte() != SERVER_RELIABLE_MESSAGE_CLIENTINFO) {
+                continue;
+            }
+            const int slot = msg.ReadByte();
+            ASSERT_LT(slot, MAX_ASYNC_CLIENTS);
+            const bool changes = msg.ReadBits(1) != 0;
+            vxDict info;
+            msg.ReadDeltaDict(info, changes ? &userInfo[slot] : nullptr);
+            userInfo[slot] = info;
+        }
+    }
 };
 
 TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused) {
@@ -225,6 +244,61 @@ TEST_F(AsyncServerHostileTest, ReconnectsTooSoonPrintAFewLinesASecond) {
     Frame(1);
     EXPECT_NE(testCommon.printed.find("16 reconnect lines left out\n"), std::string::npos) << testCommon.printed;
     EXPECT_NE(testCommon.printed.find("reconnect rejected : too soon"), std::string::npos) << testCommon.printed;
+}
+
+// One client that changes a large user info value as fast as its channel takes it would fill
+// every other client's reliable queue with its broadcasts; the others stay in the game and still
+// end up with the flooder's last user info.
+TEST_F(AsyncServerHostileTest, AUserInfoFloodNeverOverflowsTheOtherClientsQueues) {
+    vxRawClient& honest = InGame(830);
+    vxRawClient& flooder = InGame(831);
+    vxDict sent;
+    vxDict seen[MAX_ASYNC_CLIENTS];
+    int time = 32;
+    int changes = 0;
+    auto frame = [&] {
+        honest.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        flooder.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        while (flooder.channel.UnsentFragmentsLeft()) {
+            flooder.channel.SendNextFragment(flooder.port, time);
+        }
+        Frame(16);
+        time += 16;
+        flooder.ReceivePackets(time);
+        KeepUserInfo(honest, time, seen);
+    };
+    for (int i = 0; i < 300; i++) {
+        // As many changes as the server takes, a few to a datagram; no more than six on the way,
+        // so the flooder's own channel never outgrows a datagram.
+        const int taken = sessionLocal.mapSpawnData.userInfo[flooder.slot].GetInt("ui_skin", "-1");
+        while (changes - taken <= 6) {
+            vxDict next;
+            next.Set("ui_name", std::string(1000, static_cast<char>('a' + changes % 26)).c_str());
+            next.Set("ui_skin", std::to_string(changes).c_str());
+            std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
+            vxBitMsg msg;
+            msg.Init(bytes.data(), MAX_MESSAGE_SIZE);
+            msg.WriteByte(CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
+            msg.WriteDeltaDict(next, &sent);
+            if (!flooder.channel.SendReliableMessage(msg)) {
+                break;
+            }
+            sent = next;
+            changes++;
+        }
+        frame();
+        ASSERT_TRUE(server().IsClientInGame(honest.slot)) << "after " << changes << " changes\n" << testCommon.printed;
+    }
+    ASSERT_GT(changes, 10);
+    // Once the flood stops every change is taken, the last one included.
+    for (int i = 0; i < 1000 && seen[flooder.slot].GetInt("ui_skin", "-1") != changes - 1; i++) {
+        frame();
+    }
+    EXPECT_TRUE(server().IsClientInGame(honest.slot));
+    EXPECT_TRUE(server().IsClientInGame(flooder.slot));
+    EXPECT_EQ(seen[flooder.slot].GetInt("ui_skin", "-1"), changes - 1);
+    EXPECT_STREQ(seen[flooder.slot].GetString("ui_name"),
+                 sessionLocal.mapSpawnData.userInfo[flooder.slot].GetString("ui_name"));
 }
 
 }  // namespace
