@@ -19,6 +19,21 @@ const int HEARTBEAT_MSEC = 300000;
 // A wrong password is answered at most this often per address; the rest are dropped.
 const int RCON_REFUSAL_MSEC = 1000;
 
+unsigned char FoldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// The password compared without letter case in a time that depends only on the guess's length:
+// how long a refusal takes must not tell how much of a guess was right.
+bool SamePassword(const char* given, const char* expected) {
+    const size_t expectedLength = strlen(expected);
+    size_t i = 0;
+    unsigned difference = 0;
+    for (; given[i] != '\0'; i++) {
+        const unsigned char want = i < expectedLength ? FoldCase(static_cast<unsigned char>(expected[i])) : 0xff;
+        difference |= FoldCase(static_cast<unsigned char>(given[i])) ^ want;
+    }
+    return difference == 0 && i == expectedLength;
+}
+
 }  // namespace
 
 bool vxAsyncServer::AllowRconRefusal(const vxNetAdr from) {
@@ -50,7 +65,7 @@ bool vxAsyncServer::ProcessRemoteConsoleMessage(const vxNetAdr from, const vxBit
     }
     vxRconMsg rcon;
     const bool whole = Connectionless_ReadRcon(msg, rcon);
-    if (vxStr::CompareNoCase(rcon.password.c_str(), password) != 0) {
+    if (!SamePassword(rcon.password.c_str(), password)) {
         if (AllowRconRefusal(from)) {
             SendConnectionlessPrint(from, SERVER_PRINT_MISC, "#str_04847");
         }

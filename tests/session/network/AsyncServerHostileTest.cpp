@@ -301,4 +301,34 @@ TEST_F(AsyncServerHostileTest, AUserInfoFloodNeverOverflowsTheOtherClientsQueues
                  sessionLocal.mapSpawnData.userInfo[flooder.slot].GetString("ui_name"));
 }
 
+// Only the whole password, in any letter case, runs a command; a prefix, a longer text or a
+// near miss is refused, and neither the guesses nor the password reach the console.
+TEST_F(AsyncServerHostileTest, RemoteConsoleTakesOnlyTheWholePasswordAndPrintsNone) {
+    cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "Secret7");
+    vxRawClient& admin = AddClient(840);
+    const struct {
+        const char* password;
+        bool runs;
+    } tries[] = {{"", false},        {"Secret", false}, {"Secret7x", false}, {"Secret8", false},
+                 {"Tecret7", false}, {"sECRET7", true}, {"Secret7", true},   {"Secret7\x01", false}};
+    testCommon.Reset();
+    for (const auto& test : tries) {
+        SCOPED_TRACE(test.password);
+        now += 2000;
+        commands.executed.clear();
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WriteRcon(out, test.password, "status");
+        admin.Send(out);
+        Frame(1);
+        ASSERT_EQ(admin.NextConnectionless(), "print");
+        const bool ran =
+            std::find(commands.executed.begin(), commands.executed.end(), "status") != commands.executed.end();
+        EXPECT_EQ(ran, test.runs);
+    }
+    EXPECT_EQ(testCommon.printed.find("ecret"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find("ECRET"), std::string::npos) << testCommon.printed;
+}
+
 }  // namespace
