@@ -135,9 +135,10 @@ void vxAsyncServer::PrintLocalServerInfo() {
     serverInfo.Print();
     for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
         if (clients[i].clientState >= SCS_CONNECTED) {
+            // The name is the client's own text.
             common->Printf("client %2d: %s, ping = %d, rate = %d\n", i,
-                           sessionLocal.mapSpawnData.userInfo[i].GetString("ui_name", "Player"), clients[i].clientPing,
-                           clients[i].channel.GetMaxOutgoingRate());
+                           PeerText(sessionLocal.mapSpawnData.userInfo[i].GetString("ui_name", "Player")).c_str(),
+                           clients[i].clientPing, clients[i].channel.GetMaxOutgoingRate());
         }
     }
 }

@@ -331,4 +331,16 @@ TEST_F(AsyncServerHostileTest, RemoteConsoleTakesOnlyTheWholePasswordAndPrintsNo
     EXPECT_EQ(testCommon.printed.find("ECRET"), std::string::npos) << testCommon.printed;
 }
 
+// A client's name is printed on the server's console when the operator lists the clients: as
+// text, never as terminal controls.
+TEST_F(AsyncServerHostileTest, TheClientListPrintsNamesWithoutControlCharacters) {
+    vxRawClient& client = InGame(850);
+    sessionLocal.mapSpawnData.userInfo[client.slot].Set("ui_name", "\x1b[2Jboss\a\r");
+    testCommon.Reset();
+    server().PrintLocalServerInfo();
+    EXPECT_NE(testCommon.printed.find("[2Jboss, ping"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
+}
+
 }  // namespace
