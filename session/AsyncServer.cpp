@@ -242,6 +242,14 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
         }
         return;
     }
+    // Anyone may send a connect, and the game prints its identifier: no terminal controls in it.
+    vxStr guid;
+    for (const char* c = connect.guid.c_str(); *c; c++) {
+        if (static_cast<unsigned char>(*c) >= 32) {
+            guid.Append(*c);
+        }
+    }
+    connect.guid = guid;
     const vxDict& serverInfo = sessionLocal.mapSpawnData.serverInfo;
     const int pure = serverInfo.GetInt("si_pure");
     if (pure == 0 && connect.checksum != serverDataChecksum) {

@@ -343,4 +343,12 @@ TEST_F(AsyncServerHostileTest, TheClientListPrintsNamesWithoutControlCharacters)
     EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
 }
 
+// Anyone's connect names an identifier the game prints: it is kept without terminal controls.
+TEST_F(AsyncServerHostileTest, AConnectsIdentifierLosesItsControlCharacters) {
+    vxRawClient& client = AddClient(860);
+    client.guid = "\x1b[2Jid\a\n";
+    ASSERT_EQ(Connect(client), "connectResponse");
+    EXPECT_STREQ(server().GetClient(client.slot).guid, "[2Jid");
+}
+
 }  // namespace
