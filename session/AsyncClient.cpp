@@ -331,8 +331,8 @@ void vxAsyncClient::ProcessChallengeResponseMessage(const vxNetAdr from, const v
     const char* gameBase = response.gameBase.c_str();
     const char* gameName = response.game.c_str();
     if (!IsPlainFolderName(gameBase) || !IsPlainFolderName(gameName)) {
-        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n", gameBase,
-                       gameName);
+        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n",
+                       PeerText(gameBase).c_str(), PeerText(gameName).c_str());
         cmdSystem->BufferCommandText(EXEC_APPEND, "disconnect\n");
         return;
     }

@@ -459,7 +459,9 @@ TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
         {"", "../elsewhere", CS_DISCONNECTED, "disconnect\n"},
         {"a b", "", CS_DISCONNECTED, "disconnect\n"},
         {"", "vr3xp", CS_DISCONNECTED, "disconnect\n"},
+        {"\x1b[2J", "mod\a", CS_DISCONNECTED, "disconnect\n"},
     };
+    testCommon.Reset();
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.gameName);
         client.ConnectToServer(ScriptAddress());
@@ -481,6 +483,10 @@ TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
         }
         client.DisconnectFromServer();
     }
+    // The refused names are printed as text, never as terminal controls.
+    EXPECT_NE(testCommon.printed.find("([2J-mod)"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
     // The same folders in other letters are the same; one restart per connect and no more.
     cvarSystem->SetCVarString("fs_game", "OurMod");
     client.ConnectToServer("127.0.0.1:27701");
