@@ -1432,10 +1432,11 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
         bool fetched;
     };
     const vxCase cases[] = {
-        {"../x.pk4", false},       {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
-        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
-        {"base/x.pk4", true},
+        {"../x.pk4", false},          {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
+        {"base/sub/x.pk4", false},    {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
+        {"base/\x1b[2Jx.pk4", false}, {"base/x\n.pk4", false},     {"base/x.pk4", true},
     };
+    testCommon.Reset();
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.name);
         fetchFiles.written.clear();
@@ -1460,6 +1461,14 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
         EXPECT_TRUE(BoxTexts().empty());
         EXPECT_EQ(playCommands.executed.back(), "reconnect\n");
     }
+    // The refused names are printed as text, never as terminal controls.
+    std::string output = testCommon.printed;
+    for (const std::string& warning : testCommon.warnings) {
+        output += warning;
+    }
+    EXPECT_NE(output.find("download base/[2Jx.pk4 from"), std::string::npos) << output;
+    EXPECT_NE(output.find("archive name \"base/[2Jx.pk4\""), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
 }
 
 TEST_F(AsyncClientFetchTest, AFailedOrWrongDownloadIsDeletedAndStopsTheList) {
