@@ -34,6 +34,26 @@ bool SamePassword(const char* given, const char* expected) {
     return difference == 0 && i == expectedLength;
 }
 
+// The command as the log shows it: what follows a word that names a password (setting a new
+// one, a join password) is a secret and is left out.
+vxStr LoggedCommand(const char* command) {
+    const vxStr text = PeerText(command);
+    vxStr lowered = text;
+    lowered.ToLower();
+    const char* found = strstr(lowered.c_str(), "password");
+    if (!found) {
+        return text;
+    }
+    int end = static_cast<int>(found - lowered.c_str());
+    while (text[end] != '\0' && text[end] != ' ' && text[end] != ';' && text[end] != '"') {
+        end++;
+    }
+    vxStr shown = text;
+    shown.Truncate(end);
+    shown += " ...";
+    return shown;
+}
+
 }  // namespace
 
 bool vxAsyncServer::AllowRconRefusal(const vxNetAdr from) {
@@ -75,7 +95,7 @@ bool vxAsyncServer::ProcessRemoteConsoleMessage(const vxNetAdr from, const vxBit
         common->DeveloperPrintf("%s: bad rcon message\n", Sys_NetAdrToString(from));
         return false;
     }
-    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), PeerText(rcon.command.c_str()).c_str());
+    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), LoggedCommand(rcon.command.c_str()).c_str());
     rconAddress = from;
     noRconOutput = true;
     static char buffer[RCON_BUFFER_SIZE];

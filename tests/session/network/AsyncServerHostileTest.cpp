@@ -331,6 +331,35 @@ TEST_F(AsyncServerHostileTest, RemoteConsoleTakesOnlyTheWholePasswordAndPrintsNo
     EXPECT_EQ(testCommon.printed.find("ECRET"), std::string::npos) << testCommon.printed;
 }
 
+// The log shows who ran which command, never a password the command sets.
+TEST_F(AsyncServerHostileTest, RemoteConsoleLogsNoPasswordACommandSets) {
+    cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "Secret7");
+    vxRawClient& admin = AddClient(845);
+    const struct {
+        const char* command;
+        const char* logged;
+    } rows[] = {{"set net_serverRemoteConsolePassword NewOne", "set net_serverRemoteConsolePassword ...\n"},
+                {"say hi; set G_PASSWORD NewOne", "say hi; set G_PASSWORD ...\n"},
+                {"password NewOne", "password ...\n"},
+                {"kick 2", "kick 2\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        testCommon.Reset();
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WriteRcon(out, "Secret7", row.command);
+        admin.Send(out);
+        Frame(1);
+        EXPECT_EQ(commands.executed.back(), row.command);
+        EXPECT_NE(testCommon.printed.find(std::string("rcon from localhost:") +
+                                          std::to_string(admin.port.boundAddress.port) + ": " + row.logged),
+                  std::string::npos)
+            << testCommon.printed;
+        EXPECT_EQ(testCommon.printed.find("NewOne"), std::string::npos) << testCommon.printed;
+    }
+}
+
 // A client's name is printed on the server's console when the operator lists the clients: as
 // text, never as terminal controls.
 TEST_F(AsyncServerHostileTest, TheClientListPrintsNamesWithoutControlCharacters) {
