@@ -762,6 +762,7 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     synced.Set("pm_jumpheight", "77");
     synced.Set("com_journal", "1");
     synced.Set("net_allowCheats", "1");
+    synced.Set("\x1b[2Jnone", "1");
     uint8_t data[1024];
     vxBitMsg out;
     out.Init(data, sizeof(data));
@@ -772,6 +773,13 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     Frames(client, 4);
     EXPECT_EQ(cvarSystem->GetCVarInteger("pm_jumpheight"), 77);
     EXPECT_NE(cvarSystem->GetCVarString("com_journal"), std::string("1"));
+    // A name the server may not set is named in the warning as text, not as terminal controls.
+    std::string warned;
+    for (const std::string& warning : testCommon.warnings) {
+        warned += warning;
+    }
+    EXPECT_NE(warned.find("the server may not set [2Jnone"), std::string::npos) << warned;
+    EXPECT_EQ(warned.find('\x1b'), std::string::npos);
     cvarSystem->SetCVarString("pm_jumpheight", "120");
     cvarSystem->SetCVarBool("net_allowCheats", false);
 
