@@ -117,7 +117,7 @@ void vxAsyncClient::RequestServerList() {
 void vxAsyncClient::ListServers() {
     for (int i = 0; i < serverList.Num(); i++) {
         const vxNetworkServer& server = serverList[i];
-        const vxStr name = server.serverInfo.GetString("si_name");
+        const vxStr name = PeerText(server.serverInfo.GetString("si_name"));
         common->Printf("%3d: %s %dms (%s)\n", i, name.c_str(), server.ping, Sys_NetAdrToString(server.adr));
     }
 }

@@ -418,6 +418,16 @@ TEST_F(ServerScanTest, InfoResponseTextsReachTheConsoleWithoutControlCharacters)
             EXPECT_EQ(testCommon.printed.find(control), std::string::npos) << static_cast<int>(control);
         }
     }
+    // The list of found servers, and a message of a name nobody asked for, print as text too.
+    testCommon.Reset();
+    client->ListServers();
+    const std::string unasked = std::string("\xff\xff\x1b[2Junasked") + '\0';
+    hostile.port.SendPacket(to, unasked.data(), static_cast<int>(unasked.size()));
+    Frame();
+    EXPECT_NE(testCommon.printed.find("[2J]0;ownedname"), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("'[2Junasked'"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
 }
 
 TEST_F(ServerScanTest, QueriesOutsideAScanAndTheirTargets) {
