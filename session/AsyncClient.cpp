@@ -298,7 +298,8 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
     const bool fromServer = Sys_CompareNetAdrBase(from, serverAddress);
     const bool fromRcon = realTime - lastRconTime <= RCON_REPLY_MSEC && Sys_CompareNetAdrBase(from, lastRconAddress);
     if (!fromServer && !fromRcon) {
-        common->DeveloperPrintf("got message '%s' from bad source: %s\n", name, Sys_NetAdrToString(from));
+        common->DeveloperPrintf("got message '%s' from bad source: %s\n", PeerText(name).c_str(),
+                                Sys_NetAdrToString(from));
         return;
     }
     if (vxStr::CompareNoCase(name, "challengeResponse") == 0) {
@@ -314,7 +315,7 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
     } else if (vxStr::CompareNoCase(name, "downloadInfo") == 0) {
         ProcessDownloadInfoMessage(from, msg);
     } else {
-        common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), name);
+        common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), PeerText(name).c_str());
     }
 }
 
@@ -331,8 +332,8 @@ void vxAsyncClient::ProcessChallengeResponseMessage(const vxNetAdr from, const v
     const char* gameBase = response.gameBase.c_str();
     const char* gameName = response.game.c_str();
     if (!IsPlainFolderName(gameBase) || !IsPlainFolderName(gameName)) {
-        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n", gameBase,
-                       gameName);
+        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n",
+                       PeerText(gameBase).c_str(), PeerText(gameName).c_str());
         cmdSystem->BufferCommandText(EXEC_APPEND, "disconnect\n");
         return;
     }

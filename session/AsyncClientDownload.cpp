@@ -249,7 +249,8 @@ void vxAsyncClient::ReadDownloadList(const vxBitMsg& msg, bool& firstOffered, bo
             if (entry.size > 0) {
                 totalSize = entry.size > INT_MAX - totalSize ? INT_MAX : totalSize + entry.size;
             }
-            common->Printf("download %s from %s ( 0x%x )\n", entry.filename.c_str(), entry.url.c_str(), checksum);
+            common->Printf("download %s from %s ( 0x%x )\n", PeerText(entry.filename.c_str()).c_str(),
+                           PeerText(entry.url.c_str()).c_str(), checksum);
             firstOffered = firstOffered || place == 0;
         } else if (type == SERVER_PAK_NO) {
             reader.String(entry.filename, MAX_STRING_CHARS);
@@ -257,7 +258,7 @@ void vxAsyncClient::ReadDownloadList(const vxBitMsg& msg, bool& firstOffered, bo
                 continue;
             }
             downloadList.Append(entry);
-            common->Printf("no download offered for %s ( 0x%x )\n", entry.filename.c_str(), checksum);
+            common->Printf("no download offered for %s ( 0x%x )\n", PeerText(entry.filename.c_str()).c_str(), checksum);
             complete = false;
         }
     }

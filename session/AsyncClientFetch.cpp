@@ -14,6 +14,7 @@
 #include "framework/files/FileSystem.h"
 #include "session/AsyncClient.h"
 #include "session/AsyncNetwork.h"
+#include "session/Connectionless.h"
 #include "session/Session.h"
 
 namespace {
@@ -23,7 +24,8 @@ namespace {
 // file already there.
 bool DownloadPlaces(const char* filename, vxStr& target, vxStr& part) {
     if (!FS_IsDownloadPakName(filename)) {
-        common->Warning("the server's archive name \"%s\" is not a pk4 inside a game folder", filename);
+        common->Warning("the server's archive name \"%s\" is not a pk4 inside a game folder",
+                        PeerText(filename).c_str());
         return false;
     }
     target = cvarSystem->GetCVarString("fs_savepath");
@@ -31,7 +33,7 @@ bool DownloadPlaces(const char* filename, vxStr& target, vxStr& part) {
     vxFile* there = fileSystem->OpenExplicitFileRead(target.c_str());
     if (there) {
         fileSystem->CloseFile(there);
-        common->Warning("the server's archive \"%s\" is already there: not downloaded", filename);
+        common->Warning("the server's archive \"%s\" is already there: not downloaded", PeerText(filename).c_str());
         return false;
     }
     part = target;
@@ -66,7 +68,7 @@ void vxAsyncClient::HandleArchiveDownloads() {
 }
 
 void vxAsyncClient::DownloadFailed(const char* reason) {
-    common->Warning("download failed: %s", reason);
+    common->Warning("download failed: %s", PeerText(reason).c_str());
     downloadList.Clear();
     if (session) {
         session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_07215"), vxAsyncNetwork::Localize("#str_07216"),
@@ -82,7 +84,7 @@ bool vxAsyncClient::FetchArchive(const vxPakDownload& entry, int index, int star
         DownloadFailed(entry.url.c_str());
         return false;
     }
-    common->Printf("start download for %s\n", entry.url.c_str());
+    common->Printf("start download for %s\n", PeerText(entry.url.c_str()).c_str());
     fileSystem->CreateOSPath(part.c_str());
     vxFile* f = fileSystem->OpenExplicitFileWrite(part.c_str());
     if (!f) {
@@ -118,7 +120,7 @@ bool vxAsyncClient::FetchArchive(const vxPakDownload& entry, int index, int star
     fileSystem->CloseFile(f);
     backgroundDownload.f = nullptr;
     if (backgroundDownload.status != DL_DONE) {
-        common->Warning("curl error: %s", backgroundDownload.dlerror);
+        common->Warning("curl error: %s", PeerText(backgroundDownload.dlerror).c_str());
         fileSystem->RemoveExplicitFile(part.c_str());
         DownloadFailed(entry.url.c_str());
         return false;

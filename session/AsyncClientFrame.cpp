@@ -52,7 +52,7 @@ vxDict AllowedFromServer(const vxDict& dict, int flag) {
         vxCVar* var = cvarSystem->Find(kv->GetKey().c_str());
         const int flags = var ? var->GetFlags() : 0;
         if (!(flags & flag) || (flags & (CVF_READONLY | CVF_ARCHIVE))) {
-            common->DeveloperWarning("the server may not set %s", kv->GetKey().c_str());
+            common->DeveloperWarning("the server may not set %s", PeerText(kv->GetKey().c_str()).c_str());
             continue;
         }
         allowed.Set(kv->GetKey().c_str(), kv->GetValue().c_str());

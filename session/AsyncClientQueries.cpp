@@ -117,7 +117,7 @@ void vxAsyncClient::RequestServerList() {
 void vxAsyncClient::ListServers() {
     for (int i = 0; i < serverList.Num(); i++) {
         const vxNetworkServer& server = serverList[i];
-        const vxStr name = server.serverInfo.GetString("si_name");
+        const vxStr name = PeerText(server.serverInfo.GetString("si_name"));
         common->Printf("%3d: %s %dms (%s)\n", i, name.c_str(), server.ping, Sys_NetAdrToString(server.adr));
     }
 }
@@ -161,7 +161,11 @@ void vxAsyncClient::ProcessInfoResponseMessage(const vxNetAdr from, const vxBitM
     }
     if (verbose) {
         common->Printf("server IP = %s\n", sender.c_str());
-        info.serverInfo.Print();
+        for (int i = 0; i < info.serverInfo.GetNumKeyVals(); i++) {
+            const vxKeyValue* kv = info.serverInfo.GetKeyVal(i);
+            common->Printf("%s = %s\n", PeerText(kv->GetKey().c_str()).c_str(),
+                           PeerText(kv->GetValue().c_str()).c_str());
+        }
     }
     vxNetworkServer server;
     server.adr = from;
@@ -171,15 +175,16 @@ void vxAsyncClient::ProcessInfoResponseMessage(const vxNetAdr from, const vxBitM
     for (int i = 0; i < info.numClients; i++) {
         const vxInfoClient& player = info.clients[i];
         if (verbose) {
-            common->Printf("client %2d: %s, ping = %d, rate = %d\n", player.slot, player.name, player.ping,
-                           player.rate);
+            common->Printf("client %2d: %s, ping = %d, rate = %d\n", player.slot, PeerText(player.name).c_str(),
+                           player.ping, player.rate);
         }
         server.pings[i] = static_cast<int16_t>(player.ping);
         server.rate[i] = player.rate;
         vxStr::Copynz(server.nickname[i], player.name, MAX_SCAN_NICKLEN);
     }
     const int index = serverList.InfoResponse(server);
-    const vxStr name = info.serverInfo.GetString("si_name");
+    // Any sender's answer is printed: its texts are the sender's.
+    const vxStr name = PeerText(info.serverInfo.GetString("si_name"));
     common->Printf("%d: server %s - protocol %d.%d - %s\n", index, sender.c_str(), ASYNC_PROTOCOL_MAJOR,
                    ASYNC_PROTOCOL_MINOR, name.c_str());
 }

@@ -242,6 +242,14 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
         }
         return;
     }
+    // Anyone may send a connect, and the game prints its identifier: no terminal controls in it.
+    vxStr guid;
+    for (const char* c = connect.guid.c_str(); *c; c++) {
+        if (static_cast<unsigned char>(*c) >= 32) {
+            guid.Append(*c);
+        }
+    }
+    connect.guid = guid;
     const vxDict& serverInfo = sessionLocal.mapSpawnData.serverInfo;
     const int pure = serverInfo.GetInt("si_pure");
     if (pure == 0 && connect.checksum != serverDataChecksum) {
@@ -350,6 +358,8 @@ void vxAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     client.channel.SetMaxOutgoingRate(clientRate < maxRate ? clientRate : maxRate);
     client.lastConnectTime = client.lastEmptyTime = client.lastPingTime = serverTime;
     client.lastSnapshotTime = client.lastPacketTime = client.lastInputTime = serverTime;
+    client.reliableBudget = RELIABLE_BURST_BYTES * 1000;
+    client.reliableBudgetTime = serverTime;
     for (int frame = 0; frame < MAX_USERCMD_BACKUP; frame++) {
         memset(&userCmds[frame][clientNum], 0, sizeof(vxUsercmd));
     }
@@ -382,6 +392,8 @@ void vxAsyncServer::ClearClient(int clientNum) {
     client.numDuplicatedUsercmds = 0;
     client.playerSpawned = false;
     memset(client.guid, 0, sizeof(client.guid));
+    client.reliableBudget = RELIABLE_BURST_BYTES * 1000;
+    client.reliableBudgetTime = 0;
     client.channel.Shutdown();
 }
 

@@ -17,6 +17,9 @@ const int MAX_ASYNC_CLIENTS = 32;
 const int MAX_CHALLENGES = 1024;
 const int MAX_USERCMD_BACKUP = 256;
 const int MAX_USERCMD_RELAY = 10;
+// The reliable bytes the server takes from one client: a burst, then a steady rate.
+const int RELIABLE_BURST_BYTES = 4096;
+const int RELIABLE_BYTES_PER_SECOND = 2048;
 const int ASYNC_STATS_SAMPLES = 60;
 // The game-init identifier a client sends while it loads a map.
 const int ID_MAP_LOAD = -2;
@@ -98,6 +101,10 @@ struct vxServerClient {
     // The game holds a player for the slot: entering the game again frees it first.
     bool playerSpawned;
     char guid[12];
+    // What the client's reliable messages may still take, in byte-milliseconds, and when it
+    // was last filled: the rest wait in its channel.
+    int reliableBudget;
+    int reliableBudgetTime;
 };
 
 class vxAsyncServer {
@@ -231,6 +238,7 @@ private:
     bool ProcessMessage(const vxNetAdr from, vxBitMsg& msg);
     void ProcessUnreliableClientMessage(int clientNum, const vxBitMsg& msg);
     void ProcessReliableClientMessages(int clientNum);
+    void FillReliableBudget(vxServerClient& client) const;
     void ProcessConnectionlessMessages();
     void UpdateIdleFlag();
     void RunGameFrames();

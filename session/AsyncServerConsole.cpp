@@ -19,6 +19,41 @@ const int HEARTBEAT_MSEC = 300000;
 // A wrong password is answered at most this often per address; the rest are dropped.
 const int RCON_REFUSAL_MSEC = 1000;
 
+unsigned char FoldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// The password compared without letter case in a time that depends only on the guess's length:
+// how long a refusal takes must not tell how much of a guess was right.
+bool SamePassword(const char* given, const char* expected) {
+    const size_t expectedLength = strlen(expected);
+    size_t i = 0;
+    unsigned difference = 0;
+    for (; given[i] != '\0'; i++) {
+        const unsigned char want = i < expectedLength ? FoldCase(static_cast<unsigned char>(expected[i])) : 0xff;
+        difference |= FoldCase(static_cast<unsigned char>(given[i])) ^ want;
+    }
+    return difference == 0 && i == expectedLength;
+}
+
+// The command as the log shows it: what follows a word that names a password (setting a new
+// one, a join password) is a secret and is left out.
+vxStr LoggedCommand(const char* command) {
+    const vxStr text = PeerText(command);
+    vxStr lowered = text;
+    lowered.ToLower();
+    const char* found = strstr(lowered.c_str(), "password");
+    if (!found) {
+        return text;
+    }
+    int end = static_cast<int>(found - lowered.c_str());
+    while (text[end] != '\0' && text[end] != ' ' && text[end] != ';' && text[end] != '"') {
+        end++;
+    }
+    vxStr shown = text;
+    shown.Truncate(end);
+    shown += " ...";
+    return shown;
+}
+
 }  // namespace
 
 bool vxAsyncServer::AllowRconRefusal(const vxNetAdr from) {
@@ -50,7 +85,7 @@ bool vxAsyncServer::ProcessRemoteConsoleMessage(const vxNetAdr from, const vxBit
     }
     vxRconMsg rcon;
     const bool whole = Connectionless_ReadRcon(msg, rcon);
-    if (vxStr::CompareNoCase(rcon.password.c_str(), password) != 0) {
+    if (!SamePassword(rcon.password.c_str(), password)) {
         if (AllowRconRefusal(from)) {
             SendConnectionlessPrint(from, SERVER_PRINT_MISC, "#str_04847");
         }
@@ -60,7 +95,7 @@ bool vxAsyncServer::ProcessRemoteConsoleMessage(const vxNetAdr from, const vxBit
         common->DeveloperPrintf("%s: bad rcon message\n", Sys_NetAdrToString(from));
         return false;
     }
-    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), PeerText(rcon.command.c_str()).c_str());
+    common->Printf("rcon from %s: %s\n", Sys_NetAdrToString(from), LoggedCommand(rcon.command.c_str()).c_str());
     rconAddress = from;
     noRconOutput = true;
     static char buffer[RCON_BUFFER_SIZE];
@@ -120,9 +155,10 @@ void vxAsyncServer::PrintLocalServerInfo() {
     serverInfo.Print();
     for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
         if (clients[i].clientState >= SCS_CONNECTED) {
+            // The name is the client's own text.
             common->Printf("client %2d: %s, ping = %d, rate = %d\n", i,
-                           sessionLocal.mapSpawnData.userInfo[i].GetString("ui_name", "Player"), clients[i].clientPing,
-                           clients[i].channel.GetMaxOutgoingRate());
+                           PeerText(sessionLocal.mapSpawnData.userInfo[i].GetString("ui_name", "Player")).c_str(),
+                           clients[i].clientPing, clients[i].channel.GetMaxOutgoingRate());
         }
     }
 }

@@ -476,12 +476,30 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
     }
 }
 
+void vxAsyncServer::FillReliableBudget(vxServerClient& client) const {
+    const int64_t elapsed = static_cast<int64_t>(serverTime) - client.reliableBudgetTime;
+    client.reliableBudgetTime = serverTime;
+    // A clock that went back (a new map) leaves the budget where it was.
+    if (elapsed <= 0) {
+        return;
+    }
+    const int64_t filled = client.reliableBudget + elapsed * RELIABLE_BYTES_PER_SECOND;
+    const int64_t most = static_cast<int64_t>(RELIABLE_BURST_BYTES) * 1000;
+    client.reliableBudget = static_cast<int>(filled < most ? filled : most);
+}
+
+// Most of what a client sends reliably goes out again to every other client (user info, chat,
+// votes): a client sending without pause would fill their reliable queues and have them
+// dropped. Its messages are taken at a steady rate; the ones left wait in its channel, which
+// stops acknowledging them once full, so the client itself is held back.
 void vxAsyncServer::ProcessReliableClientMessages(int clientNum) {
     static byte buffer[MAX_MESSAGE_SIZE];
     vxServerClient& client = clients[clientNum];
     vxBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    while (client.channel.GetReliableMessage(msg)) {
+    FillReliableBudget(client);
+    while (client.reliableBudget > 0 && client.channel.GetReliableMessage(msg)) {
+        client.reliableBudget -= msg.GetSize() * 1000;
         const int id = msg.ReadByte();
         switch (id) {
             case CLIENT_RELIABLE_MESSAGE_PURE: ProcessReliablePure(clientNum, msg); break;

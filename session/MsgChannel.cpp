@@ -10,6 +10,9 @@
 #include "session/MsgChannelCoder.h"
 
 static vxCVar net_channelShowPackets("net_channelShowPackets", "0", CVF_SYSTEM | CVF_BOOL, "show all packets");
+// The least time between two lines about a translated port of one channel.
+static const int PORT_FIX_LINE_MSEC = 1000;
+
 static vxCVar net_channelShowDrop("net_channelShowDrop", "0", CVF_SYSTEM | CVF_BOOL, "show dropped packets");
 
 // ---- vxMsgQueue ----
@@ -149,6 +152,8 @@ vxMsgChannel::vxMsgChannel() {
     unsentFragmentStart = 0;
     fragmentSequence = 0;
     fragmentLength = 0;
+    portFixShown = false;
+    portFixTime = 0;
     reliableSend.Init(0);
     reliableReceive.Init(0);
 }
@@ -170,6 +175,8 @@ void vxMsgChannel::Init(const vxNetAdr& adr, int id) {
     unsentFragmentStart = 0;
     fragmentSequence = 0;
     fragmentLength = 0;
+    portFixShown = false;
+    portFixTime = 0;
     reliableSend.Init(1);
     reliableReceive.Init(0);
 }
@@ -462,7 +469,12 @@ bool vxMsgChannel::Process(const vxNetAdr from, int time, vxBitMsg& msg, int& se
     // Only a datagram newer than any accepted moves the channel: a replayed copy from another
     // port of the same address must not divert the traffic to its sender.
     if (remoteAddress.port != from.port) {
-        common->Printf("vxMsgChannel::Process: fixing up a translated port\n");
+        // A peer that changes its port with every packet must not fill the log: a line a second.
+        if (!portFixShown || time - portFixTime >= PORT_FIX_LINE_MSEC || time < portFixTime) {
+            common->Printf("vxMsgChannel::Process: fixing up a translated port\n");
+            portFixShown = true;
+            portFixTime = time;
+        }
         remoteAddress.port = from.port;
     }
 

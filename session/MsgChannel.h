@@ -111,6 +111,9 @@ private:
     float incomingReceivedPackets;
     float incomingDroppedPackets;
     int incomingPacketLossTime;
+    // When the last line about a translated port was printed, if one was.
+    bool portFixShown;
+    int portFixTime;
 
     int outgoingSequence;
     int incomingSequence;

@@ -19,6 +19,7 @@
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "session/AsyncNetwork.h"
+#include "session/Connectionless.h"
 #include "session/SessionLocal.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
@@ -44,6 +45,9 @@ static bool SafeMapName(const char* name) {
     }
     const char* step = name;
     for (const char* c = name;; c++) {
+        if (static_cast<unsigned char>(*c) < 32 && *c != '\0') {
+            return false;
+        }
         if (*c == '/' || *c == '\\' || *c == '\0') {
             const size_t size = static_cast<size_t>(c - step);
             if (size == 0 || (size == 1 && step[0] == '.') || (size == 2 && step[0] == '.' && step[1] == '.')) {
@@ -238,14 +242,15 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
     }
     const unsigned int startTime = Sys_Milliseconds();
     common->Printf("----- Map Initialization -----\n");
-    common->Printf("Map: %s\n", mapString.c_str());
+    // The name may be a server's: shown as text, never as terminal controls.
+    common->Printf("Map: %s\n", PeerText(mapString.c_str()).c_str());
 
     // An unsafe name never reaches the render world; it fails like a map that does not load.
     // The error goes back to the menu, which must be heard.
     if (!SafeMapName(mapString.c_str()) || !s->rw->InitFromMap(fullMapName.c_str())) {
         s->insideMapStart = false;
         soundSystem->SetMute(false);
-        common->Error("couldn't load %s", fullMapName.c_str());
+        common->Error("couldn't load %s", PeerText(fullMapName.c_str()).c_str());
     }
 
     usercmdGen->InitForNewMap();

@@ -317,7 +317,13 @@ bool FS_IsDownloadPakName(const char* path) {
     folder.Truncate(static_cast<int>(slash - path));
     const char* name = slash + 1;
     const int nameLength = static_cast<int>(strlen(name));
+    // A file name with terminal controls would print them wherever the file is listed.
     const auto plain = [](const char* text) {
+        for (const char* c = text; *c; c++) {
+            if (static_cast<unsigned char>(*c) < 32) {
+                return false;
+            }
+        }
         return text[0] != '.' && !strchr(text, '/') && !strchr(text, '\\') && !strchr(text, ':') && !strstr(text, "..");
     };
     // Only a folder the search list reads is a game folder: any other plain folder of the save

@@ -17,6 +17,17 @@ namespace {
 // Handle, event number, time and parameter size.
 const int EVENT_HEADER_BITS = 32 + 8 + 32 + 8;
 
+// Chat comes from other machines and is printed on every console: terminal controls go.
+void StripControlCharacters(char* text) {
+    char* kept = text;
+    for (const char* c = text; *c; c++) {
+        if (static_cast<unsigned char>(*c) >= 32) {
+            *kept++ = *c;
+        }
+    }
+    *kept = '\0';
+}
+
 }  // namespace
 
 void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params, int size) {
@@ -76,6 +87,7 @@ void vxGameLocal::ProcessClientMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
+            StripControlCharacters(text);
             // The name a client sends is not trusted: the line goes out under its own "ui_name".
             mpGame.ProcessChatMessage(clientNum, id == GAMEMSG_TEAM_CHAT,
                                       clientUserInfo[clientNum].GetString("ui_name"), text, nullptr);
@@ -180,6 +192,8 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
+            StripControlCharacters(name);
+            StripControlCharacters(text);
             mpGame.AddChatLine("%s^0: %s\n", name, text);
             break;
         }

@@ -322,11 +322,19 @@ TEST_F(SessionMapStartTest, ALoadThatEndsInAnErrorClosesItsSave) {
 }
 
 TEST_F(SessionMapStartTest, UnsafeMapNamesNeverReachTheRenderWorld) {
-    for (const char* name : {"", "../secret", "a/./b", "a//b"}) {
+    // A server names the map a client starts: its name is no terminal control either.
+    for (const char* name : {"", "../secret", "a/./b", "a//b", "\x1b[2Jmaps\a"}) {
         SCOPED_TRACE(name);
         log.clear();
+        testCommon.Reset();
         EXPECT_THROW(StartMap(name), vxTestError);
         EXPECT_TRUE(Calls({"world"}).empty());
+        std::string output = testCommon.printed;
+        for (const std::string& error : testCommon.errors) {
+            output += error;
+        }
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_EQ(output.find('\a'), std::string::npos) << output;
     }
 }
 

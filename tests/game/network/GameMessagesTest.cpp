@@ -461,6 +461,30 @@ TEST_F(GameMessagesTest, ChatLinesAreSentWithASevenBitName) {
     EXPECT_EQ(sent[0], std::make_pair(-1, vxBitWriter().Put(4, 8).Text("n.").Text("t\xe9").bytes));
 }
 
+// Chat is printed on the server's console and every client's: terminal controls a client or a
+// server put in it never reach one, the rest of the line does.
+TEST_F(GameMessagesTest, ChatLinesLoseTheirControlCharactersBothWays) {
+    On(server, [&] { server.BeginClient(0); });
+    Sent();
+    server.printed.clear();
+    ToServer(vxBitWriter().Put(GAMEMSG_CHAT, 8).Text("me").Text("\x1b[2Jhi\a there\r").bytes);
+    const std::vector<std::pair<int, vxBytes>> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string relayed(sent[0].second.begin(), sent[0].second.end());
+    EXPECT_NE(relayed.find(std::string("[2Jhi there") + '\0'), std::string::npos);
+    EXPECT_NE(server.printed.find("[2Jhi there"), std::string::npos) << server.printed;
+
+    client.printed.clear();
+    ToClient(vxBitWriter().Put(GAMEMSG_CHAT, 8).Text("\x1b]0;boss\a").Text("\x1b[5mhello\b").bytes);
+    EXPECT_NE(client.printed.find("]0;boss^0: [5mhello"), std::string::npos) << client.printed;
+    const std::string* const outputs[] = {&relayed, &server.printed, &client.printed};
+    for (const std::string* text : outputs) {
+        for (const char control : {'\x1b', '\a', '\b', '\r'}) {
+            EXPECT_EQ(text->find(control), std::string::npos) << static_cast<int>(control);
+        }
+    }
+}
+
 TEST_F(GameMessagesTest, DownloadRepliesAndSplitLists) {
     const int savedMode = net_serverDownload.GetInteger();
     const vxStr savedUrl = si_serverURL.GetString();

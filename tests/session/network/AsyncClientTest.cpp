@@ -459,7 +459,9 @@ TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
         {"", "../elsewhere", CS_DISCONNECTED, "disconnect\n"},
         {"a b", "", CS_DISCONNECTED, "disconnect\n"},
         {"", "vr3xp", CS_DISCONNECTED, "disconnect\n"},
+        {"\x1b[2J", "mod\a", CS_DISCONNECTED, "disconnect\n"},
     };
+    testCommon.Reset();
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.gameName);
         client.ConnectToServer(ScriptAddress());
@@ -481,6 +483,10 @@ TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
         }
         client.DisconnectFromServer();
     }
+    // The refused names are printed as text, never as terminal controls.
+    EXPECT_NE(testCommon.printed.find("([2J-mod)"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
     // The same folders in other letters are the same; one restart per connect and no more.
     cvarSystem->SetCVarString("fs_game", "OurMod");
     client.ConnectToServer("127.0.0.1:27701");
@@ -756,6 +762,7 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     synced.Set("pm_jumpheight", "77");
     synced.Set("com_journal", "1");
     synced.Set("net_allowCheats", "1");
+    synced.Set("\x1b[2Jnone", "1");
     uint8_t data[1024];
     vxBitMsg out;
     out.Init(data, sizeof(data));
@@ -766,6 +773,13 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     Frames(client, 4);
     EXPECT_EQ(cvarSystem->GetCVarInteger("pm_jumpheight"), 77);
     EXPECT_NE(cvarSystem->GetCVarString("com_journal"), std::string("1"));
+    // A name the server may not set is named in the warning as text, not as terminal controls.
+    std::string warned;
+    for (const std::string& warning : testCommon.warnings) {
+        warned += warning;
+    }
+    EXPECT_NE(warned.find("the server may not set [2Jnone"), std::string::npos) << warned;
+    EXPECT_EQ(warned.find('\x1b'), std::string::npos);
     cvarSystem->SetCVarString("pm_jumpheight", "120");
     cvarSystem->SetCVarBool("net_allowCheats", false);
 
@@ -1426,10 +1440,11 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
         bool fetched;
     };
     const vxCase cases[] = {
-        {"../x.pk4", false},       {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
-        {"base/sub/x.pk4", false}, {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
-        {"base/x.pk4", true},
+        {"../x.pk4", false},          {"base/../../x.pk4", false}, {"/etc/x.pk4", false}, {"base/autoexec.cfg", false},
+        {"base/sub/x.pk4", false},    {"base/old.pk4", false},     {"x.pk4", false},      {"config/x.pk4", false},
+        {"base/\x1b[2Jx.pk4", false}, {"base/x\n.pk4", false},     {"base/x.pk4", true},
     };
+    testCommon.Reset();
     for (const vxCase& c : cases) {
         SCOPED_TRACE(c.name);
         fetchFiles.written.clear();
@@ -1454,6 +1469,14 @@ TEST_F(AsyncClientFetchTest, ANameTheServerChoseNeverLeavesAGameFolderNorReplace
         EXPECT_TRUE(BoxTexts().empty());
         EXPECT_EQ(playCommands.executed.back(), "reconnect\n");
     }
+    // The refused names are printed as text, never as terminal controls.
+    std::string output = testCommon.printed;
+    for (const std::string& warning : testCommon.warnings) {
+        output += warning;
+    }
+    EXPECT_NE(output.find("download base/[2Jx.pk4 from"), std::string::npos) << output;
+    EXPECT_NE(output.find("archive name \"base/[2Jx.pk4\""), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
 }
 
 TEST_F(AsyncClientFetchTest, AFailedOrWrongDownloadIsDeletedAndStopsTheList) {

@@ -65,6 +65,25 @@ protected:
         }
         return ids;
     }
+    // Takes the server's reliable messages to the client and keeps the user info they carry,
+    // as an engine client keeps it: a whole dictionary or the changes to its copy.
+    void KeepUserInfo(vxRawClient& client, int time, vxDict (&userInfo)[MAX_ASYNC_CLIENTS]) {
+        client.ReceivePackets(time);
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg msg;
+        msg.Init(data, sizeof(data));
+        while (client.channel.GetReliableMessage(msg)) {
+            if (msg.ReadByte() != SERVER_RELIABLE_MESSAGE_CLIENTINFO) {
+                continue;
+            }
+            const int slot = msg.ReadByte();
+            ASSERT_LT(slot, MAX_ASYNC_CLIENTS);
+            const bool changes = msg.ReadBits(1) != 0;
+            vxDict info;
+            msg.ReadDeltaDict(info, changes ? &userInfo[slot] : nullptr);
+            userInfo[slot] = info;
+        }
+    }
 };
 
 TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused) {
@@ -225,6 +244,140 @@ TEST_F(AsyncServerHostileTest, ReconnectsTooSoonPrintAFewLinesASecond) {
     Frame(1);
     EXPECT_NE(testCommon.printed.find("16 reconnect lines left out\n"), std::string::npos) << testCommon.printed;
     EXPECT_NE(testCommon.printed.find("reconnect rejected : too soon"), std::string::npos) << testCommon.printed;
+}
+
+// One client that changes a large user info value as fast as its channel takes it would fill
+// every other client's reliable queue with its broadcasts; the others stay in the game and still
+// end up with the flooder's last user info.
+TEST_F(AsyncServerHostileTest, AUserInfoFloodNeverOverflowsTheOtherClientsQueues) {
+    vxRawClient& honest = InGame(830);
+    vxRawClient& flooder = InGame(831);
+    vxDict sent;
+    vxDict seen[MAX_ASYNC_CLIENTS];
+    int time = 32;
+    int changes = 0;
+    auto frame = [&] {
+        honest.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        flooder.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        while (flooder.channel.UnsentFragmentsLeft()) {
+            flooder.channel.SendNextFragment(flooder.port, time);
+        }
+        Frame(16);
+        time += 16;
+        flooder.ReceivePackets(time);
+        KeepUserInfo(honest, time, seen);
+    };
+    for (int i = 0; i < 300; i++) {
+        // As many changes as the server takes, a few to a datagram; no more than six on the way,
+        // so the flooder's own channel never outgrows a datagram.
+        const int taken = sessionLocal.mapSpawnData.userInfo[flooder.slot].GetInt("ui_skin", "-1");
+        while (changes - taken <= 6) {
+            vxDict next;
+            next.Set("ui_name", std::string(1000, static_cast<char>('a' + changes % 26)).c_str());
+            next.Set("ui_skin", std::to_string(changes).c_str());
+            std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
+            vxBitMsg msg;
+            msg.Init(bytes.data(), MAX_MESSAGE_SIZE);
+            msg.WriteByte(CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
+            msg.WriteDeltaDict(next, &sent);
+            if (!flooder.channel.SendReliableMessage(msg)) {
+                break;
+            }
+            sent = next;
+            changes++;
+        }
+        frame();
+        ASSERT_TRUE(server().IsClientInGame(honest.slot)) << "after " << changes << " changes\n" << testCommon.printed;
+    }
+    ASSERT_GT(changes, 10);
+    // Once the flood stops every change is taken, the last one included.
+    for (int i = 0; i < 1000 && seen[flooder.slot].GetInt("ui_skin", "-1") != changes - 1; i++) {
+        frame();
+    }
+    EXPECT_TRUE(server().IsClientInGame(honest.slot));
+    EXPECT_TRUE(server().IsClientInGame(flooder.slot));
+    EXPECT_EQ(seen[flooder.slot].GetInt("ui_skin", "-1"), changes - 1);
+    EXPECT_STREQ(seen[flooder.slot].GetString("ui_name"),
+                 sessionLocal.mapSpawnData.userInfo[flooder.slot].GetString("ui_name"));
+}
+
+// Only the whole password, in any letter case, runs a command; a prefix, a longer text or a
+// near miss is refused, and neither the guesses nor the password reach the console.
+TEST_F(AsyncServerHostileTest, RemoteConsoleTakesOnlyTheWholePasswordAndPrintsNone) {
+    cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "Secret7");
+    vxRawClient& admin = AddClient(840);
+    const struct {
+        const char* password;
+        bool runs;
+    } tries[] = {{"", false},        {"Secret", false}, {"Secret7x", false}, {"Secret8", false},
+                 {"Tecret7", false}, {"sECRET7", true}, {"Secret7", true},   {"Secret7\x01", false}};
+    testCommon.Reset();
+    for (const auto& test : tries) {
+        SCOPED_TRACE(test.password);
+        now += 2000;
+        commands.executed.clear();
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WriteRcon(out, test.password, "status");
+        admin.Send(out);
+        Frame(1);
+        ASSERT_EQ(admin.NextConnectionless(), "print");
+        const bool ran =
+            std::find(commands.executed.begin(), commands.executed.end(), "status") != commands.executed.end();
+        EXPECT_EQ(ran, test.runs);
+    }
+    EXPECT_EQ(testCommon.printed.find("ecret"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find("ECRET"), std::string::npos) << testCommon.printed;
+}
+
+// The log shows who ran which command, never a password the command sets.
+TEST_F(AsyncServerHostileTest, RemoteConsoleLogsNoPasswordACommandSets) {
+    cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "Secret7");
+    vxRawClient& admin = AddClient(845);
+    const struct {
+        const char* command;
+        const char* logged;
+    } rows[] = {{"set net_serverRemoteConsolePassword NewOne", "set net_serverRemoteConsolePassword ...\n"},
+                {"say hi; set G_PASSWORD NewOne", "say hi; set G_PASSWORD ...\n"},
+                {"password NewOne", "password ...\n"},
+                {"kick 2", "kick 2\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        testCommon.Reset();
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WriteRcon(out, "Secret7", row.command);
+        admin.Send(out);
+        Frame(1);
+        EXPECT_EQ(commands.executed.back(), row.command);
+        EXPECT_NE(testCommon.printed.find(std::string("rcon from localhost:") +
+                                          std::to_string(admin.port.boundAddress.port) + ": " + row.logged),
+                  std::string::npos)
+            << testCommon.printed;
+        EXPECT_EQ(testCommon.printed.find("NewOne"), std::string::npos) << testCommon.printed;
+    }
+}
+
+// A client's name is printed on the server's console when the operator lists the clients: as
+// text, never as terminal controls.
+TEST_F(AsyncServerHostileTest, TheClientListPrintsNamesWithoutControlCharacters) {
+    vxRawClient& client = InGame(850);
+    sessionLocal.mapSpawnData.userInfo[client.slot].Set("ui_name", "\x1b[2Jboss\a\r");
+    testCommon.Reset();
+    server().PrintLocalServerInfo();
+    EXPECT_NE(testCommon.printed.find("[2Jboss, ping"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
+}
+
+// Anyone's connect names an identifier the game prints: it is kept without terminal controls.
+TEST_F(AsyncServerHostileTest, AConnectsIdentifierLosesItsControlCharacters) {
+    vxRawClient& client = AddClient(860);
+    client.guid = "\x1b[2Jid\a\n";
+    ASSERT_EQ(Connect(client), "connectResponse");
+    EXPECT_STREQ(server().GetClient(client.slot).guid, "[2Jid");
 }
 
 }  // namespace

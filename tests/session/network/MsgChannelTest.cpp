@@ -541,6 +541,18 @@ TEST_F(MsgChannelTest, GapsOutOfOrderPacketsAndTranslatedPorts) {
     EXPECT_TRUE(client->ProcessDatagram(moved, static_cast<int>(newer.size()), 5));
     EXPECT_EQ(client->channel.GetRemoteAddress().port, 30000);
     EXPECT_EQ(testCommon.printed, "vxMsgChannel::Process: fixing up a translated port\n");
+
+    // A peer that changes its port with every packet is followed each time, printed once a second.
+    testCommon.Reset();
+    for (const int time : {6, 7, 8, 9, 1004, 1005, 1006}) {
+        server->Send(time, {});
+        const bytes_t& next = server->port.captured.back();
+        memcpy(client->buffer, next.data(), next.size());
+        moved.port = static_cast<uint16_t>(30001 + time % 2);
+        EXPECT_TRUE(client->ProcessDatagram(moved, static_cast<int>(next.size()), time));
+        EXPECT_EQ(client->channel.GetRemoteAddress().port, moved.port);
+    }
+    EXPECT_EQ(testCommon.printed, "vxMsgChannel::Process: fixing up a translated port\n") << "once, at 1005";
 }
 
 TEST_F(MsgChannelTest, FragmentsOutOfOrderLoseThePacket) {

@@ -124,6 +124,7 @@ struct vxRawClient {
     int gameInitId = 0;
     int challenge = 0;
     int serverId = 0;
+    std::string guid = "GUID";
     uint8_t buffer[MAX_MESSAGE_SIZE];
     vxBitMsg msg;
 
@@ -166,7 +167,7 @@ struct vxRawClient {
         connect.challenge = challenge;
         connect.clientId = clientId;
         connect.maxRate = 16000;
-        connect.guid = "GUID";
+        connect.guid = guid.c_str();
         Connectionless_WriteConnect(out, connect);
         Send(out);
     }

@@ -397,6 +397,39 @@ TEST_F(ServerScanTest, InfoResponsesAreReadInOrderAndBoundedToTheRecord) {
     EXPECT_NE(testCommon.printed.find("client 31: p31, ping = 31, rate = 1031\n"), std::string::npos);
 }
 
+// Anyone may send an "infoResponse": its texts reach the console without control characters,
+// whether the answer was asked for or not.
+TEST_F(ServerScanTest, InfoResponseTextsReachTheConsoleWithoutControlCharacters) {
+    vxFakeServer& hostile = AddServer("\x1b[2J\x1b]0;owned\aname");
+    hostile.info.serverInfo.Set("si_\x1b[31mkey", "\x1b[5mvalue\b\r");
+    hostile.info.numClients = 1;
+    hostile.info.clients[0] = {0, 5, 16000, "\x1b[8mplayer\a"};
+    client->GetLANServers();
+    const vxNetAdr to = Loopback(clientPort.boundAddress.port);
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "the scan's challenge" : "another challenge");
+        testCommon.Reset();
+        hostile.info.challenge = client->serverList.GetChallenge() + (asked ? 0 : 1);
+        hostile.Reply(to);
+        Frame();
+        EXPECT_NE(testCommon.printed.find("[2J]0;ownedname"), std::string::npos) << testCommon.printed;
+        EXPECT_NE(testCommon.printed.find("[8mplayer"), std::string::npos) << testCommon.printed;
+        for (const char control : {'\x1b', '\a', '\b', '\r'}) {
+            EXPECT_EQ(testCommon.printed.find(control), std::string::npos) << static_cast<int>(control);
+        }
+    }
+    // The list of found servers, and a message of a name nobody asked for, print as text too.
+    testCommon.Reset();
+    client->ListServers();
+    const std::string unasked = std::string("\xff\xff\x1b[2Junasked") + '\0';
+    hostile.port.SendPacket(to, unasked.data(), static_cast<int>(unasked.size()));
+    Frame();
+    EXPECT_NE(testCommon.printed.find("[2J]0;ownedname"), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("'[2Junasked'"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
+}
+
 TEST_F(ServerScanTest, QueriesOutsideAScanAndTheirTargets) {
     vxFakeServer& server = AddServer("alone");
     const struct {
