@@ -81,7 +81,8 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
         expected = 1;
     }
     if (written < expected) {
-        common->Warning("%s: %d of %d files converted from %s", args.Argv(0), written, expected, mesh.c_str());
+        // The driver has warned about each file already; this line sums up.
+        common->Printf("%s: %d of %d files converted from %s\n", args.Argv(0), written, expected, mesh.c_str());
         common->ToolCommandFailed();
     }
 }
