@@ -44,6 +44,19 @@ if [ "${1:-}" = "netgame" ]; then
     +set net_serverDedicated 1 +set net_port 27666 +spawnServer two_rooms > build/run/server/server.log 2>&1 &
   server_pid=$!
   trap 'kill "$server_pid" 2> /dev/null || true' EXIT
+  # The client joins only a server that came up: one that could not open its port has exited,
+  # and a client sent on would join whatever else answers on 27666, or wait for nothing.
+  echo "run: waiting for \"Server spawned on port 27666.\" in build/run/server/server.log"
+  waited=0
+  until grep -qs '^Server spawned on port 27666\.' build/run/server/server.log; do
+    if ! kill -0 "$server_pid" 2> /dev/null || [ "$waited" -ge 1200 ]; then
+      echo "run: the dedicated server did not start; the end of build/run/server/server.log:" >&2
+      tail -n 5 build/run/server/server.log >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
   set -- client
 fi
 if [ "${1:-}" = "client" ]; then

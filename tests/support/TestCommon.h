@@ -19,11 +19,13 @@ public:
     std::string printed;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+    bool toolCommandFailed = false;
 
     void Reset() {
         printed.clear();
         warnings.clear();
         errors.clear();
+        toolCommandFailed = false;
     }
 
     void Init(int, const char* const*) override {}
@@ -41,6 +43,7 @@ public:
     void BeginRedirect(char*, int, void (*)(const char*)) override {}
     void EndRedirect() override {}
     void SetRefreshOnPrint(bool) override {}
+    void ToolCommandFailed() override { toolCommandFailed = true; }
     void Printf(const char* fmt, ...) override;
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override;

@@ -4,10 +4,13 @@
 // after a line "<!-- runnable -->"; its lines that start with "scripts/run.sh " or "vorn3 " are
 // the commands ("scripts/run.sh ARGS" builds and runs "vorn3 ARGS" from the repository's root).
 // A line "build/release/bench_NAME ARGS" runs that benchmark program once briefly on the copy.
+// Lines that start with "mkdir -p ", "cp " or "sed -i " prepare the copy for the commands after
+// them in their block: they run in the copy's root, beside a copy of docs/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,7 @@ struct docCommand_t {
     int line;
     std::vector<std::string> arguments;  // after the program's name
     std::string benchmark;               // a benchmark program's name; empty: the engine
+    std::vector<std::string> setup;      // shell lines run on the copy first
 };
 
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -59,6 +63,7 @@ void ReadRunnable(const std::string& page, std::vector<docCommand_t>& commands) 
     bool marked = false;
     bool inBlock = false;
     int number = 0;
+    std::vector<std::string> setup;
     while (std::getline(in, text)) {
         number++;
         const bool fence = text.rfind("```", 0) == 0;
@@ -69,7 +74,12 @@ void ReadRunnable(const std::string& page, std::vector<docCommand_t>& commands) 
             }
             for (const char* program : {"scripts/run.sh ", "vorn3 "}) {
                 if (text.rfind(program, 0) == 0) {
-                    commands.push_back({page, number, SplitWords(text.substr(strlen(program))), ""});
+                    commands.push_back({page, number, SplitWords(text.substr(strlen(program))), "", setup});
+                }
+            }
+            for (const char* shell : {"mkdir -p ", "cp ", "sed -i "}) {
+                if (text.rfind(shell, 0) == 0) {
+                    setup.push_back(text);
                 }
             }
             const std::string benchDir = "build/release/";
@@ -77,12 +87,13 @@ void ReadRunnable(const std::string& page, std::vector<docCommand_t>& commands) 
                 std::vector<std::string> words = SplitWords(text.substr(benchDir.size()));
                 const std::string name = words[0];
                 words.erase(words.begin());
-                commands.push_back({page, number, words, name});
+                commands.push_back({page, number, words, name, setup});
             }
             continue;
         }
         if (fence && marked) {
             inBlock = true;
+            setup.clear();
         }
         marked = text.find("<!-- runnable -->") != std::string::npos;
     }
@@ -153,6 +164,29 @@ protected:
         ASSERT_FALSE(error) << error.message();
     }
 
+    // Runs a page's shell lines in the copy's root; false when one fails.
+    bool Prepare(const std::vector<std::string>& lines) {
+        if (lines.empty()) {
+            return true;
+        }
+        // A copy, so that no line can write into the source tree.
+        std::error_code error;
+        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/docs", folder / "docs",
+                              std::filesystem::copy_options::recursive, error);
+        if (error) {
+            ADD_FAILURE() << "docs/ in " << folder.Path() << ": " << error.message();
+            return false;
+        }
+        for (const std::string& line : lines) {
+            const std::string shell = "cd '" + folder.Path() + "' && " + line;
+            if (std::system(shell.c_str()) != 0) {
+                ADD_FAILURE() << "failed: " << line;
+                return false;
+            }
+        }
+        return true;
+    }
+
     vxEngineRun Run(const std::vector<std::string>& commands) {
         std::vector<std::string> args = {"+set", "fs_configpath", folder / "config",
                                          "+set", "fs_savepath",   folder / "save"};
@@ -171,6 +205,7 @@ class DocsCommandsTest : public DocsEngineTest, public testing::WithParamInterfa
 
 TEST_P(DocsCommandsTest, RunsOnACopyOfBase) {
     const docCommand_t& command = GetParam();
+    ASSERT_TRUE(Prepare(command.setup)) << command.page << ":" << command.line;
     vxEngineRun run;
     if (command.benchmark.empty()) {
         run = Run(command.arguments);
@@ -223,6 +258,25 @@ TEST_F(DocsEngineTest, EveryNamedCommandHasItsHelpText) {
         const std::string help = run.output.substr(at + lead.size(), end - at - lead.size());
         EXPECT_NE(help.find_first_not_of(' '), std::string::npos) << "\"" << name << "\" has no help text";
     }
+}
+
+// The map the modding page starts a folder of one's own with compiles without a leak, gets its
+// navigation file from its bot, and starts with its level script and no warning.
+TEST_F(DocsEngineTest, TheModdingPagesFirstMapCompilesAndStarts) {
+    const std::vector<docCommand_t> commands = RunnableCommands();
+    const auto first = std::find_if(commands.begin(), commands.end(), [](const docCommand_t& command) {
+        return std::find(command.arguments.begin(), command.arguments.end(), "first_rooms") != command.arguments.end();
+    });
+    ASSERT_NE(first, commands.end()) << "docs/modding.md runs no command on first_rooms";
+    ASSERT_TRUE(Prepare(first->setup));
+    const vxEngineRun run = Run(first->arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* sign : {"writing maps/first_rooms.proc", "writing maps/first_rooms.aas48",
+                             "first_rooms: the level script starts", "Wrote screenshots/shot00001.tga"}) {
+        EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "save/mymod/maps/first_rooms.aas48"));
 }
 
 TEST(DocsRunnableBlocks, ThePagesMarkCommandsToRun) {

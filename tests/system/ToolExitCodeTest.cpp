@@ -1,6 +1,7 @@
 // The offline tools run from the command line, as scripts run them: a tool command that ends in
 // an error makes the process exit with 1, in the windowed engine (offscreen here) as in the
-// dedicated one, and a tool that succeeds leaves the exit code 0. The navigation compiler refuses
+// dedicated one, and a tool that succeeds leaves the exit code 0; a model conversion that writes
+// less than it was asked to counts as failed. The navigation compiler refuses
 // a world too large for its grid with an error naming the size, well within the time limit.
 #include <gtest/gtest.h>
 
@@ -57,6 +58,17 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
         {"runAAS of a map that leaks", {"+runAAS", "leak"}, 1, "maps/leak.map has no outside\n"},
         {"a failure then a tool that succeeds", {"+dmap", "no_such_map", "+runAAS"}, 1, "runAAS [options]"},
         {"a tool that succeeds", {"+runAAS"}, 0, "runAAS [options] <mapfile>"},
+        {"a conversion of a missing mesh", {"+pskPsaToMd5", "no_such.psk", "no_such.psa"}, 1, "no_such.psk"},
+        {"a conversion that writes the mesh but misses an animation",
+         {"+smdToMd5", "models/sources/semaphore.smd", "no_such.smd", "-savePath", "out"},
+         1,
+         "smdToMd5: 1 of 2 files converted from models/sources/semaphore.smd"},
+        {"an OBJ of a missing model", {"+gltfToObj", "no_such.glb"}, 1, "no_such.glb"},
+        {"a conversion definition that is missing", {"+convertMd5Def", "no_such"}, 1, "'md5convert/no_such' not found"},
+        {"a conversion that succeeds",
+         {"+iqmToMd5", "models/sources/semaphore.iqm", "-savePath", "out", "+iqmToObj", "models/sources/semaphore.iqm"},
+         0,
+         "Convert obj successful"},
     };
     for (const bool dedicated : {false, true}) {
         for (const exitCase_t& c : cases) {

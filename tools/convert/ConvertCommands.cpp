@@ -67,12 +67,24 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
     for (int a = 0; a < animations.Num(); a++) {
         if (animations[a].Length() == 0) {
             common->Warning("%s: empty animation name", args.Argv(0));
+            common->ToolCommandFailed();
             return;
         }
     }
-    member.driver(mesh.c_str(), member.writeMesh, member.animations ? &animations : nullptr, flags,
-                  (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr,
-                  (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr, savePath.c_str(), scale);
+    const int written = member.driver(mesh.c_str(), member.writeMesh, member.animations ? &animations : nullptr, flags,
+                                      (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr,
+                                      (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr, savePath.c_str(), scale);
+    // Every file named is written, or the run says it failed; an empty list of an IQM or glTF
+    // source's animations means all of them, so at least one file is due.
+    int expected = member.writeMesh + animations.Num();
+    if (expected < 1) {
+        expected = 1;
+    }
+    if (written < expected) {
+        // The driver has warned about each file already; this line sums up.
+        common->Printf("%s: %d of %d files converted from %s\n", args.Argv(0), written, expected, mesh.c_str());
+        common->ToolCommandFailed();
+    }
 }
 
 #define CONVERT_COMMAND(name, driver, usageArgs, writeMesh, animations, usage)                    \

@@ -236,28 +236,40 @@ int vxGltfReader::BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList
     return prepared.Num();
 }
 
-void GltfToObj_f(const vxCmdArgs& args) {
+namespace {
+
+// Writes the OBJ; false when nothing was written.
+bool WriteGltfObj(const vxCmdArgs& args) {
     const char* path = args.Argc() > 1 ? args.Argv(1) : "";
     if (!ConvertSourceNamed(path, args.Argv(0))) {
-        return;
+        return false;
     }
     vxGltfReader reader;
     if (!reader.Load(path, 1)) {
         common->Warning("Parse GLTF fail: %s", path);
-        return;
+        return false;
     }
     vxObjModel model;
     if (!reader.BuildObjSurfaces(model, 0) || model.objects.Num() == 0) {
         common->Warning("Convert obj fail: %s", path);
-        return;
+        return false;
     }
     vxStr output = path;
     output.SetFileExtension(".obj");
     if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
         common->Warning("Write obj fail: %s", output.c_str());
-        return;
+        return false;
     }
     common->Printf("Convert obj successful: %s -> %s\n", path, output.c_str());
+    return true;
+}
+
+}  // namespace
+
+void GltfToObj_f(const vxCmdArgs& args) {
+    if (!WriteGltfObj(args)) {
+        common->ToolCommandFailed();
+    }
 }
 
 // ---- md5 ----

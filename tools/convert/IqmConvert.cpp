@@ -670,10 +670,13 @@ int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) {
     return 0;
 }
 
-void IqmToObj_f(const vxCmdArgs& args) {
+namespace {
+
+// Writes the OBJ; false when nothing was written.
+bool WriteIqmObj(const vxCmdArgs& args) {
     const char* path = args.Argc() > 1 ? args.Argv(1) : "";
     if (!ConvertSourceNamed(path, args.Argv(0))) {
-        return;
+        return false;
     }
     vxIqmReader reader;
     reader.Clear();
@@ -681,22 +684,31 @@ void IqmToObj_f(const vxCmdArgs& args) {
     if (reader.file == nullptr) {
         common->Warning("Load iqm file fail: %s", path);
         common->Warning("Parse iqm fail: %s", path);
-        return;
+        return false;
     }
     if (!reader.Parse(path, IQM_LOAD_STATIC)) {
         common->Warning("Parse iqm fail: %s", path);
-        return;
+        return false;
     }
     vxObjModel model;
     if (!reader.BuildObjSurfaces(model)) {
         common->Warning("Convert obj fail: %s", path);
-        return;
+        return false;
     }
     vxStr output = path;
     output.SetFileExtension(".obj");
     if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
         common->Warning("Write obj fail: %s", output.c_str());
-        return;
+        return false;
     }
     common->Printf("Convert obj successful: %s -> %s\n", path, output.c_str());
+    return true;
+}
+
+}  // namespace
+
+void IqmToObj_f(const vxCmdArgs& args) {
+    if (!WriteIqmObj(args)) {
+        common->ToolCommandFailed();
+    }
 }

@@ -235,15 +235,17 @@ void ConvertMd5Def_f(const vxCmdArgs& args) {
         common->Printf("Usage: %s <entityDef>\n", args.Argv(0));
         return;
     }
-    FindMd5ConvertEntityDef(args.Argv(1));
+    if (!FindMd5ConvertEntityDef(args.Argv(1))) {
+        common->ToolCommandFailed();
+    }
 }
 
 void ConvertMd5AllDefs_f(const vxCmdArgs&) {
     const int count = declManager->GetNumDecls(DECL_ENTITYDEF);
     for (int i = 0; i < count; i++) {
         const vxDecl* decl = ConvertCandidate(i);
-        if (decl != nullptr && ConvertMark(KeysOf(decl)) != 0) {
-            ConvertMd5EntityDef(decl);
+        if (decl != nullptr && ConvertMark(KeysOf(decl)) != 0 && !ConvertMd5EntityDef(decl)) {
+            common->ToolCommandFailed();
         }
     }
 }

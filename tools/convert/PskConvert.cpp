@@ -383,26 +383,38 @@ int ConvertPskEntityDef(const vxMd5ConvertSettings& settings) {
     return RunConvertEntityDef(settings, ConvertPskToMd5, "Convert psk/psa to md5mesh/md5anim fail in entityDef '%s'");
 }
 
-void PskToObj_f(const vxCmdArgs& args) {
+namespace {
+
+// Writes the OBJ; false when nothing was written.
+bool WritePskObj(const vxCmdArgs& args) {
     const char* source = args.Argc() > 1 ? args.Argv(1) : "";
     if (!ConvertSourceNamed(source, args.Argv(0))) {
-        return;
+        return false;
     }
     vxPskReader psk;
     if (!psk.Load(source)) {
         common->Warning("Parse psk fail: %s", source);
-        return;
+        return false;
     }
     vxObjModel model;
     if (!psk.BuildObjSurfaces(model, true)) {
         common->Warning("Convert obj fail: %s", source);
-        return;
+        return false;
     }
     vxStr output = source;
     output.SetFileExtension(".obj");
     if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
         common->Warning("Write obj fail: %s", output.c_str());
-        return;
+        return false;
     }
     common->Printf("Convert obj successful: %s -> %s\n", source, output.c_str());
+    return true;
+}
+
+}  // namespace
+
+void PskToObj_f(const vxCmdArgs& args) {
+    if (!WritePskObj(args)) {
+        common->ToolCommandFailed();
+    }
 }

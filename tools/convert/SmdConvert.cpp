@@ -361,26 +361,38 @@ int ConvertSmdEntityDef(const vxMd5ConvertSettings& settings) {
     return RunConvertEntityDef(settings, ConvertSmdToMd5, "Convert smd to md5mesh/md5anim fail in entityDef '%s'");
 }
 
-void SmdToObj_f(const vxCmdArgs& args) {
+namespace {
+
+// Writes the OBJ; false when nothing was written.
+bool WriteSmdObj(const vxCmdArgs& args) {
     const char* source = args.Argc() > 1 ? args.Argv(1) : "";
     if (!ConvertSourceNamed(source, args.Argv(0))) {
-        return;
+        return false;
     }
     vxSmdReader smd;
     if (!smd.Load(source)) {
         common->Warning("Parse smd fail: %s", source);
-        return;
+        return false;
     }
     vxObjModel model;
     if (!smd.BuildObjSurfaces(model)) {
         common->Warning("Convert obj fail: %s", source);
-        return;
+        return false;
     }
     vxStr output = source;
     output.SetFileExtension(".obj");
     if (!WriteModelSurfacesOBJ(&model, output.c_str())) {
         common->Warning("Write obj fail: %s", output.c_str());
-        return;
+        return false;
     }
     common->Printf("Convert obj successful: %s -> %s\n", source, output.c_str());
+    return true;
+}
+
+}  // namespace
+
+void SmdToObj_f(const vxCmdArgs& args) {
+    if (!WriteSmdObj(args)) {
+        common->ToolCommandFailed();
+    }
 }

@@ -132,7 +132,11 @@ TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
             // The driver's last word names the source it was given.
             ASSERT_FALSE(testCommon.warnings.empty());
             EXPECT_NE(testCommon.warnings.back().find(": m."), std::string::npos) << testCommon.warnings.back();
+            // Nothing was written: the engine's exit code says so.
+            EXPECT_TRUE(testCommon.toolCommandFailed);
         } else {
+            // A usage text is an answer, not a failure.
+            EXPECT_FALSE(testCommon.toolCommandFailed);
             ASSERT_GE(testCommon.printed.size(), c.usage.size());
             EXPECT_EQ(testCommon.printed.substr(testCommon.printed.size() - c.usage.size()), c.usage);
         }
@@ -182,6 +186,7 @@ TEST_F(ConvertCommands, EmptyNamesWarnAndReadNothing) {
         Run(c.line);
         EXPECT_EQ(files.emptyNameReads, 0);
         EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
+        EXPECT_TRUE(testCommon.toolCommandFailed);
     }
 }
 
