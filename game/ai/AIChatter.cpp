@@ -1,5 +1,6 @@
 // The monster's idle and combat chatter: which sound, and when it next plays.
 #include <cmath>
+#include <cstdint>
 
 #include "core/math/Math.h"
 #include "framework/decls/DeclManager.h"
@@ -25,8 +26,10 @@ int vxAI::MsOfSecondsKey(const char* key, const char* defaultValue) const {
 // The next time after now, between the minimum and the maximum (not swapped when reversed).
 void vxAI::ScheduleNextChatter() {
     const float r = gameLocal->random.RandomFloat();
+    // The span in 64 bits: a negative minimum under a saturated maximum overflows an int.
+    const int64_t span = static_cast<int64_t>(chatterMax) - chatterMin;
     nextChatterTime = vxMath::FloatToIntSat(static_cast<float>(gameLocal->time) + static_cast<float>(chatterMin) +
-                                            r * static_cast<float>(chatterMax - chatterMin));
+                                            r * static_cast<float>(span));
 }
 
 void vxAI::SetChatSound() {

@@ -83,6 +83,18 @@ TEST_F(AIChatterTest, PlaysOnTimeAndNotReversed) {
     }
 }
 
+// A negative minimum under a saturated maximum spans more than an int holds: the next time still
+// falls after the minimum, never wrapped far into the past.
+TEST_F(AIChatterTest, WideSpanIsNotWrapped) {
+    vxAI* wide =
+        Monster(Keys({{"name", "wide"}, {"snd_chatter", "mutter"}, {"chatter_min", "-1"}, {"chatter_max", "1e30"}}));
+    ASSERT_EQ(vxAIFightAccess::ChatterMax(*wide), INT_MAX);
+    for (int i = 0; i < 20; i++) {
+        wide->SetChatSound();
+        EXPECT_GE(vxAIFightAccess::NextChatterTime(*wide), game.time - 1000);
+    }
+}
+
 TEST_F(AIChatterTest, IdleCombatAndSilence) {
     vxAI* quiet = Monster(Keys({{"name", "quiet"}}));
     EXPECT_EQ(vxAIFightAccess::ChatterSound(*quiet), nullptr) << "no \"snd_chatter\": no idle chatter";
