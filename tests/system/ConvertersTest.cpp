@@ -23,6 +23,7 @@ struct converterRow_t {
     std::vector<std::string> absent;    // texts no line may hold
     std::vector<std::string> files;     // below the save folder's game folder
     std::vector<std::string> gone;      // below it too, and not there
+    int exitCode = 0;                   // 1 where the row's conversion fails
 };
 
 bool HasLine(const std::string& output, const std::string& line) {
@@ -297,7 +298,8 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
          {"empty name", " walker (DEFAULTED)", " demo (DEFAULTED)", " monster_demo (DEFAULTED)",
           " vornmarine (DEFAULTED)", " conv_psk (DEFAULTED)", " conv_v6 (DEFAULTED)"},
          {},
-         {"models/hostile/nan.md5mesh", "models/hostile/nan.obj"}},
+         {"models/hostile/nan.md5mesh", "models/hostile/nan.obj"},
+         1},
         {"option words given whole on the command line, to a folder with a dot in its name",
          {"+iqmToMd5", "models/sources/semaphore.iqm", "-savePath", "out/v1.0"},
          "",
@@ -312,7 +314,8 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
          {"WARNING: Not written: 'models/sources/semaphore_v6.md5mesh' is the source being converted"},
          {"Convert md5mesh successful"},
          {},
-         {"models/sources/semaphore_v6.md5mesh"}},
+         {"models/sources/semaphore_v6.md5mesh"},
+         1},
         {"the mesh command alone shows its usage",
          {"+md5meshV6ToV10"},
          "",
@@ -327,7 +330,7 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
         SCOPED_TRACE(row.what);
         const vxEngineRun run = Run(row, number);
         ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
         for (const std::string& line : row.lines) {
             EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
         }
