@@ -1,6 +1,7 @@
 // One server frame with 32 clients in game over UDP on 127.0.0.1: 32 user-command packets in,
 // one game frame of a game that does nothing, 32 snapshots of 1,200 bytes out (and read by the
-// clients), beside an ENet host servicing 32 peers with the same packet sizes, unreliable.
+// clients, which have acknowledged the connection's reliable messages before), beside an ENet
+// host servicing 32 peers with the same packet sizes, unreliable.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -113,6 +114,32 @@ void DrainSnapshots(std::vector<std::unique_ptr<vxBenchClient>>& clients, uint8_
     }
 }
 
+// Before the timed frames, each client takes the server's packets through its channel, as a
+// client in game does, so that its next commands acknowledge the reliable messages of the
+// connection and the server stops sending them: the frames then carry the snapshots alone.
+void AcknowledgeReliable(std::vector<std::unique_ptr<vxBenchClient>>& clients, uint8_t* buffer) {
+    static uint8_t reliable[MAX_MESSAGE_SIZE];
+    for (auto& client : clients) {
+        vxNetAdr from;
+        int size = 0;
+        while (client->port.GetPacket(from, buffer, size, MAX_MESSAGE_SIZE)) {
+            vxBitMsg msg;
+            msg.Init(buffer, MAX_MESSAGE_SIZE);
+            msg.SetSize(size);
+            msg.BeginReading();
+            int sequence = 0;
+            if (msg.ReadShort() == CONNECTIONLESS_MESSAGE_ID ||
+                !client->channel.Process(from, fakeNow, msg, sequence)) {
+                continue;
+            }
+            vxBitMsg taken;
+            taken.Init(reliable, sizeof(reliable));
+            while (client->channel.GetReliableMessage(taken)) {
+            }
+        }
+    }
+}
+
 // Puts the engine globals the benchmark replaces back when it ends, for the benchmarks after it.
 struct vxSavedGlobals {
     vxGame* savedGame = game;
@@ -196,11 +223,14 @@ void BM_ServerFrame32_ours(benchmark::State& state) {
         client.channel.Init(serverAdr, 1000 + i);
         client.channel.SetMaxOutgoingRate(0);
     }
-    for (auto& client : clients) {
-        SendUsercmd(*client);
+    // Rounds enough for a fragmented packet's last piece and the acknowledgement to go.
+    for (int round = 0; round < 4; round++) {
+        for (auto& client : clients) {
+            SendUsercmd(*client);
+        }
+        Tick(server);
+        AcknowledgeReliable(clients, buffer);
     }
-    Tick(server);
-    DrainSnapshots(clients, buffer);
     if (server.GetNumClients() != CLIENTS || !server.IsClientInGame(CLIENTS - 1)) {
         state.SkipWithError("the clients did not get in");
         return;
