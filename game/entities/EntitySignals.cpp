@@ -23,6 +23,19 @@ const int HIGH_SCORE = 25000;
 const vxEntityKey PLATFORM_KEY("platform");
 const vxEntityKey JUMPTHROUGH_KEY("jumpthrough");
 
+// Tells the entity's GUIs that it was activated; most entities have none.
+void TriggerGuis(const renderEntity_t& render) {
+    static_assert(MAX_RENDERENTITY_GUI == 3, "the test below names every GUI");
+    if (!render.gui[0] && !render.gui[1] && !render.gui[2]) {
+        return;
+    }
+    for (int j = 0; j < MAX_RENDERENTITY_GUI; j++) {
+        if (render.gui[j]) {
+            render.gui[j]->Trigger(gameLocal->time);
+        }
+    }
+}
+
 void CheckSignalRange(int signalnum) {
     if (signalnum < 0 || signalnum >= MAX_SIGNALS) {
         GameError("Signal out of range");
@@ -116,23 +129,26 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
         return;
     }
     const vxLiveCheck activatorCheck(activator);
-    // The activations may change or remove this entity: its targets are walked from a copy,
-    // kept on the stack unless the list is long, and its own keys are read before any runs.
+    // The activations may change or remove this entity: its targets are walked from a copy of
+    // their handles, kept on the stack unless the list is long, and its own keys are read before
+    // any runs.
     const bool jumpthrough = JUMPTHROUGH_KEY.Bool(this);
     const int LOCAL_TARGETS = 64;
-    vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
-    vxList<vxEntityPtr<vxEntity>> spilled;
-    const vxEntityPtr<vxEntity>* walk = local;
-    if (numTargets <= LOCAL_TARGETS) {
-        for (int i = 0; i < numTargets; i++) {
-            local[i] = targets[i];
-        }
-    } else {
-        spilled = targets;
+    int local[LOCAL_TARGETS];
+    vxList<int> spilled;
+    int* walk = local;
+    if (numTargets > LOCAL_TARGETS) {
+        spilled.SetNum(numTargets);
         walk = &spilled[0];
     }
     for (int i = 0; i < numTargets; i++) {
-        vxEntity* ent = walk[i].GetEntity();
+        walk[i] = targets[i].GetSpawnId();
+    }
+    // Targets mostly share a class: its "activate" handler is looked up once for a run of them.
+    const vxClassRecord* lastType = nullptr;
+    vxEventThunk handler = nullptr;
+    for (int i = 0; i < numTargets; i++) {
+        vxEntity* ent = gameLocal->EntityFromHandle(walk[i]);
         if (!ent) {
             continue;
         }
@@ -147,21 +163,25 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
         // that does not respond to the event is left as it is.
         if (ent->HasSignal(SIG_TRIGGER)) {
             ent->FireSignal(SIG_TRIGGER);
-            ent = walk[i].GetEntity();
-        }
-        if (ent &&
-            ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(activatorCheck.Get())))) {
-            ent = walk[i].GetEntity();
-        }
-        if (!ent) {
-            continue;
-        }
-        const renderEntity_t* render = ent->GetRenderEntity();
-        for (int j = 0; j < MAX_RENDERENTITY_GUI; j++) {
-            if (render->gui[j]) {
-                render->gui[j]->Trigger(gameLocal->time);
+            ent = gameLocal->EntityFromHandle(walk[i]);
+            if (!ent) {
+                continue;
             }
         }
+        const vxClassRecord* type = ent->GetType();
+        if (type != lastType) {
+            lastType = type;
+            handler = type->Handler(EV_Activate);
+        }
+        if (handler) {
+            ent->ProcessEventNow1With(handler, &EV_Activate,
+                                      vxEventArg(static_cast<const vxEntity*>(activatorCheck.Get())));
+            ent = gameLocal->EntityFromHandle(walk[i]);
+            if (!ent) {
+                continue;
+            }
+        }
+        TriggerGuis(ent->renderEntity);
     }
 }
 

@@ -298,6 +298,18 @@ public:
         ProcessEventWith(handler, ev, data);
         return true;
     }
+    // ProcessEventNow1 with the handler EventHandler gave for ev, for a caller sending the same
+    // event to many objects of one class.
+    void ProcessEventNow1With(vxEventThunk handler, const vxEventDef* ev, const vxEventArg& a1) {
+        if (!ev->LettersMatch(1, a1.LetterAt(0))) {
+            const vxEventArg* args[] = {&a1};
+            ProcessMismatchedEvent(handler, ev, 1, args);
+            return;
+        }
+        vxEventWord data[D_EVENT_MAXARGS];
+        data[0] = a1.value;
+        ProcessEventWith(handler, ev, data);
+    }
     bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
         const uint64_t letters = a1.LetterAt(0) | a2.LetterAt(1);
         const vxEventThunk handler = EventHandler(*ev);

@@ -218,6 +218,80 @@ TEST_F(EntitySignalsTest, AHandlerRemovingALaterTargetSkipsIt) {
     EXPECT_EQ(button->targets[0].GetEntity(), t1);
 }
 
+// Targets of several classes, in list order: each class's handler is its own, a target that
+// removes the activator leaves the later ones a null activator, and one that removes itself
+// has its GUI left alone.
+TEST_F(EntitySignalsTest, ActivateTargetsAcrossClassesWithRemovals) {
+    auto* user = Add<vxHookedEntity>(1, "user");
+    auto* button = Add<vxHookedEntity>(2, "button");
+    auto* first = Add<vxHookedEntity>(3, "first");
+    auto* inert = Add<vxSpawnTestEntity>(4, "inert");
+    auto* second = Add<vxHookedEntity>(5, "second");
+    auto* remover = Add<vxHookedEntity>(6, "remover");
+    auto* self = Add<vxHookedEntity>(7, "self");
+    auto* last = Add<vxHookedEntity>(8, "last");
+    std::vector<std::string> log;
+    for (vxHookedEntity* ent : {first, second, remover, self, last}) {
+        ent->onEvent = [&log, ent](const std::string& line) { log.push_back(std::string(ent->Name()) + " " + line); };
+    }
+    remover->onEvent = [&](const std::string& line) {
+        log.push_back("remover " + line);
+        delete game.entities[1];
+    };
+    self->onEvent = [&](const std::string& line) {
+        log.push_back("self " + line);
+        delete game.entities[7];
+    };
+    vxGuiDouble inertGui;
+    vxGuiDouble selfGui;
+    vxGuiDouble lastGui;
+    inert->Render().gui[0] = &inertGui;
+    self->Render().gui[2] = &selfGui;
+    last->Render().gui[2] = &lastGui;
+    for (vxEntity* to : {static_cast<vxEntity*>(first), static_cast<vxEntity*>(inert), static_cast<vxEntity*>(second),
+                         static_cast<vxEntity*>(remover), static_cast<vxEntity*>(self), static_cast<vxEntity*>(last)}) {
+        Target(button, to);
+    }
+    game.time = 96;
+    button->ActivateTargets(user);
+    EXPECT_EQ(log, (std::vector<std::string>{"first activate user", "second activate user", "remover activate user",
+                                             "self activate null", "last activate null"}));
+    EXPECT_EQ(game.entities[1], nullptr);
+    EXPECT_EQ(game.entities[7], nullptr);
+    EXPECT_EQ(inertGui.triggers, (std::vector<int>{96}));
+    EXPECT_TRUE(selfGui.triggers.empty());
+    EXPECT_EQ(lastGui.triggers, (std::vector<int>{96}));
+    inert->Render().gui[0] = nullptr;
+    last->Render().gui[2] = nullptr;
+}
+
+// A list longer than the walk keeps on the stack is walked whole and in order.
+TEST_F(EntitySignalsTest, ALongTargetListIsActivatedInOrder) {
+    auto* button = Add<vxHookedEntity>(2, "button");
+    std::vector<std::string> log;
+    const int count = 100;
+    for (int i = 0; i < count; i++) {
+        const std::string name = "t" + std::to_string(i);
+        if (i % 3 == 2) {
+            Target(button, Add<vxSpawnTestEntity>(10 + i, name.c_str()));
+            continue;
+        }
+        auto* target = Add<vxHookedEntity>(10 + i, name.c_str());
+        target->onEvent = [&log, target](const std::string& line) {
+            log.push_back(std::string(target->Name()) + " " + line);
+        };
+        Target(button, target);
+    }
+    button->ActivateTargets(button);
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; i++) {
+        if (i % 3 != 2) {
+            expected.push_back("t" + std::to_string(i) + " activate button");
+        }
+    }
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(EntitySignalsTest, RandomTargetSkipsTheAvoidedNameWithOneDraw) {
     auto* from = Add<vxHookedEntity>(2, "from");
     const char* names[] = {"x", "y", "z"};
