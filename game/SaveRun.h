@@ -57,13 +57,14 @@ private:
         }
     }
     // Stored through the array, not a pointer into it: a byte stored through a pointer might be
-    // the count itself, which would then go back to memory at every value.
+    // the count itself, which would then go back to memory at every value. One copy of the word
+    // in its stored order: four byte stores were merged into words rebuilt a byte at a time.
     void WriteWord(uint32_t bits) {
         MakeRoom(4);
-        bytes[used] = static_cast<byte>(bits);
-        bytes[used + 1] = static_cast<byte>(bits >> 8);
-        bytes[used + 2] = static_cast<byte>(bits >> 16);
-        bytes[used + 3] = static_cast<byte>(bits >> 24);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        bits = __builtin_bswap32(bits);
+#endif
+        memcpy(&bytes[used], &bits, sizeof(bits));
         used += 4;
     }
 

@@ -27,7 +27,7 @@ void vxEntity::Save(vxSaveGame* savefile) const {
         run.WriteInt(snapshotBits);
     }
     savefile->WriteDict(&spawnArgs);
-    savefile->WriteString(name.c_str());
+    savefile->WriteText(name.c_str(), name.Length());
     scriptObject.Save(savefile);
     {
         vxSaveRun run(savefile);

@@ -2,6 +2,8 @@
 // bytes; the flag bytes, the signal handlers and the refused records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,45 @@ protected:
         restore.CreateObjects();
         ent.Restore(&restore);
     }
+    // An entity with a value in most parts of its record: pairs, a name, a target, flags,
+    // render fields of every kind and a signal handler.
+    void Fill(vxEntity& ent) {
+        ent.spawnArgs.Set("classname", "func_static");
+        ent.spawnArgs.Set("model", "models/crate");
+        ent.spawnArgs.Set("origin", "128 -64 32");
+        ent.SetName("crate_1");
+        ent.health = 0x01020304;
+        ent.thinkFlags = THINK_PHYSICS;
+        ent.entityFlags.hidden = true;
+        vxEntityPtr<vxEntity> target;
+        target.SetSpawnId((7 << 12) | 40);
+        ent.targets.Append(target);
+        renderEntity_t& render = *ent.GetRenderEntity();
+        render.bounds[0].Set(-8.0f, -8.0f, 0.0f);
+        render.bounds[1].Set(8.0f, 8.0f, 16.0f);
+        render.origin.Set(128.0f, -64.0f, 32.0f);
+        render.shaderParms[0] = 0.5f;
+        render.shaderParms[3] = -1.0f;
+        render.noShadow = true;
+        render.forceUpdate = 1;
+        ent.AttachSignalHandler(2, new vxThread(), program->FindFunction("b"));
+    }
 };
+
+// The bytes a saved game holds, one field a line; comments after '#'.
+std::vector<char> ReadHex(const char* path) {
+    std::ifstream in(path);
+    std::vector<char> bytes;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word) {
+            bytes.push_back(static_cast<char>(std::stoi(word, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
 
 TEST_F(EntitySaveTest, SaveRestoreSaveGivesTheSameBytes) {
     vxAnimTestEntity ent;
@@ -87,6 +127,27 @@ TEST_F(EntitySaveTest, TheRecordHoldsWhetherDefinitionsAreHeldNotTheirHandles) {
     late.SetHandles(-1, -1);
     EXPECT_EQ(earlyRecord, lateRecord);
     EXPECT_NE(earlyRecord, bareRecord);
+}
+
+// Saves stay loadable: the record is the stored bytes to the byte, and those bytes restore to an
+// entity that saves them again.
+TEST_F(EntitySaveTest, TheRecordIsItsStoredBytesAndTheyLoad) {
+    vxAnimTestEntity ent;
+    Fill(ent);
+    const std::vector<char> golden = ReadHex(VX_TEST_DATA "/game/entityRecord.hex");
+    ASSERT_FALSE(golden.empty());
+    const std::vector<char> bytes = Record(ent);
+    EXPECT_EQ(bytes, golden);
+
+    vxAnimTestEntity back;
+    RestoreInto(back, golden);
+    EXPECT_EQ(back.health, 0x01020304);
+    EXPECT_STREQ(back.Name(), "crate_1");
+    EXPECT_STREQ(back.spawnArgs.GetString("model"), "models/crate");
+    EXPECT_EQ(back.GetRenderEntity()->shaderParms[3], -1.0f);
+    EXPECT_EQ(back.GetRenderEntity()->origin.y, -64.0f);
+    EXPECT_TRUE(back.HasSignal(2));
+    EXPECT_EQ(Record(back), golden);
 }
 
 TEST_F(EntitySaveTest, FlagBytesAndSignalTableAsStored) {
