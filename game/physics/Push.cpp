@@ -483,12 +483,13 @@ float vxPusher::ClipCombinedPush(vxTraceResult& results, vxEntity* pusher, int f
         }
     }
 
-    const vxMat3 turn = oldAxis.Transpose() * newAxis;
     // Most pushers do not turn: the identity's rotation is no turn, without its square root.
-    if (turn == mat3Identity) {
+    // From an unturned axis the turn is the new axis itself, so most need not multiply either.
+    if (oldAxis == mat3Identity ? newAxis == mat3Identity : oldAxis.Transpose() * newAxis == mat3Identity) {
         newAxis = oldAxis;
         return mass;
     }
+    const vxMat3 turn = oldAxis.Transpose() * newAxis;
     vxRotation rotation = turn.ToRotation();
     rotation.SetOrigin(newOrigin);
     rotation.SetAngle(rotation.Normalize180());
