@@ -125,9 +125,9 @@ void vxEntityIndex::Place(int number, vxEntity* ent) {
         tracked = phys->TrackedAbsBounds(ent);
         // The cells follow from x and y alone: bounds that moved only up or down stay filed where
         // they are, without the divisions and floors of their range. Each moving lift lands here.
-        if (entry.place == PLACE_GRID && tracked && tracked == &phys->GetAbsBounds(-1) &&
-            (*tracked)[0].x == entry.bounds[0].x && (*tracked)[0].y == entry.bounds[0].y &&
-            (*tracked)[1].x == entry.bounds[1].x && (*tracked)[1].y == entry.bounds[1].y) {
+        if (entry.place == PLACE_GRID && tracked && (*tracked)[0].x == entry.bounds[0].x &&
+            (*tracked)[0].y == entry.bounds[0].y && (*tracked)[1].x == entry.bounds[1].x &&
+            (*tracked)[1].y == entry.bounds[1].y && tracked == &phys->GetAbsBounds(-1)) {
             entry.bounds = *tracked;
             return;
         }
