@@ -484,12 +484,21 @@ float vxPusher::ClipCombinedPush(vxTraceResult& results, vxEntity* pusher, int f
     }
 
     // Most pushers do not turn: the identity's rotation is no turn, without its square root.
-    // From an unturned axis the turn is the new axis itself, so most need not multiply either.
-    if (oldAxis == mat3Identity ? newAxis == mat3Identity : oldAxis.Transpose() * newAxis == mat3Identity) {
-        newAxis = oldAxis;
-        return mass;
+    // From an unturned axis the turn equals the new axis itself, so that is what is tested.
+    vxMat3 turn;
+    if (oldAxis == mat3Identity) {
+        if (newAxis == mat3Identity) {
+            newAxis = oldAxis;
+            return mass;
+        }
+        turn = oldAxis.Transpose() * newAxis;
+    } else {
+        turn = oldAxis.Transpose() * newAxis;
+        if (turn == mat3Identity) {
+            newAxis = oldAxis;
+            return mass;
+        }
     }
-    const vxMat3 turn = oldAxis.Transpose() * newAxis;
     vxRotation rotation = turn.ToRotation();
     rotation.SetOrigin(newOrigin);
     rotation.SetAngle(rotation.Normalize180());
