@@ -123,6 +123,14 @@ void vxEntityIndex::Place(int number, vxEntity* ent) {
     if (phys) {
         // A union of many clip models costs a pass over them: asked only of a tracked physics.
         tracked = phys->TrackedAbsBounds(ent);
+        // The cells follow from x and y alone: bounds that moved only up or down stay filed where
+        // they are, without the divisions and floors of their range. Each moving lift lands here.
+        if (entry.place == PLACE_GRID && tracked && (*tracked)[0].x == entry.bounds[0].x &&
+            (*tracked)[0].y == entry.bounds[0].y && (*tracked)[1].x == entry.bounds[1].x &&
+            (*tracked)[1].y == entry.bounds[1].y && tracked == &phys->GetAbsBounds(-1)) {
+            entry.bounds = *tracked;
+            return;
+        }
         // A physics that answers from elsewhere (an override) is walked.
         grid = tracked && tracked == &phys->GetAbsBounds(-1) && CellRange(*tracked, range) &&
                (range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_ENTITY_CELLS;

@@ -483,11 +483,21 @@ float vxPusher::ClipCombinedPush(vxTraceResult& results, vxEntity* pusher, int f
         }
     }
 
-    const vxMat3 turn = oldAxis.Transpose() * newAxis;
     // Most pushers do not turn: the identity's rotation is no turn, without its square root.
-    if (turn == mat3Identity) {
-        newAxis = oldAxis;
-        return mass;
+    // From an unturned axis the turn equals the new axis itself, so that is what is tested.
+    vxMat3 turn;
+    if (oldAxis == mat3Identity) {
+        if (newAxis == mat3Identity) {
+            newAxis = oldAxis;
+            return mass;
+        }
+        turn = oldAxis.Transpose() * newAxis;
+    } else {
+        turn = oldAxis.Transpose() * newAxis;
+        if (turn == mat3Identity) {
+            newAxis = oldAxis;
+            return mass;
+        }
     }
     vxRotation rotation = turn.ToRotation();
     rotation.SetOrigin(newOrigin);

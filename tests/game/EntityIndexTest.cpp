@@ -1,7 +1,8 @@
 // The entity index against the list walk it stands in for: on random scenes of boxed and
 // point entities, physics that answer from their own field, unions of two clip models, moves,
-// small moves within their cells, removals, reused slots and a reordered spawn list, every radius question answers the
-// same entities in the same order as walking the spawn list and testing each one's bounds.
+// small moves within their cells, lifts, removals, reused slots and a reordered spawn list,
+// every radius question answers the same entities in the same order as walking the spawn list
+// and testing each one's bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,13 @@ protected:
         }
     }
 
+    // Straight up or down, as a lift goes: the cells stay, the bounds the questions test move.
+    void Lift(vxEntity* ent) {
+        if (kinds[ent] == KIND_BOX || kinds[ent] == KIND_POINT) {
+            ent->PlaceAt(ent->PhysicsObject()->GetOrigin() + vxVec3(0, 0, Uniform(-300, 300)));
+        }
+    }
+
     // What the query answered before the index: the spawn list, each entity's bounds tested.
     std::vector<vxEntity*> ListWalk(const vxVec3& origin, float radius, int maxCount) {
         const vxBounds box(origin - vxVec3(radius, radius, radius), origin + vxVec3(radius, radius, radius));
@@ -211,6 +219,11 @@ TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAn
             Nudge(all[i]);
         }
         nonEmpty += ExpectSameAnswers("nudged");
+
+        for (size_t i = 0; i < all.size(); i += 2) {
+            Lift(all[i]);
+        }
+        nonEmpty += ExpectSameAnswers("lifted");
 
         // Removed entities free slots that new ones take, last on the spawn list.
         for (size_t i = 1; i < all.size(); i += 7) {

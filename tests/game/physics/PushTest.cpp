@@ -380,6 +380,33 @@ TEST_F(PushTest, AnUnblockedCombinedPushLeavesClearedResults) {
     }
 }
 
+// From an axis already turned: the same axis again is no turn and hands the old one back, a
+// further quarter turn comes out cleaned to the exact axes.
+TEST_F(PushTest, ACombinedPushFromATurnedAxisTurnsOnlyByTheDifference) {
+    vxEntity* door = Place<vxTestEntity>(83, "door", vxVec3(460, -200, 0.1f), DOOR_BOX);
+    const vxVec3 oldOrigin = Origin(door);
+    const vxMat3 quarter(vxVec3(0, 1, 0), vxVec3(-1, 0, 0), vxVec3(0, 0, 1));
+    const struct {
+        const char* what;
+        vxMat3 to;
+        vxMat3 expected;
+    } rows[] = {{"same axis", quarter, quarter},
+                {"a further quarter", vxAngles(0, 180, 0).ToMat3(),
+                 vxMat3(vxVec3(-1, 0, 0), vxVec3(0, -1, 0), vxVec3(0, 0, 1))}};
+    for (const auto& r : rows) {
+        vxVec3 newOrigin = oldOrigin;
+        vxMat3 newAxis = r.to;
+        vxTraceResult results;
+        game.pusher.BeginPushRecord();
+        game.pusher.ClipCombinedPush(results, door, 0, oldOrigin, quarter, newOrigin, newAxis);
+        EXPECT_EQ(results.fraction, 1.0f) << r.what;
+        EXPECT_EQ(newOrigin, oldOrigin) << r.what;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(newAxis[i], r.expected[i]) << r.what << " row " << i;
+        }
+    }
+}
+
 TEST_F(PushTest, MoreEntitiesThanSlotsIsAGameError) {
     std::vector<std::unique_ptr<vxTestEntity>> many;
     for (int i = 0; i <= MAX_GENTITIES; i++) {
