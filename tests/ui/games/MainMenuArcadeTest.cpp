@@ -1,7 +1,7 @@
 // The shipped main menu played through the menu itself: clicks at the buttons' places, the
 // arcade's games stepping once a draw, and what the player then sees read from the windows: each
 // game to its end screen and on through the buttons after it, each with its own score; and the
-// question the saves ask before one is written over.
+// question the saves ask before one is written over, and Escape back to the game.
 #include <string>
 
 #include "framework/KeyInput.h"
@@ -253,6 +253,25 @@ TEST_F(MainMenuArcadeTest, ASaveOfATakenNameAsksBeforeItIsWrittenOver) {
         EXPECT_FALSE(Visible(a.panel));
     }
     EXPECT_FALSE(Visible("OverwritePanel"));
+}
+
+// Escape in the menu hands the session "close", which goes back to the game the menu was opened
+// from; with the save-name field focused too.
+TEST_F(MainMenuArcadeTest, EscapeAsksToGoBackToTheGame) {
+    Click(320, 420);  // the arcade's "Back"
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "in the save-name field" : "over the buttons");
+        if (typing) {
+            Click(530, 318);
+        }
+        std::string commands;
+        for (int down = 1; down >= 0; down--) {
+            sysEvent_t ev = {SYSEV_KEY, K_ESCAPE, down, 0, nullptr};
+            const char* command = menu->HandleEvent(&ev, now);
+            commands += command ? command : "";
+        }
+        EXPECT_EQ(commands, "close");
+    }
 }
 
 }  // namespace
