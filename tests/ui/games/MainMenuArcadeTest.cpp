@@ -256,13 +256,19 @@ TEST_F(MainMenuArcadeTest, ASaveOfATakenNameAsksBeforeItIsWrittenOver) {
 }
 
 // Escape in the menu hands the session "close", which goes back to the game the menu was opened
-// from; with the save-name field focused too.
+// from; with the save-name field focused too, and over an unanswered question about a save,
+// which goes with it.
 TEST_F(MainMenuArcadeTest, EscapeAsksToGoBackToTheGame) {
     Click(320, 420);  // the arcade's "Back"
-    for (const bool typing : {false, true}) {
-        SCOPED_TRACE(typing ? "in the save-name field" : "over the buttons");
-        if (typing) {
+    for (const char* where : {"over the buttons", "in the save-name field", "over the overwrite question"}) {
+        SCOPED_TRACE(where);
+        if (std::string(where) == "in the save-name field") {
             Click(530, 318);
+        }
+        if (std::string(where) == "over the overwrite question") {
+            menu->HandleNamedEvent("saveGameOverwrite");
+            Frames(1);
+            ASSERT_TRUE(Visible("OverwritePanel"));
         }
         std::string commands;
         for (int down = 1; down >= 0; down--) {
@@ -271,6 +277,8 @@ TEST_F(MainMenuArcadeTest, EscapeAsksToGoBackToTheGame) {
             commands += command ? command : "";
         }
         EXPECT_EQ(commands, "close");
+        Frames(1);
+        EXPECT_FALSE(Visible("OverwritePanel"));
     }
 }
 
