@@ -84,5 +84,11 @@ void Session_AVIGame_f(const vxCmdArgs& args) { sessionLocal.AVIGame(args.Argv(1
 
 void Session_AVICmdDemo_f(const vxCmdArgs& args) {
     sessionLocal.StartPlayingCmdDemo(args.Argv(1));
+    // A demo that did not start leaves only the menu to capture, an image a frame until the
+    // engine quits, and then a report of frames captured "for" it.
+    if (!sessionLocal.cmdDemoFile) {
+        common->Printf("aviCmdDemo: %s is not playing, nothing captured\n", args.Argv(1));
+        return;
+    }
     sessionLocal.BeginAVICapture(args.Argv(1));
 }

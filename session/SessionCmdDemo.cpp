@@ -56,6 +56,12 @@ void vxSessionLocal::WriteCmdDemo(const char* demoName) {
         common->Printf("vxSessionLocal::WriteCmdDemo: no name specified\n");
         return;
     }
+    // A demo replays from a map's start: before any map has started there is none to replay,
+    // and the file would only fail later as a map with no name.
+    if (!mapSpawnData.serverInfo.GetString("si_map")[0]) {
+        common->Printf("writeCmdDemo: no map has been started, %s not written\n", demoName);
+        return;
+    }
     common->Printf("writing save data to %s\n", demoName);
     vxFile* f = fileSystem->OpenFileWrite(demoName, "fs_savepath");
     if (!f) {

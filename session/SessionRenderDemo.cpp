@@ -364,7 +364,12 @@ void Session_TimeDemoQuit_f(const vxCmdArgs& args) {
     sessionLocal.TimeRenderDemo(DemoPath(args.Argv(1)).c_str(), false);
     if (sessionLocal.timeDemoMode == TIMEDEMO_RUN) {
         sessionLocal.timeDemoMode = TIMEDEMO_RUN_AND_QUIT;
+        return;
     }
+    // A demo that did not start has no end to quit at: the script waiting on the run would
+    // wait for ever. It quits now, as a failure.
+    common->ToolCommandFailed();
+    cmdSystem->BufferCommandText(EXEC_APPEND, "quit\n");
 }
 
 void Session_AVIDemo_f(const vxCmdArgs& args) { sessionLocal.AVIRenderDemo(DemoPath(args.Argv(1)).c_str()); }

@@ -90,14 +90,17 @@ TEST_F(SessionAviCaptureTest, AHundredFramesListImagesUpToNinetyNine) {
     EXPECT_NE(std::string::npos, folder.files["demos/hundred/hundred.roqParam"].find("hundred_*.tga [00000-00099]\n"));
 }
 
-// A command demo that cannot be opened only prints: the capture starts all the same.
-TEST_F(SessionAviCaptureTest, AviCmdDemoOfAMissingDemoStillCaptures) {
+// A command demo that cannot be opened is told, and no capture starts: it would take the menu,
+// an image a frame, until the engine quits.
+TEST_F(SessionAviCaptureTest, AviCmdDemoOfAMissingDemoCapturesNothing) {
     vxCmdArgs args;
     args.TokenizeString("aviCmdDemo missing", false);
     Session_AVICmdDemo_f(args);
     EXPECT_NE(std::string::npos, testCommon.printed.find("Couldn't open demos/missing.cdemo\n")) << testCommon.printed;
-    EXPECT_TRUE(sessionLocal.aviCapture);
-    EXPECT_STREQ("missing", sessionLocal.aviDemoShortName.c_str());
+    EXPECT_NE(std::string::npos, testCommon.printed.find("aviCmdDemo: missing is not playing, nothing captured\n"))
+        << testCommon.printed;
+    EXPECT_FALSE(sessionLocal.aviCapture);
+    EXPECT_TRUE(folder.files.empty());
 }
 
 // A parameter file that cannot be written is told by its name; the capture ends all the same.

@@ -96,6 +96,8 @@ protected:
         testCommon.Reset();
         sessionLocal.numClients = 0;
         sessionLocal.logIndex = 0;
+        // The demos start where a map did.
+        sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
     }
     ~SessionCmdDemoTest() override { sessionLocal.Clear(); }
 
@@ -183,6 +185,19 @@ TEST_F(SessionCmdDemoTest, ExitingWithoutADemoSaysSo) {
     EXPECT_EQ("not reading from a cmdDemo\n", testCommon.printed);
     sessionLocal.WriteCmdDemo("");
     EXPECT_NE(std::string::npos, testCommon.printed.find("vxSessionLocal::WriteCmdDemo: no name specified\n"));
+}
+
+// Before any map has started there is no start to replay: the command says so and writes
+// nothing, also under a name of its own choosing.
+TEST_F(SessionCmdDemoTest, NoMapStartedWritesNoDemo) {
+    sessionLocal.mapSpawnData.serverInfo.Clear();
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo early");
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo");
+    EXPECT_TRUE(folder.files.empty());
+    EXPECT_NE(std::string::npos,
+              testCommon.printed.find("writeCmdDemo: no map has been started, demos/early.cdemo not written\n"))
+        << testCommon.printed;
+    EXPECT_EQ(std::string::npos, testCommon.printed.find("writing save data")) << testCommon.printed;
 }
 
 // A demo written uncompressed, its stream of three blocks' worth of bytes.

@@ -1,8 +1,9 @@
 // The offline tools run from the command line, as scripts run them: a tool command that ends in
 // an error makes the process exit with 1, in the windowed engine (offscreen here) as in the
 // dedicated one, and a tool that succeeds leaves the exit code 0; a model conversion that writes
-// less than it was asked to counts as failed. The navigation compiler refuses
-// a world too large for its grid with an error naming the size, well within the time limit.
+// less than it was asked to counts as failed, and so does a timed demo that does not open. The
+// navigation compiler refuses a world too large for its grid with an error naming the size, well
+// within the time limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,24 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
         }
     }
+}
+
+// "timeDemoQuit" of a demo that does not open quits all the same, as a failure: nothing else
+// would end a scripted timing run.
+TEST(ToolExitCodeTest, ATimedDemoThatDoesNotOpenQuitsWithOne) {
+    vxTempFolder folder("vx_toolexit");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
+                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
+                                           folder / "save", "+timeDemoQuit",   "no_such"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    options.timeoutMilliseconds = 60000;
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("couldn't open demos/no_such.demo"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -104,30 +104,48 @@ TEST_F(ShippedGuisTest, TheHudShowsAPickupNoticeForAFewSeconds) {
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
 
-// The player fills the e-mail list with "sender<tab>subject<tab>date" lines: each cell draws in
-// a column of its own, left to right inside the list, none running into the next.
-TEST_F(ShippedGuisTest, ThePdasEmailListDrawsSenderSubjectAndDateInColumns) {
-    LoadShipped("pda.gui");
-    gui.SetStateString("listPDAEmail_item_0", "The engine\tWelcome\t01/01/2027");
-    const std::vector<vxDrawnText> drawn = DrawAt(100);
-    const char* const cells[] = {"The engine", "Welcome", "01/01/2027"};
+// The rows' cells drawn by a list: each a text of its own, in a column wider than "minWidth",
+// left to right inside the list, none running into the next.
+void ExpectCellsInColumns(const std::vector<vxDrawnText>& drawn, vxListWindow* list,
+                          const std::vector<std::string>& cells, float minWidth) {
+    ASSERT_NE(list, nullptr);
     std::vector<vxRectangle> rects;
-    for (const char* cell : cells) {
+    for (const std::string& cell : cells) {
         const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const vxDrawnText& d) { return d.text == cell; });
         ASSERT_TRUE(it != drawn.end()) << cell << " drawn as a cell of its own";
         rects.push_back(it->rect);
     }
-    vxListWindow* list = Widget<vxListWindow>("EmailList");
-    ASSERT_NE(list, nullptr);
     const float right = list->textRect.x + list->textRect.w;
     for (size_t i = 0; i < rects.size(); i++) {
-        EXPECT_GT(rects[i].w, 60.0f) << cells[i];
+        EXPECT_GT(rects[i].w, minWidth) << cells[i];
         EXPECT_LE(rects[i].x + rects[i].w, right + 0.5f) << cells[i];
         if (i > 0) {
             EXPECT_LE(rects[i - 1].x + rects[i - 1].w, rects[i].x) << cells[i - 1] << " stops before " << cells[i];
         }
     }
+}
+
+// The player fills the e-mail list with "sender<tab>subject<tab>date" lines: each cell draws in
+// a column of its own.
+TEST_F(ShippedGuisTest, ThePdasEmailListDrawsSenderSubjectAndDateInColumns) {
+    LoadShipped("pda.gui");
+    gui.SetStateString("listPDAEmail_item_0", "The engine\tWelcome\t01/01/2027");
+    ExpectCellsInColumns(DrawAt(100), Widget<vxListWindow>("EmailList"), {"The engine", "Welcome", "01/01/2027"},
+                         60.0f);
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+// The session fills the main menu's saves with "name<tab>date<tab>time" rows: the name, the date
+// and the time each draw in a column of their own, the date and time wide enough for their text.
+TEST_F(ShippedGuisTest, TheMainMenusSavesListDrawsNameDateAndTimeInColumns) {
+    LoadShipped("mainmenu.gui");
+    gui.SetStateString("loadgame_item_0", "AutoSave__Two_Rooms\t01/01/2027\t10:56am");
+    ExpectCellsInColumns(DrawAt(100), Widget<vxListWindow>("LoadList"),
+                         {"AutoSave__Two_Rooms", "01/01/2027", "10:56am"}, 40.0f);
+    // The menu's games warn of their level images, which the test's files do not hold.
+    for (const std::string& w : testCommon.warnings) {
+        EXPECT_EQ(w.find("LoadList"), std::string::npos) << w;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The shipped main menu's arcade played through the menu itself: clicks at the buttons' places,
-// the games stepping once a draw, and what the player then sees read from the windows: each
-// game to its end screen and on through the buttons after it, each with its own score.
+// The shipped main menu played through the menu itself: clicks at the buttons' places, the
+// arcade's games stepping once a draw, and what the player then sees read from the windows: each
+// game to its end screen and on through the buttons after it, each with its own score; and the
+// question the saves ask before one is written over, and Escape back to the game.
 #include <string>
 
 #include "framework/KeyInput.h"
@@ -72,14 +73,18 @@ protected:
     bool Visible(const char* window) { return Var(window, "visible") == "1"; }
     std::string Text(const char* window) { return Var(window, "text"); }
 
-    // A press and release of the left button with the cursor at (x, y) on the 640 x 480 menu.
-    void Click(float x, float y) {
+    // A press and release of the left button with the cursor at (x, y) on the 640 x 480 menu;
+    // the command text the menu hands the session.
+    std::string Click(float x, float y) {
         menu->SetCursor(x, y);
+        std::string commands;
         for (int down = 1; down >= 0; down--) {
             sysEvent_t ev = {SYSEV_KEY, K_MOUSE1, down, 0, nullptr};
-            menu->HandleEvent(&ev, now);
+            const char* command = menu->HandleEvent(&ev, now);
+            commands += command ? command : "";
         }
         Frames(2);
+        return commands;
     }
     // Draws the menu, which steps the game whose panel is open once a draw.
     void Frames(int count) {
@@ -220,6 +225,61 @@ TEST_F(MainMenuArcadeTest, ZVKCompletesALevelAndBeginsTheNext) {
     Click(170, 469);  // "Continue"
     EXPECT_FALSE(Visible("ZVKMessage"));
     EXPECT_TRUE(game->gameState.running);
+}
+
+// "Save" under a taken name writes nothing and sends the menu a named event: an ordinary save
+// asks whether to write over it, and "Overwrite" sends the forced save; "Cancel" sends nothing.
+// An automatic save's name is refused with a notice. Each answer closes its panel.
+TEST_F(MainMenuArcadeTest, ASaveOfATakenNameAsksBeforeItIsWrittenOver) {
+    Click(320, 420);  // the arcade's "Back"
+    ASSERT_FALSE(Visible("ArcadePanel"));
+    const struct {
+        const char* event;
+        const char* panel;
+        float x, y;  // the answer's button
+        const char* command;
+    } answers[] = {{"saveGameOverwrite", "OverwritePanel", 320, 260, "saveGame 1"},
+                   {"saveGameOverwrite", "OverwritePanel", 320, 320, ""},
+                   {"autosaveOverwriteError", "AutosaveNamePanel", 320, 260, ""}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(std::string(a.event) + " answered at " + std::to_string(a.y));
+        EXPECT_FALSE(Visible(a.panel));
+        menu->HandleNamedEvent(a.event);
+        Frames(1);
+        ASSERT_TRUE(Visible(a.panel));
+        EXPECT_EQ(Click(320, 230), "") << "the panel keeps the menu's buttons below from the click";
+        EXPECT_TRUE(Visible(a.panel));
+        EXPECT_EQ(Click(a.x, a.y), a.command);
+        EXPECT_FALSE(Visible(a.panel));
+    }
+    EXPECT_FALSE(Visible("OverwritePanel"));
+}
+
+// Escape in the menu hands the session "close", which goes back to the game the menu was opened
+// from; with the save-name field focused too, and over an unanswered question about a save,
+// which goes with it.
+TEST_F(MainMenuArcadeTest, EscapeAsksToGoBackToTheGame) {
+    Click(320, 420);  // the arcade's "Back"
+    for (const char* where : {"over the buttons", "in the save-name field", "over the overwrite question"}) {
+        SCOPED_TRACE(where);
+        if (std::string(where) == "in the save-name field") {
+            Click(530, 318);
+        }
+        if (std::string(where) == "over the overwrite question") {
+            menu->HandleNamedEvent("saveGameOverwrite");
+            Frames(1);
+            ASSERT_TRUE(Visible("OverwritePanel"));
+        }
+        std::string commands;
+        for (int down = 1; down >= 0; down--) {
+            sysEvent_t ev = {SYSEV_KEY, K_ESCAPE, down, 0, nullptr};
+            const char* command = menu->HandleEvent(&ev, now);
+            commands += command ? command : "";
+        }
+        EXPECT_EQ(commands, "close");
+        Frames(1);
+        EXPECT_FALSE(Visible("OverwritePanel"));
+    }
 }
 
 }  // namespace
