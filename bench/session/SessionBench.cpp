@@ -236,6 +236,8 @@ const std::string& TwoMinuteDemo() {
             sessionLocal.RunGameTic();
         }
         sessionLocal.numClients = 1;
+        // A demo is written only of a map that has started.
+        sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
         sessionLocal.WriteCmdDemo("demos/bench.cdemo");
         fileSystem = installed;
         game = &noopGame;
