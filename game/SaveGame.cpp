@@ -182,21 +182,10 @@ void vxSaveGame::WriteText(const char* text, int length) {
     }
 }
 
-// None is the empty name, its length alone: most records hold several.
-void vxSaveGame::WriteDecl(const vxDecl* decl) {
-    if (!decl) {
-        WriteInt(0);
-        return;
-    }
-    WriteString(decl->GetName());
-}
+void vxSaveGame::WriteDecl(const vxDecl* decl) { WriteString(decl ? decl->GetName() : ""); }
 
 void vxSaveGame::WriteMaterial(const vxMaterial* material) {
-    if (!material) {
-        WriteInt(0);
-        return;
-    }
-    WriteString(gameLocal->MaterialName(material));
+    WriteString(material ? gameLocal->MaterialName(material) : "");
 }
 
 void vxSaveGame::WriteSkin(const vxDeclSkin* skin) { WriteDecl(skin); }
@@ -209,17 +198,11 @@ void vxSaveGame::WriteModelDef(const vxDeclModelDef* modelDef) { WriteDecl(model
 
 void vxSaveGame::WriteSoundShader(const vxSoundShader* shader) { WriteDecl(shader); }
 
-void vxSaveGame::WriteModel(const vxRenderModel* model) {
-    if (!model) {
-        WriteInt(0);
-        return;
-    }
-    WriteString(model->Name());
-}
+void vxSaveGame::WriteModel(const vxRenderModel* model) { WriteString(model ? model->Name() : ""); }
 
 void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
     if (!gui) {
-        WriteInt(0);
+        WriteString("");
         return;
     }
     WriteString(gui->Name());

@@ -284,12 +284,13 @@ public:
         return true;
     }
     bool ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
-        const uint64_t letters = a1.LetterAt(0);
         const vxEventThunk handler = EventHandler(*ev);
-        if (!handler) {
-            return false;
-        }
-        if (!ev->LettersMatch(1, letters)) {
+        return handler && ProcessEventNow1With(handler, ev, a1);
+    }
+    // ProcessEventNow1 with the handler EventHandler gave for ev, for a caller sending the same
+    // event to many objects of one class.
+    bool ProcessEventNow1With(vxEventThunk handler, const vxEventDef* ev, const vxEventArg& a1) {
+        if (!ev->LettersMatch(1, a1.LetterAt(0))) {
             const vxEventArg* args[] = {&a1};
             return ProcessMismatchedEvent(handler, ev, 1, args);
         }
@@ -297,18 +298,6 @@ public:
         data[0] = a1.value;
         ProcessEventWith(handler, ev, data);
         return true;
-    }
-    // ProcessEventNow1 with the handler EventHandler gave for ev, for a caller sending the same
-    // event to many objects of one class.
-    void ProcessEventNow1With(vxEventThunk handler, const vxEventDef* ev, const vxEventArg& a1) {
-        if (!ev->LettersMatch(1, a1.LetterAt(0))) {
-            const vxEventArg* args[] = {&a1};
-            ProcessMismatchedEvent(handler, ev, 1, args);
-            return;
-        }
-        vxEventWord data[D_EVENT_MAXARGS];
-        data[0] = a1.value;
-        ProcessEventWith(handler, ev, data);
     }
     bool ProcessEventNow2(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2) {
         const uint64_t letters = a1.LetterAt(0) | a2.LetterAt(1);
