@@ -11,6 +11,15 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 
+namespace {
+
+// False for a NaN as well, which the normalization handles.
+bool WithinOneTurn(const vxAngles& a) {
+    return a.pitch >= 0.0f && a.pitch < 360.0f && a.yaw >= 0.0f && a.yaw < 360.0f && a.roll >= 0.0f && a.roll < 360.0f;
+}
+
+}  // namespace
+
 CLASS_DECLARATION(vxPhysics_Base, vxPhysics_Parametric)
 END_CLASS
 
@@ -253,7 +262,10 @@ bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {
         s.localAngles = s.angularMove.GetCurrentValue(t);
     }
     s.localAngles += pathAngles;
-    s.localAngles.Normalize360();
+    // Most movers do not turn: angles already in [0, 360) are what the normalization returns.
+    if (!WithinOneTurn(s.localAngles)) {
+        s.localAngles.Normalize360();
+    }
 
     s.origin = s.localOrigin;
     s.angles = s.localAngles;

@@ -1,5 +1,5 @@
 // Think bits and the active list with the team-master rules, dormancy on a fake clock, and the
-// bind team's physics step when a part is blocked.
+// bind team's physics step: what each member has done around its move, and a blocked part.
 #include <gtest/gtest.h>
 
 #include "game/physics/Physics_Static.h"
@@ -20,10 +20,22 @@ public:
     int restores = 0;
     int time = 0;
 
+    std::vector<std::string>* steps = nullptr;  // the team step's calls, each after name
+    std::string name;
+
     bool Evaluate(int, int endTimeMSec) override {
         evaluations++;
         time = endTimeMSec;
+        Note("evaluate");
         return moves;
+    }
+    void DisableClip() override { Note("disable"); }
+    void EnableClip() override { Note("enable"); }
+    void SaveState() override { Note("save"); }
+    void Note(const char* step) {
+        if (steps) {
+            steps->push_back(name + " " + step);
+        }
     }
     void UpdateTime(int endTimeMSec) override { time = endTimeMSec; }
     vxEntity* GetBlockingEntity() const override { return blocker; }
@@ -172,6 +184,47 @@ TEST_F(EntityThinkTest, ABlockedSecondPartRestoresTheFirstAndSkipsTheThird) {
     EXPECT_FALSE(parts[1]->RunPhysics());
     for (int i = 0; i < 3; i++) {
         parts[i]->ReplacePhysicsObject(nullptr);
+    }
+}
+
+// Every member, a lone entity too, is hidden from what the move sets off and has its state kept
+// before it moves, and is shown again after: the enable also shows a model hidden before the
+// frame. A member solid for its team is neither hidden nor shown.
+TEST_F(EntityThinkTest, EachMemberIsHiddenAndSavedBeforeTheMoveAndShownAfter) {
+    const struct {
+        int members;
+        bool solidSecond;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {1, false, {"lift disable", "lift save", "lift evaluate", "lift enable"}},
+        {2,
+         false,
+         {"lift disable", "lift save", "cage disable", "cage save", "lift evaluate", "cage evaluate", "lift enable",
+          "cage enable"}},
+        {2, true, {"lift disable", "lift save", "cage save", "lift evaluate", "cage evaluate", "lift enable"}},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string n = std::to_string(k++);
+        vxSpawnTestEntity* parts[2] = {Spawn(("lift" + n).c_str()), Spawn(("cage" + n).c_str())};
+        std::vector<std::string> steps;
+        for (int i = 0; i < c.members; i++) {
+            physics[i].moves = true;
+            physics[i].steps = &steps;
+            physics[i].name = i == 0 ? "lift" : "cage";
+            Install(parts[i], i);
+        }
+        if (c.members == 2) {
+            parts[1]->JoinAfter(parts[0], parts[0]);
+            parts[1]->entityFlags.solidForTeam = c.solidSecond;
+        }
+        parts[0]->SetActivityFlags(THINK_PHYSICS);
+        EXPECT_TRUE(parts[0]->RunPhysics());
+        EXPECT_EQ(steps, c.steps) << c.members << " " << c.solidSecond;
+        for (int i = 0; i < c.members; i++) {
+            physics[i].steps = nullptr;
+            parts[i]->ReplacePhysicsObject(nullptr);
+        }
     }
 }
 

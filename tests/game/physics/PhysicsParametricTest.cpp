@@ -192,6 +192,32 @@ TEST_F(PhysicsParametricTest, ABaseOnlyMotionRestsAtOnce) {
     EXPECT_TRUE(mover->MotionFinished());
 }
 
+// Angles within one turn come through as they are; any component outside it, on either side,
+// is normalized, and only that one changes.
+TEST_F(PhysicsParametricTest, AnglesOutsideOneTurnAreNormalized) {
+    struct vxTurnCase {
+        vxAngles base;
+        vxAngles expected;
+    };
+    const vxTurnCase cases[] = {
+        {vxAngles(10, 20, 30), vxAngles(10, 20, 30)},
+        {vxAngles(-90, 20, 30), vxAngles(270, 20, 30)},
+        {vxAngles(10, 370, 30), vxAngles(10, 10, 30)},
+        {vxAngles(10, 20, 360), vxAngles(10, 20, 0)},
+        {vxAngles(0, 359.5f, -0.5f), vxAngles(0, 359.5f, 359.5f)},
+        {vxAngles(-720, 0, 0), vxAngles(0, 0, 0)},
+    };
+    for (const vxTurnCase& c : cases) {
+        mover->SetAngularExtrapolation(EXTRAP_BASE_ONLY, 0, 0, c.base, vxAngles(0, 0, 0), vxAngles(0, 0, 0));
+        Frame(1016);
+        vxAngles local;
+        mover->GetLocalAngles(local);
+        EXPECT_EQ(local.pitch, c.expected.pitch) << c.base.pitch;
+        EXPECT_EQ(local.yaw, c.expected.yaw) << c.base.yaw;
+        EXPECT_EQ(local.roll, c.expected.roll) << c.base.roll;
+    }
+}
+
 TEST_F(PhysicsParametricTest, EndTimesOfEveryMotion) {
     const vxVec3 z(0, 0, 0);
     const vxAngles za(0, 0, 0);
