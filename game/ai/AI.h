@@ -149,9 +149,11 @@ struct vxPredictedMoveTrace {
 };
 
 // Traces the entity's clip model from start to end, through the navigation's areas when there is
-// one; true when it filled the prediction with a stop event.
+// one; true when it filled the prediction with a stop event. A sweep without navigation is kept
+// in the cache when one is given.
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction,
+                        vxClipTraceCache* sweepCache = nullptr);
 
 // Two actors this far apart in x or less stand in one x plane.
 const float SAME_PLANE_GAP = 20.0f;
@@ -367,9 +369,11 @@ public:
                                         const vxVec3& startPos, const vxVec3& seekPos, vxAvoidancePath& path);
 
     // Walks or slides the entity from start with the velocity for the total time in frames of
-    // frameTime ms; true when one of the stop events ended it.
+    // frameTime ms; true when one of the stop events ended it. The first sweep is kept in the
+    // cache when one is given, for a caller that predicts the same move again.
     static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
-                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction);
+                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
+                            vxClipTraceCache* firstSweep = nullptr);
 
     // "listMonsters"
     static void ListMonsters_f(const vxCmdArgs& args);
@@ -686,6 +690,9 @@ protected:
     // the clip world changes; not saved.
     vxClipTraceCache enemySightTrace;
     vxClipTraceCache enemyFloorTrace;
+    // The first sweep of the step the wander direction is tried with, asked again every frame
+    // while the monster keeps that direction; not saved.
+    vxClipTraceCache wanderStepTrace;
     // The touch-of-death key as of the spawn arguments' last change; not saved.
     bool HasTouchOfDeath();
     uint64_t touchOfDeathChange = UINT64_MAX;

@@ -47,14 +47,19 @@ vxVec3 ClipAgainst(const vxVec3& v, const vxVec3& normal) {
 }  // namespace
 
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction) {
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction, vxClipTraceCache* sweepCache) {
     trace.fraction = 0.0f;
     trace.endPos = start;
     trace.normal = vxVec3(0, 0, 0);
     trace.blockingEntity = nullptr;
     vxTraceResult tr;
     if (!aas || !aas->GetSettings()) {
-        gameLocal->clip.Translation(tr, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS, ent);
+        if (sweepCache) {
+            tr = gameLocal->clip.CachedTranslation(*sweepCache, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS,
+                                                   ent);
+        } else {
+            gameLocal->clip.Translation(tr, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS, ent);
+        }
         trace.fraction = tr.fraction;
         trace.endPos = tr.endpos;
         trace.normal = tr.c.normal;
@@ -107,7 +112,8 @@ bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& sta
 }
 
 bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
-                       int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction) {
+                       int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
+                       vxClipTraceCache* firstSweep) {
     const vxAASSettings* settings = aas ? aas->GetSettings() : nullptr;
     const vxVec3 gravity = settings ? settings->gravity : gameLocal->GetGravity();
     const vxVec3 gravityDir = settings ? settings->gravityDir : vxVec3(0, 0, -1);
@@ -147,7 +153,9 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
             vxVec3 lastEnd = curStart;
             vxVec3 stepUp(0, 0, 0);
             for (int step = 0; step < MAX_STEPS; step++) {
-                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction)) {
+                vxClipTraceCache* sweepCache = frame == 0 && slide == 0 && step == 0 ? firstSweep : nullptr;
+                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction,
+                                       sweepCache)) {
                     return true;
                 }
                 if (step) {

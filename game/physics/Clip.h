@@ -20,9 +20,13 @@ const int MAX_GATHER = 4096;  // clip models one trace gathering returns at most
 // One sweep of the clip world kept with its answer, for a caller that asks the same again. The
 // answer is given back while the clip models' change count stands and every argument is the
 // same, bit for bit; an answer that went through a render model, which follows its animation, is
-// never kept. Owned by its caller; empty as constructed.
+// never kept. A sweep against at most one clip model has no order of equal hits to keep, so its
+// answer stands through models linked again in place too, while the placement count stands.
+// Owned by its caller; empty as constructed.
 struct vxClipTraceCache {
     uint64_t changeCount = 0;  // 0 while nothing is kept; the count starts at 1
+    uint64_t placementCount = 0;
+    bool anyOrder = false;  // no order of the gathered models could change the answer
     const vxClip* clip = nullptr;
     const vxCollisionModelManager* manager = nullptr;
     vxVec3 start;
@@ -128,6 +132,8 @@ private:
     // Translation past the huge-move refusal, with the swept shape and the pass owner known.
     bool TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
                         const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity, const vxEntity* passOwner);
+    // Whether the last TranslateShape's answer holds for any order of the models it gathered.
+    bool SweptAnyOrder() const;
     void LoadDefaultClipModel();
     vxClipSector* CreateClipSectors_r(int depth, const vxBounds& bounds, vxVec3& maxSector);
     void ClipModelsTouchingBounds_r(const vxClipSector* node, const vxBounds& box, int contentMask, vxClipModel** list,
@@ -150,6 +156,8 @@ private:
     mutable int touchCount;
     // Scratch of the queries and EntitiesTouchingBounds; queries never nest.
     mutable vxClipModel* gathered[MAX_GATHER];
+    // The models the last TranslateShape gathered, the first of gathered; 0 when the world stopped it.
+    int numShapeGathered = 0;
 };
 
 #endif

@@ -18,6 +18,7 @@
 const vxVec3 vec3_boxEpsilon(1.0f, 1.0f, 1.0f);
 
 uint64_t vxClipModel::changeCount = 1;
+uint64_t vxClipModel::placementCount = 1;
 
 // ---- link pool ----
 
@@ -411,8 +412,8 @@ void vxClipModel::Relink(vxClip& clp) {
     if (!entity) {
         return;
     }
-    // Even a link into the same leaves changes their order, and so which of two equal hits wins.
-    NoteWorldChange();
+    // A model unlinked before and after shows no query anything new: only the unlink and the
+    // link move the count.
     Unlink();
     if (bounds.IsCleared()) {
         return;
@@ -436,11 +437,95 @@ void vxClipModel::Relink(vxClip& clp) {
     if (!clp.Sectors()) {
         return;
     }
+    // Even a link into the same leaves changes their order, and so which of two equal hits wins.
+    NoteWorldChange();
     LinkSectors_r(clp.Sectors(), absBounds);
+}
+
+namespace {
+
+// Bit for bit, as the stored values are what a link again would store.
+bool SameBits(const float* a, const float* b, int n) {
+    int diff = 0;
+    for (int i = 0; i < n; i++) {
+        diff |= FloatBits(a[i]) ^ FloatBits(b[i]);
+    }
+    return diff == 0;
+}
+
+bool SameBits(const vxVec3& a, const vxVec3& b) { return SameBits(&a.x, &b.x, 3); }
+
+bool SameBits(const vxMat3& a, const vxMat3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+bool SameBits(const vxBounds& a, const vxBounds& b) { return SameBits(a[0], b[0]) && SameBits(a[1], b[1]); }
+
+}  // namespace
+
+// A model linked again with nothing changed lands in the same leaves with the same fields; only
+// its links go to the front of their sectors' lists, which is done here without the tree walk
+// and the pool. An actor's hit model is linked so every frame, moved or not.
+bool vxClipModel::LinkedInPlace(const vxClip& clp, const vxEntity* ent, int newId, const vxVec3& newOrigin,
+                                const vxMat3& newAxis, int newRenderModelHandle) {
+    if (!clipLinks || !ent || ent != entity || newId != clipNum || !SameBits(newOrigin, origin) ||
+        !SameBits(newAxis, axis)) {
+        return false;
+    }
+    // The links must be into this clip world's tree.
+    const vxClipSector* sectors = clp.Sectors();
+    if (!sectors || clipLinks->sector < sectors || clipLinks->sector >= sectors + clp.NumSectors()) {
+        return false;
+    }
+    if (newRenderModelHandle != -1) {
+        if (newRenderModelHandle != renderModelHandle) {
+            return false;
+        }
+        if (gameRenderWorld) {
+            const renderEntity_t* renderEntity = gameRenderWorld->GetRenderEntity(newRenderModelHandle);
+            if (renderEntity && !SameBits(renderEntity->bounds, bounds)) {
+                return false;
+            }
+        }
+    }
+    // The bounds may have changed while linked: the links follow the bounds a link would compute.
+    vxBounds newAbsBounds;
+    if (axis.Compare(mat3Identity)) {
+        newAbsBounds[0] = bounds[0] + origin;
+        newAbsBounds[1] = bounds[1] + origin;
+    } else {
+        newAbsBounds.FromTransformedBounds(bounds, origin, axis);
+    }
+    newAbsBounds[0] -= vec3_boxEpsilon;
+    newAbsBounds[1] += vec3_boxEpsilon;
+    if (!SameBits(newAbsBounds, absBounds)) {
+        return false;
+    }
+    for (vxClipLink* link = clipLinks; link; link = link->nextLink) {
+        if (!link->prevInSector) {
+            continue;
+        }
+        link->prevInSector->nextInSector = link->nextInSector;
+        if (link->nextInSector) {
+            link->nextInSector->prevInSector = link->prevInSector;
+        }
+        vxClipSector* sector = link->sector;
+        link->prevInSector = nullptr;
+        link->nextInSector = sector->clipLinks;
+        sector->clipLinks->prevInSector = link;
+        sector->clipLinks = link;
+    }
+    // Which of two equal hits wins follows the order; nothing else a query answers changed.
+    changeCount++;
+    ReportEntityBounds(entity);
+    return true;
 }
 
 void vxClipModel::Link(vxClip& clp, vxEntity* ent, int newId, const vxVec3& newOrigin, const vxMat3& newAxis,
                        int newRenderModelHandle) {
+    if (LinkedInPlace(clp, ent, newId, newOrigin, newAxis, newRenderModelHandle)) {
+        return;
+    }
     SetEntity(ent);
     clipNum = newId;
     origin = newOrigin;

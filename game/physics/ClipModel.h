@@ -140,7 +140,14 @@ public:
     // A query's answer stays right while the count stands, except through render models, which
     // follow their animation.
     static uint64_t ChangeCount() { return changeCount; }
-    static void NoteWorldChange() { changeCount++; }
+    // Moves with the change count on every change but a model linked again where it was, which
+    // only moves its links to the front of their sectors' lists. An answer that no order of the
+    // gathered models could change stays right while this count stands.
+    static uint64_t PlacementCount() { return placementCount; }
+    static void NoteWorldChange() {
+        changeCount++;
+        placementCount++;
+    }
 
 private:
     friend class vxClip;
@@ -164,13 +171,16 @@ private:
     int touchCount;  // the clip world's mark of its last gathering; no query's answer
 
     static uint64_t changeCount;
+    static uint64_t placementCount;
 
     void NoteChangeIfLinked() {
         if (clipLinks) {
-            changeCount++;
+            NoteWorldChange();
         }
     }
     void Init();
+    bool LinkedInPlace(const vxClip& clp, const vxEntity* ent, int newId, const vxVec3& newOrigin,
+                       const vxMat3& newAxis, int newRenderModelHandle);
     void LinkSectors_r(vxClipSector* node, const vxBounds& linkBounds);
     void FreeHeldTraceModel();
 };

@@ -164,6 +164,7 @@ bool vxClip::Translation(vxTraceResult& results, const vxVec3& start, const vxVe
 bool vxClip::TranslateShape(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
                             const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity,
                             const vxEntity* passOwner) {
+    numShapeGathered = 0;
     if (!passEntity || passEntity->entityNumber != ENTITYNUM_WORLD) {
         numTranslations++;
         collisionModelManager->Translation(&results, start, end, trm, trmAxis, contentMask, 0, zeroVec3, mat3Identity);
@@ -187,6 +188,7 @@ bool vxClip::TranslateShape(vxTraceResult& results, const vxVec3& start, const v
         radius = trm->bounds.GetRadius();
     }
     const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, passOwner, gathered);
+    numShapeGathered = num;
     TranslateAgainst(results, num, start, end, trm, trmAxis, radius, contentMask);
     return results.fraction < 1.0f;
 }
@@ -211,6 +213,18 @@ bool SameBits(const vxMat3& a, const vxMat3& b) {
 
 }  // namespace
 
+bool vxClip::SweptAnyOrder() const {
+    // A full gathering may have left models out by their order.
+    if (numShapeGathered >= MAX_GATHER) {
+        return false;
+    }
+    int swept = 0;
+    for (int i = 0; i < numShapeGathered; i++) {
+        swept += gathered[i] ? 1 : 0;
+    }
+    return swept <= 1;
+}
+
 const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vxVec3& start, const vxVec3& end,
                                                const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
                                                const vxEntity* passEntity) {
@@ -221,9 +235,11 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
         return cache.results;
     }
     const vxTraceModel* trm = TraceModelForClipModel(mdl);
-    const bool sameSweep = cache.changeCount == vxClipModel::ChangeCount() && cache.clip == this &&
-                           cache.manager == collisionModelManager && cache.trm == trm &&
-                           cache.contentMask == contentMask && cache.passEntity == passEntity &&
+    const bool unchanged =
+        cache.changeCount == vxClipModel::ChangeCount() ||
+        (cache.changeCount && cache.anyOrder && cache.placementCount == vxClipModel::PlacementCount());
+    const bool sameSweep = unchanged && cache.clip == this && cache.manager == collisionModelManager &&
+                           cache.trm == trm && cache.contentMask == contentMask && cache.passEntity == passEntity &&
                            SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis);
     const vxEntity* passOwner = PassOwner(passEntity);
     if (sameSweep && cache.passOwner == passOwner) {
@@ -233,6 +249,8 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
     TranslateShape(cache.results, start, end, trm, trmAxis, contentMask, passEntity, passOwner);
     // Kept only when no render model answered.
     cache.changeCount = numRenderModelTraces == renderModelTraces ? vxClipModel::ChangeCount() : 0;
+    cache.placementCount = vxClipModel::PlacementCount();
+    cache.anyOrder = SweptAnyOrder();
     cache.clip = this;
     cache.manager = collisionModelManager;
     cache.start = start;

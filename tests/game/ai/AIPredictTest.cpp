@@ -2,6 +2,9 @@
 // wall that stops or slides the move.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/geometry/TraceModel.h"
 #include "game/ai/AI.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
@@ -9,16 +12,20 @@
 
 namespace {
 
-// Nothing but a wall of solid across x = 50 when set.
+// Nothing but a wall of solid across x = 50 when set; any other model is a wall across its
+// origin's x less 8, 16 units wide in y.
 class vxWallWorld : public vxEmptyCollisionWorld {
 public:
     bool wall = false;
+    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 1; }
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
                      const vxMat3& axis, int mask, vxCollisionModelHandle model, const vxVec3& origin,
                      const vxMat3& modelAxis) override {
         vxEmptyCollisionWorld::Translation(results, start, end, trm, axis, mask, model, origin, modelAxis);
-        if (wall && model == 0 && (mask & 1) && start.x <= 50.0f && end.x > 50.0f) {
-            results->fraction = (50.0f - start.x) / (end.x - start.x);
+        const bool walled = model == 0 ? wall : std::fabs(start.y - origin.y) < 8.0f;
+        const float x = model == 0 ? 50.0f : origin.x - 8.0f;
+        if (walled && (mask & 1) && start.x <= x && end.x > x) {
+            results->fraction = (x - start.x) / (end.x - start.x);
             results->endpos = start + (end - start) * results->fraction;
             results->c.normal = vxVec3(-1, 0, 0);
             results->c.contents = 1;
@@ -83,6 +90,58 @@ TEST_F(AIPredictTest, AWallStopsOrSlidesTheMove) {
     EXPECT_LE(slid.endPos.x, 50.0f);
     EXPECT_GT(slid.endPos.y, 39.0f) << "along the wall";
     EXPECT_NEAR(slid.endVelocity.x, 0.0f, 0.2f);
+}
+
+// A prediction that keeps its first sweep answers as one that sweeps anew, and sweeps again
+// once a clip model came, moved or went.
+TEST_F(AIPredictTest, AKeptFirstSweepAnswersAsANewOne) {
+    game.gravity = vxVec3(0, 0, 0);
+    vxEntity* crate = SpawnClass("vxCombatNode", vxDict());
+    vxTraceModel trm;
+    trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    vxClipModel box(trm);
+    box.SetContents(CONTENTS_SOLID);
+    struct Scene {
+        vxClip* clip;
+        vxEntity* crate;
+        vxClipModel* box;
+    } scene{&game.clip, crate, &box};
+    const struct {
+        const char* what;
+        void (*change)(Scene& s);
+        bool reused;
+        bool blocked;
+    } steps[] = {
+        {"a clear way", [](Scene&) {}, false, false},
+        {"asked again", [](Scene&) {}, true, false},
+        {"a crate in the way", [](Scene& s) { s.box->Link(*s.clip, s.crate, 0, vxVec3(60, 0, 0), mat3Identity); },
+         false, true},
+        {"asked again, blocked", [](Scene&) {}, true, true},
+        {"the crate moved aside", [](Scene& s) { s.box->Link(*s.clip, s.crate, 0, vxVec3(60, 200, 0), mat3Identity); },
+         false, false},
+        {"the crate gone", [](Scene& s) { s.box->Unlink(); }, false, false},
+    };
+    vxClipTraceCache cache;
+    for (const auto& step : steps) {
+        step.change(scene);
+        const auto predict = [this](vxClipTraceCache* kept, vxMovePrediction& p, int& sweeps) {
+            const int before = game.clip.numTranslations;
+            const bool stopped = vxAI::PredictPath(nullptr, nullptr, vxVec3(0, 0, 0), vxVec3(100, 0, 0), 1000, 1000,
+                                                   STOP_BLOCKED, p, kept);
+            sweeps = game.clip.numTranslations - before;
+            return stopped;
+        };
+        vxMovePrediction kept;
+        vxMovePrediction fresh;
+        int keptSweeps = 0;
+        int freshSweeps = 0;
+        EXPECT_EQ(predict(&cache, kept, keptSweeps), predict(nullptr, fresh, freshSweeps)) << step.what;
+        EXPECT_EQ(kept.endPos, fresh.endPos) << step.what;
+        EXPECT_EQ(kept.endEvent, fresh.endEvent) << step.what;
+        EXPECT_EQ(kept.endEvent == STOP_BLOCKED, step.blocked) << step.what;
+        EXPECT_EQ(kept.blockingEntity, fresh.blockingEntity) << step.what;
+        EXPECT_EQ(keptSweeps < freshSweeps, step.reused) << step.what;
+    }
 }
 
 }  // namespace

@@ -474,4 +474,76 @@ TEST_F(ClipQueriesTest, AKeptSweepAnswersAsANewSweepAfterEveryChange) {
     }
 }
 
+// A model linked again where it stands goes to the front of its sectors' lists, which decides
+// between equal hits: a kept sweep against two such models is swept again and answers as a new
+// one, while a sweep against at most one is reused through every link in place and only then.
+TEST_F(ClipQueriesTest, AKeptSweepOfOneModelOutlastsLinksInPlace) {
+    vxEntity* actor = SpawnEntity(5, "actor");
+    vxEntity* left = SpawnEntity(6, "left");
+    vxEntity* right = SpawnEntity(7, "right");
+    vxEntity* far = SpawnEntity(8, "far");
+    const vxVec3 start(0, -200, 32);
+    const vxVec3 end(0, -120, 32);
+    vxClipModel* actorBox = LinkedBox(actor, start, 8);
+    // In one place, so in the same sectors: both are hit at the same fraction.
+    vxClipModel* leftBox = LinkedBox(left, vxVec3(0, -160, 32), 4, 1);
+    vxClipModel* rightBox = LinkedBox(right, vxVec3(0, -160, 32), 4, 2);
+    vxClipModel* farBox = LinkedBox(far, vxVec3(0, 100, 32), 4, 3);
+    for (vxClipModel* cm : {leftBox, rightBox, farBox}) {
+        cm->SetContents(CONTENTS_SOLID);
+    }
+    const auto inPlace = [this](vxClipModel* cm) {
+        cm->Link(game.clip, cm->GetEntity(), cm->GetId(), cm->GetOrigin(), cm->GetAxis());
+    };
+    const auto sweep = [&](vxClipTraceCache& cache, bool& reused) {
+        const int sweeps = game.clip.numTranslations;
+        const vxTraceResult kept =
+            game.clip.CachedTranslation(cache, start, end, actorBox, mat3Identity, CONTENTS_SOLID, actor);
+        reused = game.clip.numTranslations == sweeps;
+        vxTraceResult fresh;
+        game.clip.Translation(fresh, start, end, actorBox, mat3Identity, CONTENTS_SOLID, actor);
+        ExpectSameAnswer(kept, fresh, "kept against new");
+        return kept;
+    };
+
+    // Two equal hits: the one first in the lists wins, and a link in place turns that round.
+    vxClipTraceCache both;
+    bool reused = false;
+    EXPECT_EQ(sweep(both, reused).c.entityNum, 7);
+    EXPECT_FALSE(reused);
+    EXPECT_EQ(sweep(both, reused).c.entityNum, 7);
+    EXPECT_TRUE(reused);
+    inPlace(leftBox);
+    EXPECT_EQ(sweep(both, reused).c.entityNum, 6);
+    EXPECT_FALSE(reused) << "two gathered models: the order may decide";
+
+    // One model in the way: the order of the others cannot change its answer.
+    rightBox->Unlink();
+    vxClipTraceCache one;
+    EXPECT_EQ(sweep(one, reused).c.entityNum, 6);
+    EXPECT_FALSE(reused);
+    const struct {
+        const char* what;
+        vxClipModel* model;
+        bool moved;
+    } steps[] = {
+        {"the far model linked in place", farBox, false},
+        {"the hit model linked in place", leftBox, false},
+        {"the actor linked in place", actorBox, false},
+        {"the far model moved", farBox, true},
+    };
+    for (const auto& step : steps) {
+        const uint64_t placements = vxClipModel::PlacementCount();
+        if (step.moved) {
+            step.model->Link(game.clip, step.model->GetEntity(), step.model->GetId(),
+                             step.model->GetOrigin() + vxVec3(0, 8, 0), mat3Identity);
+        } else {
+            inPlace(step.model);
+        }
+        EXPECT_EQ(vxClipModel::PlacementCount() != placements, step.moved) << step.what;
+        EXPECT_EQ(sweep(one, reused).c.entityNum, 6) << step.what;
+        EXPECT_EQ(reused, !step.moved) << step.what;
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Angles.h"
@@ -268,6 +269,82 @@ TEST_F(ClipWorldTest, LinkingRules) {
     moved->SetPosition(vxVec3(50, 0, 0), mat3Identity);
     EXPECT_FALSE(moved->IsLinked());
     EXPECT_EQ(moved->GetOrigin(), vxVec3(50, 0, 0));
+}
+
+// A model linked again where it stands leaves every sector's list as an unlink and a link
+// would: at the front of each of its sectors, the others in their order. Its bounds changed
+// while linked take it through the full link; without a tree a link changes no count.
+TEST_F(ClipWorldTest, LinkingAgainInPlaceOrdersTheListsAsANewLink) {
+    LoadBoxWorld(vxVec3(-1024, -1024, -1024), vxVec3(1024, 1024, 1024));
+    vxEntity* ent = SpawnEntity(1, "box");
+    // Overlapping boxes across the splits through the origin.
+    const vxVec3 origins[] = {vxVec3(0, 0, 0), vxVec3(10, 5, 0), vxVec3(-12, 3, 4), vxVec3(6, -9, -2)};
+    const auto lists = [this]() {
+        std::vector<std::vector<const vxClipModel*>> out;
+        for (int i = 0; i < game.clip.NumSectors(); i++) {
+            std::vector<const vxClipModel*> list;
+            for (const vxClipLink* l = game.clip.Sectors()[i].clipLinks; l; l = l->nextInSector) {
+                list.push_back(l->clipModel);
+            }
+            out.push_back(list);
+        }
+        return out;
+    };
+    for (const vxVec3& o : origins) {
+        AddBox(ent, o, 30);
+    }
+    // The same start each time: linked in turn, the last at the front.
+    const auto restart = [&]() {
+        for (const auto& cm : models) {
+            cm->Unlink();
+        }
+        for (const auto& cm : models) {
+            cm->Link(game.clip, ent, 0, cm->GetOrigin(), mat3Identity);
+        }
+        return lists();
+    };
+    for (int pick = 0; pick < 4; pick++) {
+        vxClipModel* cm = models[pick].get();
+        const auto start = restart();
+        const int links = NumLinks(cm);
+        const uint64_t changes = vxClipModel::ChangeCount();
+        const uint64_t placements = vxClipModel::PlacementCount();
+        cm->Link(game.clip, ent, 0, origins[pick], mat3Identity);
+        EXPECT_GT(vxClipModel::ChangeCount(), changes) << pick;
+        EXPECT_EQ(vxClipModel::PlacementCount(), placements) << pick;
+        EXPECT_EQ(NumLinks(cm), links) << pick;
+        const auto inPlace = lists();
+        // The long way from the same start.
+        ASSERT_EQ(restart(), start) << pick;
+        cm->Unlink();
+        cm->Link(game.clip, ent, 0, origins[pick], mat3Identity);
+        EXPECT_EQ(inPlace, lists()) << pick;
+        // Only the last linked is at the front of all its lists already.
+        EXPECT_EQ(inPlace == start, pick == 3) << pick;
+    }
+
+    // Bounds changed under a linked model: the link follows them.
+    vxClipModel* grown = models[0].get();
+    vxClipModelTestAccess::SetBounds(*grown, vxBounds(vxVec3(-300, -300, -300), vxVec3(300, 300, 300)));
+    const int small = NumLinks(grown);
+    const uint64_t placements = vxClipModel::PlacementCount();
+    grown->Link(game.clip, ent, 0, grown->GetOrigin(), mat3Identity);
+    EXPECT_GT(NumLinks(grown), small);
+    EXPECT_GT(vxClipModel::PlacementCount(), placements);
+    vxClipModel* list[8];
+    EXPECT_EQ(
+        game.clip.ClipModelsTouchingBounds(vxBounds(vxVec3(250, 250, 250), vxVec3(260, 260, 260)), MASK_ALL, list, 8),
+        1);
+
+    // No tree: the model stays unlinked, and nothing a query sees changed.
+    game.clip.Shutdown();
+    const uint64_t changes = vxClipModel::ChangeCount();
+    const uint64_t placed = vxClipModel::PlacementCount();
+    grown->Link(game.clip, ent, 0, vxVec3(5, 0, 0), mat3Identity);
+    EXPECT_FALSE(grown->IsLinked());
+    EXPECT_EQ(vxClipModel::ChangeCount(), changes);
+    EXPECT_EQ(vxClipModel::PlacementCount(), placed);
+    game.clip.Init();
 }
 
 TEST_F(ClipWorldTest, RelinkingReusesThePool) {
