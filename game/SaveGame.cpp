@@ -142,20 +142,18 @@ void vxSaveGame::WriteWinding(const vxWinding& winding) {
     }
 }
 
-void vxSaveGame::WriteObject(const vxClass* obj) {
+int vxSaveGame::ObjectIndex(const vxClass* obj) const {
     // None is always the table's first entry; most references are none.
     if (obj == nullptr) {
-        WriteInt(0);
-        return;
+        return 0;
     }
     const int index = FindObject(obj);
     if (index < 0) {
         // The reference comes back as none: say so where it is lost.
         gameLocal->PrintWarning("vxSaveGame::WriteObject - WriteObject FindIndex failed (%s)", obj->ClassName());
-        WriteInt(0);
-        return;
+        return 0;
     }
-    WriteInt(index);
+    return index;
 }
 
 void vxSaveGame::WriteStaticObject(const vxClass& obj) { obj.GetType()->RunSaveChain(&obj, this); }
@@ -182,10 +180,21 @@ void vxSaveGame::WriteText(const char* text, int length) {
     }
 }
 
-void vxSaveGame::WriteDecl(const vxDecl* decl) { WriteString(decl ? decl->GetName() : ""); }
+// None is the empty name, its length alone: most records hold several.
+void vxSaveGame::WriteDecl(const vxDecl* decl) {
+    if (!decl) {
+        WriteInt(0);
+        return;
+    }
+    WriteString(decl->GetName());
+}
 
 void vxSaveGame::WriteMaterial(const vxMaterial* material) {
-    WriteString(material ? gameLocal->MaterialName(material) : "");
+    if (!material) {
+        WriteInt(0);
+        return;
+    }
+    WriteString(gameLocal->MaterialName(material));
 }
 
 void vxSaveGame::WriteSkin(const vxDeclSkin* skin) { WriteDecl(skin); }
@@ -198,11 +207,17 @@ void vxSaveGame::WriteModelDef(const vxDeclModelDef* modelDef) { WriteDecl(model
 
 void vxSaveGame::WriteSoundShader(const vxSoundShader* shader) { WriteDecl(shader); }
 
-void vxSaveGame::WriteModel(const vxRenderModel* model) { WriteString(model ? model->Name() : ""); }
+void vxSaveGame::WriteModel(const vxRenderModel* model) {
+    if (!model) {
+        WriteInt(0);
+        return;
+    }
+    WriteString(model->Name());
+}
 
 void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
     if (!gui) {
-        WriteString("");
+        WriteInt(0);
         return;
     }
     WriteString(gui->Name());
@@ -592,7 +607,7 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
         return;
     }
     // Every pair takes at least two empty strings.
-    if (num > Remaining() / 8) {
+    if (num > SMALL_COUNT && num > Remaining() / 8) {
         Error("vxRestoreGame::ReadDict: invalid pair count %d", num);
     }
     dict.Clear();
@@ -611,56 +626,55 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
 
 void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    material = name[0] != '\0' ? gameLocal->FindMaterial(name) : nullptr;
+    const char* name = ReadLookupName(buffer);
+    material = name ? gameLocal->FindMaterial(name) : nullptr;
 }
 
 void vxRestoreGame::ReadSkin(const vxDeclSkin*& skin) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    skin = name[0] != '\0' && declManager ? declManager->FindSkin(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer);
+    skin = name && declManager ? declManager->FindSkin(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    particle = name[0] != '\0' && declManager
+    const char* name = ReadLookupName(buffer);
+    particle = name && declManager
                    ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name, true))
                    : nullptr;
 }
 
 void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    fx = name[0] != '\0' && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true))
-                                        : nullptr;
+    const char* name = ReadLookupName(buffer);
+    fx = name && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true)) : nullptr;
 }
 
 void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    modelDef = name[0] != '\0' && declManager
+    const char* name = ReadLookupName(buffer);
+    modelDef = name && declManager
                    ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name, false))
                    : nullptr;
 }
 
 void vxRestoreGame::ReadSoundShader(const vxSoundShader*& shader) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    shader = name[0] != '\0' && declManager ? declManager->FindSoundShader(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer);
+    shader = name && declManager ? declManager->FindSoundShader(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadModel(vxRenderModel*& model) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    model = name[0] != '\0' && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
+    const char* name = ReadLookupName(buffer);
+    model = name && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
 }
 
 void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
+    const char* name = ReadLookupName(buffer);
     gui = nullptr;
-    if (name[0] == '\0') {
+    if (!name) {
         return;
     }
     bool unique;

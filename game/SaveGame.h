@@ -98,7 +98,10 @@ public:
     }
 
     // References.
-    void WriteObject(const vxClass* obj);
+    void WriteObject(const vxClass* obj) { WriteInt(ObjectIndex(obj)); }
+    // What WriteObject stores for an object, for a run of values that holds a reference: its
+    // table index, 0 for none or for an object outside the table (with a warning).
+    int ObjectIndex(const vxClass* obj) const;
     // An object embedded by value: its class chain, where its owner writes it.
     void WriteStaticObject(const vxClass& obj);
     // -1 for none.
@@ -243,6 +246,9 @@ public:
     vxClass* GetObject(int index) const { return objects[index]; }
     // Bytes left in the file: readers bound the counts they read by it.
     int Remaining();
+    // A count up to this needs no asking of the file what is left: what it makes is small, and a
+    // file that ends inside its items ends the load where they are read.
+    static const int SMALL_COUNT = 64;
 
 private:
     // A string read whole: names and keys are short, so most need no heap block of their own.
@@ -258,6 +264,17 @@ private:
     };
     // The next string, terminated, in the buffer.
     const char* ReadName(TextBuffer& buffer);
+    // The next name of something to look up, or null for none: most are the empty name, whose
+    // length is all there is to read.
+    const char* ReadLookupName(TextBuffer& buffer) {
+        int len;
+        ReadInt(len);
+        if (len == 0) {
+            return nullptr;
+        }
+        const char* name = ReadNameText(buffer, len);
+        return name[0] != '\0' ? name : nullptr;
+    }
     // The rest of ReadName for a text of len characters.
     const char* ReadNameText(TextBuffer& buffer, int len);
     void CheckRead(int got, int wanted) {

@@ -34,6 +34,11 @@ public:
         bytes[used] = value ? 1 : 0;
         used++;
     }
+    void WriteByte(unsigned char value) {
+        MakeRoom(1);
+        bytes[used] = value;
+        used++;
+    }
     void WriteFloats(const float* values, int count) {
         for (int i = 0; i < count; i++) {
             WriteFloat(values[i]);
@@ -77,6 +82,9 @@ private:
 // file that ends inside it ends the load as a value read there would.
 class vxRestoreRun {
 public:
+    // The most one run reads.
+    static const int RUN_BYTES = 256;
+
     vxRestoreRun(vxRestoreGame* savefile, int runBytes) {
         VX_ASSERT(runBytes > 0 && runBytes <= RUN_BYTES);
         savefile->Read(bytes, runBytes);
@@ -100,6 +108,10 @@ public:
         VX_ASSERT(end - next >= 1);
         value = *next++ != 0;
     }
+    void ReadByte(unsigned char& value) {
+        VX_ASSERT(end - next >= 1);
+        value = *next++;
+    }
     void ReadFloats(float* values, int count) {
         for (int i = 0; i < count; i++) {
             ReadFloat(values[i]);
@@ -109,8 +121,6 @@ public:
     void ReadMat3(vxMat3& mat) { ReadFloats(mat.ToFloatPtr(), 9); }
 
 private:
-    static const int RUN_BYTES = 256;
-
     uint32_t ReadWord() {
         VX_ASSERT(end - next >= 4);
         const uint32_t bits = ReadLittleUInt32(next);
