@@ -905,9 +905,4 @@ void vxRestoreGame::ReadObject(vxClass*& obj) {
     obj = ObjectAt(index);
 }
 
-vxClass* vxRestoreGame::ObjectAt(int index) {
-    if (index < 0 || index >= objects.Num()) {
-        Error("vxRestoreGame::ReadObject: invalid object index");
-    }
-    return objects[index];
-}
+void vxRestoreGame::BadObjectIndex() { Error("vxRestoreGame::ReadObject: invalid object index"); }

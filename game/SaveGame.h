@@ -183,6 +183,24 @@ public:
     void ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
     void ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
     void ReadString(vxStr& string);
+    // A string read whole by ReadName: names and keys are short, so most need no heap block of their own.
+    struct TextBuffer {
+        char small[256];
+        char* text = small;
+        TextBuffer() = default;
+        TextBuffer(const TextBuffer&) = delete;
+        TextBuffer& operator=(const TextBuffer&) = delete;
+        ~TextBuffer() {
+            if (text != small) {
+                Release();
+            }
+        }
+        // Frees a long text's block.
+        void Release();
+    };
+    // The next string, terminated, in the buffer: ReadString for a reader that keeps only what it
+    // makes of the text.
+    const char* ReadName(TextBuffer& buffer);
     void ReadVec2(vxVec2& vec);
     void ReadVec3(vxVec3& vec);
     void ReadVec4(vxVec4& vec);
@@ -210,7 +228,12 @@ public:
 
     void ReadObject(vxClass*& obj);
     // The object a reference read in a run of values names; a damaged index ends the load.
-    vxClass* ObjectAt(int index);
+    vxClass* ObjectAt(int index) {
+        if (index < 0 || index >= objects.Num()) {
+            BadObjectIndex();
+        }
+        return objects[index];
+    }
     void ReadStaticObject(vxClass& obj);
     // A stored "none" leaves the dictionary as it is.
     void ReadDict(vxDict& dict);
@@ -251,19 +274,6 @@ public:
     static const int SMALL_COUNT = 64;
 
 private:
-    // A string read whole: names and keys are short, so most need no heap block of their own.
-    struct TextBuffer {
-        char small[256];
-        char* text = small;
-        TextBuffer() = default;
-        TextBuffer(const TextBuffer&) = delete;
-        TextBuffer& operator=(const TextBuffer&) = delete;
-        ~TextBuffer() { Release(); }
-        // Frees a long text's block.
-        void Release();
-    };
-    // The next string, terminated, in the buffer.
-    const char* ReadName(TextBuffer& buffer);
     // The next name of something to look up, or null for none: most are the empty name, whose
     // length is all there is to read.
     const char* ReadLookupName(TextBuffer& buffer) {
@@ -283,6 +293,7 @@ private:
         }
     }
     [[noreturn]] void EndsEarly();
+    [[noreturn]] void BadObjectIndex();
     // A damaged file may link a bind team or a chain of bind masters into a loop, which every
     // walk of it would follow for ever.
     void RefuseLinkCycles();

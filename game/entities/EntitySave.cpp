@@ -101,9 +101,10 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
         savefile->Error("vxEntity::Restore: entity number %d does not fit slot %d", number, entityNumber);
     }
     savefile->ReadDict(spawnArgs);
-    vxStr savedName;
-    savefile->ReadString(savedName);
-    SetName(savedName.c_str());
+    {
+        vxRestoreGame::TextBuffer savedName;
+        SetName(savefile->ReadName(savedName));
+    }
     scriptObject.Restore(savefile);
     int numTargets;
     {
