@@ -613,15 +613,46 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
     dict.Clear();
     // Read as ReadString reads, into buffers of their own: the pair goes straight to the pool.
     // A text stops at its first NUL, as it would as a string.
+    // Each text comes with the length of the next in one read; the last value has none behind it
+    // that is the dictionary's.
+    if (num == 0) {
+        return;
+    }
     TextBuffer keyBuffer;
     TextBuffer valueBuffer;
+    int len;
+    ReadInt(len);
     for (int i = 0; i < num; i++) {
-        const char* key = ReadName(keyBuffer);
-        const char* value = ReadName(valueBuffer);
+        const char* key = ReadTextThenLength(keyBuffer, len, len);
+        const char* value = i + 1 < num ? ReadTextThenLength(valueBuffer, len, len) : ReadNameText(valueBuffer, len);
         // A read text is terminated after its stored length; only a damaged save holds a NUL
         // before that.
         dict.Set(key, static_cast<int>(strlen(key)), value, static_cast<int>(strlen(value)));
     }
+}
+
+const char* vxRestoreGame::ReadTextThenLength(TextBuffer& buffer, int len, int& nextLength) {
+    const int smallSize = static_cast<int>(sizeof(buffer.small));
+    if (len < 0 || len + 4 >= smallSize) {
+        // A long or damaged length: the text as ReadName reads it, then the length.
+        const char* text = ReadNameText(buffer, len);
+        ReadInt(nextLength);
+        return text;
+    }
+    buffer.Release();
+    char* text = buffer.text;
+    const int got = file->ReadValueBytes(text, len + 4);
+    // Short of the text is a bad length, as for a text alone; short of the length behind it
+    // ends the file early.
+    if (got < len) {
+        Error("vxRestoreGame::ReadString: invalid length");
+    }
+    if (got != len + 4) {
+        EndsEarly();
+    }
+    nextLength = static_cast<int>(ReadLittleUInt32(reinterpret_cast<const byte*>(text + len)));
+    text[len] = '\0';
+    return text;
 }
 
 void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {

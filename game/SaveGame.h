@@ -287,6 +287,8 @@ private:
     }
     // The rest of ReadName for a text of len characters.
     const char* ReadNameText(TextBuffer& buffer, int len);
+    // The same, and the length of the text after it in the same read.
+    const char* ReadTextThenLength(TextBuffer& buffer, int len, int& nextLength);
     void CheckRead(int got, int wanted) {
         if (got != wanted) {
             EndsEarly();
