@@ -82,9 +82,6 @@ private:
 // file that ends inside it ends the load as a value read there would.
 class vxRestoreRun {
 public:
-    // The most one run reads.
-    static const int RUN_BYTES = 256;
-
     vxRestoreRun(vxRestoreGame* savefile, int runBytes) {
         VX_ASSERT(runBytes > 0 && runBytes <= RUN_BYTES);
         savefile->Read(bytes, runBytes);
@@ -121,6 +118,8 @@ public:
     void ReadMat3(vxMat3& mat) { ReadFloats(mat.ToFloatPtr(), 9); }
 
 private:
+    static const int RUN_BYTES = 256;
+
     uint32_t ReadWord() {
         VX_ASSERT(end - next >= 4);
         const uint32_t bits = ReadLittleUInt32(next);

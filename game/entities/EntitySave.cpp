@@ -191,15 +191,11 @@ void vxEntity::RestoreTargets(vxRestoreGame* savefile, int num) {
     }
     // Every slot is written below, so the list keeps its storage.
     targets.SetNum(num);
-    const int perRun = vxRestoreRun::RUN_BYTES / 4;
-    for (int first = 0; first < num; first += perRun) {
-        const int count = num - first < perRun ? num - first : perRun;
-        vxRestoreRun run(savefile, count * 4);
-        for (int i = first; i < first + count; i++) {
-            int handle;
-            run.ReadInt(handle);
-            targets[i].SetSpawnId(handle);
-        }
+    // One at a time: most entities have a target or two, fewer than a run's setup costs.
+    for (int i = 0; i < num; i++) {
+        int handle;
+        savefile->ReadInt(handle);
+        targets[i].SetSpawnId(handle);
     }
 }
 
