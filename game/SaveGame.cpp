@@ -189,15 +189,9 @@ void vxSaveGame::WriteDecl(const vxDecl* decl) {
     WriteString(decl->GetName());
 }
 
-void vxSaveGame::WriteMaterial(const vxMaterial* material) {
-    if (!material) {
-        WriteInt(0);
-        return;
-    }
-    WriteString(gameLocal->MaterialName(material));
-}
+void vxSaveGame::WriteMaterialName(const vxMaterial* material) { WriteString(gameLocal->MaterialName(material)); }
 
-void vxSaveGame::WriteSkin(const vxDeclSkin* skin) { WriteDecl(skin); }
+void vxSaveGame::WriteSkinName(const vxDeclSkin* skin) { WriteString(skin->GetName()); }
 
 void vxSaveGame::WriteParticle(const vxDeclParticle* particle) { WriteDecl(particle); }
 
@@ -205,21 +199,11 @@ void vxSaveGame::WriteFX(const vxDeclFX* fx) { WriteDecl(fx); }
 
 void vxSaveGame::WriteModelDef(const vxDeclModelDef* modelDef) { WriteDecl(modelDef); }
 
-void vxSaveGame::WriteSoundShader(const vxSoundShader* shader) { WriteDecl(shader); }
+void vxSaveGame::WriteSoundShaderName(const vxSoundShader* shader) { WriteString(shader->GetName()); }
 
-void vxSaveGame::WriteModel(const vxRenderModel* model) {
-    if (!model) {
-        WriteInt(0);
-        return;
-    }
-    WriteString(model->Name());
-}
+void vxSaveGame::WriteModelName(const vxRenderModel* model) { WriteString(model->Name()); }
 
-void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
-    if (!gui) {
-        WriteInt(0);
-        return;
-    }
+void vxSaveGame::WriteUserInterfaceState(const vxUserInterface* gui, bool unique) {
     WriteString(gui->Name());
     WriteBool(unique);
     if (!gui->WriteToSaveGame(file)) {
@@ -227,7 +211,7 @@ void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
     }
 }
 
-void vxSaveGame::WriteSoundEmitter(const vxSoundEmitter* emitter) { WriteInt(emitter ? emitter->Index() : 0); }
+int vxSaveGame::EmitterIndex(const vxSoundEmitter* emitter) { return emitter->Index(); }
 
 void vxSaveGame::WriteRenderHandle(int handle) { WriteInt(handle >= 0 ? 0 : -1); }
 
@@ -655,21 +639,21 @@ const char* vxRestoreGame::ReadTextThenLength(TextBuffer& buffer, int len, int& 
     return text;
 }
 
-void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
+const vxMaterial* vxRestoreGame::ReadNamedMaterial(int len) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
-    material = name ? gameLocal->FindMaterial(name) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name ? gameLocal->FindMaterial(name) : nullptr;
 }
 
-void vxRestoreGame::ReadSkin(const vxDeclSkin*& skin) {
+const vxDeclSkin* vxRestoreGame::ReadNamedSkin(int len) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
-    skin = name && declManager ? declManager->FindSkin(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name && declManager ? declManager->FindSkin(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
+    const char* name = ReadLookupName(buffer, ReadNameLength());
     particle = name && declManager
                    ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name, true))
                    : nullptr;
@@ -677,40 +661,39 @@ void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
 
 void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
+    const char* name = ReadLookupName(buffer, ReadNameLength());
     fx = name && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true)) : nullptr;
 }
 
 void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
+    const char* name = ReadLookupName(buffer, ReadNameLength());
     modelDef = name && declManager
                    ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name, false))
                    : nullptr;
 }
 
-void vxRestoreGame::ReadSoundShader(const vxSoundShader*& shader) {
+const vxSoundShader* vxRestoreGame::ReadNamedSoundShader(int len) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
-    shader = name && declManager ? declManager->FindSoundShader(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name && declManager ? declManager->FindSoundShader(name, true) : nullptr;
 }
 
-void vxRestoreGame::ReadModel(vxRenderModel*& model) {
+vxRenderModel* vxRestoreGame::ReadNamedModel(int len) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
-    model = name && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
 }
 
-void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
+vxUserInterface* vxRestoreGame::ReadNamedUserInterface(int len) {
     TextBuffer buffer;
-    const char* name = ReadLookupName(buffer);
-    gui = nullptr;
+    const char* name = ReadLookupName(buffer, len);
     if (!name) {
-        return;
+        return nullptr;
     }
     bool unique;
     ReadBool(unique);
-    gui = userInterfaceManager ? userInterfaceManager->FindGui(name, true, unique, false) : nullptr;
+    vxUserInterface* gui = userInterfaceManager ? userInterfaceManager->FindGui(name, true, unique, false) : nullptr;
     // The GUI's own state follows and only the GUI knows its length: without the GUI the rest
     // of the file cannot be read.
     if (!gui) {
@@ -722,19 +705,14 @@ void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
     // The windows take the restored state; the GUI's time stays the saved one, which no frame of
     // the saved game had moved.
     gui->StateChanged(gui->GetTime(), false);
+    return gui;
 }
 
-void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
-    int index;
-    ReadInt(index);
-    emitter = nullptr;
-    if (index == 0) {
-        return;
-    }
+vxSoundEmitter* vxRestoreGame::EmitterAt(int index) {
     if (!gameSoundWorld || index < 0 || index >= gameSoundWorld->NumEmitters()) {
         Error("vxRestoreGame::ReadSoundEmitter: invalid emitter index %d", index);
     }
-    emitter = gameSoundWorld->EmitterForIndex(index);
+    return gameSoundWorld->EmitterForIndex(index);
 }
 
 void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
