@@ -142,20 +142,18 @@ void vxSaveGame::WriteWinding(const vxWinding& winding) {
     }
 }
 
-void vxSaveGame::WriteObject(const vxClass* obj) {
+int vxSaveGame::ObjectIndex(const vxClass* obj) const {
     // None is always the table's first entry; most references are none.
     if (obj == nullptr) {
-        WriteInt(0);
-        return;
+        return 0;
     }
     const int index = FindObject(obj);
     if (index < 0) {
         // The reference comes back as none: say so where it is lost.
         gameLocal->PrintWarning("vxSaveGame::WriteObject - WriteObject FindIndex failed (%s)", obj->ClassName());
-        WriteInt(0);
-        return;
+        return 0;
     }
-    WriteInt(index);
+    return index;
 }
 
 void vxSaveGame::WriteStaticObject(const vxClass& obj) { obj.GetType()->RunSaveChain(&obj, this); }
@@ -182,13 +180,18 @@ void vxSaveGame::WriteText(const char* text, int length) {
     }
 }
 
-void vxSaveGame::WriteDecl(const vxDecl* decl) { WriteString(decl ? decl->GetName() : ""); }
-
-void vxSaveGame::WriteMaterial(const vxMaterial* material) {
-    WriteString(material ? gameLocal->MaterialName(material) : "");
+// None is the empty name, its length alone: most records hold several.
+void vxSaveGame::WriteDecl(const vxDecl* decl) {
+    if (!decl) {
+        WriteInt(0);
+        return;
+    }
+    WriteString(decl->GetName());
 }
 
-void vxSaveGame::WriteSkin(const vxDeclSkin* skin) { WriteDecl(skin); }
+void vxSaveGame::WriteMaterialName(const vxMaterial* material) { WriteString(gameLocal->MaterialName(material)); }
+
+void vxSaveGame::WriteSkinName(const vxDeclSkin* skin) { WriteString(skin->GetName()); }
 
 void vxSaveGame::WriteParticle(const vxDeclParticle* particle) { WriteDecl(particle); }
 
@@ -196,15 +199,11 @@ void vxSaveGame::WriteFX(const vxDeclFX* fx) { WriteDecl(fx); }
 
 void vxSaveGame::WriteModelDef(const vxDeclModelDef* modelDef) { WriteDecl(modelDef); }
 
-void vxSaveGame::WriteSoundShader(const vxSoundShader* shader) { WriteDecl(shader); }
+void vxSaveGame::WriteSoundShaderName(const vxSoundShader* shader) { WriteString(shader->GetName()); }
 
-void vxSaveGame::WriteModel(const vxRenderModel* model) { WriteString(model ? model->Name() : ""); }
+void vxSaveGame::WriteModelName(const vxRenderModel* model) { WriteString(model->Name()); }
 
-void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
-    if (!gui) {
-        WriteString("");
-        return;
-    }
+void vxSaveGame::WriteUserInterfaceState(const vxUserInterface* gui, bool unique) {
     WriteString(gui->Name());
     WriteBool(unique);
     if (!gui->WriteToSaveGame(file)) {
@@ -212,7 +211,7 @@ void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
     }
 }
 
-void vxSaveGame::WriteSoundEmitter(const vxSoundEmitter* emitter) { WriteInt(emitter ? emitter->Index() : 0); }
+int vxSaveGame::EmitterIndex(const vxSoundEmitter* emitter) { return emitter->Index(); }
 
 void vxSaveGame::WriteRenderHandle(int handle) { WriteInt(handle >= 0 ? 0 : -1); }
 
@@ -592,80 +591,109 @@ void vxRestoreGame::ReadDict(vxDict& dict) {
         return;
     }
     // Every pair takes at least two empty strings.
-    if (num > Remaining() / 8) {
+    if (num > SMALL_COUNT && num > Remaining() / 8) {
         Error("vxRestoreGame::ReadDict: invalid pair count %d", num);
     }
     dict.Clear();
     // Read as ReadString reads, into buffers of their own: the pair goes straight to the pool.
     // A text stops at its first NUL, as it would as a string.
+    // Each text comes with the length of the next in one read; the last value has none behind it
+    // that is the dictionary's.
+    if (num == 0) {
+        return;
+    }
     TextBuffer keyBuffer;
     TextBuffer valueBuffer;
+    int len;
+    ReadInt(len);
     for (int i = 0; i < num; i++) {
-        const char* key = ReadName(keyBuffer);
-        const char* value = ReadName(valueBuffer);
+        const char* key = ReadTextThenLength(keyBuffer, len, len);
+        const char* value = i + 1 < num ? ReadTextThenLength(valueBuffer, len, len) : ReadNameText(valueBuffer, len);
         // A read text is terminated after its stored length; only a damaged save holds a NUL
         // before that.
         dict.Set(key, static_cast<int>(strlen(key)), value, static_cast<int>(strlen(value)));
     }
 }
 
-void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
-    TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    material = name[0] != '\0' ? gameLocal->FindMaterial(name) : nullptr;
+const char* vxRestoreGame::ReadTextThenLength(TextBuffer& buffer, int len, int& nextLength) {
+    const int smallSize = static_cast<int>(sizeof(buffer.small));
+    if (len < 0 || len + 4 >= smallSize) {
+        // A long or damaged length: the text as ReadName reads it, then the length.
+        const char* text = ReadNameText(buffer, len);
+        ReadInt(nextLength);
+        return text;
+    }
+    buffer.Release();
+    char* text = buffer.text;
+    const int got = file->ReadValueBytes(text, len + 4);
+    // Short of the text is a bad length, as for a text alone; short of the length behind it
+    // ends the file early.
+    if (got < len) {
+        Error("vxRestoreGame::ReadString: invalid length");
+    }
+    if (got != len + 4) {
+        EndsEarly();
+    }
+    nextLength = static_cast<int>(ReadLittleUInt32(reinterpret_cast<const byte*>(text + len)));
+    text[len] = '\0';
+    return text;
 }
 
-void vxRestoreGame::ReadSkin(const vxDeclSkin*& skin) {
+const vxMaterial* vxRestoreGame::ReadNamedMaterial(int len) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    skin = name[0] != '\0' && declManager ? declManager->FindSkin(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name ? gameLocal->FindMaterial(name) : nullptr;
+}
+
+const vxDeclSkin* vxRestoreGame::ReadNamedSkin(int len) {
+    TextBuffer buffer;
+    const char* name = ReadLookupName(buffer, len);
+    return name && declManager ? declManager->FindSkin(name, true) : nullptr;
 }
 
 void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    particle = name[0] != '\0' && declManager
+    const char* name = ReadLookupName(buffer, ReadNameLength());
+    particle = name && declManager
                    ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name, true))
                    : nullptr;
 }
 
 void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    fx = name[0] != '\0' && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true))
-                                        : nullptr;
+    const char* name = ReadLookupName(buffer, ReadNameLength());
+    fx = name && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name, true)) : nullptr;
 }
 
 void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    modelDef = name[0] != '\0' && declManager
+    const char* name = ReadLookupName(buffer, ReadNameLength());
+    modelDef = name && declManager
                    ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name, false))
                    : nullptr;
 }
 
-void vxRestoreGame::ReadSoundShader(const vxSoundShader*& shader) {
+const vxSoundShader* vxRestoreGame::ReadNamedSoundShader(int len) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    shader = name[0] != '\0' && declManager ? declManager->FindSoundShader(name, true) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name && declManager ? declManager->FindSoundShader(name, true) : nullptr;
 }
 
-void vxRestoreGame::ReadModel(vxRenderModel*& model) {
+vxRenderModel* vxRestoreGame::ReadNamedModel(int len) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    model = name[0] != '\0' && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
+    const char* name = ReadLookupName(buffer, len);
+    return name && renderModelManager ? renderModelManager->FindModel(name) : nullptr;
 }
 
-void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
+vxUserInterface* vxRestoreGame::ReadNamedUserInterface(int len) {
     TextBuffer buffer;
-    const char* name = ReadName(buffer);
-    gui = nullptr;
-    if (name[0] == '\0') {
-        return;
+    const char* name = ReadLookupName(buffer, len);
+    if (!name) {
+        return nullptr;
     }
     bool unique;
     ReadBool(unique);
-    gui = userInterfaceManager ? userInterfaceManager->FindGui(name, true, unique, false) : nullptr;
+    vxUserInterface* gui = userInterfaceManager ? userInterfaceManager->FindGui(name, true, unique, false) : nullptr;
     // The GUI's own state follows and only the GUI knows its length: without the GUI the rest
     // of the file cannot be read.
     if (!gui) {
@@ -677,19 +705,14 @@ void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
     // The windows take the restored state; the GUI's time stays the saved one, which no frame of
     // the saved game had moved.
     gui->StateChanged(gui->GetTime(), false);
+    return gui;
 }
 
-void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
-    int index;
-    ReadInt(index);
-    emitter = nullptr;
-    if (index == 0) {
-        return;
-    }
+vxSoundEmitter* vxRestoreGame::EmitterAt(int index) {
     if (!gameSoundWorld || index < 0 || index >= gameSoundWorld->NumEmitters()) {
         Error("vxRestoreGame::ReadSoundEmitter: invalid emitter index %d", index);
     }
-    emitter = gameSoundWorld->EmitterForIndex(index);
+    return gameSoundWorld->EmitterForIndex(index);
 }
 
 void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
@@ -891,9 +914,4 @@ void vxRestoreGame::ReadObject(vxClass*& obj) {
     obj = ObjectAt(index);
 }
 
-vxClass* vxRestoreGame::ObjectAt(int index) {
-    if (index < 0 || index >= objects.Num()) {
-        Error("vxRestoreGame::ReadObject: invalid object index");
-    }
-    return objects[index];
-}
+void vxRestoreGame::BadObjectIndex() { Error("vxRestoreGame::ReadObject: invalid object index"); }

@@ -98,22 +98,57 @@ public:
     }
 
     // References.
-    void WriteObject(const vxClass* obj);
+    void WriteObject(const vxClass* obj) { WriteInt(ObjectIndex(obj)); }
+    // What WriteObject stores for an object, for a run of values that holds a reference: its
+    // table index, 0 for none or for an object outside the table (with a warning).
+    int ObjectIndex(const vxClass* obj) const;
     // An object embedded by value: its class chain, where its owner writes it.
     void WriteStaticObject(const vxClass& obj);
     // -1 for none.
     void WriteDict(const vxDict* dict);
     // A string whose length the caller knows, written as WriteString writes it.
     void WriteText(const char* text, int length);
-    void WriteMaterial(const vxMaterial* material);
-    void WriteSkin(const vxDeclSkin* skin);
+    // None is the empty name, its length alone: records hold many, which take no call.
+    void WriteMaterial(const vxMaterial* material) {
+        if (!material) {
+            WriteInt(0);
+            return;
+        }
+        WriteMaterialName(material);
+    }
+    void WriteSkin(const vxDeclSkin* skin) {
+        if (!skin) {
+            WriteInt(0);
+            return;
+        }
+        WriteSkinName(skin);
+    }
     void WriteParticle(const vxDeclParticle* particle);
     void WriteFX(const vxDeclFX* fx);
     void WriteModelDef(const vxDeclModelDef* modelDef);
-    void WriteSoundShader(const vxSoundShader* shader);
-    void WriteModel(const vxRenderModel* model);
-    void WriteUserInterface(const vxUserInterface* gui, bool unique);
-    void WriteSoundEmitter(const vxSoundEmitter* emitter);
+    void WriteSoundShader(const vxSoundShader* shader) {
+        if (!shader) {
+            WriteInt(0);
+            return;
+        }
+        WriteSoundShaderName(shader);
+    }
+    void WriteModel(const vxRenderModel* model) {
+        if (!model) {
+            WriteInt(0);
+            return;
+        }
+        WriteModelName(model);
+    }
+    void WriteUserInterface(const vxUserInterface* gui, bool unique) {
+        if (!gui) {
+            WriteInt(0);
+            return;
+        }
+        WriteUserInterfaceState(gui, unique);
+    }
+    // 0 for none.
+    void WriteSoundEmitter(const vxSoundEmitter* emitter) { WriteInt(emitter ? EmitterIndex(emitter) : 0); }
     // Whether a render-world definition is held: 0, or -1 for none. The number itself follows
     // the render world's order of additions, which a load does not repeat, so it is not saved.
     void WriteRenderHandle(int handle);
@@ -136,6 +171,13 @@ public:
 
 private:
     void WriteDecl(const vxDecl* decl);
+    // The rest of the writers above for something present.
+    void WriteMaterialName(const vxMaterial* material);
+    void WriteSkinName(const vxDeclSkin* skin);
+    void WriteSoundShaderName(const vxSoundShader* shader);
+    void WriteModelName(const vxRenderModel* model);
+    void WriteUserInterfaceState(const vxUserInterface* gui, bool unique);
+    static int EmitterIndex(const vxSoundEmitter* emitter);
     // The table index of an object, -1 when it is not in the table.
     int FindObject(const vxClass* obj) const;
 
@@ -180,6 +222,24 @@ public:
     void ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
     void ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
     void ReadString(vxStr& string);
+    // A string read whole by ReadName: names and keys are short, so most need no heap block of their own.
+    struct TextBuffer {
+        char small[256];
+        char* text = small;
+        TextBuffer() = default;
+        TextBuffer(const TextBuffer&) = delete;
+        TextBuffer& operator=(const TextBuffer&) = delete;
+        ~TextBuffer() {
+            if (text != small) {
+                Release();
+            }
+        }
+        // Frees a long text's block.
+        void Release();
+    };
+    // The next string, terminated, in the buffer: ReadString for a reader that keeps only what it
+    // makes of the text.
+    const char* ReadName(TextBuffer& buffer);
     void ReadVec2(vxVec2& vec);
     void ReadVec3(vxVec3& vec);
     void ReadVec4(vxVec4& vec);
@@ -207,19 +267,47 @@ public:
 
     void ReadObject(vxClass*& obj);
     // The object a reference read in a run of values names; a damaged index ends the load.
-    vxClass* ObjectAt(int index);
+    vxClass* ObjectAt(int index) {
+        if (index < 0 || index >= objects.Num()) {
+            BadObjectIndex();
+        }
+        return objects[index];
+    }
     void ReadStaticObject(vxClass& obj);
     // A stored "none" leaves the dictionary as it is.
     void ReadDict(vxDict& dict);
-    void ReadMaterial(const vxMaterial*& material);
-    void ReadSkin(const vxDeclSkin*& skin);
+    // Most names are empty, for none: their length is all there is, read without a call.
+    void ReadMaterial(const vxMaterial*& material) {
+        const int len = ReadNameLength();
+        material = len != 0 ? ReadNamedMaterial(len) : nullptr;
+    }
+    void ReadSkin(const vxDeclSkin*& skin) {
+        const int len = ReadNameLength();
+        skin = len != 0 ? ReadNamedSkin(len) : nullptr;
+    }
     void ReadParticle(const vxDeclParticle*& particle);
     void ReadFX(const vxDeclFX*& fx);
     void ReadModelDef(const vxDeclModelDef*& modelDef);
-    void ReadSoundShader(const vxSoundShader*& shader);
-    void ReadModel(vxRenderModel*& model);
-    void ReadUserInterface(vxUserInterface*& gui);
-    void ReadSoundEmitter(vxSoundEmitter*& emitter);
+    void ReadSoundShader(const vxSoundShader*& shader) {
+        const int len = ReadNameLength();
+        shader = len != 0 ? ReadNamedSoundShader(len) : nullptr;
+    }
+    void ReadModel(vxRenderModel*& model) {
+        const int len = ReadNameLength();
+        model = len != 0 ? ReadNamedModel(len) : nullptr;
+    }
+    void ReadUserInterface(vxUserInterface*& gui) {
+        const int len = ReadNameLength();
+        gui = nullptr;
+        if (len != 0) {
+            gui = ReadNamedUserInterface(len);
+        }
+    }
+    void ReadSoundEmitter(vxSoundEmitter*& emitter) {
+        int index;
+        ReadInt(index);
+        emitter = index != 0 ? EmitterAt(index) : nullptr;
+    }
 
     void ReadRenderEntity(renderEntity_t& renderEntity);
     void ReadRenderLight(renderLight_t& renderLight);
@@ -243,29 +331,39 @@ public:
     vxClass* GetObject(int index) const { return objects[index]; }
     // Bytes left in the file: readers bound the counts they read by it.
     int Remaining();
+    // A count up to this needs no asking of the file what is left: what it makes is small, and a
+    // file that ends inside its items ends the load where they are read.
+    static const int SMALL_COUNT = 64;
 
 private:
-    // A string read whole: names and keys are short, so most need no heap block of their own.
-    struct TextBuffer {
-        char small[256];
-        char* text = small;
-        TextBuffer() = default;
-        TextBuffer(const TextBuffer&) = delete;
-        TextBuffer& operator=(const TextBuffer&) = delete;
-        ~TextBuffer() { Release(); }
-        // Frees a long text's block.
-        void Release();
-    };
-    // The next string, terminated, in the buffer.
-    const char* ReadName(TextBuffer& buffer);
+    int ReadNameLength() {
+        int len;
+        ReadInt(len);
+        return len;
+    }
+    // The name of len characters that follows, or null when it is the empty text after all.
+    const char* ReadLookupName(TextBuffer& buffer, int len) {
+        const char* name = ReadNameText(buffer, len);
+        return name[0] != '\0' ? name : nullptr;
+    }
+    // The rest of the readers above for a name of len characters, or a table index.
+    const vxMaterial* ReadNamedMaterial(int len);
+    const vxDeclSkin* ReadNamedSkin(int len);
+    const vxSoundShader* ReadNamedSoundShader(int len);
+    vxRenderModel* ReadNamedModel(int len);
+    vxUserInterface* ReadNamedUserInterface(int len);
+    vxSoundEmitter* EmitterAt(int index);
     // The rest of ReadName for a text of len characters.
     const char* ReadNameText(TextBuffer& buffer, int len);
+    // The same, and the length of the text after it in the same read.
+    const char* ReadTextThenLength(TextBuffer& buffer, int len, int& nextLength);
     void CheckRead(int got, int wanted) {
         if (got != wanted) {
             EndsEarly();
         }
     }
     [[noreturn]] void EndsEarly();
+    [[noreturn]] void BadObjectIndex();
     // A damaged file may link a bind team or a chain of bind masters into a loop, which every
     // walk of it would follow for ever.
     void RefuseLinkCycles();

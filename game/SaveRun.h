@@ -34,6 +34,11 @@ public:
         bytes[used] = value ? 1 : 0;
         used++;
     }
+    void WriteByte(unsigned char value) {
+        MakeRoom(1);
+        bytes[used] = value;
+        used++;
+    }
     void WriteFloats(const float* values, int count) {
         for (int i = 0; i < count; i++) {
             WriteFloat(values[i]);
@@ -99,6 +104,10 @@ public:
     void ReadBool(bool& value) {
         VX_ASSERT(end - next >= 1);
         value = *next++ != 0;
+    }
+    void ReadByte(unsigned char& value) {
+        VX_ASSERT(end - next >= 1);
+        value = *next++;
     }
     void ReadFloats(float* values, int count) {
         for (int i = 0; i < count; i++) {

@@ -409,8 +409,9 @@ private:
     friend class vxBindMasterLink;
     int numBoundToThis = 0;  // entities whose bindMaster is this one
 
-    void RestoreTargets(vxRestoreGame* savefile);
-    void RestoreSignals(vxRestoreGame* savefile);
+    // The rest of the record after the count or presence flag its run read.
+    void RestoreTargets(vxRestoreGame* savefile, int num);
+    void RestoreSignals(vxRestoreGame* savefile, bool present);
     // Cuts a name over the length to fit, unique among the entities, with its warning.
     void CutLongName(const char* newname);
     // The checks every bind starts with; false when the bind goes no further.

@@ -7,17 +7,6 @@
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptTypes.h"
 
-namespace {
-
-// The entity a reference names, or none; anything else is a damaged save.
-vxEntity* ReadEntity(vxRestoreGame* savefile) {
-    vxEntity* ent;
-    ReadEntityObject(savefile, ent);
-    return ent;
-}
-
-}  // namespace
-
 void vxEntity::Save(vxSaveGame* savefile) const {
     {
         vxSaveRun run(savefile);
@@ -30,26 +19,21 @@ void vxEntity::Save(vxSaveGame* savefile) const {
     savefile->WriteText(name.c_str(), name.Length());
     scriptObject.Save(savefile);
     {
+        // The think state, the camera, health, targets and flags: one run of values.
         vxSaveRun run(savefile);
         run.WriteInt(thinkFlags);
         run.WriteInt(dormantStart);
         run.WriteBool(cinematic);
-    }
-    savefile->WriteObject(cameraTarget.GetEntity());
-    savefile->WriteInt(health);
-
-    {
-        vxSaveRun run(savefile);
+        run.WriteInt(savefile->ObjectIndex(cameraTarget.GetEntity()));
+        run.WriteInt(health);
         run.WriteInt(targets.Num());
         for (int i = 0; i < targets.Num(); i++) {
             run.WriteInt(targets[i].GetSpawnId());
         }
+        const uint32_t flags = entityFlags.ToWord();
+        run.WriteByte(static_cast<unsigned char>(flags >> 24));
+        run.WriteByte(static_cast<unsigned char>(flags >> 16));
     }
-
-    const uint32_t flags = entityFlags.ToWord();
-    const unsigned char flagBytes[2] = {static_cast<unsigned char>(flags >> 24),
-                                        static_cast<unsigned char>(flags >> 16)};
-    savefile->Write(flagBytes, sizeof(flagBytes));
 
     savefile->WriteRenderEntity(renderEntity);
     savefile->WriteRenderHandle(modelDefHandle);
@@ -57,30 +41,36 @@ void vxEntity::Save(vxSaveGame* savefile) const {
     savefile->WriteMaterial(postShader);
     savefile->WriteSoundReference(soundRef);
 
-    savefile->WriteObject(bindMaster);
-    savefile->WriteJoint(bindJoint);
-    savefile->WriteInt(bindBody);
-    savefile->WriteObject(teamMaster);
-    savefile->WriteObject(teamChain);
+    {
+        vxSaveRun run(savefile);
+        run.WriteInt(savefile->ObjectIndex(bindMaster));
+        run.WriteInt(bindJoint);
+        run.WriteInt(bindBody);
+        run.WriteInt(savefile->ObjectIndex(teamMaster));
+        run.WriteInt(savefile->ObjectIndex(teamChain));
+    }
     savefile->WriteStaticObject(defaultPhysicsObj);
 
     {
+        // The render areas, then the signal table's presence and, with no table, the network
+        // state that ends the record.
         vxSaveRun run(savefile);
         run.WriteInt(numPVSAreas);
         for (int area : PVSAreas) {
             run.WriteInt(area);
         }
+        run.WriteBool(signals != nullptr);
+        if (!signals) {
+            run.WriteInt(lastNetworkState);
+            return;
+        }
     }
-
-    savefile->WriteBool(signals != nullptr);
-    if (signals) {
-        for (int i = 0; i < MAX_SIGNALS; i++) {
-            const vxList<signal_t>& list = signals->signal[i];
-            savefile->WriteInt(list.Num());
-            for (int j = 0; j < list.Num(); j++) {
-                savefile->WriteInt(list[j].threadnum);
-                savefile->WriteString(list[j].function->Name());
-            }
+    for (int i = 0; i < MAX_SIGNALS; i++) {
+        const vxList<signal_t>& list = signals->signal[i];
+        savefile->WriteInt(list.Num());
+        for (int j = 0; j < list.Num(); j++) {
+            savefile->WriteInt(list[j].threadnum);
+            savefile->WriteString(list[j].function->Name());
         }
     }
     savefile->WriteInt(lastNetworkState);
@@ -111,20 +101,25 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
         savefile->Error("vxEntity::Restore: entity number %d does not fit slot %d", number, entityNumber);
     }
     savefile->ReadDict(spawnArgs);
-    vxStr savedName;
-    savefile->ReadString(savedName);
-    SetName(savedName.c_str());
-    scriptObject.Restore(savefile);
     {
-        vxRestoreRun run(savefile, 4 + 4 + 1);
+        vxRestoreGame::TextBuffer savedName;
+        SetName(savefile->ReadName(savedName));
+    }
+    scriptObject.Restore(savefile);
+    int numTargets;
+    {
+        // The think state, the camera, health and the target count.
+        vxRestoreRun run(savefile, 4 + 4 + 1 + 4 + 4 + 4);
+        int camera;
         run.ReadInt(thinkFlags);
         run.ReadInt(dormantStart);
         run.ReadBool(cinematic);
+        run.ReadInt(camera);
+        run.ReadInt(health);
+        run.ReadInt(numTargets);
+        cameraTarget = EntityObjectAt(savefile, camera);
     }
-    cameraTarget = ReadEntity(savefile);
-    savefile->ReadInt(health);
-
-    RestoreTargets(savefile);
+    RestoreTargets(savefile, numTargets);
 
     unsigned char flagBytes[2];
     savefile->Read(flagBytes, sizeof(flagBytes));
@@ -156,21 +151,24 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
     savefile->ReadStaticObject(defaultPhysicsObj);
     physics = &defaultPhysicsObj;
 
-    savefile->ReadInt(numPVSAreas);
     const int areaSlots = static_cast<int>(sizeof(PVSAreas) / sizeof(PVSAreas[0]));
+    bool hasSignals;
+    {
+        // The render areas and the signal table's presence.
+        vxRestoreRun run(savefile, 4 + areaSlots * 4 + 1);
+        run.ReadInt(numPVSAreas);
+        for (int& area : PVSAreas) {
+            run.ReadInt(area);
+        }
+        run.ReadBool(hasSignals);
+    }
     if (numPVSAreas < -1 || numPVSAreas > areaSlots) {
         const int num = numPVSAreas;
         numPVSAreas = -1;
         savefile->Error("vxEntity::Restore: invalid render area count %d", num);
     }
-    {
-        vxRestoreRun run(savefile, areaSlots * 4);
-        for (int& area : PVSAreas) {
-            run.ReadInt(area);
-        }
-    }
 
-    RestoreSignals(savefile);
+    RestoreSignals(savefile, hasSignals);
     savefile->ReadInt(lastNetworkState);
 
     // The render world's entries were not saved: add them again where there were some.
@@ -186,15 +184,14 @@ void vxEntity::Restore(vxRestoreGame* savefile) {
     }
 }
 
-void vxEntity::RestoreTargets(vxRestoreGame* savefile) {
-    int num;
-    savefile->ReadInt(num);
+void vxEntity::RestoreTargets(vxRestoreGame* savefile, int num) {
     // Each target takes four bytes: a count beyond the file is damage, not a size to allocate.
-    if (num < 0 || num > savefile->Remaining() / 4) {
+    if (num < 0 || (num > vxRestoreGame::SMALL_COUNT && num > savefile->Remaining() / 4)) {
         savefile->Error("vxEntity::Restore: invalid target count %d", num);
     }
     // Every slot is written below, so the list keeps its storage.
     targets.SetNum(num);
+    // One at a time: most entities have a target or two, fewer than a run's setup costs.
     for (int i = 0; i < num; i++) {
         int handle;
         savefile->ReadInt(handle);
@@ -202,9 +199,7 @@ void vxEntity::RestoreTargets(vxRestoreGame* savefile) {
     }
 }
 
-void vxEntity::RestoreSignals(vxRestoreGame* savefile) {
-    bool present;
-    savefile->ReadBool(present);
+void vxEntity::RestoreSignals(vxRestoreGame* savefile, bool present) {
     delete signals;
     signals = nullptr;
     if (!present) {

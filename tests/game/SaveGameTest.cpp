@@ -544,6 +544,40 @@ TEST_F(SaveGameTest, RestoredDictionariesMatchTheirPairsSetInOrder) {
 
 // A string cut short is the same damage on either side of the reader's own 256-byte buffer,
 // and whole it comes back as written.
+// A dictionary cut anywhere is a damaged save: inside a text its length is wrong, between a text
+// and the next length the file ends early.
+TEST_F(SaveGameTest, ADictionaryCutAnywhereEndsTheLoad) {
+    vxDict dict;
+    dict.Set("classname", "func_static");
+    dict.Set("origin", "1 2 3");
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteDict(&dict);
+    }
+    const int whole = out.Tell();
+    // The count, then "classname" (4 + 9) and the length of "func_static".
+    const int afterKey = 4 + 4 + 9;
+    for (int cut = 0; cut < whole; cut++) {
+        vxFile_Memory in("save", static_cast<const char*>(buffer.data()), cut);
+        vxRestoreGame restore(&in);
+        vxDict back;
+        const std::string error = ErrorOf([&] { restore.ReadDict(back); });
+        if (cut == 4 + 4 + 3) {
+            EXPECT_EQ(error, "vxRestoreGame::ReadString: invalid length");
+        } else if (cut == afterKey || cut == afterKey + 2) {
+            EXPECT_EQ(error, "vxRestoreGame: the save game ends early");
+        } else {
+            EXPECT_NE(error, "") << cut;
+        }
+    }
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxDict back;
+    restore.ReadDict(back);
+    EXPECT_STREQ(back.GetString("classname"), "func_static");
+    EXPECT_STREQ(back.GetString("origin"), "1 2 3");
+}
+
 TEST_F(SaveGameTest, ACutStringOfAnyLengthIsAnInvalidLength) {
     for (int length : {1, 5, 255, 256, 300}) {
         SCOPED_TRACE(length);

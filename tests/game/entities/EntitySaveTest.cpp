@@ -2,6 +2,8 @@
 // bytes; the flag bytes, the signal handlers and the refused records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -187,6 +189,65 @@ TEST_F(EntitySaveTest, FlagBytesAndSignalTableAsStored) {
     EXPECT_EQ(table[1 + 2 * 4], 3);
     EXPECT_EQ(std::string(table + 1 + 3 * 4 + 4 + 4, 1), "a");
     EXPECT_EQ(std::string(table + 1 + 3 * 4 + 9 + 4 + 4, 1), "b");
+}
+
+// Targets are stored as a count and one spawn id each, however many runs of values they take.
+TEST_F(EntitySaveTest, TargetListsOfEveryLengthComeBackInOrder) {
+    for (int num : {0, 1, 63, 64, 65, 200}) {
+        vxAnimTestEntity ent;
+        ent.health = 0x01020304;
+        for (int i = 0; i < num; i++) {
+            vxEntityPtr<vxEntity> target;
+            target.SetSpawnId((i << 12) | 40);
+            ent.targets.Append(target);
+        }
+        const std::vector<char> bytes = Record(ent);
+        vxAnimTestEntity bare;
+        ASSERT_EQ(bytes.size(), Record(bare).size() + 4 * num) << num;
+
+        vxAnimTestEntity back;
+        RestoreInto(back, bytes);
+        ASSERT_EQ(back.targets.Num(), num);
+        for (int i = 0; i < num; i++) {
+            ASSERT_EQ(back.targets[i].GetSpawnId(), (i << 12) | 40) << num << " " << i;
+        }
+        EXPECT_EQ(Record(back), bytes) << num;
+    }
+}
+
+// The target count follows the health: a count the file cannot hold is refused before anything
+// is made for it, and a small one that runs past the end ends the load.
+TEST_F(EntitySaveTest, DamagedTargetCountsEndTheRestore) {
+    vxAnimTestEntity ent;
+    ent.health = 0x01020304;
+    const std::vector<char> whole = Record(ent);
+    const char health[4] = {0x04, 0x03, 0x02, 0x01};
+    const auto at = std::search(whole.begin(), whole.end(), health, health + 4);
+    ASSERT_NE(at, whole.end());
+    const size_t count = static_cast<size_t>(at - whole.begin()) + 4;
+    struct Case {
+        int num;
+        bool cut;  // the record ends after the count
+        const char* error;
+    };
+    const Case cases[] = {
+        {100000, false, "vxEntity::Restore: invalid target count 100000"},
+        {-1, false, "vxEntity::Restore: invalid target count -1"},
+        {3, true, "vxRestoreGame: the save game ends early"},
+        {64, true, "vxRestoreGame: the save game ends early"},
+        {65, true, "vxEntity::Restore: invalid target count 65"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes = whole;
+        if (c.cut) {
+            bytes.resize(count + 4);
+        }
+        for (int i = 0; i < 4; i++) {
+            bytes[count + i] = static_cast<char>(static_cast<uint32_t>(c.num) >> (8 * i));
+        }
+        vxAnimTestEntity back;
+        EXPECT_EQ(ErrorOf([&] { RestoreInto(back, bytes); }), c.error) << c.num;
+    }
 }
 
 TEST_F(EntitySaveTest, DamagedRecordsEndTheRestore) {
