@@ -68,10 +68,43 @@ const vxDictKey S_UNCLAMPED_KEY("s_unclamped");
 const vxDictKey S_SOUNDCLASS_KEY("s_soundClass");
 const vxDictKey S_SHADER_KEY("s_shader");
 
+// One whole number of at most seven digits, with an optional minus, ending at `end`: read as the
+// C library reads it (below 2^24 every such number is an exact float, and "-0" is minus zero).
+bool SmallWholeComponent(const char*& at, char end, float& out) {
+    const bool negative = *at == '-';
+    const char* digit = negative ? at + 1 : at;
+    int value = 0;
+    int count = 0;
+    for (; *digit >= '0' && *digit <= '9'; digit++) {
+        if (++count > 7) {
+            return false;
+        }
+        value = value * 10 + (*digit - '0');
+    }
+    if (count == 0 || *digit != end) {
+        return false;
+    }
+    out = negative ? -static_cast<float>(value) : static_cast<float>(value);
+    at = digit + 1;
+    return true;
+}
+
+// Map editors write most origins as three whole numbers: those are read without the C library's
+// scanner, everything else through the dictionary's own reading.
+vxVec3 SpawnVectorValue(const char* text) {
+    vxVec3 value;
+    const char* at = text;
+    if (SmallWholeComponent(at, ' ', value.x) && SmallWholeComponent(at, ' ', value.y) &&
+        SmallWholeComponent(at, '\0', value.z)) {
+        return value;
+    }
+    return vxDict::VectorValue(text);
+}
+
 // The value of the key read as a vector, or the value of the default text when it is absent.
 vxVec3 VectorOrDefault(const vxDict& args, const vxDictKey& key, const vxVec3& absent) {
     const vxKeyValue* kv = args.FindKey(key);
-    return kv ? vxDict::VectorValue(kv->GetValue().c_str()) : absent;
+    return kv ? SpawnVectorValue(kv->GetValue().c_str()) : absent;
 }
 
 }  // namespace
@@ -132,13 +165,14 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     renderEntity->noShadow = args->GetBool(NO_SHADOWS_KEY, "0");
     renderEntity->noSelfShadow = args->GetBool(NO_SELF_SHADOWS_KEY, "0");
 
-    // A GUI whose state the keys change is a private copy.
-    const bool unique = args->MatchPrefix("gui_parm") != nullptr;
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         const char* guiName = NonEmpty(*args, GUI_KEYS[i]);
         if (!guiName || !userInterfaceManager) {
             continue;
         }
+        // A GUI whose state the keys change is a private copy. Asked only with a GUI to find:
+        // the search walks every key.
+        const bool unique = args->MatchPrefix("gui_parm") != nullptr;
         renderEntity->gui[i] = userInterfaceManager->FindGui(guiName, true, unique);
         if (renderEntity->gui[i]) {
             vxEntity::UpdateGuiParms(renderEntity->gui[i], args);
@@ -147,15 +181,21 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
 }
 
 void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) {
+    ParseSoundSpawnArgs(args, soundRef, VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f)));
+}
+
+void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef, const vxVec3& origin) {
     memset(static_cast<void*>(soundRef), 0, sizeof(*soundRef));
     vxSoundShaderParms& parms = soundRef->parms;
     parms.minDistance = args->GetFloat(S_MINDISTANCE_KEY, "0");
     parms.maxDistance = args->GetFloat(S_MAXDISTANCE_KEY, "0");
     parms.volume = args->GetFloat(S_VOLUME_KEY, "0");
     parms.shakes = args->GetFloat(S_SHAKES_KEY, "0");
-    soundRef->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    soundRef->origin = origin;
     soundRef->referenceSound = nullptr;
-    soundRef->diversity = args->GetFloat(S_DIVERSITY_KEY, "-1");
+    // Absent, it is -1 without reading the default's text, which is no small whole number.
+    const vxKeyValue* diversity = args->FindKey(S_DIVERSITY_KEY);
+    soundRef->diversity = diversity ? vxDict::FloatValue(diversity->GetValue().c_str()) : -1.0f;
     soundRef->waitfortrigger = args->GetBool(S_WAITFORTRIGGER_KEY, "0");
     if (args->GetBool(S_OMNI_KEY, "0")) {
         parms.soundShaderFlags |= SSF_OMNIDIRECTIONAL;

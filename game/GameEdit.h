@@ -118,6 +118,8 @@ public:
     // Clears the reference, then fills the distances, volume, shakes, origin, diversity, flags,
     // sound class and shader from the "s_" keys.
     void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) override;
+    // The same with the origin key already read (an entity's spawn reads it for its render record).
+    void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef, const vxVec3& origin);
     // Clears the record, then fills origin, projection, radius, axis, colour, shader parms,
     // flags and material from the light keys.
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) override;

@@ -32,7 +32,9 @@ void LocalizeSpawnArgs(vxDict& args) {
     }
     for (int i = 0; i < args.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = args.GetKeyVal(i);
-        if (strncmp(kv->GetValue().c_str(), "#str_", 5) == 0) {
+        // The first byte first: nearly no value starts with it, and this runs for every key.
+        const char* value = kv->GetValue().c_str();
+        if (value[0] == '#' && strncmp(value, "#str_", 5) == 0) {
             const vxStr key = kv->GetKey();
             const vxStr text = strings->GetString(kv->GetValue().c_str());
             args.Set(key.c_str(), text.c_str());
@@ -146,7 +148,7 @@ void vxEntity::Spawn() {
     // Cut off from the players at its first test, it goes dormant 80 ms later, not 3000.
     dormantStart = gameLocal->time - 2920;
 
-    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
+    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef, origin);
 
     cameraTarget = nullptr;
     soundRef.listenerId = entityNumber + 1;
