@@ -17,6 +17,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "renderer/Model.h"
@@ -32,8 +33,8 @@ vxGameEditLocal gameEditLocal;
 namespace {
 
 // Present and not empty.
-const char* NonEmpty(const vxDict& args, const vxDictKey& key) {
-    const char* value = args.GetString(key);
+const char* NonEmpty(const vxKeyLetters& letters, const vxDictKey& key) {
+    const char* value = letters.String(key);
     return value[0] ? value : nullptr;
 }
 
@@ -102,20 +103,25 @@ vxVec3 SpawnVectorValue(const char* text) {
 }
 
 // The value of the key read as a vector, or the value of the default text when it is absent.
-vxVec3 VectorOrDefault(const vxDict& args, const vxDictKey& key, const vxVec3& absent) {
-    const vxKeyValue* kv = args.FindKey(key);
+vxVec3 VectorOrDefault(const vxKeyLetters& letters, const vxDictKey& key, const vxVec3& absent) {
+    const vxKeyValue* kv = letters.Find(key);
     return kv ? SpawnVectorValue(kv->GetValue().c_str()) : absent;
 }
 
 }  // namespace
 
 void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) {
+    ParseEntitySpawnArgs(args, renderEntity, vxKeyLetters(*args));
+}
+
+void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity,
+                                           const vxKeyLetters& letters) {
     memset(static_cast<void*>(renderEntity), 0, sizeof(*renderEntity));
 
     // A model definition's name gives the definition's render model; only a name that is no
     // definition is the model manager's, so no box is made under a definition's name.
     const vxDeclModelDef* modelDef = nullptr;
-    if (const char* modelName = NonEmpty(*args, MODEL_KEY)) {
+    if (const char* modelName = NonEmpty(letters, MODEL_KEY)) {
         modelDef = declManager
                        ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, modelName, false))
                        : nullptr;
@@ -130,20 +136,20 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     } else {
         renderEntity->bounds.Zero();
     }
-    if (const char* skinName = NonEmpty(*args, SKIN_KEY)) {
+    if (const char* skinName = NonEmpty(letters, SKIN_KEY)) {
         renderEntity->customSkin = declManager ? declManager->FindSkin(skinName) : nullptr;
     } else if (modelDef != nullptr) {
         renderEntity->customSkin = modelDef->DefaultSkin();
     }
-    if (const char* shaderName = NonEmpty(*args, SHADER_KEY)) {
+    if (const char* shaderName = NonEmpty(letters, SHADER_KEY)) {
         renderEntity->customShader = gameLocal ? gameLocal->FindMaterial(shaderName) : nullptr;
     }
 
-    renderEntity->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
-    if (args->FindKey(ROTATION_KEY)) {
+    renderEntity->origin = VectorOrDefault(letters, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    if (letters.Find(ROTATION_KEY)) {
         args->GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", renderEntity->axis);
     } else {
-        const float yaw = args->GetFloat(ANGLE_KEY, "0");
+        const float yaw = letters.Float(ANGLE_KEY, 0.0f);
         if (yaw != 0.0f) {
             renderEntity->axis = vxAngles(0.0f, yaw, 0.0f).ToMat3();
         } else {
@@ -152,21 +158,21 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     }
     renderEntity->referenceSound = nullptr;
 
-    const vxVec3 color = VectorOrDefault(*args, COLOR_KEY, vxVec3(1.0f, 1.0f, 1.0f));
+    const vxVec3 color = VectorOrDefault(letters, COLOR_KEY, vxVec3(1.0f, 1.0f, 1.0f));
     renderEntity->shaderParms[0] = color.x;
     renderEntity->shaderParms[1] = color.y;
     renderEntity->shaderParms[2] = color.z;
-    renderEntity->shaderParms[3] = args->GetFloat(SHADER_PARM_KEYS[3], "1");
+    renderEntity->shaderParms[3] = letters.Float(SHADER_PARM_KEYS[3], 1.0f);
     for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
-        renderEntity->shaderParms[i] = args->GetFloat(SHADER_PARM_KEYS[i], "0");
+        renderEntity->shaderParms[i] = letters.Float(SHADER_PARM_KEYS[i], 0.0f);
     }
 
-    renderEntity->noDynamicInteractions = args->GetBool(NO_DYNAMIC_INTERACTIONS_KEY, "0");
-    renderEntity->noShadow = args->GetBool(NO_SHADOWS_KEY, "0");
-    renderEntity->noSelfShadow = args->GetBool(NO_SELF_SHADOWS_KEY, "0");
+    renderEntity->noDynamicInteractions = letters.Bool(NO_DYNAMIC_INTERACTIONS_KEY);
+    renderEntity->noShadow = letters.Bool(NO_SHADOWS_KEY);
+    renderEntity->noSelfShadow = letters.Bool(NO_SELF_SHADOWS_KEY);
 
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
-        const char* guiName = NonEmpty(*args, GUI_KEYS[i]);
+        const char* guiName = NonEmpty(letters, GUI_KEYS[i]);
         if (!guiName || !userInterfaceManager) {
             continue;
         }
@@ -181,39 +187,41 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
 }
 
 void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) {
-    ParseSoundSpawnArgs(args, soundRef, VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f)));
+    const vxKeyLetters letters(*args);
+    ParseSoundSpawnArgs(letters, VectorOrDefault(letters, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f)), soundRef);
 }
 
-void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef, const vxVec3& origin) {
+void vxGameEditLocal::ParseSoundSpawnArgs(const vxKeyLetters& letters, const vxVec3& origin,
+                                          soundReference_t* soundRef) {
     memset(static_cast<void*>(soundRef), 0, sizeof(*soundRef));
     vxSoundShaderParms& parms = soundRef->parms;
-    parms.minDistance = args->GetFloat(S_MINDISTANCE_KEY, "0");
-    parms.maxDistance = args->GetFloat(S_MAXDISTANCE_KEY, "0");
-    parms.volume = args->GetFloat(S_VOLUME_KEY, "0");
-    parms.shakes = args->GetFloat(S_SHAKES_KEY, "0");
+    parms.minDistance = letters.Float(S_MINDISTANCE_KEY, 0.0f);
+    parms.maxDistance = letters.Float(S_MAXDISTANCE_KEY, 0.0f);
+    parms.volume = letters.Float(S_VOLUME_KEY, 0.0f);
+    parms.shakes = letters.Float(S_SHAKES_KEY, 0.0f);
     soundRef->origin = origin;
     soundRef->referenceSound = nullptr;
     // Absent, it is -1 without reading the default's text, which is no small whole number.
-    const vxKeyValue* diversity = args->FindKey(S_DIVERSITY_KEY);
+    const vxKeyValue* diversity = letters.Find(S_DIVERSITY_KEY);
     soundRef->diversity = diversity ? vxDict::FloatValue(diversity->GetValue().c_str()) : -1.0f;
-    soundRef->waitfortrigger = args->GetBool(S_WAITFORTRIGGER_KEY, "0");
-    if (args->GetBool(S_OMNI_KEY, "0")) {
+    soundRef->waitfortrigger = letters.Bool(S_WAITFORTRIGGER_KEY);
+    if (letters.Bool(S_OMNI_KEY)) {
         parms.soundShaderFlags |= SSF_OMNIDIRECTIONAL;
     }
-    if (args->GetBool(S_LOOPING_KEY, "0")) {
+    if (letters.Bool(S_LOOPING_KEY)) {
         parms.soundShaderFlags |= SSF_LOOPING;
     }
-    if (args->GetBool(S_OCCLUSION_KEY, "0")) {
+    if (letters.Bool(S_OCCLUSION_KEY)) {
         parms.soundShaderFlags |= SSF_NO_OCCLUSION;
     }
-    if (args->GetBool(S_GLOBAL_KEY, "0")) {
+    if (letters.Bool(S_GLOBAL_KEY)) {
         parms.soundShaderFlags |= SSF_GLOBAL;
     }
-    if (args->GetBool(S_UNCLAMPED_KEY, "0")) {
+    if (letters.Bool(S_UNCLAMPED_KEY)) {
         parms.soundShaderFlags |= SSF_UNCLAMPED;
     }
-    parms.soundClass = args->GetInt(S_SOUNDCLASS_KEY, "0");
-    if (const char* shaderName = NonEmpty(*args, S_SHADER_KEY)) {
+    parms.soundClass = letters.Int(S_SOUNDCLASS_KEY);
+    if (const char* shaderName = NonEmpty(letters, S_SHADER_KEY)) {
         soundRef->shader = declManager ? declManager->FindSoundShader(shaderName) : nullptr;
     }
 }
