@@ -2,6 +2,8 @@
 // that rule keys out before a lookup.
 #include "game/entities/EntityKey.h"
 
+#include <cstring>
+
 #include "game/entities/Entity.h"
 
 vxEntityKey::vxEntityKey(const char* name) : key(name) {
@@ -25,13 +27,16 @@ const vxKeyValue* vxEntityKey::FindAndKeep(const vxEntity* ent) const {
 }
 
 vxKeyLetters::vxKeyLetters(const vxDict& dict) : args(dict), changeCount(dict.ChangeCount()) {
-    for (uint64_t& word : bits) {
-        word = 0;
+    // Gathered in a local array the dictionary cannot alias, so its count and pairs stay in
+    // registers through the loop.
+    uint64_t gathered[16] = {};
+    const int count = dict.GetNumKeyVals();
+    const vxKeyValue* pairs = dict.GetKeyVal(0);
+    for (int i = 0; i < count; i++) {
+        const int code = LetterCode(pairs[i].GetKey().c_str());
+        gathered[code >> 6] |= 1ull << (code & 63);
     }
-    for (int i = 0; i < args.GetNumKeyVals(); i++) {
-        const int code = LetterCode(args.GetKeyVal(i)->GetKey().c_str());
-        bits[code >> 6] |= 1ull << (code & 63);
-    }
+    memcpy(bits, gathered, sizeof(bits));
 }
 
 float vxKeyLetters::Float(const vxDictKey& key, float absent) const {

@@ -60,10 +60,28 @@ int EntityDefIndex(const char* classname) {
     return def ? def->Index() : -1;
 }
 
-// A prefix of two letters or more is ruled out by its letters as a key is.
+// ASCII letters folded as the case-blind comparisons fold them.
+char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+
+// Whether a key starts with the prefix (of two letters or more), as MatchPrefix finds: ruled out
+// by its letters as a key is, and each key's first byte tested before the rest.
+bool HasKeyWithPrefix(const vxDict& args, const vxKeyLetters& keys, const char* prefix) {
+    if (!keys.MayHold(prefix)) {
+        return false;
+    }
+    const int length = static_cast<int>(strlen(prefix));
+    const char first = FoldedByte(prefix[0]);
+    for (int i = 0; i < args.GetNumKeyVals(); i++) {
+        const char* key = args.GetKeyVal(i)->GetKey().c_str();
+        if (FoldedByte(key[0]) == first && vxStr::CompareNoCaseN(key, prefix, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasTargetKeys(const vxDict& args, const vxKeyLetters& keys) {
-    return (keys.MayHold("target") && args.MatchPrefix("target") != nullptr) ||
-           (keys.MayHold("guiTarget") && args.MatchPrefix("guiTarget") != nullptr);
+    return HasKeyWithPrefix(args, keys, "target") || HasKeyWithPrefix(args, keys, "guiTarget");
 }
 
 // The keys every spawn asks, hashed once.
