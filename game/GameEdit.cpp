@@ -162,9 +162,13 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     renderEntity->shaderParms[0] = color.x;
     renderEntity->shaderParms[1] = color.y;
     renderEntity->shaderParms[2] = color.z;
-    renderEntity->shaderParms[3] = letters.Float(SHADER_PARM_KEYS[3], 1.0f);
-    for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
-        renderEntity->shaderParms[i] = letters.Float(SHADER_PARM_KEYS[i], 0.0f);
+    // The parm keys share their first letters: without them, every parm has its default.
+    renderEntity->shaderParms[3] = 1.0f;
+    if (letters.MayHold(SHADER_PARM_KEYS[3])) {
+        renderEntity->shaderParms[3] = letters.Float(SHADER_PARM_KEYS[3], 1.0f);
+        for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
+            renderEntity->shaderParms[i] = letters.Float(SHADER_PARM_KEYS[i], 0.0f);
+        }
     }
 
     renderEntity->noDynamicInteractions = letters.Bool(NO_DYNAMIC_INTERACTIONS_KEY);
@@ -194,16 +198,22 @@ void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* 
 void vxGameEditLocal::ParseSoundSpawnArgs(const vxKeyLetters& letters, const vxVec3& origin,
                                           soundReference_t* soundRef) {
     memset(static_cast<void*>(soundRef), 0, sizeof(*soundRef));
+    soundRef->origin = origin;
+    soundRef->referenceSound = nullptr;
+    soundRef->diversity = -1.0f;
+    // Every sound key starts "s_": without those letters, every one has its default.
+    if (!letters.MayHold(S_SHADER_KEY)) {
+        return;
+    }
     vxSoundShaderParms& parms = soundRef->parms;
     parms.minDistance = letters.Float(S_MINDISTANCE_KEY, 0.0f);
     parms.maxDistance = letters.Float(S_MAXDISTANCE_KEY, 0.0f);
     parms.volume = letters.Float(S_VOLUME_KEY, 0.0f);
     parms.shakes = letters.Float(S_SHAKES_KEY, 0.0f);
-    soundRef->origin = origin;
-    soundRef->referenceSound = nullptr;
     // Absent, it is -1 without reading the default's text, which is no small whole number.
-    const vxKeyValue* diversity = letters.Find(S_DIVERSITY_KEY);
-    soundRef->diversity = diversity ? vxDict::FloatValue(diversity->GetValue().c_str()) : -1.0f;
+    if (const vxKeyValue* diversity = letters.Find(S_DIVERSITY_KEY)) {
+        soundRef->diversity = vxDict::FloatValue(diversity->GetValue().c_str());
+    }
     soundRef->waitfortrigger = letters.Bool(S_WAITFORTRIGGER_KEY);
     if (letters.Bool(S_OMNI_KEY)) {
         parms.soundShaderFlags |= SSF_OMNIDIRECTIONAL;

@@ -62,6 +62,7 @@ public:
         const int code = LetterCode(key);
         return args.ChangeCount() != changeCount || (bits[code >> 6] & (1ull << (code & 63))) != 0;
     }
+    bool MayHold(const vxDictKey& key) const { return MayHold(key.Text()); }
     // The dictionary's pair, or none.
     const vxKeyValue* Find(const vxDictKey& key) const { return MayHold(key.Text()) ? args.FindKey(key) : nullptr; }
     // The getters' reading of the value, or `absent` (the value of the getter's default text)

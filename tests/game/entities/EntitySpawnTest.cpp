@@ -442,6 +442,9 @@ TEST_F(EntityTest, TheSpawnParseReadsWhatTheGettersRead) {
               {"s_unclamped", "1"},
               {"s_soundClass", "3"},
               {"origin", "-7 8.25 9"}}),
+        // Keys in another case, and one key of a family alone.
+        Keys({{"S_VOLUME", "0.5"}, {"ShaderParm7", "2"}, {"NOSHADOWS", "1"}}),
+        Keys({{"s_shakes", "0.25"}, {"shaderParm3", "0"}}),
         // Whole-number vectors and the near misses of their short reading.
         Keys({{"origin", "10 20 30"}, {"_color", "1 0 0"}}),
         Keys({{"origin", "-0 -5 1234567"}, {"_color", "007 -0 0"}}),
