@@ -31,6 +31,12 @@ int EntityNameKey(const char* name) {
     return static_cast<int>(key);
 }
 
+// Asked of every spawn, hashed once.
+const vxDictKey SPAWN_ENTNUM_KEY("spawn_entnum");
+
+// ASCII letters folded as the case-blind comparisons fold them.
+char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+
 bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
     for (int axis = 0; axis < 3; axis++) {
         if (a[0][axis] > b[1][axis] || a[1][axis] < b[0][axis]) {
@@ -52,7 +58,9 @@ void vxGameLocal::RegisterEntity(vxEntity* ent) {
         RaiseError("vxGameLocal::RegisterEntity: spawn count overflow");
     }
     int number;
-    if (spawnArgs.GetInt("spawn_entnum", "0", number)) {
+    const vxKeyValue* entnum = spawnArgs.FindKey(SPAWN_ENTNUM_KEY);
+    if (entnum) {
+        number = vxDict::IntValue(entnum->GetValue().c_str());
         // Spawning refuses bad numbers with a warning first; reaching here with one would
         // write past the table or orphan the slot's entity.
         if (number < 0 || number >= ENTITYNUM_NONE || entities[number]) {
@@ -139,9 +147,15 @@ bool vxGameLocal::RemoveEntityFromHash(const char* name, vxEntity* ent) {
 int vxGameLocal::GetTargets(const vxDict& args, vxList<vxEntityPtr<vxEntity>>& list, const char* prefix) const {
     list.Clear();
     const int prefixLength = static_cast<int>(strlen(prefix));
+    const char first = FoldedByte(prefix[0]);
     for (int i = 0; i < args.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = args.GetKeyVal(i);
-        if (vxStr::CompareNoCaseN(kv->GetKey().c_str(), prefix, prefixLength) != 0) {
+        // The first byte first: most keys differ there, and a spawn asks this of every key.
+        const char* key = kv->GetKey().c_str();
+        if (prefixLength > 0 && FoldedByte(key[0]) != first) {
+            continue;
+        }
+        if (vxStr::CompareNoCaseN(key, prefix, prefixLength) != 0) {
             continue;
         }
         vxEntity* ent = FindEntityByName(kv->GetValue().c_str());

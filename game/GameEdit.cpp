@@ -17,6 +17,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "renderer/Model.h"
@@ -32,8 +33,8 @@ vxGameEditLocal gameEditLocal;
 namespace {
 
 // Present and not empty.
-const char* NonEmpty(const vxDict& args, const vxDictKey& key) {
-    const char* value = args.GetString(key);
+const char* NonEmpty(const vxKeyLetters& letters, const vxDictKey& key) {
+    const char* value = letters.String(key);
     return value[0] ? value : nullptr;
 }
 
@@ -68,21 +69,59 @@ const vxDictKey S_UNCLAMPED_KEY("s_unclamped");
 const vxDictKey S_SOUNDCLASS_KEY("s_soundClass");
 const vxDictKey S_SHADER_KEY("s_shader");
 
+// One whole number of at most seven digits, with an optional minus, ending at `end`: read as the
+// C library reads it (below 2^24 every such number is an exact float, and "-0" is minus zero).
+bool SmallWholeComponent(const char*& at, char end, float& out) {
+    const bool negative = *at == '-';
+    const char* digit = negative ? at + 1 : at;
+    int value = 0;
+    int count = 0;
+    for (; *digit >= '0' && *digit <= '9'; digit++) {
+        if (++count > 7) {
+            return false;
+        }
+        value = value * 10 + (*digit - '0');
+    }
+    if (count == 0 || *digit != end) {
+        return false;
+    }
+    out = negative ? -static_cast<float>(value) : static_cast<float>(value);
+    at = digit + 1;
+    return true;
+}
+
+// Map editors write most origins as three whole numbers: those are read without the C library's
+// scanner, everything else through the dictionary's own reading.
+vxVec3 SpawnVectorValue(const char* text) {
+    vxVec3 value;
+    const char* at = text;
+    if (SmallWholeComponent(at, ' ', value.x) && SmallWholeComponent(at, ' ', value.y) &&
+        SmallWholeComponent(at, '\0', value.z)) {
+        return value;
+    }
+    return vxDict::VectorValue(text);
+}
+
 // The value of the key read as a vector, or the value of the default text when it is absent.
-vxVec3 VectorOrDefault(const vxDict& args, const vxDictKey& key, const vxVec3& absent) {
-    const vxKeyValue* kv = args.FindKey(key);
-    return kv ? vxDict::VectorValue(kv->GetValue().c_str()) : absent;
+vxVec3 VectorOrDefault(const vxKeyLetters& letters, const vxDictKey& key, const vxVec3& absent) {
+    const vxKeyValue* kv = letters.Find(key);
+    return kv ? SpawnVectorValue(kv->GetValue().c_str()) : absent;
 }
 
 }  // namespace
 
 void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) {
+    ParseEntitySpawnArgs(args, renderEntity, vxKeyLetters(*args));
+}
+
+void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity,
+                                           const vxKeyLetters& letters) {
     memset(static_cast<void*>(renderEntity), 0, sizeof(*renderEntity));
 
     // A model definition's name gives the definition's render model; only a name that is no
     // definition is the model manager's, so no box is made under a definition's name.
     const vxDeclModelDef* modelDef = nullptr;
-    if (const char* modelName = NonEmpty(*args, MODEL_KEY)) {
+    if (const char* modelName = NonEmpty(letters, MODEL_KEY)) {
         modelDef = declManager
                        ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, modelName, false))
                        : nullptr;
@@ -97,20 +136,20 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     } else {
         renderEntity->bounds.Zero();
     }
-    if (const char* skinName = NonEmpty(*args, SKIN_KEY)) {
+    if (const char* skinName = NonEmpty(letters, SKIN_KEY)) {
         renderEntity->customSkin = declManager ? declManager->FindSkin(skinName) : nullptr;
     } else if (modelDef != nullptr) {
         renderEntity->customSkin = modelDef->DefaultSkin();
     }
-    if (const char* shaderName = NonEmpty(*args, SHADER_KEY)) {
+    if (const char* shaderName = NonEmpty(letters, SHADER_KEY)) {
         renderEntity->customShader = gameLocal ? gameLocal->FindMaterial(shaderName) : nullptr;
     }
 
-    renderEntity->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
-    if (args->FindKey(ROTATION_KEY)) {
+    renderEntity->origin = VectorOrDefault(letters, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    if (letters.Find(ROTATION_KEY)) {
         args->GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", renderEntity->axis);
     } else {
-        const float yaw = args->GetFloat(ANGLE_KEY, "0");
+        const float yaw = letters.Float(ANGLE_KEY, 0.0f);
         if (yaw != 0.0f) {
             renderEntity->axis = vxAngles(0.0f, yaw, 0.0f).ToMat3();
         } else {
@@ -119,26 +158,31 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
     }
     renderEntity->referenceSound = nullptr;
 
-    const vxVec3 color = VectorOrDefault(*args, COLOR_KEY, vxVec3(1.0f, 1.0f, 1.0f));
+    const vxVec3 color = VectorOrDefault(letters, COLOR_KEY, vxVec3(1.0f, 1.0f, 1.0f));
     renderEntity->shaderParms[0] = color.x;
     renderEntity->shaderParms[1] = color.y;
     renderEntity->shaderParms[2] = color.z;
-    renderEntity->shaderParms[3] = args->GetFloat(SHADER_PARM_KEYS[3], "1");
-    for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
-        renderEntity->shaderParms[i] = args->GetFloat(SHADER_PARM_KEYS[i], "0");
+    // The parm keys share their first letters: without them, every parm has its default.
+    renderEntity->shaderParms[3] = 1.0f;
+    if (letters.MayHold(SHADER_PARM_KEYS[3])) {
+        renderEntity->shaderParms[3] = letters.Float(SHADER_PARM_KEYS[3], 1.0f);
+        for (int i = 4; i < MAX_ENTITY_SHADER_PARMS; i++) {
+            renderEntity->shaderParms[i] = letters.Float(SHADER_PARM_KEYS[i], 0.0f);
+        }
     }
 
-    renderEntity->noDynamicInteractions = args->GetBool(NO_DYNAMIC_INTERACTIONS_KEY, "0");
-    renderEntity->noShadow = args->GetBool(NO_SHADOWS_KEY, "0");
-    renderEntity->noSelfShadow = args->GetBool(NO_SELF_SHADOWS_KEY, "0");
+    renderEntity->noDynamicInteractions = letters.Bool(NO_DYNAMIC_INTERACTIONS_KEY);
+    renderEntity->noShadow = letters.Bool(NO_SHADOWS_KEY);
+    renderEntity->noSelfShadow = letters.Bool(NO_SELF_SHADOWS_KEY);
 
-    // A GUI whose state the keys change is a private copy.
-    const bool unique = args->MatchPrefix("gui_parm") != nullptr;
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
-        const char* guiName = NonEmpty(*args, GUI_KEYS[i]);
+        const char* guiName = NonEmpty(letters, GUI_KEYS[i]);
         if (!guiName || !userInterfaceManager) {
             continue;
         }
+        // A GUI whose state the keys change is a private copy. Asked only with a GUI to find:
+        // the search walks every key.
+        const bool unique = args->MatchPrefix("gui_parm") != nullptr;
         renderEntity->gui[i] = userInterfaceManager->FindGui(guiName, true, unique);
         if (renderEntity->gui[i]) {
             vxEntity::UpdateGuiParms(renderEntity->gui[i], args);
@@ -147,33 +191,47 @@ void vxGameEditLocal::ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* r
 }
 
 void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) {
+    const vxKeyLetters letters(*args);
+    ParseSoundSpawnArgs(letters, VectorOrDefault(letters, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f)), soundRef);
+}
+
+void vxGameEditLocal::ParseSoundSpawnArgs(const vxKeyLetters& letters, const vxVec3& origin,
+                                          soundReference_t* soundRef) {
     memset(static_cast<void*>(soundRef), 0, sizeof(*soundRef));
-    vxSoundShaderParms& parms = soundRef->parms;
-    parms.minDistance = args->GetFloat(S_MINDISTANCE_KEY, "0");
-    parms.maxDistance = args->GetFloat(S_MAXDISTANCE_KEY, "0");
-    parms.volume = args->GetFloat(S_VOLUME_KEY, "0");
-    parms.shakes = args->GetFloat(S_SHAKES_KEY, "0");
-    soundRef->origin = VectorOrDefault(*args, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    soundRef->origin = origin;
     soundRef->referenceSound = nullptr;
-    soundRef->diversity = args->GetFloat(S_DIVERSITY_KEY, "-1");
-    soundRef->waitfortrigger = args->GetBool(S_WAITFORTRIGGER_KEY, "0");
-    if (args->GetBool(S_OMNI_KEY, "0")) {
+    soundRef->diversity = -1.0f;
+    // Every sound key starts "s_": without those letters, every one has its default.
+    if (!letters.MayHold(S_SHADER_KEY)) {
+        return;
+    }
+    vxSoundShaderParms& parms = soundRef->parms;
+    parms.minDistance = letters.Float(S_MINDISTANCE_KEY, 0.0f);
+    parms.maxDistance = letters.Float(S_MAXDISTANCE_KEY, 0.0f);
+    parms.volume = letters.Float(S_VOLUME_KEY, 0.0f);
+    parms.shakes = letters.Float(S_SHAKES_KEY, 0.0f);
+    // Absent, it is -1 without reading the default's text, which is no small whole number.
+    if (const vxKeyValue* diversity = letters.Find(S_DIVERSITY_KEY)) {
+        soundRef->diversity = vxDict::FloatValue(diversity->GetValue().c_str());
+    }
+    soundRef->waitfortrigger = letters.Bool(S_WAITFORTRIGGER_KEY);
+    if (letters.Bool(S_OMNI_KEY)) {
         parms.soundShaderFlags |= SSF_OMNIDIRECTIONAL;
     }
-    if (args->GetBool(S_LOOPING_KEY, "0")) {
+    if (letters.Bool(S_LOOPING_KEY)) {
         parms.soundShaderFlags |= SSF_LOOPING;
     }
-    if (args->GetBool(S_OCCLUSION_KEY, "0")) {
+    if (letters.Bool(S_OCCLUSION_KEY)) {
         parms.soundShaderFlags |= SSF_NO_OCCLUSION;
     }
-    if (args->GetBool(S_GLOBAL_KEY, "0")) {
+    if (letters.Bool(S_GLOBAL_KEY)) {
         parms.soundShaderFlags |= SSF_GLOBAL;
     }
-    if (args->GetBool(S_UNCLAMPED_KEY, "0")) {
+    if (letters.Bool(S_UNCLAMPED_KEY)) {
         parms.soundShaderFlags |= SSF_UNCLAMPED;
     }
-    parms.soundClass = args->GetInt(S_SOUNDCLASS_KEY, "0");
-    if (const char* shaderName = NonEmpty(*args, S_SHADER_KEY)) {
+    parms.soundClass = letters.Int(S_SOUNDCLASS_KEY);
+    if (const char* shaderName = NonEmpty(letters, S_SHADER_KEY)) {
         soundRef->shader = declManager ? declManager->FindSoundShader(shaderName) : nullptr;
     }
 }

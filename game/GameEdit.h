@@ -11,6 +11,7 @@ class vxAngles;
 class vxDict;
 class vxEntity;
 class vxJointMat;
+class vxKeyLetters;
 class vxMat3;
 class vxMD5Anim;
 class vxRenderModel;
@@ -115,9 +116,14 @@ public:
     // Clears the record, then fills model, bounds, skin, shader, origin, axis, colour, shader
     // parms, shadow flags and GUIs from the keys.
     void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) override;
+    // The same with the letters of the keys of args taken already (an entity's spawn asks more).
+    void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity, const vxKeyLetters& letters);
     // Clears the reference, then fills the distances, volume, shakes, origin, diversity, flags,
     // sound class and shader from the "s_" keys.
     void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) override;
+    // The same from the letters of the keys, with the origin key already read (an entity's spawn
+    // reads it for its render record).
+    void ParseSoundSpawnArgs(const vxKeyLetters& letters, const vxVec3& origin, soundReference_t* soundRef);
     // Clears the record, then fills origin, projection, radius, axis, colour, shader parms,
     // flags and material from the light keys.
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) override;

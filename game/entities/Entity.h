@@ -23,6 +23,7 @@
 
 class vxAngles;
 class vxAnimator;
+class vxKeyLetters;
 class vxBitMsg;
 class vxBitMsgDelta;
 class vxLexer;
@@ -169,6 +170,8 @@ public:
     void Spawn();
     virtual void ApplyChangeableSpawnArgs(const vxDict* source = nullptr);
     void InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis);
+    // The same with the letters of the spawn keys taken already.
+    void InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis, const vxKeyLetters& keys);
     void SetName(const char* newname);
     const char* Name() const { return name.c_str(); }
     void FindTargets();

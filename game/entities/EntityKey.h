@@ -1,5 +1,6 @@
 // Keys the game asks of spawn arguments on every touch, activation or gathering: hashed once,
-// and a lookup that remembers, per entity, its last answer while the dictionary is unchanged.
+// a lookup that remembers, per entity, its last answer while the dictionary is unchanged, and the
+// first letters of a dictionary's keys, which answer most questions for a key it lacks.
 #ifndef VX_GAME_ENTITIES_ENTITYKEY_H
 #define VX_GAME_ENTITIES_ENTITYKEY_H
 
@@ -46,6 +47,42 @@ private:
 
     vxDictKey key;
     mutable vxKnownAnswer known[MAX_GENTITIES];
+};
+
+// The first two letters of every key of a dictionary, for a reader that asks many keys most
+// dictionaries lack (a spawn's render, sound and entity keys): a key whose two letters no key
+// has is absent without a lookup. Letters are taken without their case bit, so keys that differ
+// only in case share them; once the dictionary changes, every key is looked up.
+class vxKeyLetters {
+public:
+    explicit vxKeyLetters(const vxDict& args);
+
+    // False only when the dictionary, unchanged since, has no key starting as `key` does.
+    bool MayHold(const char* key) const {
+        const int code = LetterCode(key);
+        return args.ChangeCount() != changeCount || (bits[code >> 6] & (1ull << (code & 63))) != 0;
+    }
+    bool MayHold(const vxDictKey& key) const { return MayHold(key.Text()); }
+    // The dictionary's pair, or none.
+    const vxKeyValue* Find(const vxDictKey& key) const { return MayHold(key.Text()) ? args.FindKey(key) : nullptr; }
+    // The getters' reading of the value, or `absent` (the value of the getter's default text)
+    // without the key.
+    float Float(const vxDictKey& key, float absent) const;
+    bool Bool(const vxDictKey& key) const;
+    int Int(const vxDictKey& key) const;
+    // The value, or "" without the key.
+    const char* String(const vxDictKey& key) const;
+
+private:
+    // Five bits of each of the first two bytes: a letter's two cases differ only in the sixth.
+    static int LetterCode(const char* key) {
+        const int first = key[0] & 31;
+        return first << 5 | (key[0] ? key[1] & 31 : 0);
+    }
+
+    const vxDict& args;
+    uint64_t changeCount;
+    uint64_t bits[16];
 };
 
 #endif

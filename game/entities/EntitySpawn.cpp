@@ -17,6 +17,7 @@
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
 #include "game/entities/SpawnKeys.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/ScriptProgram.h"
@@ -32,7 +33,9 @@ void LocalizeSpawnArgs(vxDict& args) {
     }
     for (int i = 0; i < args.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = args.GetKeyVal(i);
-        if (strncmp(kv->GetValue().c_str(), "#str_", 5) == 0) {
+        // The first byte first: nearly no value starts with it, and this runs for every key.
+        const char* value = kv->GetValue().c_str();
+        if (value[0] == '#' && strncmp(value, "#str_", 5) == 0) {
             const vxStr key = kv->GetKey();
             const vxStr text = strings->GetString(kv->GetValue().c_str());
             args.Set(key.c_str(), text.c_str());
@@ -57,8 +60,28 @@ int EntityDefIndex(const char* classname) {
     return def ? def->Index() : -1;
 }
 
-bool HasTargetKeys(const vxDict& args) {
-    return args.MatchPrefix("target") != nullptr || args.MatchPrefix("guiTarget") != nullptr;
+// ASCII letters folded as the case-blind comparisons fold them.
+char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+
+// Whether a key starts with the prefix (of two letters or more), as MatchPrefix finds: ruled out
+// by its letters as a key is, and each key's first byte tested before the rest.
+bool HasKeyWithPrefix(const vxDict& args, const vxKeyLetters& keys, const char* prefix) {
+    if (!keys.MayHold(prefix)) {
+        return false;
+    }
+    const int length = static_cast<int>(strlen(prefix));
+    const char first = FoldedByte(prefix[0]);
+    for (int i = 0; i < args.GetNumKeyVals(); i++) {
+        const char* key = args.GetKeyVal(i)->GetKey().c_str();
+        if (FoldedByte(key[0]) == first && vxStr::CompareNoCaseN(key, prefix, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasTargetKeys(const vxDict& args, const vxKeyLetters& keys) {
+    return HasKeyWithPrefix(args, keys, "target") || HasKeyWithPrefix(args, keys, "guiTarget");
 }
 
 // The keys every spawn asks, hashed once.
@@ -132,9 +155,12 @@ void vxEntity::Spawn() {
 
     entityDefNumber = EntityDefIndex(spawnArgs.GetString(CLASSNAME_KEY));
     LocalizeSpawnArgs(spawnArgs);
+    // Most of the keys asked below are absent: their letters rule them out without lookups. A
+    // change to the keys on the way makes it look every key up again.
+    const vxKeyLetters keys(spawnArgs);
 
-    gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
-    const char* postShaderName = spawnArgs.GetString(SHADER_POST_KEY);
+    gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity, keys);
+    const char* postShaderName = keys.String(SHADER_POST_KEY);
     if (postShaderName[0]) {
         postShader = gameLocal->FindMaterial(postShaderName);
     }
@@ -146,41 +172,49 @@ void vxEntity::Spawn() {
     // Cut off from the players at its first test, it goes dormant 80 ms later, not 3000.
     dormantStart = gameLocal->time - 2920;
 
-    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
+    gameEditLocal.ParseSoundSpawnArgs(keys, origin, &soundRef);
 
     cameraTarget = nullptr;
     soundRef.listenerId = entityNumber + 1;
-    if (spawnArgs.GetString(CAMERA_TARGET_KEY)[0]) {
+    if (keys.String(CAMERA_TARGET_KEY)[0]) {
         PostEventAfterMs(&EV_UpdateCameraTarget, 0);
     }
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         UpdateGuiParms(renderEntity.gui[i], &spawnArgs);
     }
 
-    entityFlags.solidForTeam = spawnArgs.GetBool(SOLID_FOR_TEAM_KEY, "0");
-    entityFlags.neverDormant = spawnArgs.GetBool(NEVER_DORMANT_KEY, "0");
-    entityFlags.hidden = spawnArgs.GetBool(HIDE_KEY, "0");
+    entityFlags.solidForTeam = keys.Bool(SOLID_FOR_TEAM_KEY);
+    entityFlags.neverDormant = keys.Bool(NEVER_DORMANT_KEY);
+    entityFlags.hidden = keys.Bool(HIDE_KEY);
     if (entityFlags.hidden) {
         PostEventAfterMs(&EV_Hide, 0);
     }
-    cinematic = spawnArgs.GetBool(CINEMATIC_KEY, "0");
-    if (spawnArgs.FindKey(NETWORK_SYNC_KEY)) {
-        entityFlags.networkSync = spawnArgs.GetBool(NETWORK_SYNC_KEY);
+    cinematic = keys.Bool(CINEMATIC_KEY);
+    if (const vxKeyValue* networkSync = keys.Find(NETWORK_SYNC_KEY)) {
+        entityFlags.networkSync = vxDict::BoolValue(networkSync->GetValue().c_str());
     }
 
-    char defaultName[1024];
-    DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
-    SetName(spawnArgs.GetString(NAME_KEY, defaultName));
-    if (spawnArgs.FindKey(NAME_KEY) && name != spawnArgs.GetString(NAME_KEY)) {
-        spawnArgs.Set("name", name.c_str());
+    const vxKeyValue* nameKey = keys.Find(NAME_KEY);
+    if (!nameKey) {
+        char defaultName[1024];
+        DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
+        SetName(defaultName);
+    } else {
+        SetName(nameKey->GetValue().c_str());
+        // A name cut to its length is the one the keys hold from here.
+        if (name != spawnArgs.GetString(NAME_KEY)) {
+            spawnArgs.Set("name", name.c_str());
+        }
     }
 
     // Read at each touch of the player: checked here, so that a bad one warns once.
     for (const char* key : {"cameraLockedYpos", "cameraLockedZpos"}) {
-        DefaultUnusableSpawnKey(this, key, "", SPAWN_WORLD_BOUND, "the entity's origin");
+        if (keys.MayHold(key)) {
+            DefaultUnusableSpawnKey(this, key, "", SPAWN_WORLD_BOUND, "the entity's origin");
+        }
     }
 
-    if (HasTargetKeys(spawnArgs)) {
+    if (HasTargetKeys(spawnArgs, keys)) {
         if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
             PostEventAfterMs(&EV_FindTargets, 0);
         } else {
@@ -188,21 +222,21 @@ void vxEntity::Spawn() {
         }
     }
 
-    health = spawnArgs.GetInt(HEALTH_KEY);
+    health = keys.Int(HEALTH_KEY);
 
-    InitClipModelFromSpawnArgs(origin, axis);
+    InitClipModelFromSpawnArgs(origin, axis, keys);
     physics->SetOrigin(origin);
     RefreshVisuals();
     SetAxis(axis);
 
-    const char* modelName = spawnArgs.GetString(MODEL_KEY);
+    const char* modelName = keys.String(MODEL_KEY);
     if (modelName[0]) {
         SetModel(modelName);
     }
-    if (spawnArgs.FindKey(BIND_KEY)) {
+    if (keys.Find(BIND_KEY)) {
         PostEventAfterMs(&EV_SpawnBind, 0);
     }
-    AddSoundSkin(spawnArgs.GetString(SOUND_SKIN_KEY));
+    AddSoundSkin(keys.String(SOUND_SKIN_KEY));
 
     if (soundRef.shader && !soundRef.waitfortrigger && gameLocal->isNewFrame) {
         StartSoundShader(soundRef.shader, 0, 0, false, nullptr);
@@ -211,7 +245,7 @@ void vxEntity::Spawn() {
     if (!WantsScriptObjectAtSpawn()) {
         return;
     }
-    const vxKeyValue* scriptObjectKey = spawnArgs.FindKey(SCRIPT_OBJECT_KEY);
+    const vxKeyValue* scriptObjectKey = keys.Find(SCRIPT_OBJECT_KEY);
     if (scriptObjectKey) {
         // Without a program no script type exists.
         if (!gameLocal->program || !scriptObject.SetType(scriptObjectKey->GetValue().c_str())) {
@@ -290,14 +324,18 @@ void vxEntity::FindTargets() {
 }
 
 void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis) {
+    InitClipModelFromSpawnArgs(origin, axis, vxKeyLetters(spawnArgs));
+}
+
+void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis, const vxKeyLetters& keys) {
     vxClipModel* clipModel = nullptr;
-    const char* clipModelName = spawnArgs.GetString(CLIPMODEL_KEY);
+    const char* clipModelName = keys.String(CLIPMODEL_KEY);
     if (clipModelName[0] && vxClipModel::CheckModel(clipModelName) != 0) {
         clipModel = new vxClipModel(clipModelName);
-    } else if (!spawnArgs.GetBool(NOCLIPMODEL_KEY, "0")) {
+    } else if (!keys.Bool(NOCLIPMODEL_KEY)) {
         vxBounds bounds;
         bool haveBounds = false;
-        if (spawnArgs.FindKey(MINS_KEY) && spawnArgs.FindKey(MAXS_KEY)) {
+        if (keys.Find(MINS_KEY) && keys.Find(MAXS_KEY)) {
             vxVec3 mins, maxs;
             spawnArgs.GetVector("mins", nullptr, mins);
             spawnArgs.GetVector("maxs", nullptr, maxs);
@@ -307,7 +345,7 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
             }
             bounds = vxBounds(mins, maxs);
             haveBounds = true;
-        } else if (spawnArgs.FindKey(SIZE_KEY)) {
+        } else if (keys.Find(SIZE_KEY)) {
             vxVec3 size;
             spawnArgs.GetVector("size", nullptr, size);
             if (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f) {
@@ -329,7 +367,7 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
             }
             clipModel = new vxClipModel(trm);
         } else {
-            const char* modelName = spawnArgs.GetString(MODEL_KEY);
+            const char* modelName = keys.String(MODEL_KEY);
             if (modelName[0] && vxClipModel::CheckModel(modelName) != 0) {
                 clipModel = new vxClipModel(modelName);
             }

@@ -128,3 +128,44 @@ TEST_F(EntityKeyTest, ValuesParseAsTheDictionaryGetters) {
 }
 
 }  // namespace
+
+// The letters never rule out a key the dictionary holds, in any case, before or after a change,
+// and their readings are the getters' with the getters' defaults.
+TEST_F(EntityKeyTest, KeyLettersAnswerAsTheDictionary) {
+    vxDict args;
+    for (const char* key : {"classname", "s_volume", "shaderParm3", "Noshadows", "x", "_color", "health"}) {
+        args.Set(key, "2.5");
+    }
+    const char* asked[] = {"classname",     "CLASSNAME",   "clipmodel",   "s_volume",    "S_VOLUME",
+                           "s_looping",     "shaderParm3", "SHADERPARM3", "shaderparm4", "noshadows",
+                           "noselfshadows", "x",           "X",           "xy",          "y",
+                           "_color",        "_COLOR",      "health",      "hide",        "model",
+                           "spawnclass",    "@lassname",   "Ab",          "aB"};
+    const auto check = [&](const vxKeyLetters& letters, const char* when) {
+        for (const char* key : asked) {
+            SCOPED_TRACE(std::string(when) + ": " + key);
+            const vxDictKey hashed(key);
+            if (args.FindKey(hashed)) {
+                EXPECT_TRUE(letters.MayHold(key));
+            }
+            EXPECT_EQ(letters.Find(hashed), args.FindKey(hashed));
+            EXPECT_EQ(letters.Float(hashed, 0.0f), args.GetFloat(key, "0"));
+            EXPECT_EQ(letters.Float(hashed, 1.0f), args.GetFloat(key, "1"));
+            EXPECT_EQ(letters.Bool(hashed), args.GetBool(key, "0"));
+            EXPECT_EQ(letters.Int(hashed), args.GetInt(key, "0"));
+            EXPECT_STREQ(letters.String(hashed), args.GetString(key, ""));
+        }
+    };
+    const vxKeyLetters letters(args);
+    // The letters rule out what they should: a key of letters no key has.
+    EXPECT_FALSE(letters.MayHold("model"));
+    EXPECT_FALSE(letters.MayHold("hide"));
+    EXPECT_FALSE(letters.MayHold("y"));
+    check(letters, "as taken");
+    args.Set("model", "models/crate");
+    args.Set("Hide", "1");
+    args.Set("y", "3");
+    check(letters, "after keys were added");
+    args.Delete("classname");
+    check(vxKeyLetters(args), "taken again");
+}

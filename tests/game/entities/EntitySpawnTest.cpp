@@ -115,6 +115,12 @@ TEST_F(EntityTest, SpawnKeys) {
              EXPECT_TRUE(e->PhysicsObject()->GetOrigin().Compare(vxVec3(1, 2, 3)));
              EXPECT_TRUE(e->PhysicsObject()->GetAxis().Compare(vxAngles(0, 90, 0).ToMat3(), 1e-5f));
              EXPECT_TRUE(e->Render().origin.Compare(vxVec3(1, 2, 3)));
+             EXPECT_TRUE(e->Sound().origin.Compare(vxVec3(1, 2, 3)));
+         }},
+        {"a fractional origin places the sound too", Keys({{"origin", "1.5 -2.25 3e1"}}),
+         [](vxSpawnTestEntity* e, vxGameLocalDouble&) {
+             EXPECT_TRUE(e->Render().origin.Compare(vxVec3(1.5f, -2.25f, 30.0f)));
+             EXPECT_TRUE(e->Sound().origin.Compare(vxVec3(1.5f, -2.25f, 30.0f)));
          }},
         {"networkSync only when the key exists", Keys({{"networkSync", "1"}}),
          [](vxSpawnTestEntity* e, vxGameLocalDouble&) { EXPECT_TRUE(e->entityFlags.networkSync); }},
@@ -224,9 +230,13 @@ TEST_F(EntityTest, LocalisedValuesAreReplacedBeforeAnyKeyIsRead) {
 
 TEST_F(EntityTest, TargetsResolveAndATargetOnItselfIsAnError) {
     SpawnTest(Keys({{"name", "lamp"}}));
-    vxSpawnTestEntity* button = SpawnTest(Keys({{"name", "button"}, {"target", "lamp"}, {"target2", "missing"}}));
-    ASSERT_EQ(button->targets.Num(), 1);
+    SpawnTest(Keys({{"name", "bulb"}}));
+    // Target keys are found without regard to letter case.
+    vxSpawnTestEntity* button = SpawnTest(Keys(
+        {{"name", "button"}, {"target", "lamp"}, {"target2", "missing"}, {"TARGET3", "bulb"}, {"atarget", "bulb"}}));
+    ASSERT_EQ(button->targets.Num(), 2);
     EXPECT_STREQ(button->targets[0].GetEntity()->Name(), "lamp");
+    EXPECT_STREQ(button->targets[1].GetEntity()->Name(), "bulb");
     EXPECT_EQ(ErrorOf([&] {
                   SpawnTest(Keys({{"name", "loop"}, {"target", "loop"}}));
               }),
@@ -432,6 +442,18 @@ TEST_F(EntityTest, TheSpawnParseReadsWhatTheGettersRead) {
               {"s_unclamped", "1"},
               {"s_soundClass", "3"},
               {"origin", "-7 8.25 9"}}),
+        // Keys in another case, and one key of a family alone.
+        Keys({{"S_VOLUME", "0.5"}, {"ShaderParm7", "2"}, {"NOSHADOWS", "1"}}),
+        Keys({{"s_shakes", "0.25"}, {"shaderParm3", "0"}}),
+        // Whole-number vectors and the near misses of their short reading.
+        Keys({{"origin", "10 20 30"}, {"_color", "1 0 0"}}),
+        Keys({{"origin", "-0 -5 1234567"}, {"_color", "007 -0 0"}}),
+        Keys({{"origin", "12345678 1 2"}, {"_color", "1 2"}}),
+        Keys({{"origin", "1 2 3 4"}, {"_color", "1  2 3"}}),
+        Keys({{"origin", "1 2 3 "}, {"_color", " 1 2 3"}}),
+        Keys({{"origin", "+1 2 3"}, {"_color", "-1 -2 -"}}),
+        Keys({{"origin", "1 2 3e2"}, {"_color", "1\t2 3"}}),
+        Keys({{"origin", "-16777217 0 9999999"}, {"_color", "1 2 3x"}}),
     };
     for (const vxDict& keys : cases) {
         renderEntity_t expected;
