@@ -161,19 +161,118 @@ int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
     return -1;
 }
 
-// The shards' corners in world space, each shard's in a run of its own, computed once for a
-// search that meets every edge many times.
-struct vxWorldCorners {
-    vxList<vxVec3> points;
-    vxList<int> first;  // shard i's run is first[i] up to first[i + 1]
+// Corners a wide loop takes at once; each shard's run of corners is padded to a multiple.
+const int LINK_LANES = 4;
+const int MAX_LINK_RUN = (MAX_POINTS_ON_WINDING + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES;
 
-    int NumPoints(int shard) const { return first[shard + 1] - first[shard]; }
-    // The end points of edge k of the shard.
-    void Edge(int shard, int k, vxVec3& a, vxVec3& b) const {
-        const int start = first[shard];
-        a = points[start + k];
-        b = points[k + 1 < NumPoints(shard) ? start + k + 1 : start];
+// The shards' corners in world space, each shard's in a run of its own, computed once for a
+// search that meets every edge many times. A run ends with its first corner again, so edge k is
+// always corner k to corner k + 1, and is padded to a multiple of LINK_LANES; the coordinates are
+// also held axis by axis, for the loops over all of a shard's corners at once.
+struct vxWorldCorners {
+    std::vector<vxVec3> points;
+    std::vector<float> xs, ys, zs;
+    std::vector<int> first;  // shard i's run starts at first[i]
+    std::vector<int> count;  // and holds count[i] corners before the repeated first one
+
+    int NumPoints(int shard) const { return count[static_cast<size_t>(shard)]; }
+    const vxVec3* Run(int shard) const { return &points[static_cast<size_t>(first[static_cast<size_t>(shard)])]; }
+    // The length of a shard's padded run.
+    static int RunLength(int numPoints) { return (numPoints + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES; }
+};
+
+// How far each corner of a run lies along the edge past its start (ahead) and short of its end
+// (behind), worked out as the overlap test always has, per corner: the search tests edges of a
+// shard against this edge until one overlaps, so the whole run is taken in one loop the
+// compiler makes wide, without a branch.
+void ProjectRun(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                float* ahead, float* behind) {
+    const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
+    const float* xs = &corners.xs[base];
+    const float* ys = &corners.ys[base];
+    const float* zs = &corners.zs[base];
+    const int length = vxWorldCorners::RunLength(corners.NumPoints(shard));
+    for (int b = 0; b < length; b += LINK_LANES) {
+        for (int l = b; l < b + LINK_LANES; l++) {
+            ahead[l] = d.x * (xs[l] - p1.x) + d.y * (ys[l] - p1.y) + d.z * (zs[l] - p1.z);
+            behind[l] = d.x * (p2.x - xs[l]) + d.y * (p2.y - ys[l]) + d.z * (p2.z - zs[l]);
+        }
     }
+}
+
+// The edges of the shard whose links are being found: each one's direction and widened box, and
+// its cross axes once made, which are made only once an edge of a candidate overlaps it.
+struct vxLinkEdges {
+    int num = 0;
+    const vxVec3* run = nullptr;
+    vxVec3 dir[MAX_POINTS_ON_WINDING];
+    vxReachBox reach[MAX_POINTS_ON_WINDING];
+    vxMat3 basis[MAX_POINTS_ON_WINDING];
+    bool haveBasis[MAX_POINTS_ON_WINDING];
+
+    void Set(const vxWorldCorners& corners, int shard, float margin) {
+        num = corners.NumPoints(shard);
+        run = corners.Run(shard);
+        for (int j = 0; j < num; j++) {
+            dir[j] = run[j + 1] - run[j];
+            dir[j].Normalize();
+            vxBounds edgeBounds;
+            edgeBounds.Clear();
+            edgeBounds.AddPoint(run[j]);
+            edgeBounds.AddPoint(run[j + 1]);
+            reach[j] = vxReachBox(edgeBounds, margin);
+            haveBasis[j] = false;
+        }
+    }
+};
+
+// The first edge of the shard, in order, whose box comes near the other shard's and along which
+// an edge of the other lies (its first, n - 2 down to 0, then n - 1, in k), or -1.
+int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach, int& k) {
+    const int m = corners.NumPoints(other);
+    if (m == 0) {
+        return -1;
+    }
+    const vxVec3* q = corners.Run(other);
+    float ahead[MAX_LINK_RUN];
+    float behind[MAX_LINK_RUN];
+    for (int j = 0; j < edges.num; j++) {
+        if (!ReachNear(edges.reach[j], otherReach)) {
+            continue;
+        }
+        const vxVec3& p1 = edges.run[j];
+        const vxVec3& p2 = edges.run[j + 1];
+        ProjectRun(corners, other, p1, p2, edges.dir[j], ahead, behind);
+        for (int step = 0; step < m; step++) {
+            k = step < m - 1 ? m - 2 - step : m - 1;
+            if (ahead[k] <= LINK_EPSILON || behind[k + 1] <= LINK_EPSILON) {
+                continue;
+            }
+            const vxVec3& q1 = q[k];
+            const vxVec3& q2 = q[k + 1];
+            if (!edges.haveBasis[j]) {
+                edges.basis[j] = edges.dir[j].ToMat3();
+                edges.haveBasis[j] = true;
+            }
+            const vxVec3& r1 = edges.basis[j][1];
+            const vxVec3& r2 = edges.basis[j][2];
+            const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
+            const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
+            if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
+                std::fabs(b2) > LINK_EPSILON) {
+                continue;
+            }
+            return j;
+        }
+    }
+    return -1;
+}
+
+// A link a shard makes: its edge, the other shard, and the other's edge.
+struct vxLinkFound {
+    int edge;
+    int other;
+    int otherEdge;
 };
 
 }  // namespace
@@ -375,27 +474,40 @@ void vxBrittleFracture::LinkNeighbours() {
     // shard looks only at the shards of the cells its box meets, in list order, as a walk of all
     // would.
     vxWorldCorners corners;
-    corners.first.SetNum(shards.Num() + 1);
-    int numCorners = 0;
+    corners.first.resize(static_cast<size_t>(shards.Num()));
+    corners.count.resize(static_cast<size_t>(shards.Num()));
+    int runs = 0;
     for (int i = 0; i < shards.Num(); i++) {
         shards[i]->searchIndex = i;
-        corners.first[i] = numCorners;
-        numCorners += shards[i]->winding.GetNumPoints();
+        corners.first[static_cast<size_t>(i)] = runs;
+        corners.count[static_cast<size_t>(i)] = shards[i]->winding.GetNumPoints();
+        runs += vxWorldCorners::RunLength(shards[i]->winding.GetNumPoints());
     }
-    corners.first[shards.Num()] = numCorners;
-    corners.points.SetNum(numCorners);
+    corners.points.assign(static_cast<size_t>(runs), vxVec3(0.0f, 0.0f, 0.0f));
     vxList<vxBounds> bounds;
     bounds.SetNum(shards.Num());
     vxBounds all;
     all.Clear();
     for (int i = 0; i < shards.Num(); i++) {
         bounds[i].Clear();
-        for (int k = 0; k < corners.NumPoints(i); k++) {
-            const vxVec3 p = shards[i]->WorldPoint(k);
-            corners.points[corners.first[i] + k] = p;
-            bounds[i].AddPoint(p);
+        const int m = corners.NumPoints(i);
+        vxVec3* run = &corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
+        for (int k = 0; k < m; k++) {
+            run[k] = shards[i]->WorldPoint(k);
+            bounds[i].AddPoint(run[k]);
+        }
+        for (int k = m; k < vxWorldCorners::RunLength(m) && m > 0; k++) {
+            run[k] = run[0];
         }
         all.AddBounds(bounds[i]);
+    }
+    corners.xs.resize(corners.points.size());
+    corners.ys.resize(corners.points.size());
+    corners.zs.resize(corners.points.size());
+    for (size_t i = 0; i < corners.points.size(); i++) {
+        corners.xs[i] = corners.points[i].x;
+        corners.ys[i] = corners.points[i].y;
+        corners.zs[i] = corners.points[i].z;
     }
     // At most LINK_CELLS_PER_AXIS cells along the pane, however large it is.
     float extent = 0.0f;
@@ -405,99 +517,79 @@ void vxBrittleFracture::LinkNeighbours() {
     const float cellSize = std::max({LINK_CELL_MIN, 2.0f * std::sqrt(maxShardArea), extent / LINK_CELLS_PER_AXIS});
     vxShardGrid grid;
     grid.Build(bounds, all, 2.0f * LINK_EPSILON, cellSize);
-    // An edge's box lies inside its shard's, so every shard near the edge is near the shard: the
-    // shard's near ones, found once, are all an edge of it need look at, already in list order.
-    std::vector<int> nearShard;
-    std::vector<int> candidates;
-    // The shard whose near ones last took each shard: a shard in several of its cells is
-    // tested once.
-    std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
-    // The shard whose links last took each shard: a test by index of whether two are linked,
-    // which reads neither shard.
-    std::vector<int> linkedTo(static_cast<size_t>(shards.Num()), -1);
     std::vector<vxReachBox> reach(static_cast<size_t>(shards.Num()));
     for (int i = 0; i < shards.Num(); i++) {
         reach[static_cast<size_t>(i)] = vxReachBox(bounds[i], 2.0f * LINK_EPSILON);
     }
+    // Each pair of near shards is tried from the earlier one first; a pair it leaves unlinked is
+    // tried again from the later one, whose waiting list holds the earlier ones in list order.
+    // The pairs of one shard are tried one by one and its links then made in the order of its
+    // edges, then of the others in the list, as a walk of its edges would make them.
+    std::vector<int> waitingFirst(static_cast<size_t>(shards.Num()), -1);
+    std::vector<int> waitingLast(static_cast<size_t>(shards.Num()), -1);
+    std::vector<int> waitingShard;
+    std::vector<int> waitingNext;
+    // The shard whose near ones last took each shard: a shard in several of its cells is
+    // tested once.
+    std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
+    std::vector<int> tried;
+    std::vector<vxLinkFound> found;
+    vxLinkEdges edges;
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
         const int n = corners.NumPoints(si);
-        // Its links so far are those made by the shards before it.
-        for (int k = 0; k < s->neighbours.Num(); k++) {
-            const int linked = s->neighbours[k]->searchIndex;
-            VX_ASSERT(linked >= 0 && linked < si && shards[linked] == s->neighbours[k]);
-            linkedTo[static_cast<size_t>(linked)] = si;
+        tried.clear();
+        for (int w = waitingFirst[static_cast<size_t>(si)]; w >= 0; w = waitingNext[static_cast<size_t>(w)]) {
+            tried.push_back(waitingShard[static_cast<size_t>(w)]);
         }
-        nearShard.clear();
+        const size_t earlier = tried.size();
+        const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
-            for (const int* ti = grid.CellBegin(cell); ti != grid.CellEnd(cell); ti++) {
-                if (takenBy[static_cast<size_t>(*ti)] == si) {
+            // A cell's shards are in list order: only the later ones are new to this one.
+            for (const int* ti = grid.CellEnd(cell); ti != grid.CellBegin(cell) && ti[-1] > si; ti--) {
+                const int other = ti[-1];
+                if (takenBy[static_cast<size_t>(other)] == si) {
                     continue;
                 }
-                takenBy[static_cast<size_t>(*ti)] = si;
-                if (*ti != si && ReachNear(reach[static_cast<size_t>(si)], reach[static_cast<size_t>(*ti)])) {
-                    nearShard.push_back(*ti);
+                takenBy[static_cast<size_t>(other)] = si;
+                if (ReachNear(own, reach[static_cast<size_t>(other)])) {
+                    tried.push_back(other);
                 }
             }
         });
-        std::sort(nearShard.begin(), nearShard.end());
-        for (int j = 0; j < n; j++) {
-            vxVec3 p1, p2;
-            corners.Edge(si, j, p1, p2);
-            vxVec3 d = p2 - p1;
-            d.Normalize();
-            // The edge's cross axes, made only once an edge of a candidate overlaps it.
-            vxMat3 basis;
-            bool haveBasis = false;
-            vxBounds edgeBounds;
-            edgeBounds.Clear();
-            edgeBounds.AddPoint(p1);
-            edgeBounds.AddPoint(p2);
-            const vxReachBox edgeReach(edgeBounds, 2.0f * LINK_EPSILON);
-            candidates.clear();
-            for (int ti : nearShard) {
-                if (ReachNear(edgeReach, reach[static_cast<size_t>(ti)])) {
-                    candidates.push_back(ti);
-                }
+        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier), tried.end());
+        edges.Set(corners, si, 2.0f * LINK_EPSILON);
+        found.clear();
+        for (int ti : tried) {
+            vxLinkFound link;
+            link.other = ti;
+            link.edge = FirstOverlap(edges, corners, ti, reach[static_cast<size_t>(ti)], link.otherEdge);
+            if (link.edge >= 0) {
+                found.push_back(link);
+            } else if (ti > si) {
+                waitingShard.push_back(si);
+                waitingNext.push_back(-1);
+                const int node = static_cast<int>(waitingShard.size()) - 1;
+                int& last = waitingLast[static_cast<size_t>(ti)];
+                (last >= 0 ? waitingNext[static_cast<size_t>(last)] : waitingFirst[static_cast<size_t>(ti)]) = node;
+                last = node;
             }
-            for (int ti : candidates) {
-                if (linkedTo[static_cast<size_t>(ti)] == si) {
-                    continue;
-                }
-                vxBrittleShard* t = shards[ti];
-                const int m = corners.NumPoints(ti);
-                if (m == 0) {
-                    continue;
-                }
-                const vxVec3* q = &corners.points[corners.first[ti]];
-                for (int step = 0; step < m; step++) {
-                    // n - 2 down to 0, then n - 1.
-                    const int k = step < m - 1 ? m - 2 - step : m - 1;
-                    const vxVec3& q1 = q[k];
-                    const vxVec3& q2 = q[k + 1 < m ? k + 1 : 0];
-                    if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
-                        continue;
-                    }
-                    if (!haveBasis) {
-                        basis = d.ToMat3();
-                        haveBasis = true;
-                    }
-                    const vxVec3& r1 = basis[1];
-                    const vxVec3& r2 = basis[2];
-                    const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
-                    const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-                    if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
-                        std::fabs(b2) > LINK_EPSILON) {
-                        continue;
-                    }
-                    s->neighbours.Append(t);
-                    t->neighbours.Append(s);
-                    linkedTo[static_cast<size_t>(ti)] = si;
-                    s->edgeShared[j] = true;
-                    t->edgeShared[k] = true;
-                    break;
-                }
+        }
+        // Into edge order, keeping list order among links of one edge; there are only a few.
+        for (size_t i = 1; i < found.size(); i++) {
+            const vxLinkFound link = found[i];
+            size_t at = i;
+            for (; at > 0 && found[at - 1].edge > link.edge; at--) {
+                found[at] = found[at - 1];
             }
+            found[at] = link;
+        }
+        for (const vxLinkFound& link : found) {
+            vxBrittleShard* t = shards[link.other];
+            s->neighbours.Append(t);
+            t->neighbours.Append(s);
+            s->edgeShared[link.edge] = true;
+            t->edgeShared[link.otherEdge] = true;
         }
         s->touchesFrame = false;
         for (int j = 0; j < n; j++) {
