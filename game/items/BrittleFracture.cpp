@@ -181,23 +181,32 @@ struct vxWorldCorners {
     static int RunLength(int numPoints) { return (numPoints + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES; }
 };
 
-// How far each corner of a run lies along the edge past its start (ahead) and short of its end
-// (behind), worked out as the overlap test always has, per corner: the search tests edges of a
-// shard against this edge until one overlaps, so the whole run is taken in one loop the
-// compiler makes wide, without a branch.
-void ProjectRun(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
-                float* ahead, float* behind) {
+// Which edges of a shard's run pass the overlap's first two tests against the edge from p1 to
+// p2 along d: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by
+// more than the tolerance, each worked out as the test always has. The whole run is projected in
+// one loop the compiler makes wide and the bits are set without a branch: most edges of a shard
+// fail, and in no order a branch could learn.
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d) {
     const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
     const float* xs = &corners.xs[base];
     const float* ys = &corners.ys[base];
     const float* zs = &corners.zs[base];
-    const int length = vxWorldCorners::RunLength(corners.NumPoints(shard));
+    const int m = corners.NumPoints(shard);
+    const int length = vxWorldCorners::RunLength(m);
+    float ahead[MAX_LINK_RUN];
+    float behind[MAX_LINK_RUN];
     for (int b = 0; b < length; b += LINK_LANES) {
         for (int l = b; l < b + LINK_LANES; l++) {
             ahead[l] = d.x * (xs[l] - p1.x) + d.y * (ys[l] - p1.y) + d.z * (zs[l] - p1.z);
             behind[l] = d.x * (p2.x - xs[l]) + d.y * (p2.y - ys[l]) + d.z * (p2.z - zs[l]);
         }
     }
+    uint64_t bits = 0;
+    for (int k = 0; k < m; k++) {
+        const bool pass = !(ahead[k] <= LINK_EPSILON) & !(behind[k + 1] <= LINK_EPSILON);
+        bits |= static_cast<uint64_t>(pass) << k;
+    }
+    return bits;
 }
 
 // The edges of the shard whose links are being found: each one's direction and widened box, and
@@ -224,6 +233,21 @@ struct vxLinkEdges {
             haveBasis[j] = false;
         }
     }
+    // Whether edge j of the other shard's run, from q1 to q2, lies along edge j: both its ends
+    // within the tolerance of this edge's line, across both cross axes.
+    bool Along(int j, const vxVec3& q1, const vxVec3& q2) {
+        if (!haveBasis[j]) {
+            basis[j] = dir[j].ToMat3();
+            haveBasis[j] = true;
+        }
+        const vxVec3& p1 = run[j];
+        const vxVec3& r1 = basis[j][1];
+        const vxVec3& r2 = basis[j][2];
+        const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
+        const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
+        return !(std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
+                 std::fabs(b2) > LINK_EPSILON);
+    }
 };
 
 // The first edge of the shard, in order, whose box comes near the other shard's and along which
@@ -234,34 +258,20 @@ int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, c
         return -1;
     }
     const vxVec3* q = corners.Run(other);
-    float ahead[MAX_LINK_RUN];
-    float behind[MAX_LINK_RUN];
+    const uint64_t last = static_cast<uint64_t>(1) << (m - 1);
     for (int j = 0; j < edges.num; j++) {
         if (!ReachNear(edges.reach[j], otherReach)) {
             continue;
         }
-        const vxVec3& p1 = edges.run[j];
-        const vxVec3& p2 = edges.run[j + 1];
-        ProjectRun(corners, other, p1, p2, edges.dir[j], ahead, behind);
-        for (int step = 0; step < m; step++) {
-            k = step < m - 1 ? m - 2 - step : m - 1;
-            if (ahead[k] <= LINK_EPSILON || behind[k + 1] <= LINK_EPSILON) {
-                continue;
+        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j]);
+        for (uint64_t rest = along & (last - 1); rest != 0; rest &= ~(static_cast<uint64_t>(1) << k)) {
+            k = 63 - __builtin_clzll(rest);
+            if (edges.Along(j, q[k], q[k + 1])) {
+                return j;
             }
-            const vxVec3& q1 = q[k];
-            const vxVec3& q2 = q[k + 1];
-            if (!edges.haveBasis[j]) {
-                edges.basis[j] = edges.dir[j].ToMat3();
-                edges.haveBasis[j] = true;
-            }
-            const vxVec3& r1 = edges.basis[j][1];
-            const vxVec3& r2 = edges.basis[j][2];
-            const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
-            const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-            if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
-                std::fabs(b2) > LINK_EPSILON) {
-                continue;
-            }
+        }
+        k = m - 1;
+        if ((along & last) != 0 && edges.Along(j, q[k], q[k + 1])) {
             return j;
         }
     }
@@ -274,6 +284,118 @@ struct vxLinkFound {
     int other;
     int otherEdge;
 };
+
+// The shards' world corners in runs, and each shard's bounds and all of theirs.
+void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corners, vxList<vxBounds>& bounds,
+                   vxBounds& all) {
+    corners.first.resize(static_cast<size_t>(shards.Num()));
+    corners.count.resize(static_cast<size_t>(shards.Num()));
+    int runs = 0;
+    for (int i = 0; i < shards.Num(); i++) {
+        corners.first[static_cast<size_t>(i)] = runs;
+        corners.count[static_cast<size_t>(i)] = shards[i]->winding.GetNumPoints();
+        runs += vxWorldCorners::RunLength(shards[i]->winding.GetNumPoints());
+    }
+    corners.points.assign(static_cast<size_t>(runs), vxVec3(0.0f, 0.0f, 0.0f));
+    bounds.SetNum(shards.Num());
+    all.Clear();
+    for (int i = 0; i < shards.Num(); i++) {
+        bounds[i].Clear();
+        const int m = corners.NumPoints(i);
+        vxVec3* run = &corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
+        for (int k = 0; k < m; k++) {
+            run[k] = shards[i]->WorldPoint(k);
+            bounds[i].AddPoint(run[k]);
+        }
+        for (int k = m; k < vxWorldCorners::RunLength(m) && m > 0; k++) {
+            run[k] = run[0];
+        }
+        all.AddBounds(bounds[i]);
+    }
+    corners.xs.resize(corners.points.size());
+    corners.ys.resize(corners.points.size());
+    corners.zs.resize(corners.points.size());
+    for (size_t i = 0; i < corners.points.size(); i++) {
+        corners.xs[i] = corners.points[i].x;
+        corners.ys[i] = corners.points[i].y;
+        corners.zs[i] = corners.points[i].z;
+    }
+}
+
+// Earlier shards a pair of near ones left unlinked, waiting for the later one to try again;
+// each shard's in list order.
+class vxWaitingPairs {
+public:
+    explicit vxWaitingPairs(int numShards)
+        : firstNode(static_cast<size_t>(numShards), -1), lastNode(static_cast<size_t>(numShards), -1) {}
+    void Add(int later, int earlier) {
+        shard.push_back(earlier);
+        next.push_back(-1);
+        const int node = static_cast<int>(shard.size()) - 1;
+        int& last = lastNode[static_cast<size_t>(later)];
+        (last >= 0 ? next[static_cast<size_t>(last)] : firstNode[static_cast<size_t>(later)]) = node;
+        last = node;
+    }
+    void AppendTo(int later, std::vector<int>& list) const {
+        for (int w = firstNode[static_cast<size_t>(later)]; w >= 0; w = next[static_cast<size_t>(w)]) {
+            list.push_back(shard[static_cast<size_t>(w)]);
+        }
+    }
+
+private:
+    std::vector<int> firstNode;
+    std::vector<int> lastNode;
+    std::vector<int> shard;
+    std::vector<int> next;
+};
+
+// Puts a shard's links in the order of its edges, and list order among those of one edge; a
+// shard makes only a few.
+void SortByEdge(std::vector<vxLinkFound>& found) {
+    for (size_t i = 1; i < found.size(); i++) {
+        const vxLinkFound link = found[i];
+        size_t at = i;
+        for (; at > 0 && found[at - 1].edge > link.edge; at--) {
+            found[at] = found[at - 1];
+        }
+        found[at] = link;
+    }
+}
+
+// Writes the links found, by index, to the shards: each shard's in the order made, its shared
+// edges and whether it touches the frame.
+void WriteLinks(const vxList<vxBrittleShard*>& shards, const vxWorldCorners& corners, const std::vector<int>& linkFrom,
+                const std::vector<int>& linkTo, const std::vector<char>& shared,
+                const std::vector<char>& touchesFrame) {
+    // Counted, then placed.
+    std::vector<int> start(static_cast<size_t>(shards.Num()) + 1, 0);
+    for (size_t i = 0; i < linkFrom.size(); i++) {
+        start[static_cast<size_t>(linkFrom[i]) + 1]++;
+        start[static_cast<size_t>(linkTo[i]) + 1]++;
+    }
+    for (int i = 0; i < shards.Num(); i++) {
+        start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
+    }
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    std::vector<int> other(static_cast<size_t>(start.back()));
+    for (size_t i = 0; i < linkFrom.size(); i++) {
+        other[static_cast<size_t>(fill[static_cast<size_t>(linkFrom[i])]++)] = linkTo[i];
+        other[static_cast<size_t>(fill[static_cast<size_t>(linkTo[i])]++)] = linkFrom[i];
+    }
+    for (int i = 0; i < shards.Num(); i++) {
+        vxBrittleShard* s = shards[i];
+        for (int l = start[static_cast<size_t>(i)]; l < start[static_cast<size_t>(i) + 1]; l++) {
+            s->neighbours.Append(shards[other[static_cast<size_t>(l)]]);
+        }
+        const char* flags = &shared[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
+        for (int k = 0; k < s->edgeShared.Num() && k < corners.NumPoints(i); k++) {
+            if (flags[k]) {
+                s->edgeShared[k] = true;
+            }
+        }
+        s->touchesFrame = touchesFrame[static_cast<size_t>(i)] != 0;
+    }
+}
 
 }  // namespace
 
@@ -474,41 +596,9 @@ void vxBrittleFracture::LinkNeighbours() {
     // shard looks only at the shards of the cells its box meets, in list order, as a walk of all
     // would.
     vxWorldCorners corners;
-    corners.first.resize(static_cast<size_t>(shards.Num()));
-    corners.count.resize(static_cast<size_t>(shards.Num()));
-    int runs = 0;
-    for (int i = 0; i < shards.Num(); i++) {
-        shards[i]->searchIndex = i;
-        corners.first[static_cast<size_t>(i)] = runs;
-        corners.count[static_cast<size_t>(i)] = shards[i]->winding.GetNumPoints();
-        runs += vxWorldCorners::RunLength(shards[i]->winding.GetNumPoints());
-    }
-    corners.points.assign(static_cast<size_t>(runs), vxVec3(0.0f, 0.0f, 0.0f));
     vxList<vxBounds> bounds;
-    bounds.SetNum(shards.Num());
     vxBounds all;
-    all.Clear();
-    for (int i = 0; i < shards.Num(); i++) {
-        bounds[i].Clear();
-        const int m = corners.NumPoints(i);
-        vxVec3* run = &corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
-        for (int k = 0; k < m; k++) {
-            run[k] = shards[i]->WorldPoint(k);
-            bounds[i].AddPoint(run[k]);
-        }
-        for (int k = m; k < vxWorldCorners::RunLength(m) && m > 0; k++) {
-            run[k] = run[0];
-        }
-        all.AddBounds(bounds[i]);
-    }
-    corners.xs.resize(corners.points.size());
-    corners.ys.resize(corners.points.size());
-    corners.zs.resize(corners.points.size());
-    for (size_t i = 0; i < corners.points.size(); i++) {
-        corners.xs[i] = corners.points[i].x;
-        corners.ys[i] = corners.points[i].y;
-        corners.zs[i] = corners.points[i].z;
-    }
+    GatherCorners(shards, corners, bounds, all);
     // At most LINK_CELLS_PER_AXIS cells along the pane, however large it is.
     float extent = 0.0f;
     for (int i = 0; i < 3 && !all.IsCleared(); i++) {
@@ -521,27 +611,24 @@ void vxBrittleFracture::LinkNeighbours() {
     for (int i = 0; i < shards.Num(); i++) {
         reach[static_cast<size_t>(i)] = vxReachBox(bounds[i], 2.0f * LINK_EPSILON);
     }
-    // Each pair of near shards is tried from the earlier one first; a pair it leaves unlinked is
-    // tried again from the later one, whose waiting list holds the earlier ones in list order.
-    // The pairs of one shard are tried one by one and its links then made in the order of its
-    // edges, then of the others in the list, as a walk of its edges would make them.
-    std::vector<int> waitingFirst(static_cast<size_t>(shards.Num()), -1);
-    std::vector<int> waitingLast(static_cast<size_t>(shards.Num()), -1);
-    std::vector<int> waitingShard;
-    std::vector<int> waitingNext;
+    // Each pair of near shards is tried from the earlier one first, and again from the later one
+    // if that left it unlinked. A shard's pairs are tried one by one and its links then made in
+    // the order of its edges, then of the others in the list, as a walk of its edges would make
+    // them. The links are kept by index and written to the shards once all are found, each shard
+    // once: a link made as found would reach into the other shard, anywhere in memory.
+    vxWaitingPairs waiting(shards.Num());
     // The shard whose near ones last took each shard: a shard in several of its cells is
     // tested once.
     std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
     std::vector<int> tried;
     std::vector<vxLinkFound> found;
+    std::vector<int> linkFrom, linkTo;                   // every link, in the order made
+    std::vector<char> shared(corners.points.size(), 0);  // by place in the runs of corners
+    std::vector<char> touchesFrame(static_cast<size_t>(shards.Num()), 0);
     vxLinkEdges edges;
     for (int si = 0; si < shards.Num(); si++) {
-        vxBrittleShard* s = shards[si];
-        const int n = corners.NumPoints(si);
         tried.clear();
-        for (int w = waitingFirst[static_cast<size_t>(si)]; w >= 0; w = waitingNext[static_cast<size_t>(w)]) {
-            tried.push_back(waitingShard[static_cast<size_t>(w)]);
-        }
+        waiting.AppendTo(si, tried);
         const size_t earlier = tried.size();
         const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
@@ -567,38 +654,24 @@ void vxBrittleFracture::LinkNeighbours() {
             if (link.edge >= 0) {
                 found.push_back(link);
             } else if (ti > si) {
-                waitingShard.push_back(si);
-                waitingNext.push_back(-1);
-                const int node = static_cast<int>(waitingShard.size()) - 1;
-                int& last = waitingLast[static_cast<size_t>(ti)];
-                (last >= 0 ? waitingNext[static_cast<size_t>(last)] : waitingFirst[static_cast<size_t>(ti)]) = node;
-                last = node;
+                waiting.Add(ti, si);
             }
         }
-        // Into edge order, keeping list order among links of one edge; there are only a few.
-        for (size_t i = 1; i < found.size(); i++) {
-            const vxLinkFound link = found[i];
-            size_t at = i;
-            for (; at > 0 && found[at - 1].edge > link.edge; at--) {
-                found[at] = found[at - 1];
-            }
-            found[at] = link;
-        }
+        SortByEdge(found);
+        const char* ownShared = &shared[static_cast<size_t>(corners.first[static_cast<size_t>(si)])];
         for (const vxLinkFound& link : found) {
-            vxBrittleShard* t = shards[link.other];
-            s->neighbours.Append(t);
-            t->neighbours.Append(s);
-            s->edgeShared[link.edge] = true;
-            t->edgeShared[link.otherEdge] = true;
+            linkFrom.push_back(si);
+            linkTo.push_back(link.other);
+            shared[static_cast<size_t>(corners.first[static_cast<size_t>(si)] + link.edge)] = 1;
+            shared[static_cast<size_t>(corners.first[static_cast<size_t>(link.other)] + link.otherEdge)] = 1;
         }
-        s->touchesFrame = false;
-        for (int j = 0; j < n; j++) {
-            if (!s->edgeShared[j]) {
-                s->touchesFrame = true;
-                break;
-            }
+        // Whether it touches the frame is settled now: a later shard may still share one of its
+        // edges, as it always could.
+        for (int j = 0; j < edges.num; j++) {
+            touchesFrame[static_cast<size_t>(si)] |= ownShared[j] == 0 ? 1 : 0;
         }
     }
+    WriteLinks(shards, corners, linkFrom, linkTo, shared, touchesFrame);
 }
 
 void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
