@@ -215,7 +215,9 @@ struct vxLinkEdges {
     int num = 0;
     const vxVec3* run = nullptr;
     vxVec3 dir[MAX_POINTS_ON_WINDING];
-    vxReachBox reach[MAX_POINTS_ON_WINDING];
+    // The widened boxes axis by axis: low corners, then high corners plus the margin.
+    float lo[3][MAX_POINTS_ON_WINDING];
+    float reach[3][MAX_POINTS_ON_WINDING];
     vxMat3 basis[MAX_POINTS_ON_WINDING];
     bool haveBasis[MAX_POINTS_ON_WINDING];
 
@@ -229,9 +231,24 @@ struct vxLinkEdges {
             edgeBounds.Clear();
             edgeBounds.AddPoint(run[j]);
             edgeBounds.AddPoint(run[j + 1]);
-            reach[j] = vxReachBox(edgeBounds, margin);
+            const vxReachBox box(edgeBounds, margin);
+            for (int i = 0; i < 3; i++) {
+                lo[i][j] = box.lo[i];
+                reach[i][j] = box.reach[i];
+            }
             haveBasis[j] = false;
         }
+    }
+    // Bit j set when edge j's box comes near the other box, by the test ReachNear makes: a
+    // shard's edges are tested against each near shard, and most miss it.
+    uint64_t Near(const vxReachBox& other) const {
+        uint64_t bits = 0;
+        for (int j = 0; j < num; j++) {
+            const bool apart = (lo[0][j] > other.reach.x) | (other.lo.x > reach[0][j]) | (lo[1][j] > other.reach.y) |
+                               (other.lo.y > reach[1][j]) | (lo[2][j] > other.reach.z) | (other.lo.z > reach[2][j]);
+            bits |= static_cast<uint64_t>(!apart) << j;
+        }
+        return bits;
     }
     // Whether edge j of the other shard's run, from q1 to q2, lies along edge j: both its ends
     // within the tolerance of this edge's line, across both cross axes.
@@ -259,10 +276,8 @@ int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, c
     }
     const vxVec3* q = corners.Run(other);
     const uint64_t last = static_cast<uint64_t>(1) << (m - 1);
-    for (int j = 0; j < edges.num; j++) {
-        if (!ReachNear(edges.reach[j], otherReach)) {
-            continue;
-        }
+    for (uint64_t near = edges.Near(otherReach); near != 0; near &= near - 1) {
+        const int j = __builtin_ctzll(near);
         const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j]);
         for (uint64_t rest = along & (last - 1); rest != 0; rest &= ~(static_cast<uint64_t>(1) << k)) {
             k = 63 - __builtin_clzll(rest);
