@@ -305,25 +305,28 @@ void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corner
                    vxBounds& all) {
     corners.first.resize(static_cast<size_t>(shards.Num()));
     corners.count.resize(static_cast<size_t>(shards.Num()));
-    int runs = 0;
-    for (int i = 0; i < shards.Num(); i++) {
-        corners.first[static_cast<size_t>(i)] = runs;
-        corners.count[static_cast<size_t>(i)] = shards[i]->winding.GetNumPoints();
-        runs += vxWorldCorners::RunLength(shards[i]->winding.GetNumPoints());
-    }
-    corners.points.assign(static_cast<size_t>(runs), vxVec3(0.0f, 0.0f, 0.0f));
+    corners.points.clear();
     bounds.SetNum(shards.Num());
     all.Clear();
+    // One pass over the shards, which lie all over memory; a corner is placed as WorldPoint
+    // places it.
     for (int i = 0; i < shards.Num(); i++) {
+        const vxBrittleShard* shard = shards[i];
+        const int m = shard->winding.GetNumPoints();
+        corners.first[static_cast<size_t>(i)] = static_cast<int>(corners.points.size());
+        corners.count[static_cast<size_t>(i)] = m;
         bounds[i].Clear();
-        const int m = corners.NumPoints(i);
-        vxVec3* run = &corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
+        const vxVec3& origin = shard->clipModel->GetOrigin();
+        const vxMat3& axis = shard->clipModel->GetAxis();
         for (int k = 0; k < m; k++) {
-            run[k] = shards[i]->WorldPoint(k);
-            bounds[i].AddPoint(run[k]);
+            const vxVec5& p = shard->winding[k];
+            corners.points.push_back(origin + vxVec3(p.x, p.y, p.z) * axis);
+            bounds[i].AddPoint(corners.points.back());
         }
-        for (int k = m; k < vxWorldCorners::RunLength(m) && m > 0; k++) {
-            run[k] = run[0];
+        const vxVec3 pad = m > 0 ? corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])]
+                                 : vxVec3(0.0f, 0.0f, 0.0f);
+        for (int k = m; k < vxWorldCorners::RunLength(m); k++) {
+            corners.points.push_back(pad);
         }
         all.AddBounds(bounds[i]);
     }
@@ -402,11 +405,10 @@ void WriteLinks(const vxList<vxBrittleShard*>& shards, const vxWorldCorners& cor
         for (int l = start[static_cast<size_t>(i)]; l < start[static_cast<size_t>(i) + 1]; l++) {
             s->neighbours.Append(shards[other[static_cast<size_t>(l)]]);
         }
+        // Every flag is written, so a search again need not clear them first.
         const char* flags = &shared[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
-        for (int k = 0; k < s->edgeShared.Num() && k < corners.NumPoints(i); k++) {
-            if (flags[k]) {
-                s->edgeShared[k] = true;
-            }
+        for (int k = 0; k < s->edgeShared.Num(); k++) {
+            s->edgeShared[k] = k < corners.NumPoints(i) && flags[k] != 0;
         }
         s->touchesFrame = touchesFrame[static_cast<size_t>(i)] != 0;
     }
@@ -703,9 +705,6 @@ void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
 void vxBrittleFracture::RelinkNeighbours() {
     for (int i = 0; i < shards.Num(); i++) {
         shards[i]->neighbours.SetNum(0);  // the storage is kept for the links found again
-        for (int k = 0; k < shards[i]->edgeShared.Num(); k++) {
-            shards[i]->edgeShared[k] = false;
-        }
     }
     LinkNeighbours();
 }
