@@ -250,8 +250,8 @@ struct vxLinkEdges {
         }
         return bits;
     }
-    // Whether edge j of the other shard's run, from q1 to q2, lies along edge j: both its ends
-    // within the tolerance of this edge's line, across both cross axes.
+    // Whether an edge of another shard, from q1 to q2, lies along edge j: both its ends within
+    // the tolerance of edge j's line on both cross axes.
     bool Along(int j, const vxVec3& q1, const vxVec3& q2) {
         if (!haveBasis[j]) {
             basis[j] = dir[j].ToMat3();
