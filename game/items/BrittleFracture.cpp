@@ -306,6 +306,8 @@ void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corner
     corners.first.resize(static_cast<size_t>(shards.Num()));
     corners.count.resize(static_cast<size_t>(shards.Num()));
     corners.points.clear();
+    // Room for a shard's usual eight corners and their padding, so the runs seldom move.
+    corners.points.reserve(static_cast<size_t>(shards.Num()) * 3 * LINK_LANES);
     bounds.SetNum(shards.Num());
     all.Clear();
     // One pass over the shards, which lie all over memory; a corner is placed as WorldPoint
