@@ -161,20 +161,260 @@ int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
     return -1;
 }
 
-// The shards' corners in world space, each shard's in a run of its own, computed once for a
-// search that meets every edge many times.
-struct vxWorldCorners {
-    vxList<vxVec3> points;
-    vxList<int> first;  // shard i's run is first[i] up to first[i + 1]
+// Corners a wide loop takes at once; each shard's run of corners is padded to a multiple.
+const int LINK_LANES = 4;
+const int MAX_LINK_RUN = (MAX_POINTS_ON_WINDING + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES;
 
-    int NumPoints(int shard) const { return first[shard + 1] - first[shard]; }
-    // The end points of edge k of the shard.
-    void Edge(int shard, int k, vxVec3& a, vxVec3& b) const {
-        const int start = first[shard];
-        a = points[start + k];
-        b = points[k + 1 < NumPoints(shard) ? start + k + 1 : start];
+// The shards' corners in world space, each shard's in a run of its own, computed once for a
+// search that meets every edge many times. A run ends with its first corner again, so edge k is
+// always corner k to corner k + 1, and is padded to a multiple of LINK_LANES; the coordinates are
+// also held axis by axis, for the loops over all of a shard's corners at once.
+struct vxWorldCorners {
+    std::vector<vxVec3> points;
+    std::vector<float> xs, ys, zs;
+    std::vector<int> first;  // shard i's run starts at first[i]
+    std::vector<int> count;  // and holds count[i] corners before the repeated first one
+
+    int NumPoints(int shard) const { return count[static_cast<size_t>(shard)]; }
+    const vxVec3* Run(int shard) const { return &points[static_cast<size_t>(first[static_cast<size_t>(shard)])]; }
+    // The length of a shard's padded run.
+    static int RunLength(int numPoints) { return (numPoints + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES; }
+};
+
+// Which edges of a shard's run pass the overlap's first two tests against the edge from p1 to
+// p2 along d: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by
+// more than the tolerance, each worked out as the test always has. The whole run is projected in
+// one loop the compiler makes wide and the bits are set without a branch: most edges of a shard
+// fail, and in no order a branch could learn.
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d) {
+    const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
+    const float* xs = &corners.xs[base];
+    const float* ys = &corners.ys[base];
+    const float* zs = &corners.zs[base];
+    const int m = corners.NumPoints(shard);
+    const int length = vxWorldCorners::RunLength(m);
+    float ahead[MAX_LINK_RUN];
+    float behind[MAX_LINK_RUN];
+    for (int b = 0; b < length; b += LINK_LANES) {
+        for (int l = b; l < b + LINK_LANES; l++) {
+            ahead[l] = d.x * (xs[l] - p1.x) + d.y * (ys[l] - p1.y) + d.z * (zs[l] - p1.z);
+            behind[l] = d.x * (p2.x - xs[l]) + d.y * (p2.y - ys[l]) + d.z * (p2.z - zs[l]);
+        }
+    }
+    uint64_t bits = 0;
+    for (int k = 0; k < m; k++) {
+        const bool pass = !(ahead[k] <= LINK_EPSILON) & !(behind[k + 1] <= LINK_EPSILON);
+        bits |= static_cast<uint64_t>(pass) << k;
+    }
+    return bits;
+}
+
+// The edges of the shard whose links are being found: each one's direction and widened box, and
+// its cross axes once made, which are made only once an edge of a candidate overlaps it.
+struct vxLinkEdges {
+    int num = 0;
+    const vxVec3* run = nullptr;
+    vxVec3 dir[MAX_POINTS_ON_WINDING];
+    // The widened boxes axis by axis: low corners, then high corners plus the margin.
+    float lo[3][MAX_POINTS_ON_WINDING];
+    float reach[3][MAX_POINTS_ON_WINDING];
+    vxMat3 basis[MAX_POINTS_ON_WINDING];
+    bool haveBasis[MAX_POINTS_ON_WINDING];
+
+    void Set(const vxWorldCorners& corners, int shard, float margin) {
+        num = corners.NumPoints(shard);
+        run = corners.Run(shard);
+        for (int j = 0; j < num; j++) {
+            dir[j] = run[j + 1] - run[j];
+            dir[j].Normalize();
+            vxBounds edgeBounds;
+            edgeBounds.Clear();
+            edgeBounds.AddPoint(run[j]);
+            edgeBounds.AddPoint(run[j + 1]);
+            const vxReachBox box(edgeBounds, margin);
+            for (int i = 0; i < 3; i++) {
+                lo[i][j] = box.lo[i];
+                reach[i][j] = box.reach[i];
+            }
+            haveBasis[j] = false;
+        }
+    }
+    // Bit j set when edge j's box comes near the other box, by the test ReachNear makes: a
+    // shard's edges are tested against each near shard, and most miss it.
+    uint64_t Near(const vxReachBox& other) const {
+        uint64_t bits = 0;
+        for (int j = 0; j < num; j++) {
+            const bool apart = (lo[0][j] > other.reach.x) | (other.lo.x > reach[0][j]) | (lo[1][j] > other.reach.y) |
+                               (other.lo.y > reach[1][j]) | (lo[2][j] > other.reach.z) | (other.lo.z > reach[2][j]);
+            bits |= static_cast<uint64_t>(!apart) << j;
+        }
+        return bits;
+    }
+    // Whether an edge of another shard, from q1 to q2, lies along edge j: both its ends within
+    // the tolerance of edge j's line on both cross axes.
+    bool Along(int j, const vxVec3& q1, const vxVec3& q2) {
+        if (!haveBasis[j]) {
+            basis[j] = dir[j].ToMat3();
+            haveBasis[j] = true;
+        }
+        const vxVec3& p1 = run[j];
+        const vxVec3& r1 = basis[j][1];
+        const vxVec3& r2 = basis[j][2];
+        const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
+        const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
+        return !(std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
+                 std::fabs(b2) > LINK_EPSILON);
     }
 };
+
+// The first edge of the shard, in order, whose box comes near the other shard's and along which
+// an edge of the other lies (its first, n - 2 down to 0, then n - 1, in k), or -1.
+int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach, int& k) {
+    const int m = corners.NumPoints(other);
+    if (m == 0) {
+        return -1;
+    }
+    const vxVec3* q = corners.Run(other);
+    const uint64_t last = static_cast<uint64_t>(1) << (m - 1);
+    for (uint64_t near = edges.Near(otherReach); near != 0; near &= near - 1) {
+        const int j = __builtin_ctzll(near);
+        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j]);
+        for (uint64_t rest = along & (last - 1); rest != 0; rest &= ~(static_cast<uint64_t>(1) << k)) {
+            k = 63 - __builtin_clzll(rest);
+            if (edges.Along(j, q[k], q[k + 1])) {
+                return j;
+            }
+        }
+        k = m - 1;
+        if ((along & last) != 0 && edges.Along(j, q[k], q[k + 1])) {
+            return j;
+        }
+    }
+    return -1;
+}
+
+// A link a shard makes: its edge, the other shard, and the other's edge.
+struct vxLinkFound {
+    int edge;
+    int other;
+    int otherEdge;
+};
+
+// The shards' world corners in runs, and each shard's bounds and all of theirs.
+void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corners, vxList<vxBounds>& bounds,
+                   vxBounds& all) {
+    corners.first.resize(static_cast<size_t>(shards.Num()));
+    corners.count.resize(static_cast<size_t>(shards.Num()));
+    corners.points.clear();
+    // Room for a shard's usual eight corners and their padding, so the runs seldom move.
+    corners.points.reserve(static_cast<size_t>(shards.Num()) * 3 * LINK_LANES);
+    bounds.SetNum(shards.Num());
+    all.Clear();
+    // One pass over the shards, which lie all over memory; a corner is placed as WorldPoint
+    // places it.
+    for (int i = 0; i < shards.Num(); i++) {
+        const vxBrittleShard* shard = shards[i];
+        const int m = shard->winding.GetNumPoints();
+        corners.first[static_cast<size_t>(i)] = static_cast<int>(corners.points.size());
+        corners.count[static_cast<size_t>(i)] = m;
+        bounds[i].Clear();
+        const vxVec3& origin = shard->clipModel->GetOrigin();
+        const vxMat3& axis = shard->clipModel->GetAxis();
+        for (int k = 0; k < m; k++) {
+            const vxVec5& p = shard->winding[k];
+            corners.points.push_back(origin + vxVec3(p.x, p.y, p.z) * axis);
+            bounds[i].AddPoint(corners.points.back());
+        }
+        const vxVec3 pad = m > 0 ? corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])]
+                                 : vxVec3(0.0f, 0.0f, 0.0f);
+        for (int k = m; k < vxWorldCorners::RunLength(m); k++) {
+            corners.points.push_back(pad);
+        }
+        all.AddBounds(bounds[i]);
+    }
+    corners.xs.resize(corners.points.size());
+    corners.ys.resize(corners.points.size());
+    corners.zs.resize(corners.points.size());
+    for (size_t i = 0; i < corners.points.size(); i++) {
+        corners.xs[i] = corners.points[i].x;
+        corners.ys[i] = corners.points[i].y;
+        corners.zs[i] = corners.points[i].z;
+    }
+}
+
+// Earlier shards a pair of near ones left unlinked, waiting for the later one to try again;
+// each shard's in list order.
+class vxWaitingPairs {
+public:
+    explicit vxWaitingPairs(int numShards)
+        : firstNode(static_cast<size_t>(numShards), -1), lastNode(static_cast<size_t>(numShards), -1) {}
+    void Add(int later, int earlier) {
+        shard.push_back(earlier);
+        next.push_back(-1);
+        const int node = static_cast<int>(shard.size()) - 1;
+        int& last = lastNode[static_cast<size_t>(later)];
+        (last >= 0 ? next[static_cast<size_t>(last)] : firstNode[static_cast<size_t>(later)]) = node;
+        last = node;
+    }
+    void AppendTo(int later, std::vector<int>& list) const {
+        for (int w = firstNode[static_cast<size_t>(later)]; w >= 0; w = next[static_cast<size_t>(w)]) {
+            list.push_back(shard[static_cast<size_t>(w)]);
+        }
+    }
+
+private:
+    std::vector<int> firstNode;
+    std::vector<int> lastNode;
+    std::vector<int> shard;
+    std::vector<int> next;
+};
+
+// Puts a shard's links in the order of its edges, and list order among those of one edge; a
+// shard makes only a few.
+void SortByEdge(std::vector<vxLinkFound>& found) {
+    for (size_t i = 1; i < found.size(); i++) {
+        const vxLinkFound link = found[i];
+        size_t at = i;
+        for (; at > 0 && found[at - 1].edge > link.edge; at--) {
+            found[at] = found[at - 1];
+        }
+        found[at] = link;
+    }
+}
+
+// Writes the links found, by index, to the shards: each shard's in the order made, its shared
+// edges and whether it touches the frame.
+void WriteLinks(const vxList<vxBrittleShard*>& shards, const vxWorldCorners& corners, const std::vector<int>& linkFrom,
+                const std::vector<int>& linkTo, const std::vector<char>& shared,
+                const std::vector<char>& touchesFrame) {
+    // Counted, then placed.
+    std::vector<int> start(static_cast<size_t>(shards.Num()) + 1, 0);
+    for (size_t i = 0; i < linkFrom.size(); i++) {
+        start[static_cast<size_t>(linkFrom[i]) + 1]++;
+        start[static_cast<size_t>(linkTo[i]) + 1]++;
+    }
+    for (int i = 0; i < shards.Num(); i++) {
+        start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
+    }
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    std::vector<int> other(static_cast<size_t>(start.back()));
+    for (size_t i = 0; i < linkFrom.size(); i++) {
+        other[static_cast<size_t>(fill[static_cast<size_t>(linkFrom[i])]++)] = linkTo[i];
+        other[static_cast<size_t>(fill[static_cast<size_t>(linkTo[i])]++)] = linkFrom[i];
+    }
+    for (int i = 0; i < shards.Num(); i++) {
+        vxBrittleShard* s = shards[i];
+        for (int l = start[static_cast<size_t>(i)]; l < start[static_cast<size_t>(i) + 1]; l++) {
+            s->neighbours.Append(shards[other[static_cast<size_t>(l)]]);
+        }
+        // Every flag is written, so a search again need not clear them first.
+        const char* flags = &shared[static_cast<size_t>(corners.first[static_cast<size_t>(i)])];
+        for (int k = 0; k < s->edgeShared.Num(); k++) {
+            s->edgeShared[k] = k < corners.NumPoints(i) && flags[k] != 0;
+        }
+        s->touchesFrame = touchesFrame[static_cast<size_t>(i)] != 0;
+    }
+}
 
 }  // namespace
 
@@ -375,28 +615,9 @@ void vxBrittleFracture::LinkNeighbours() {
     // shard looks only at the shards of the cells its box meets, in list order, as a walk of all
     // would.
     vxWorldCorners corners;
-    corners.first.SetNum(shards.Num() + 1);
-    int numCorners = 0;
-    for (int i = 0; i < shards.Num(); i++) {
-        shards[i]->searchIndex = i;
-        corners.first[i] = numCorners;
-        numCorners += shards[i]->winding.GetNumPoints();
-    }
-    corners.first[shards.Num()] = numCorners;
-    corners.points.SetNum(numCorners);
     vxList<vxBounds> bounds;
-    bounds.SetNum(shards.Num());
     vxBounds all;
-    all.Clear();
-    for (int i = 0; i < shards.Num(); i++) {
-        bounds[i].Clear();
-        for (int k = 0; k < corners.NumPoints(i); k++) {
-            const vxVec3 p = shards[i]->WorldPoint(k);
-            corners.points[corners.first[i] + k] = p;
-            bounds[i].AddPoint(p);
-        }
-        all.AddBounds(bounds[i]);
-    }
+    GatherCorners(shards, corners, bounds, all);
     // At most LINK_CELLS_PER_AXIS cells along the pane, however large it is.
     float extent = 0.0f;
     for (int i = 0; i < 3 && !all.IsCleared(); i++) {
@@ -405,108 +626,71 @@ void vxBrittleFracture::LinkNeighbours() {
     const float cellSize = std::max({LINK_CELL_MIN, 2.0f * std::sqrt(maxShardArea), extent / LINK_CELLS_PER_AXIS});
     vxShardGrid grid;
     grid.Build(bounds, all, 2.0f * LINK_EPSILON, cellSize);
-    // An edge's box lies inside its shard's, so every shard near the edge is near the shard: the
-    // shard's near ones, found once, are all an edge of it need look at, already in list order.
-    std::vector<int> nearShard;
-    std::vector<int> candidates;
-    // The shard whose near ones last took each shard: a shard in several of its cells is
-    // tested once.
-    std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
-    // The shard whose links last took each shard: a test by index of whether two are linked,
-    // which reads neither shard.
-    std::vector<int> linkedTo(static_cast<size_t>(shards.Num()), -1);
     std::vector<vxReachBox> reach(static_cast<size_t>(shards.Num()));
     for (int i = 0; i < shards.Num(); i++) {
         reach[static_cast<size_t>(i)] = vxReachBox(bounds[i], 2.0f * LINK_EPSILON);
     }
+    // Each pair of near shards is tried from the earlier one first, and again from the later one
+    // if that left it unlinked. A shard's pairs are tried one by one and its links then made in
+    // the order of its edges, then of the others in the list, as a walk of its edges would make
+    // them. The links are kept by index and written to the shards once all are found, each shard
+    // once: a link made as found would reach into the other shard, anywhere in memory.
+    vxWaitingPairs waiting(shards.Num());
+    // The shard whose near ones last took each shard: a shard in several of its cells is
+    // tested once.
+    std::vector<int> takenBy(static_cast<size_t>(shards.Num()), -1);
+    std::vector<int> tried;
+    std::vector<vxLinkFound> found;
+    std::vector<int> linkFrom, linkTo;                   // every link, in the order made
+    std::vector<char> shared(corners.points.size(), 0);  // by place in the runs of corners
+    std::vector<char> touchesFrame(static_cast<size_t>(shards.Num()), 0);
+    vxLinkEdges edges;
     for (int si = 0; si < shards.Num(); si++) {
-        vxBrittleShard* s = shards[si];
-        const int n = corners.NumPoints(si);
-        // Its links so far are those made by the shards before it.
-        for (int k = 0; k < s->neighbours.Num(); k++) {
-            const int linked = s->neighbours[k]->searchIndex;
-            VX_ASSERT(linked >= 0 && linked < si && shards[linked] == s->neighbours[k]);
-            linkedTo[static_cast<size_t>(linked)] = si;
-        }
-        nearShard.clear();
+        tried.clear();
+        waiting.AppendTo(si, tried);
+        const size_t earlier = tried.size();
+        const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
-            for (const int* ti = grid.CellBegin(cell); ti != grid.CellEnd(cell); ti++) {
-                if (takenBy[static_cast<size_t>(*ti)] == si) {
+            // A cell's shards are in list order: only the later ones are new to this one.
+            for (const int* ti = grid.CellEnd(cell); ti != grid.CellBegin(cell) && ti[-1] > si; ti--) {
+                const int other = ti[-1];
+                if (takenBy[static_cast<size_t>(other)] == si) {
                     continue;
                 }
-                takenBy[static_cast<size_t>(*ti)] = si;
-                if (*ti != si && ReachNear(reach[static_cast<size_t>(si)], reach[static_cast<size_t>(*ti)])) {
-                    nearShard.push_back(*ti);
+                takenBy[static_cast<size_t>(other)] = si;
+                if (ReachNear(own, reach[static_cast<size_t>(other)])) {
+                    tried.push_back(other);
                 }
             }
         });
-        std::sort(nearShard.begin(), nearShard.end());
-        for (int j = 0; j < n; j++) {
-            vxVec3 p1, p2;
-            corners.Edge(si, j, p1, p2);
-            vxVec3 d = p2 - p1;
-            d.Normalize();
-            // The edge's cross axes, made only once an edge of a candidate overlaps it.
-            vxMat3 basis;
-            bool haveBasis = false;
-            vxBounds edgeBounds;
-            edgeBounds.Clear();
-            edgeBounds.AddPoint(p1);
-            edgeBounds.AddPoint(p2);
-            const vxReachBox edgeReach(edgeBounds, 2.0f * LINK_EPSILON);
-            candidates.clear();
-            for (int ti : nearShard) {
-                if (ReachNear(edgeReach, reach[static_cast<size_t>(ti)])) {
-                    candidates.push_back(ti);
-                }
-            }
-            for (int ti : candidates) {
-                if (linkedTo[static_cast<size_t>(ti)] == si) {
-                    continue;
-                }
-                vxBrittleShard* t = shards[ti];
-                const int m = corners.NumPoints(ti);
-                if (m == 0) {
-                    continue;
-                }
-                const vxVec3* q = &corners.points[corners.first[ti]];
-                for (int step = 0; step < m; step++) {
-                    // n - 2 down to 0, then n - 1.
-                    const int k = step < m - 1 ? m - 2 - step : m - 1;
-                    const vxVec3& q1 = q[k];
-                    const vxVec3& q2 = q[k + 1 < m ? k + 1 : 0];
-                    if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
-                        continue;
-                    }
-                    if (!haveBasis) {
-                        basis = d.ToMat3();
-                        haveBasis = true;
-                    }
-                    const vxVec3& r1 = basis[1];
-                    const vxVec3& r2 = basis[2];
-                    const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
-                    const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-                    if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
-                        std::fabs(b2) > LINK_EPSILON) {
-                        continue;
-                    }
-                    s->neighbours.Append(t);
-                    t->neighbours.Append(s);
-                    linkedTo[static_cast<size_t>(ti)] = si;
-                    s->edgeShared[j] = true;
-                    t->edgeShared[k] = true;
-                    break;
-                }
+        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier), tried.end());
+        edges.Set(corners, si, 2.0f * LINK_EPSILON);
+        found.clear();
+        for (int ti : tried) {
+            vxLinkFound link;
+            link.other = ti;
+            link.edge = FirstOverlap(edges, corners, ti, reach[static_cast<size_t>(ti)], link.otherEdge);
+            if (link.edge >= 0) {
+                found.push_back(link);
+            } else if (ti > si) {
+                waiting.Add(ti, si);
             }
         }
-        s->touchesFrame = false;
-        for (int j = 0; j < n; j++) {
-            if (!s->edgeShared[j]) {
-                s->touchesFrame = true;
-                break;
-            }
+        SortByEdge(found);
+        const char* ownShared = &shared[static_cast<size_t>(corners.first[static_cast<size_t>(si)])];
+        for (const vxLinkFound& link : found) {
+            linkFrom.push_back(si);
+            linkTo.push_back(link.other);
+            shared[static_cast<size_t>(corners.first[static_cast<size_t>(si)] + link.edge)] = 1;
+            shared[static_cast<size_t>(corners.first[static_cast<size_t>(link.other)] + link.otherEdge)] = 1;
+        }
+        // Whether it touches the frame is settled now: a later shard may still share one of its
+        // edges, as it always could.
+        for (int j = 0; j < edges.num; j++) {
+            touchesFrame[static_cast<size_t>(si)] |= ownShared[j] == 0 ? 1 : 0;
         }
     }
+    WriteLinks(shards, corners, linkFrom, linkTo, shared, touchesFrame);
 }
 
 void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
@@ -523,9 +707,6 @@ void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
 void vxBrittleFracture::RelinkNeighbours() {
     for (int i = 0; i < shards.Num(); i++) {
         shards[i]->neighbours.SetNum(0);  // the storage is kept for the links found again
-        for (int k = 0; k < shards[i]->edgeShared.Num(); k++) {
-            shards[i]->edgeShared[k] = false;
-        }
     }
     LinkNeighbours();
 }

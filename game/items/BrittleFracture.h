@@ -28,7 +28,6 @@ struct vxBrittleShard {
     int dropTime = -1;  // -1 while in place
     bool touchesFrame = false;
     int island = 0;
-    int searchIndex = -1;  // the shard's place in the pane's list while its neighbours are found
 
     ~vxBrittleShard();
     void DeleteDecals();

@@ -74,6 +74,49 @@ protected:
         surfaceModels.models[name] = model;
         owned.emplace_back(model);
     }
+    // A model of flat sheets, each cols by rows quads from a corner along two edge vectors: a
+    // sheet at a slant to every axis, or two meeting at a fold.
+    struct Sheet {
+        vxVec3 corner, along, up;
+        int cols, rows;
+    };
+    void AddSheets(const char* name, const std::vector<Sheet>& sheets) {
+        vxSurfaceModel* model = new vxSurfaceModel;
+        model->name = name;
+        int quads = 0;
+        for (const Sheet& sheet : sheets) {
+            quads += sheet.cols * sheet.rows;
+        }
+        triSurf_t* tri = model->AllocSurfaceTriangles(4 * quads, 6 * quads);
+        for (const Sheet& sheet : sheets) {
+            for (int r = 0; r < sheet.rows; r++) {
+                for (int c = 0; c < sheet.cols; c++) {
+                    const vxVec3 a =
+                        sheet.corner + sheet.along * static_cast<float>(c) + sheet.up * static_cast<float>(r);
+                    AddQuad(tri, a, a + sheet.along, a + sheet.along + sheet.up, a + sheet.up);
+                }
+            }
+        }
+        model->AddSurface({0, glass, tri});
+        surfaceModels.models[name] = model;
+        owned.emplace_back(model);
+    }
+    // A model of the triangles given, three corners each, too small to be cut.
+    void AddTriangles(const char* name, const std::vector<vxVec3>& corners) {
+        vxSurfaceModel* model = new vxSurfaceModel;
+        model->name = name;
+        const int count = static_cast<int>(corners.size());
+        triSurf_t* tri = model->AllocSurfaceTriangles(count, count);
+        for (int i = 0; i < count; i++) {
+            tri->verts[i] = vxDrawVert();
+            tri->verts[i].position = corners[static_cast<size_t>(i)];
+            tri->indexes[tri->numIndexes++] = i;
+        }
+        tri->numVerts = count;
+        model->AddSurface({0, glass, tri});
+        surfaceModels.models[name] = model;
+        owned.emplace_back(model);
+    }
     vxBrittleFracture* SpawnPane(vxDict keys) {
         if (!keys.FindKey("model")) {
             keys.Set("model", "models/pane");
@@ -345,6 +388,66 @@ TEST_F(BrittleFractureTest, PiecesFarApartLinkAsAWalkOfEveryPairWould) {
         ASSERT_GT(pane->NumShards(), 20) << name;
         const std::vector<std::vector<int>> walk = LinksOfAWalk(*pane);
         EXPECT_EQ(LinksOfThePane(*pane), walk) << name;
+    }
+}
+
+// The same walk over panes the y-z ones above do not cover: a larger one, whose shards meet along
+// long lines of many edges, one at a slant to every axis, and two sheets meeting at a fold, whose
+// shards meet along the fold from two planes.
+TEST_F(BrittleFractureTest, TurnedFoldedAndLargerPanesLinkAsAWalkOfEveryPairWould) {
+    const vxVec3 slantAlong = vxVec3(20.0f, 30.0f, -10.0f) * (32.0f / std::sqrt(1400.0f));
+    const vxVec3 slantUp = vxVec3(-6.0f, 2.0f, -6.0f) * (32.0f / std::sqrt(76.0f));
+    struct Case {
+        const char* name;
+        std::vector<Sheet> sheets;
+        const char* maxShardArea;
+        int seed;
+    } cases[] = {
+        {"models/large", {{vxVec3(0, 0, 0), vxVec3(0, 48, 0), vxVec3(0, 0, 48), 5, 4}}, "100", 3},
+        {"models/slant", {{vxVec3(10, -20, 5), slantAlong, slantUp, 3, 2}}, "100", 11},
+        {"models/slantfine", {{vxVec3(-300, 900, 40), slantAlong, slantUp, 2, 2}}, "150", 23},
+        {"models/fold",
+         {{vxVec3(0, 0, 0), vxVec3(0, 32, 0), vxVec3(0, 0, 32), 2, 2},
+          {vxVec3(0, 0, 0), vxVec3(0, 0, 32), vxVec3(-24, 0, 0) + vxVec3(0, -16, 0), 2, 1}},
+         "100",
+         31},
+    };
+    for (const Case& c : cases) {
+        AddSheets(c.name, c.sheets);
+        game.random.SetSeed(c.seed);
+        vxBrittleFracture* pane = SpawnPane(Keys({{"model", c.name}, {"maxShardArea", c.maxShardArea}}));
+        ASSERT_GT(pane->NumShards(), 30) << c.name;
+        const std::vector<std::vector<int>> walk = LinksOfAWalk(*pane);
+        int links = 0;
+        for (int i = 0; i < pane->NumShards(); i++) {
+            links += pane->Shard(i).neighbours.Num();
+        }
+        EXPECT_GT(links, 2 * pane->NumShards()) << c.name;
+        EXPECT_EQ(LinksOfThePane(*pane), walk) << c.name;
+        pane->RelinkNeighbours();
+        EXPECT_EQ(LinksOfThePane(*pane), walk) << c.name;
+    }
+}
+
+// A sliver lying along one edge of its neighbour, within the tolerance, whose every edge lies
+// along that one: the link is made by the sliver's edge the walk tries first, and only that edge
+// is marked shared. The sliver comes after its neighbour in one piece and before it in the other.
+TEST_F(BrittleFractureTest, ASliverAlongOneEdgeSharesTheEdgeTheWalkTriesFirst) {
+    const vxVec3 a(0, 0, 0), c(0, 20, 0), d(0, 10, 8);
+    const vxVec3 sliverA(0, 2, 0), sliverB(0, 10, -0.05f), sliverC(0, 18, 0);
+    const vxVec3 far(0, 500, 0);
+    AddTriangles("models/sliver", {a, c, d, sliverA, sliverB, sliverC, sliverA + far, sliverB + far, sliverC + far,
+                                   a + far, c + far, d + far});
+    vxBrittleFracture* pane = SpawnPane(Keys({{"model", "models/sliver"}, {"maxShardArea", "100"}}));
+    ASSERT_EQ(pane->NumShards(), 4);
+    EXPECT_EQ(LinksOfThePane(*pane), LinksOfAWalk(*pane));
+    for (int i = 0; i < 4; i++) {
+        ASSERT_EQ(pane->Shard(i).neighbours.Num(), 1) << i;
+        int shared = 0;
+        for (int k = 0; k < pane->Shard(i).edgeShared.Num(); k++) {
+            shared += pane->Shard(i).edgeShared[k] ? 1 : 0;
+        }
+        EXPECT_EQ(shared, 1) << i;
     }
 }
 
