@@ -2,6 +2,7 @@
 #include "tools/mapcompiler/EntityFlood.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/MapFile.h"
@@ -321,10 +322,14 @@ void FloodLeafGraph(vxDmapNode* start, int dist, const vxDmapLeafLinks& links, l
     }
 }
 
-bool PlaceEntityInTree(vxDmapTree* tree, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch,
-                       leafGraph_t& graph) {
+// The gathering's arrays are made only for a tree without links.
+bool PlaceEntityInTree(vxDmapTree* tree, const vxVec3& origin, vxDmapEntity* entity,
+                       std::unique_ptr<floodScratch_t>& scratch, leafGraph_t& graph) {
     if (!tree->leafLinks.complete) {
-        return PlaceEntity(tree->headNode, origin, entity, scratch);
+        if (!scratch) {
+            scratch.reset(new floodScratch_t);
+        }
+        return PlaceEntity(tree->headNode, origin, entity, *scratch);
     }
     vxDmapNode* node = EntityLeaf(tree->headNode, origin);
     if (node->opaque) {
@@ -356,7 +361,7 @@ bool FloodEntities(vxDmapTree* tree) {
     floodedLeafs = 0;
     bool placed = false;
     bool reported = false;
-    floodScratch_t scratch;
+    std::unique_ptr<floodScratch_t> scratch;
     leafGraph_t graph;
     for (int i = 1; i < dmapGlobals.numEntities; i++) {
         const vxDict& keys = dmapGlobals.entities[i].mapEntity->epairs;
