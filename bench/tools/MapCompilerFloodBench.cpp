@@ -129,7 +129,8 @@ struct floodWorld_t {
     vxDmapEntity entities[2];
 };
 
-floodWorld_t* BuildFloodWorld(int brushCount) {
+// The world's brushes and its player start, without a tree.
+floodWorld_t* BuildFloodBrushes(int brushCount) {
     floodWorld_t* world = new floodWorld_t;
     memset(static_cast<void*>(world->entities), 0, sizeof(world->entities));
     const vxBoxMap map = vxBoxMapRoomsGrid(brushCount);
@@ -152,10 +153,29 @@ floodWorld_t* BuildFloodWorld(int brushCount) {
     world->entities[1].mapEntity = &world->start;
     dmapGlobals.entities = world->entities;
     dmapGlobals.numEntities = 2;
+    return world;
+}
+
+floodWorld_t* BuildFloodWorld(int brushCount) {
+    floodWorld_t* world = BuildFloodBrushes(brushCount);
+    vxDmapEntity& e = world->entities[0];
     e.tree = FaceBSP(BuildStructuralFaceList(e.primitives));
     MakeTreePortals(e.tree);
     FilterBrushesIntoTree(&e);
     return world;
+}
+
+void ReleaseFloodWorld(floodWorld_t* world) {
+    for (vxDmapPrimitive* p = world->entities[0].primitives; p;) {
+        vxDmapPrimitive* next = p->next;
+        DeleteDmapBrush(p->brush);
+        delete p;
+        p = next;
+    }
+    dmapGlobals.entities = nullptr;
+    dmapGlobals.numEntities = 0;
+    dmapGlobals.planes.Clear();
+    delete world;
 }
 
 void ClearFlood_r(vxDmapNode* node) {
@@ -196,17 +216,32 @@ void BM_FloodEntities_ours(benchmark::State& state) {
     state.counters["flooded"] = at == std::string::npos ? 0.0 : atof(testCommon.printed.c_str() + at - 5);
     state.counters["portals"] = CountPortals_r(tree->headNode);
     ReleaseTree(tree);
-    for (vxDmapPrimitive* p = world->entities[0].primitives; p;) {
-        vxDmapPrimitive* next = p->next;
-        DeleteDmapBrush(p->brush);
-        delete p;
-        p = next;
-    }
-    dmapGlobals.entities = nullptr;
-    dmapGlobals.numEntities = 0;
-    dmapGlobals.planes.Clear();
-    delete world;
+    ReleaseFloodWorld(world);
 }
 BENCHMARK(BM_FloodEntities_ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The portals of the same grid's tree, made afresh each time: what the flood's leaf links add
+// to portal making shows here.
+void BM_MakeTreePortals_ours(benchmark::State& state) {
+    common = &testCommon;
+    vxLib::common = &testCommon;
+    dmapGlobals.planes.Clear();
+    dmapGlobals.planes.SetGranularity(1024);
+    floodWorld_t* world = BuildFloodBrushes(static_cast<int>(state.range(0)));
+    vxDmapEntity& e = world->entities[0];
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.tree = FaceBSP(BuildStructuralFaceList(e.primitives));
+        testCommon.Reset();
+        state.ResumeTiming();
+        MakeTreePortals(e.tree);
+        state.PauseTiming();
+        ReleaseTree(e.tree);
+        e.tree = nullptr;
+        state.ResumeTiming();
+    }
+    ReleaseFloodWorld(world);
+}
+BENCHMARK(BM_MakeTreePortals_ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

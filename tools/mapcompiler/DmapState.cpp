@@ -137,8 +137,8 @@ vxDmapBrush* DuplicateDmapBrush(const vxDmapBrush* brush) {
 }
 
 vxDmapTree* NewDmapTree() {
+    // Value-initialised: the pointers and the outside leaf start zero.
     vxDmapTree* tree = new vxDmapTree();
-    memset(static_cast<void*>(tree), 0, sizeof(*tree));
     tree->bounds.Clear();
     return tree;
 }
@@ -146,6 +146,7 @@ vxDmapTree* NewDmapTree() {
 namespace {
 
 static_assert(offsetof(vxDmapNode, portals) + sizeof(vxDmapPortal*) <= 32, "the flood's fields share a line");
+static_assert(sizeof(vxDmapNode) == 96, "the leaf number takes what was padding");
 
 vxDmapPool& NodePool() {
     static vxDmapPool pool(sizeof(vxDmapNode));

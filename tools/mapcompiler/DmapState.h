@@ -4,6 +4,8 @@
 #ifndef VX_TOOLS_MAPCOMPILER_DMAPSTATE_H
 #define VX_TOOLS_MAPCOMPILER_DMAPSTATE_H
 
+#include <vector>
+
 #include "core/geometry/Bounds.h"
 #include "core/geometry/DrawVert.h"
 #include "core/geometry/Winding.h"
@@ -100,12 +102,23 @@ struct vxDmapNode {
     vxDmapBrush* brushes;
     vxDmapEntity* floodEntity;
     int area;
+    int leafNumber;  // in the tree's leaf links, when it has any
+};
+
+// The leaves' portal lists as MakeTreePortals linked them, for the flood to read in place of
+// the scattered nodes and portals: the leaves of each finished portal (one between two leaves,
+// never split again) in the order it was linked. A leaf's list holds its newest portal first.
+struct vxDmapLeafLinks {
+    bool complete;                    // false until MakeTreePortals finishes
+    std::vector<vxDmapNode*> leaves;  // by leaf number
+    std::vector<int> links;           // front and back leaf number of each finished portal
 };
 
 struct vxDmapTree {
     vxDmapNode* headNode;
     vxDmapNode outsideNode;
     vxBounds bounds;
+    vxDmapLeafLinks leafLinks;
 };
 
 struct vxDmapLight;

@@ -2,6 +2,7 @@
 #include "tools/mapcompiler/EntityFlood.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/MapFile.h"
@@ -15,12 +16,15 @@ namespace {
 int floodedLeafs;
 int fillFilled, fillSolid, fillInside;
 
-// The flood runs on a packed copy of the part of the tree it can reach: the tree's portals and
-// leaves are scattered through memory, and a depth-first walk of their lists waits on each
-// record in turn, so on a large map it spends its time in cache misses. Gathering the lists
-// can walk several leaves' lists at once with the records after each prefetched; the
-// depth-first pass then reads only the packed lists, which stay in cache. The leaves reached
-// and their distances are the ones of a depth-first walk of the tree in portal-list order.
+// The tree's portals and leaves are scattered through memory, and a depth-first walk of their
+// lists waits on each record in turn, so on a large map it spends its time in cache misses.
+// FloodEntities therefore floods the flat leaf lists it unpacks from the links MakeTreePortals
+// kept (see vxDmapLeafLinks), reading the nodes only to see which leaves are open and to give
+// the flooded ones their distance. A flood from a node alone, or of a tree without links, runs
+// on a packed copy of the part of the tree it can reach: gathering the lists walks several
+// leaves' lists at once with the records after each prefetched, and the depth-first pass then
+// reads only the packed lists. Either way the leaves reached and their distances are the ones
+// of a depth-first walk of the tree in portal-list order.
 
 // How many portal lists the gathering walks at once.
 const int GATHER_LANES = 16;
@@ -33,10 +37,12 @@ struct packedLeaf_t {
     int end;
 };
 
-// One leaf of the flood path: the leaf and the next of its packed neighbours to try.
+// One leaf of the flood path: the leaf and the next of its neighbours to try; the flood on the
+// leaf lists keeps the leaf's distance here too.
 struct floodFrame_t {
     int leaf;
     int next;
+    int dist;
 };
 
 // One portal list being walked: the next portal, and the node behind the last one, whose
@@ -175,7 +181,7 @@ void FloodPackedLeaves(int dist, floodScratch_t& scratch) {
     std::vector<floodFrame_t>& stack = scratch.stack;
     stack.clear();
     distances[0] = dist;
-    stack.push_back({0, scratch.packed[0].first});
+    stack.push_back({0, scratch.packed[0].first, dist});
     while (!stack.empty()) {
         floodFrame_t& top = stack.back();
         if (top.next == scratch.packed[static_cast<size_t>(top.leaf)].end) {
@@ -185,7 +191,7 @@ void FloodPackedLeaves(int dist, floodScratch_t& scratch) {
         const int other = scratch.lists[static_cast<size_t>(top.next++)];
         if (distances[static_cast<size_t>(other)] == 0) {
             distances[static_cast<size_t>(other)] = distances[static_cast<size_t>(top.leaf)] + 1;
-            stack.push_back({other, scratch.packed[static_cast<size_t>(other)].first});
+            stack.push_back({other, scratch.packed[static_cast<size_t>(other)].first, 0});
         }
     }
 }
@@ -203,16 +209,137 @@ void FloodLeafDistances(vxDmapNode* node, int dist, floodScratch_t& scratch) {
     floodedLeafs += static_cast<int>(leaves.size());
 }
 
-bool PlaceEntity(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch) {
+vxDmapNode* EntityLeaf(vxDmapNode* node, const vxVec3& origin) {
     while (node->planeNum != -1) {
         const float d = dmapGlobals.planes[node->planeNum].Distance(origin);
         node = d < 0.0f ? node->children[1] : node->children[0];
     }
+    return node;
+}
+
+bool PlaceEntity(vxDmapNode* node, const vxVec3& origin, vxDmapEntity* entity, floodScratch_t& scratch) {
+    node = EntityLeaf(node, origin);
     if (node->opaque) {
         return false;
     }
     node->floodEntity = entity;
     FloodLeafDistances(node, 1, scratch);
+    return true;
+}
+
+// A tree's leaf links unpacked for the floods of its entities: each leaf's neighbours in the
+// order of its portal list, and whether a flood may still enter it. Flat arrays a flood reads
+// in place of the nodes and portals, made once for all the entities. A leaf no flood can enter
+// when they are made (solid, or flooded before) never becomes enterable, so the lists leave it
+// out; the order of the rest is kept.
+struct leafGraph_t {
+    bool made = false;
+    std::vector<int> first;       // a leaf's neighbours run from first[leaf] to first[leaf + 1]
+    std::vector<int> fill;        // where each list is filled next while they are made
+    std::vector<int> neighbours;  // and one slot past them that takes the links left out
+    std::vector<char> enterable;
+    std::vector<floodFrame_t> stack;
+};
+
+void MakeLeafGraph(const vxDmapLeafLinks& links, leafGraph_t& graph) {
+    const size_t leafCount = links.leaves.size();
+    std::vector<char>& enterable = graph.enterable;
+    enterable.resize(leafCount);
+    for (size_t i = 0; i < leafCount; i++) {
+        enterable[i] = EntersFlood(links.leaves[i]);
+    }
+    // Without branches: whether a link is kept follows the map, not a pattern a branch learns.
+    std::vector<int>& first = graph.first;
+    first.assign(leafCount + 1, 0);
+    const std::vector<int>& ends = links.links;
+    for (size_t i = 0; i < ends.size(); i += 2) {
+        const size_t front = static_cast<size_t>(ends[i]);
+        const size_t back = static_cast<size_t>(ends[i + 1]);
+        const int kept = enterable[front] & enterable[back];
+        first[front + 1] += kept;
+        first[back + 1] += kept;
+    }
+    for (size_t i = 0; i < leafCount; i++) {
+        first[i + 1] += first[i];
+    }
+    // Newest link first, as AddPortalToNode puts each portal at the head of both lists.
+    graph.fill.assign(first.begin(), first.end() - 1);
+    std::vector<int>& fill = graph.fill;
+    const int leftOut = first[leafCount];
+    graph.neighbours.resize(static_cast<size_t>(leftOut) + 1);
+    int* neighbours = graph.neighbours.data();
+    for (size_t i = ends.size(); i > 0; i -= 2) {
+        const int front = ends[i - 2];
+        const int back = ends[i - 1];
+        const int kept = enterable[static_cast<size_t>(front)] & enterable[static_cast<size_t>(back)];
+        int& frontFill = fill[static_cast<size_t>(front)];
+        neighbours[kept ? frontFill : leftOut] = back;
+        frontFill += kept;
+        int& backFill = fill[static_cast<size_t>(back)];
+        neighbours[kept ? backFill : leftOut] = front;
+        backFill += kept;
+    }
+    graph.made = true;
+}
+
+// The leaf's number in the links, or -1 when it has no finished portal.
+int LeafNumber(const vxDmapLeafLinks& links, const vxDmapNode* leaf) {
+    const int n = leaf->leafNumber;
+    const bool named =
+        n >= 0 && static_cast<size_t>(n) < links.leaves.size() && links.leaves[static_cast<size_t>(n)] == leaf;
+    return named ? n : -1;
+}
+
+// Depth first from the leaf at the given distance, trying each leaf's neighbours in list order.
+void FloodLeafGraph(vxDmapNode* start, int dist, const vxDmapLeafLinks& links, leafGraph_t& graph) {
+    if (!EntersFlood(start)) {
+        return;
+    }
+    start->floodDistance = dist;
+    floodedLeafs++;
+    const int s = LeafNumber(links, start);
+    if (s < 0) {
+        return;
+    }
+    graph.enterable[static_cast<size_t>(s)] = 0;
+    std::vector<floodFrame_t>& stack = graph.stack;
+    stack.clear();
+    stack.push_back({s, graph.first[static_cast<size_t>(s)], dist});
+    while (!stack.empty()) {
+        floodFrame_t& top = stack.back();
+        if (top.next == graph.first[static_cast<size_t>(top.leaf) + 1]) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t other = static_cast<size_t>(graph.neighbours[static_cast<size_t>(top.next++)]);
+        if (graph.enterable[other]) {
+            graph.enterable[other] = 0;
+            const int d = top.dist + 1;
+            links.leaves[other]->floodDistance = d;
+            floodedLeafs++;
+            stack.push_back({static_cast<int>(other), graph.first[other], d});
+        }
+    }
+}
+
+// The gathering's arrays are made only for a tree without links.
+bool PlaceEntityInTree(vxDmapTree* tree, const vxVec3& origin, vxDmapEntity* entity,
+                       std::unique_ptr<floodScratch_t>& scratch, leafGraph_t& graph) {
+    if (!tree->leafLinks.complete) {
+        if (!scratch) {
+            scratch.reset(new floodScratch_t);
+        }
+        return PlaceEntity(tree->headNode, origin, entity, *scratch);
+    }
+    vxDmapNode* node = EntityLeaf(tree->headNode, origin);
+    if (node->opaque) {
+        return false;
+    }
+    node->floodEntity = entity;
+    if (!graph.made) {
+        MakeLeafGraph(tree->leafLinks, graph);
+    }
+    FloodLeafGraph(node, 1, tree->leafLinks, graph);
     return true;
 }
 
@@ -234,7 +361,8 @@ bool FloodEntities(vxDmapTree* tree) {
     floodedLeafs = 0;
     bool placed = false;
     bool reported = false;
-    floodScratch_t scratch;
+    std::unique_ptr<floodScratch_t> scratch;
+    leafGraph_t graph;
     for (int i = 1; i < dmapGlobals.numEntities; i++) {
         const vxDict& keys = dmapGlobals.entities[i].mapEntity->epairs;
         vxVec3 origin;
@@ -247,7 +375,7 @@ bool FloodEntities(vxDmapTree* tree) {
         if (SkippedLight(keys)) {
             continue;
         }
-        if (PlaceEntity(tree->headNode, origin, &dmapGlobals.entities[i], scratch)) {
+        if (PlaceEntityInTree(tree, origin, &dmapGlobals.entities[i], scratch, graph)) {
             placed = true;
         }
         if (tree->outsideNode.floodDistance != 0 && !reported) {

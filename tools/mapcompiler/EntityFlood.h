@@ -10,7 +10,8 @@ struct vxDmapEntity;
 struct vxDmapNode;
 struct vxDmapTree;
 
-// False when no entity could be placed or the flood reached the outside.
+// False when no entity could be placed or the flood reached the outside. Floods on the tree's
+// leaf links when MakeTreePortals made them.
 bool FloodEntities(vxDmapTree* tree);
 bool PlaceEntityInLeaf(vxDmapNode* headNode, const vxVec3& origin, vxDmapEntity* entity);
 // Depth first in portal-list order, on a stack of its own rather than the call stack, over

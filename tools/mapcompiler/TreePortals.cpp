@@ -10,6 +10,41 @@
 #include "tools/mapcompiler/DmapPool.h"
 #include "tools/mapcompiler/DmapState.h"
 
+namespace {
+
+// The links of the tree whose portals MakeTreePortals is making.
+vxDmapLeafLinks* linksBeingMade = nullptr;
+
+// Clears the links being made when portal making ends, an error among the ways.
+struct linkRecording_t {
+    explicit linkRecording_t(vxDmapLeafLinks* links) { linksBeingMade = links; }
+    ~linkRecording_t() { linksBeingMade = nullptr; }
+};
+
+// A leaf's number in the links, given when it is first linked. The number stored in the leaf is
+// trusted only where the links name the leaf back, so a leaf needs no reset before.
+int LinkedLeafNumber(vxDmapLeafLinks& links, vxDmapNode* leaf) {
+    const int n = leaf->leafNumber;
+    if (n >= 0 && static_cast<size_t>(n) < links.leaves.size() && links.leaves[static_cast<size_t>(n)] == leaf) {
+        return n;
+    }
+    leaf->leafNumber = static_cast<int>(links.leaves.size());
+    links.leaves.push_back(leaf);
+    return leaf->leafNumber;
+}
+
+// A portal between two leaves is finished: only the portals of nodes are split, so it stays in
+// both lists, in the place it is linked at now.
+void RecordFinishedPortal(vxDmapNode* front, vxDmapNode* back) {
+    if (!linksBeingMade || front->planeNum != -1 || back->planeNum != -1) {
+        return;
+    }
+    linksBeingMade->links.push_back(LinkedLeafNumber(*linksBeingMade, front));
+    linksBeingMade->links.push_back(LinkedLeafNumber(*linksBeingMade, back));
+}
+
+}  // namespace
+
 vxDmapPortal* NewDmapPortal() {
     vxDmapPortal* p = new (DmapPortalPool().Alloc()) vxDmapPortal();
     memset(static_cast<void*>(p), 0, sizeof(*p));
@@ -38,6 +73,7 @@ void AddPortalToNode(vxDmapPortal* p, vxDmapNode* front, vxDmapNode* back) {
     p->nodes[1] = back;
     p->next[1] = back->portals;
     back->portals = p;
+    RecordFinishedPortal(front, back);
 }
 
 void RemovePortalFromNode(vxDmapPortal* p, vxDmapNode* node) {
@@ -275,8 +311,14 @@ void MakeTreePortals(vxDmapTree* tree) {
     outside->brushes = nullptr;
     outside->portals = nullptr;
     outside->opaque = false;
+    vxDmapLeafLinks& links = tree->leafLinks;
+    links.complete = false;
+    links.leaves.clear();
+    links.links.clear();
+    const linkRecording_t recording(&links);
     if (tree->headNode->planeNum != -1) {
         MakeOuterBoxPortals(tree);
     }
     CutNodePortals_r(tree->headNode);
+    links.complete = true;
 }

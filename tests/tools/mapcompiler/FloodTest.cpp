@@ -450,6 +450,95 @@ TEST_F(FloodStackTest, FloodsGiveTheDistancesOfTheRecursion) {
     }
 }
 
+// The leaf links MakeTreePortals keeps name each leaf's portal list, neighbour for neighbour and
+// in order, newest link first.
+TEST_F(FloodStackTest, TheLeafLinksAreThePortalLists) {
+    const vxBoxMap maps[] = {vxBoxMapRoomsGrid(300), LeakingGrid(), TwoSealedRooms(), vxBoxMapTwoRooms()};
+    for (const vxBoxMap& map : maps) {
+        vxDmapEntity* world = CompileToFilter(map);
+        const vxDmapLeafLinks& links = world->tree->leafLinks;
+        ASSERT_TRUE(links.complete);
+        std::vector<vxDmapNode*> leaves;
+        Leaves(world->tree->headNode, leaves);
+        leaves.push_back(&world->tree->outsideNode);
+        std::vector<std::vector<vxDmapNode*>> linked(links.leaves.size());
+        for (size_t i = links.links.size(); i > 0; i -= 2) {
+            vxDmapNode* front = links.leaves[static_cast<size_t>(links.links[i - 2])];
+            vxDmapNode* back = links.leaves[static_cast<size_t>(links.links[i - 1])];
+            linked[static_cast<size_t>(links.links[i - 2])].push_back(back);
+            linked[static_cast<size_t>(links.links[i - 1])].push_back(front);
+        }
+        size_t portalsSeen = 0;
+        for (vxDmapNode* leaf : leaves) {
+            std::vector<vxDmapNode*> listed;
+            for (vxDmapPortal* p = leaf->portals; p;) {
+                const int s = p->nodes[1] == leaf;
+                listed.push_back(p->nodes[!s]);
+                p = p->next[s];
+            }
+            portalsSeen += listed.size();
+            if (listed.empty()) {
+                continue;
+            }
+            const size_t n = static_cast<size_t>(leaf->leafNumber);
+            ASSERT_LT(n, links.leaves.size());
+            ASSERT_EQ(links.leaves[n], leaf);
+            EXPECT_EQ(linked[n], listed);
+        }
+        EXPECT_EQ(portalsSeen, links.links.size());
+        EXPECT_GT(portalsSeen, 20u);
+    }
+}
+
+// FloodEntities on the leaf links, and on the portals when a tree has none, gives every
+// entity's flood the leaves and distances of the recursion, entity after entity.
+TEST_F(FloodStackTest, FloodEntitiesGivesTheDistancesOfTheRecursion) {
+    const recursionCase_t cases[] = {
+        {"a leaking grid", LeakingGrid(), {vxVec3(128, 128, 32), vxVec3(600, 400, 32)}, true, 200},
+        {"a sealed grid", vxBoxMapRoomsGrid(300), {vxVec3(128, 128, 32), vxVec3(130, 128, 32)}, false, 50},
+        {"two sealed rooms",
+         TwoSealedRooms(),
+         {vxVec3(128, 128, 32), vxVec3(640, 128, 32), vxVec3(64, 64, 32), vxVec3(264, 128, 32)},
+         false,
+         2},
+    };
+    for (const recursionCase_t& c : cases) {
+        for (bool onLinks : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(onLinks);
+            vxBoxMap map = c.map;
+            for (const vxVec3& start : c.starts) {
+                map.AddEntity({{"classname", "info_player_start"},
+                               {"origin", FormatTempString("%g %g %g", start.x, start.y, start.z)}});
+            }
+            vxDmapEntity* world = CompileToFilter(map);
+            world->tree->leafLinks.complete = onLinks;
+            vxDmapNode* head = world->tree->headNode;
+            std::vector<vxDmapNode*> leaves;
+            Leaves(head, leaves);
+            leaves.push_back(&world->tree->outsideNode);
+            testCommon.Reset();
+            EXPECT_EQ(FloodEntities(world->tree), !c.leaks);
+            std::vector<int> ours;
+            for (vxDmapNode* leaf : leaves) {
+                ours.push_back(leaf->floodDistance);
+                leaf->floodDistance = 0;
+            }
+            for (const vxVec3& start : c.starts) {
+                Recursive(LeafForPoint(head, start), 1);
+            }
+            int reached = 0;
+            for (size_t i = 0; i < leaves.size(); i++) {
+                EXPECT_EQ(ours[i], leaves[i]->floodDistance) << i;
+                reached += ours[i] != 0;
+            }
+            EXPECT_GE(reached, c.reached);
+            EXPECT_TRUE(Printed(FormatTempString("%5i flooded leafs\n", reached)));
+            EXPECT_EQ(world->tree->outsideNode.floodDistance != 0, c.leaks);
+        }
+    }
+}
+
 TEST_F(FloodStackTest, ABrushWithSeveralAreaPortalSidesKeepsTheFirst) {
     vxBoxMap map = vxBoxMapTwoRooms();
     vxBoxMap::brush_t& doorway = map.entities[0].brushes[9];
