@@ -163,6 +163,8 @@ int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
 
 // Corners a wide loop takes at once; each shard's run of corners is padded to a multiple.
 const int LINK_LANES = 4;
+// A shard's edges are tested into the bits of one 64-bit word.
+static_assert(MAX_POINTS_ON_WINDING <= 64, "edge masks hold one bit an edge");
 const int MAX_LINK_RUN = (MAX_POINTS_ON_WINDING + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES;
 
 // The shards' corners in world space, each shard's in a run of its own, computed once for a
