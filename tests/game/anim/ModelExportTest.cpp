@@ -282,6 +282,36 @@ TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
     }
 }
 
+// A written line that matches the command line byte for byte but holds a quote or a control
+// character (from a name a caller gave) is left to the lexer, wherever along the line it
+// stands: the lexer's string ends at a quote and breaks at a line end, and reads other
+// control characters as they are.
+TEST_F(ModelExportTest, WrittenLinesWithQuotesOrControlCharactersAreReadByTheLexer) {
+    struct Case {
+        const char* source;
+        size_t conversions;
+    } cases[] = {
+        {"m/q\"q.ma", 1},        {"models/qqqqqqqqqqqqqqqqqqqqqqqqqqq\"q.ma", 1},
+        {"models/q\nq.ma", 1},   {"models/qqqqqqqqqqqqqqqqqqqqqqq\nqq.ma", 1},
+        {"models/q\tq.ma", 0},   {"models/qqqqqqqqqqqqqqqqqqqqq\x01q.ma", 0},
+        {"models/q\x1fq.ma", 0}, {"models/q\x7fq.ma", 0},
+        {"models/q\xe9q.ma", 0}, {"models/q q!#~.ma", 0},
+    };
+    for (const Case& c : cases) {
+        std::string dest = c.source;
+        dest.replace(dest.size() - 2, 2, "md5mesh");
+        const std::string line = "mesh " + std::string(c.source) + " -dest " + dest + " -game " + Game();
+        testCommon.Reset();
+        converter.lines.clear();
+        files.files[c.source] = "source";
+        files.files[dest] = "MD5Version 10\ncommandline \"" + line + "\"\n";
+        files.stamps[dest] = 9;
+        vxModelExportJob job;
+        EXPECT_TRUE(job.ExportMesh(c.source)) << c.source;
+        EXPECT_EQ(converter.lines.size(), c.conversions) << c.source;
+    }
+}
+
 TEST_F(ModelExportTest, AMissingSourceIsSkippedWithAWarningAndTheSectionGoesOn) {
     EXPECT_EQ(Export("export {\n  mesh models/missing.ma\n  mesh models/a.ma\n}\n"), 1);
     EXPECT_EQ(converter.lines.size(), 1u);
