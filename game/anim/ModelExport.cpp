@@ -89,12 +89,21 @@ void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxS
     line.AppendStr(options);
 }
 
+// The name with its extension (from its last dot on) replaced by one that begins with its dot,
+// as SetFileExtension gives it, written once rather than copied, cut and appended to.
+void NameWithExtension(vxStr& out, const vxStr& name, const char* extension) {
+    const int dot = name.Last('.');
+    out.MakeEmpty();
+    out.Append(name.c_str(), dot >= 0 ? dot : name.Length());
+    out.Append(extension, static_cast<int>(strlen(extension)));
+}
+
 // The kinds of conversion line and the extension each gives its destination.
 struct vxExportKind {
     const char* word;
     const char* extension;
 };
-const vxExportKind EXPORT_KINDS[] = {{"mesh", "md5mesh"}, {"anim", "md5anim"}, {"camera", "md5camera"}};
+const vxExportKind EXPORT_KINDS[] = {{"mesh", ".md5mesh"}, {"anim", ".md5anim"}, {"camera", ".md5camera"}};
 
 const vxExportKind* FindExportKind(const vxToken& token) {
     for (const vxExportKind& kind : EXPORT_KINDS) {
@@ -330,7 +339,7 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                 vxStr::IsPlainRelativePath(token.c_str())) {
                 // A lone name lexes again into itself: the line lexer would only copy it.
                 job.src = token;
-                job.dest = token;
+                NameWithExtension(job.dest, token, kind->extension);
                 options.MakeEmpty();
             } else {
                 conversion = token;
@@ -348,8 +357,8 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                     continue;
                 }
                 options = job.commandLine;
+                job.dest.SetFileExtension(kind->extension);
             }
-            job.dest.SetFileExtension(kind->extension);
             BuildCommandLine(job.commandLine, kind->word, job.src, job.dest, options, game.c_str());
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());

@@ -140,7 +140,14 @@ TEST_F(ModelExportTest, LoneNamesQuotedLinesAndRefusedNamesInASection) {
          nullptr},
         {"mesh \"models/b.ma\"", "mesh models/b.ma -dest models/b.md5mesh -game " + Game(), nullptr},
         {"mesh ../a.ma", "", "Refusing path '../a.ma'"},
+        // A destination's extension replaces what follows the last dot, wherever it stands.
+        {"camera models/c", "camera models/c -dest models/c.md5camera -game " + Game(), nullptr},
+        {"anim models.v2/d", "anim models.v2/d -dest models.md5anim -game " + Game(), nullptr},
+        {"mesh models/e.x.ma", "mesh models/e.x.ma -dest models/e.x.md5mesh -game " + Game(), nullptr},
     };
+    files.files["models/c"] = "source";
+    files.files["models.v2/d"] = "source";
+    files.files["models/e.x.ma"] = "source";
     for (const Case& c : cases) {
         testCommon.Reset();
         converter.lines.clear();
