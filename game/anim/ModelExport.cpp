@@ -3,7 +3,9 @@
 // conversion whose destination is up to date is skipped without it.
 #include "game/anim/ModelExport.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/lib/CmdArgs.h"
 #include "core/text/Lexer.h"
@@ -50,20 +52,91 @@ void MoveIntoFolder(vxStr& path, vxStr folder) {
 
 // "KIND SRC -dest DEST -game GAME" and the options, which begin with their own blank. Joined
 // rather than formatted: every line of an export section builds one, and a formatted text
-// would be cut at the format buffer's size.
+// would be cut at the format buffer's size. A line that fits is put together on the stack and
+// copied in once; a longer one is appended piece by piece.
 void BuildCommandLine(vxStr& line, const char* kind, const vxStr& src, const vxStr& dest, const vxStr& options,
                       const char* game) {
-    const int length = static_cast<int>(strlen(kind) + strlen(game)) + src.Length() + dest.Length() + options.Length();
+    const int kindLength = static_cast<int>(strlen(kind));
+    const int gameLength = static_cast<int>(strlen(game));
+    const int length = kindLength + gameLength + src.Length() + dest.Length() + options.Length() + 15;
     line.MakeEmpty();
-    line.Reserve(length + 32, false);  // one block for the whole line: the fixed words fit in 32
-    line.Append(kind, static_cast<int>(strlen(kind)));
+    char joined[512];
+    if (length <= static_cast<int>(sizeof(joined))) {
+        char* at = joined;
+        const auto put = [&at](const char* text, int count) {
+            memcpy(at, text, static_cast<size_t>(count));
+            at += count;
+        };
+        put(kind, kindLength);
+        put(" ", 1);
+        put(src.c_str(), src.Length());
+        put(" -dest ", 7);
+        put(dest.c_str(), dest.Length());
+        put(" -game ", 7);
+        put(game, gameLength);
+        put(options.c_str(), options.Length());
+        line.Append(joined, static_cast<int>(at - joined));
+        return;
+    }
+    line.Reserve(length + 1, false);
+    line.Append(kind, kindLength);
     line.Append(' ');
     line.AppendStr(src);
     line.Append(" -dest ", 7);
     line.AppendStr(dest);
     line.Append(" -game ", 7);
-    line.Append(game, static_cast<int>(strlen(game)));
+    line.Append(game, gameLength);
     line.AppendStr(options);
+}
+
+// The name with its extension (from its last dot on) replaced by one that begins with its dot,
+// as SetFileExtension gives it, written once rather than copied, cut and appended to.
+void NameWithExtension(vxStr& out, const vxStr& name, const char* extension) {
+    const int dot = name.Last('.');
+    out.MakeEmpty();
+    out.Append(name.c_str(), dot >= 0 ? dot : name.Length());
+    out.Append(extension, static_cast<int>(strlen(extension)));
+}
+
+// The kinds of conversion line and the extension each gives its destination.
+struct vxExportKind {
+    const char* word;
+    const char* extension;
+};
+const vxExportKind EXPORT_KINDS[] = {{"mesh", ".md5mesh"}, {"anim", ".md5anim"}, {"camera", ".md5camera"}};
+
+const vxExportKind* FindExportKind(const vxToken& token) {
+    for (const vxExportKind& kind : EXPORT_KINDS) {
+        if (token == kind.word) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a text holds no quote and no control character, either of which would end or break
+// the lexer's string early. Eight bytes a step: a byte below 0x20 borrows into its own top bit
+// when 0x20 is taken from it, and a quote is a zero byte once the word is XORed with quotes.
+bool IsPlainStringText(const char* text, int length) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        memcpy(&word, text + i, sizeof(word));
+        const uint64_t quotes = word ^ (ones * '"');
+        const uint64_t flagged = ((word - ones * ' ') & ~word) | ((quotes - ones) & ~quotes);
+        if (flagged & highs) {
+            return false;
+        }
+    }
+    for (; i < length; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < ' ' || c == '"') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A warning about one conversion line: the parser has read past its end by now.
@@ -105,13 +178,7 @@ bool IsWrittenHeader(const char* text, int length, const vxStr& commandLine) {
     if (memcmp(line, commandLine.c_str(), static_cast<size_t>(lineLength)) != 0) {
         return false;
     }
-    // A quote or a control character would end or break the lexer's string early.
-    bool plain = true;
-    for (int i = 0; i < lineLength; i++) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        plain &= c >= ' ' && c != '"';
-    }
-    if (!plain) {
+    if (!IsPlainStringText(line, lineLength)) {
         return false;
     }
     const char* after = line + lineLength;
@@ -122,6 +189,22 @@ bool IsWrittenHeader(const char* text, int length, const vxStr& commandLine) {
     for (after++; after < end && *after >= 1 && *after <= ' '; after++) {
     }
     return after == end || (*after != '"' && *after != '/' && *after != '\\');
+}
+
+// The parser's rest of the line, words joined by one blank as ParseRestOfLine joins them; the
+// word that begins a later line is left in next (true) instead of being given back.
+bool ReadRestOfLine(vxParser& parser, vxStr& out, vxToken& next) {
+    out.MakeEmpty();
+    while (parser.ReadToken(&next)) {
+        if (next.linesCrossed > 0) {
+            return true;
+        }
+        if (out.Length() > 0) {
+            AppendGrowing(out, " ", 1);
+        }
+        AppendGrowing(out, next);
+    }
+    return false;
 }
 
 class vxModelExporterLocal : public vxModelExporter {
@@ -213,21 +296,31 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
     int count = 0;
     vxStr defaultOptions;
     // Kept across the lines, so that a long section reuses their storage.
-    vxStr kind;
     vxStr lineOptions;
     vxStr conversion;
     vxStr options;
     vxModelExportJob job;
     vxLexer lex(EXPORT_PARSER_FLAGS);  // loaded again with each line
     const vxStr game = GameFolder();   // looked up once a section, not once a line
+    // The word that ends a conversion line's options begins the next line: it is kept as the
+    // next word rather than given back to the parser and read again.
+    vxToken words[2];
+    vxToken* word = &words[0];
+    vxToken* ahead = &words[1];
+    bool wordAhead = false;
     while (true) {
-        if (!parser.ReadToken(&token)) {
+        if (wordAhead) {
+            std::swap(word, ahead);
+            wordAhead = false;
+        } else if (!parser.ReadToken(word)) {
             parser.Error("Unexpoected end-of-file");
             break;
         }
+        vxToken& token = *word;
         if (token == "}") {
             break;
         }
+        const vxExportKind* kind = nullptr;
         if (token == "options") {
             parser.ParseRestOfLine(defaultOptions);
         } else if (token == "addoptions") {
@@ -235,19 +328,18 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
             parser.ParseRestOfLine(added);
             defaultOptions += " ";
             defaultOptions += added.c_str();
-        } else if (token == "mesh" || token == "anim" || token == "camera") {
-            kind = token;
+        } else if ((kind = FindExportKind(token)) != nullptr) {
             const int line = token.line;
             if (!parser.ReadToken(&token)) {
                 parser.Error("Expected filename");
             }
-            parser.ParseRestOfLine(lineOptions);
+            wordAhead = ReadRestOfLine(parser, lineOptions, *ahead);
             job.Reset();
             if (token.type == TOKEN_NAME && defaultOptions.Length() == 0 && lineOptions.Length() == 0 &&
                 vxStr::IsPlainRelativePath(token.c_str())) {
                 // A lone name lexes again into itself: the line lexer would only copy it.
                 job.src = token;
-                job.dest = token;
+                NameWithExtension(job.dest, token, kind->extension);
                 options.MakeEmpty();
             } else {
                 conversion = token;
@@ -265,9 +357,9 @@ int vxModelExportJob::ParseExportSection(vxParser& parser) {
                     continue;
                 }
                 options = job.commandLine;
+                job.dest.SetFileExtension(kind->extension);
             }
-            job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
-            BuildCommandLine(job.commandLine, kind.c_str(), job.src, job.dest, options, game.c_str());
+            BuildCommandLine(job.commandLine, kind->word, job.src, job.dest, options, game.c_str());
             if (!job.RunConverter()) {
                 LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
             } else if (job.sourceMissing) {

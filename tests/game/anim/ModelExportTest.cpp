@@ -140,7 +140,14 @@ TEST_F(ModelExportTest, LoneNamesQuotedLinesAndRefusedNamesInASection) {
          nullptr},
         {"mesh \"models/b.ma\"", "mesh models/b.ma -dest models/b.md5mesh -game " + Game(), nullptr},
         {"mesh ../a.ma", "", "Refusing path '../a.ma'"},
+        // A destination's extension replaces what follows the last dot, wherever it stands.
+        {"camera models/c", "camera models/c -dest models/c.md5camera -game " + Game(), nullptr},
+        {"anim models.v2/d", "anim models.v2/d -dest models.md5anim -game " + Game(), nullptr},
+        {"mesh models/e.x.ma", "mesh models/e.x.ma -dest models/e.x.md5mesh -game " + Game(), nullptr},
     };
+    files.files["models/c"] = "source";
+    files.files["models.v2/d"] = "source";
+    files.files["models/e.x.ma"] = "source";
     for (const Case& c : cases) {
         testCommon.Reset();
         converter.lines.clear();
@@ -279,6 +286,36 @@ TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
         }
         EXPECT_EQ(outcome, c.outcome) << c.header;
         EXPECT_TRUE(testCommon.errors.empty()) << c.header;
+    }
+}
+
+// A written line that matches the command line byte for byte but holds a quote or a control
+// character (from a name a caller gave) is left to the lexer, wherever along the line it
+// stands: the lexer's string ends at a quote and breaks at a line end, and reads other
+// control characters as they are.
+TEST_F(ModelExportTest, WrittenLinesWithQuotesOrControlCharactersAreReadByTheLexer) {
+    struct Case {
+        const char* source;
+        size_t conversions;
+    } cases[] = {
+        {"m/q\"q.ma", 1},        {"models/qqqqqqqqqqqqqqqqqqqqqqqqqqq\"q.ma", 1},
+        {"models/q\nq.ma", 1},   {"models/qqqqqqqqqqqqqqqqqqqqqqq\nqq.ma", 1},
+        {"models/q\tq.ma", 0},   {"models/qqqqqqqqqqqqqqqqqqqqq\x01q.ma", 0},
+        {"models/q\x1fq.ma", 0}, {"models/q\x7fq.ma", 0},
+        {"models/q\xe9q.ma", 0}, {"models/q q!#~.ma", 0},
+    };
+    for (const Case& c : cases) {
+        std::string dest = c.source;
+        dest.replace(dest.size() - 2, 2, "md5mesh");
+        const std::string line = "mesh " + std::string(c.source) + " -dest " + dest + " -game " + Game();
+        testCommon.Reset();
+        converter.lines.clear();
+        files.files[c.source] = "source";
+        files.files[dest] = "MD5Version 10\ncommandline \"" + line + "\"\n";
+        files.stamps[dest] = 9;
+        vxModelExportJob job;
+        EXPECT_TRUE(job.ExportMesh(c.source)) << c.source;
+        EXPECT_EQ(converter.lines.size(), c.conversions) << c.source;
     }
 }
 
