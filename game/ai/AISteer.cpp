@@ -366,7 +366,7 @@ void vxAI::UpdateTurn() {
             currentYaw = idealYaw;
         }
     }
-    viewAxis = vxAIMath::YawAxis(currentYaw);
+    viewAxis = viewYawMemo.Axis(currentYaw);
 
     if (DebugMove()) {
         const vxVec3& org = monsterPhysics.GetOrigin();
@@ -398,7 +398,7 @@ bool vxAI::TurnToPos(const vxVec3& pos) {
     v.z = 0.0f;
     const float lengthSqr = v.LengthSqr();
     if (lengthSqr > 4.0f || (lengthSqr > 0.010000001f && !enemy.GetEntity())) {
-        idealYaw = vxAIMath::AngleNormalize180(v.ToYaw());
+        idealYaw = vxAIMath::AngleNormalize180(turnYawMemo.Yaw(v));
     }
     return FacingIdeal();
 }
