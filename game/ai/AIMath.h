@@ -106,6 +106,26 @@ private:
     vxMat3 axis;
 };
 
+// YawForward kept the same way, for a wander step that tries the same yaw frame after frame.
+class vxYawForwardMemo {
+public:
+    const vxVec3& Forward(float yaw) {
+        uint32_t bits;
+        memcpy(&bits, &yaw, sizeof(bits));
+        if (!valid || bits != yawBits) {
+            forward = YawForward(yaw);
+            yawBits = bits;
+            valid = true;
+        }
+        return forward;
+    }
+
+private:
+    bool valid = false;
+    uint32_t yawBits = 0;
+    vxVec3 forward;
+};
+
 // vxVec3::ToYaw of a direction that seldom changes, kept by the bits of its x and y, the only
 // parts the yaw reads. Derived, never saved.
 class vxDirYawMemo {

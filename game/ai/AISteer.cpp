@@ -176,7 +176,7 @@ bool vxAI::ChooseWanderDirection(const vxVec3& dest) {
 
 bool vxAI::TryStepDirection(float yaw) {
     move.wanderYaw = yaw;
-    move.moveDir = vxAIMath::YawForward(yaw);
+    move.moveDir = wanderYawMemo.Forward(yaw);
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;
