@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
@@ -97,6 +98,20 @@ void vxEntityIndex::Refresh(vxEntity* ent) {
         return;
     }
     Place(number, ent);
+}
+
+bool vxEntityIndex::FiledAsTracked(const vxEntity* ent) const {
+    const int number = ent->entityNumber;
+    if (!current || !usable || number < 0 || number >= MAX_GENTITIES || entries[number].place != PLACE_GRID) {
+        return false;
+    }
+    const vxPhysics* phys = ent->PhysicsObject();
+    if (!phys) {
+        return false;
+    }
+    const vxBounds* tracked = phys->TrackedAbsBounds(ent);
+    return tracked && tracked == &phys->GetAbsBounds(-1) &&
+           memcmp(tracked, &entries[number].bounds, sizeof(vxBounds)) == 0;
 }
 
 bool vxEntityIndex::CellRange(const vxBounds& b, int range[4]) {
@@ -283,7 +298,7 @@ void vxEntityIndex::SortByOrder(long long* keys, int count) {
 }
 
 void ReportEntityBounds(vxEntity* ent) {
-    if (gameLocal && ent) {
+    if (gameLocal && ent && !gameLocal->entityIndex.FiledAsTracked(ent)) {
         gameLocal->EntityBoundsChanged(ent);
     }
 }

@@ -33,6 +33,10 @@ public:
     void Remove(int entityNumber);
     // The entity's bounds may have changed, or where they are read from.
     void Refresh(vxEntity* ent);
+    // True when Refresh would change nothing: the entity is gridded and its physics answers
+    // from the same place with the bounds filed, bit for bit. A model linked again where it
+    // stood reports so every frame.
+    bool FiledAsTracked(const vxEntity* ent) const;
 
     // The numbers of the entities that may touch the box, each once and in no order, into a
     // table-sized array; -1 when the box spans too many cells and the list walk is cheaper.

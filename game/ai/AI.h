@@ -12,6 +12,7 @@
 #include "core/math/Angles.h"
 #include "core/math/Vector.h"
 #include "game/actors/Actor.h"
+#include "game/ai/AIMath.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Monster.h"
 #include "renderer/RenderWorld.h"
@@ -584,6 +585,9 @@ protected:
     int blockedAttackTime;
     float idealYaw;
     float currentYaw;
+    vxAIMath::vxYawAxisMemo viewYawMemo;       // the view axis from currentYaw
+    vxAIMath::vxDirYawMemo turnYawMemo;        // the yaw of TurnToPos' direction
+    vxAIMath::vxYawForwardMemo wanderYawMemo;  // the wander step's direction from its yaw
     float turnRate;
     float turnVelocity;
     float animTurnStartYaw;

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/geometry/Bounds.h"
 #include "core/math/Math.h"
@@ -82,6 +84,70 @@ inline vxVec3 YawForward(float yaw) {
     const float sp = 0.0f, cp = 1.0f;
     return vxVec3(cp * cy, cp * sy, -sp);
 }
+
+// YawAxis for a yaw that seldom changes: the last yaw's axis is kept by the yaw's bits, so every
+// answer is the one worked out afresh. Derived, never saved.
+class vxYawAxisMemo {
+public:
+    const vxMat3& Axis(float yaw) {
+        uint32_t bits;
+        memcpy(&bits, &yaw, sizeof(bits));
+        if (!valid || bits != yawBits) {
+            axis = YawAxis(yaw);
+            yawBits = bits;
+            valid = true;
+        }
+        return axis;
+    }
+
+private:
+    bool valid = false;
+    uint32_t yawBits = 0;
+    vxMat3 axis;
+};
+
+// YawForward kept the same way, for a wander step that tries the same yaw frame after frame.
+class vxYawForwardMemo {
+public:
+    const vxVec3& Forward(float yaw) {
+        uint32_t bits;
+        memcpy(&bits, &yaw, sizeof(bits));
+        if (!valid || bits != yawBits) {
+            forward = YawForward(yaw);
+            yawBits = bits;
+            valid = true;
+        }
+        return forward;
+    }
+
+private:
+    bool valid = false;
+    uint32_t yawBits = 0;
+    vxVec3 forward;
+};
+
+// vxVec3::ToYaw of a direction that seldom changes, kept by the bits of its x and y, the only
+// parts the yaw reads. Derived, never saved.
+class vxDirYawMemo {
+public:
+    float Yaw(const vxVec3& dir) {
+        uint32_t bits[2];
+        memcpy(&bits[0], &dir.x, sizeof(bits[0]));
+        memcpy(&bits[1], &dir.y, sizeof(bits[1]));
+        if (!valid || bits[0] != dirBits[0] || bits[1] != dirBits[1]) {
+            yaw = dir.ToYaw();
+            dirBits[0] = bits[0];
+            dirBits[1] = bits[1];
+            valid = true;
+        }
+        return yaw;
+    }
+
+private:
+    bool valid = false;
+    uint32_t dirBits[2] = {0, 0};
+    float yaw = 0.0f;
+};
 
 }  // namespace vxAIMath
 

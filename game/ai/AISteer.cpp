@@ -176,7 +176,7 @@ bool vxAI::ChooseWanderDirection(const vxVec3& dest) {
 
 bool vxAI::TryStepDirection(float yaw) {
     move.wanderYaw = yaw;
-    move.moveDir = vxAIMath::YawForward(yaw);
+    move.moveDir = wanderYawMemo.Forward(yaw);
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;
@@ -366,7 +366,7 @@ void vxAI::UpdateTurn() {
             currentYaw = idealYaw;
         }
     }
-    viewAxis = vxAIMath::YawAxis(currentYaw);
+    viewAxis = viewYawMemo.Axis(currentYaw);
 
     if (DebugMove()) {
         const vxVec3& org = monsterPhysics.GetOrigin();
@@ -398,7 +398,7 @@ bool vxAI::TurnToPos(const vxVec3& pos) {
     v.z = 0.0f;
     const float lengthSqr = v.LengthSqr();
     if (lengthSqr > 4.0f || (lengthSqr > 0.010000001f && !enemy.GetEntity())) {
-        idealYaw = vxAIMath::AngleNormalize180(v.ToYaw());
+        idealYaw = vxAIMath::AngleNormalize180(turnYawMemo.Yaw(v));
     }
     return FacingIdeal();
 }

@@ -51,7 +51,7 @@ void vxAI::Think() {
         idealYaw = vxAIMath::AngleNormalize180(idealYaw + deltaViewAngles.yaw);
         currentYaw += deltaViewAngles.yaw;
         deltaViewAngles = vxAngles(0, 0, 0);
-        viewAxis = vxAIMath::YawAxis(currentYaw);
+        viewAxis = viewYawMemo.Axis(currentYaw);
 
         if (numCinematics) {
             if (!IsHidden() && torsoAnim.AnimDone(0)) {

@@ -645,10 +645,14 @@ void vxInterpreter::CallSysEvent(const vxScriptFunction* func, int argsize) {
         Error("locals stack underflow\n");
     }
     vxEventWord data[D_EVENT_MAXARGS] = {};
-    bool entityMissing;
-    FillEventArgs(func, evdef, start, argsize, data, entityMissing);
-    if (entityMissing) {
-        return;
+    // An event without arguments, a frame wait every waiting script makes, reads nothing off the
+    // stack: the fill would check an empty format against an empty span.
+    if (argsize != 0 || evdef->GetArgFormat()[0]) {
+        bool entityMissing;
+        FillEventArgs(func, evdef, start, argsize, data, entityMissing);
+        if (entityMissing) {
+            return;
+        }
     }
     pendingPop = argsize;
     thread->ProcessEventArgs(evdef, data);

@@ -254,6 +254,30 @@ TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAn
     EXPECT_GT(nonEmpty, 400);
 }
 
+// A report is passed over only while the filed bounds are the physics' own to the bit: a link
+// that moves the model is filed, a link again in place finds nothing to file, and an index
+// waiting for its rebuild, or an entity on the walk list, never passes one over.
+TEST_F(EntityIndexTest, AReportIsPassedOverOnlyWhileTheFiledBoundsAreCurrent) {
+    vxEntity* box = SpawnOne(KIND_BOX);
+    vxEntity* field = SpawnOne(KIND_FIELD);
+    ASSERT_TRUE(game.entityIndex.IsUsable());
+    EXPECT_TRUE(game.entityIndex.FiledAsTracked(box));
+    EXPECT_FALSE(game.entityIndex.FiledAsTracked(field));
+    vxClipModel* model = box->PhysicsObject()->GetClipModel();
+    const vxVec3 from = model->GetOrigin();
+    const vxVec3 to = from + vxVec3(1000, 0, 0);
+    static vxEntity* list[MAX_GENTITIES];
+    for (int pass = 0; pass < 2; pass++) {
+        model->Link(game.clip, box, 0, to, model->GetAxis());
+        EXPECT_TRUE(game.entityIndex.FiledAsTracked(box)) << pass;
+        EXPECT_EQ(game.EntitiesInRadius(to, 1.0f, list, MAX_GENTITIES), 1) << pass;
+        EXPECT_EQ(list[0], box);
+        EXPECT_EQ(game.EntitiesInRadius(from, 1.0f, list, MAX_GENTITIES), 0) << pass;
+    }
+    game.entityIndex.Invalidate();
+    EXPECT_FALSE(game.entityIndex.FiledAsTracked(box));
+}
+
 TEST_F(EntityIndexTest, AnEntityOnTheListOutsideItsSlotIsStillFound) {
     vxEntity* boxed = SpawnOne(KIND_BOX);
     ASSERT_NE(boxed, nullptr);

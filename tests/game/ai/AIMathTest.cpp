@@ -48,4 +48,28 @@ TEST(AIMath, YawAxisAndForwardMatchTheAngleConversionsBitForBit) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The kept answers against the ones worked out afresh, through repeats and changes of sign,
+// zero and NaN: a stale answer shows as the first mismatch after a change.
+TEST(AIMath, KeptYawAnswersAreTheFreshOnesThroughEveryChange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float yaws[] = {0.0f, 0.0f, -0.0f, -0.0f, 90.0f, 90.0f, 90.000008f, nan, nan, 0.0f, -180.0f, 180.0f, 1e-30f};
+    vxAIMath::vxYawAxisMemo axisMemo;
+    for (const float yaw : yaws) {
+        EXPECT_TRUE(SameBits(axisMemo.Axis(yaw), vxAIMath::YawAxis(yaw))) << yaw;
+    }
+    vxAIMath::vxYawForwardMemo forwardMemo;
+    for (const float yaw : yaws) {
+        EXPECT_TRUE(SameBits(forwardMemo.Forward(yaw), vxAIMath::YawForward(yaw))) << yaw;
+    }
+    const vxVec3 dirs[] = {vxVec3(0, 0, 0),   vxVec3(-0.0f, 0, 0), vxVec3(-1, -0.0f, 0), vxVec3(-1, 0, 0),
+                           vxVec3(-1, 0, 5),  vxVec3(3, 4, 0),     vxVec3(3, 4, -2),     vxVec3(3, 4.0000005f, 0),
+                           vxVec3(nan, 1, 0), vxVec3(nan, 1, 0),   vxVec3(0, 1, 0)};
+    vxAIMath::vxDirYawMemo yawMemo;
+    for (const vxVec3& dir : dirs) {
+        const float kept = yawMemo.Yaw(dir);
+        const float fresh = dir.ToYaw();
+        EXPECT_EQ(memcmp(&kept, &fresh, sizeof(float)), 0) << dir.x << " " << dir.y << " " << dir.z;
+    }
+}
+
 }  // namespace
