@@ -54,6 +54,16 @@ inline bool ReachNear(const vxReachBox& a, const vxReachBox& b) {
     return !apart;
 }
 
+// vxBounds::AddPoint by selects rather than branches: which corner of a shard's or an edge's box
+// a point widens is no pattern a branch learns. A NaN or an equal coordinate keeps the old one,
+// as the comparison that fails does.
+inline void WidenBox(vxBounds& b, const vxVec3& v) {
+    for (int i = 0; i < 3; i++) {
+        b[0][i] = v[i] < b[0][i] ? v[i] : b[0][i];
+        b[1][i] = v[i] > b[1][i] ? v[i] : b[1][i];
+    }
+}
+
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -145,9 +155,10 @@ private:
         return n >= 65536.0f ? 65536 : (n > 1.0f ? static_cast<int>(n) : 1);
     }
     // The cell of a coordinate, held to the grid: a clamp keeps the order of coordinates, so
-    // two boxes that meet still share a cell.
+    // two boxes that meet still share a cell. Below the last cell the quotient is cut to a whole
+    // number only once it is known to be positive and in range, where that is its floor.
     int CellOf(float v, int axis) const {
-        const float c = std::floor((v - base[axis]) / cellSize);
+        const float c = (v - base[axis]) / cellSize;
         return c >= static_cast<float>(dims[axis] - 1) ? dims[axis] - 1 : (c > 0.0f ? static_cast<int>(c) : 0);
     }
 };
@@ -231,8 +242,8 @@ struct vxLinkEdges {
             dir[j].Normalize();
             vxBounds edgeBounds;
             edgeBounds.Clear();
-            edgeBounds.AddPoint(run[j]);
-            edgeBounds.AddPoint(run[j + 1]);
+            WidenBox(edgeBounds, run[j]);
+            WidenBox(edgeBounds, run[j + 1]);
             const vxReachBox box(edgeBounds, margin);
             for (int i = 0; i < 3; i++) {
                 lo[i][j] = box.lo[i];
@@ -325,7 +336,7 @@ void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corner
         for (int k = 0; k < m; k++) {
             const vxVec5& p = shard->winding[k];
             corners.points.push_back(origin + vxVec3(p.x, p.y, p.z) * axis);
-            bounds[i].AddPoint(corners.points.back());
+            WidenBox(bounds[i], corners.points.back());
         }
         const vxVec3 pad = m > 0 ? corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])]
                                  : vxVec3(0.0f, 0.0f, 0.0f);
