@@ -194,12 +194,14 @@ struct vxWorldCorners {
     static int RunLength(int numPoints) { return (numPoints + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES; }
 };
 
-// Which edges of a shard's run pass the overlap's first two tests against the edge from p1 to
-// p2 along d: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by
-// more than the tolerance, each worked out as the test always has. The whole run is projected in
-// one loop the compiler makes wide and the bits are set without a branch: most edges of a shard
-// fail, and in no order a branch could learn.
-uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d) {
+// Which edges of a shard's run lie along the edge from p1 to p2 along d, whose cross axes are r1
+// and r2: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by more
+// than the tolerance, and both lie within the tolerance of the edge's line on both cross axes,
+// each worked out as the test always has. The whole run is projected in one loop the compiler
+// makes wide and the bits are set without a branch: most edges of a shard fail, and in no order
+// a branch could learn.
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                    const vxVec3& r1, const vxVec3& r2) {
     const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
     const float* xs = &corners.xs[base];
     const float* ys = &corners.ys[base];
@@ -208,31 +210,42 @@ uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, 
     const int length = vxWorldCorners::RunLength(m);
     float ahead[MAX_LINK_RUN];
     float behind[MAX_LINK_RUN];
+    float across1[MAX_LINK_RUN];
+    float across2[MAX_LINK_RUN];
     for (int b = 0; b < length; b += LINK_LANES) {
         for (int l = b; l < b + LINK_LANES; l++) {
-            ahead[l] = d.x * (xs[l] - p1.x) + d.y * (ys[l] - p1.y) + d.z * (zs[l] - p1.z);
+            const float x = xs[l] - p1.x, y = ys[l] - p1.y, z = zs[l] - p1.z;
+            ahead[l] = d.x * x + d.y * y + d.z * z;
             behind[l] = d.x * (p2.x - xs[l]) + d.y * (p2.y - ys[l]) + d.z * (p2.z - zs[l]);
+            across1[l] = r1.x * x + r1.y * y + r1.z * z;
+            across2[l] = r2.x * x + r2.y * y + r2.z * z;
         }
+    }
+    uint64_t within = 0;
+    for (int k = 0; k <= m; k++) {
+        const bool in = !(std::fabs(across1[k]) > LINK_EPSILON) & !(std::fabs(across2[k]) > LINK_EPSILON);
+        within |= static_cast<uint64_t>(in) << k;
     }
     uint64_t bits = 0;
     for (int k = 0; k < m; k++) {
         const bool pass = !(ahead[k] <= LINK_EPSILON) & !(behind[k + 1] <= LINK_EPSILON);
         bits |= static_cast<uint64_t>(pass) << k;
     }
-    return bits;
+    // Edge k needs both its corners, k and k + 1, within.
+    return bits & within & (within >> 1);
 }
 
-// The edges of the shard whose links are being found: each one's direction and widened box, and
-// its cross axes once made, which are made only once an edge of a candidate overlaps it.
+// The edges of the shard whose links are being found: each one's direction, cross axes and
+// widened box.
 struct vxLinkEdges {
     int num = 0;
     const vxVec3* run = nullptr;
     vxVec3 dir[MAX_POINTS_ON_WINDING];
+    vxVec3 across1[MAX_POINTS_ON_WINDING];
+    vxVec3 across2[MAX_POINTS_ON_WINDING];
     // The widened boxes axis by axis: low corners, then high corners plus the margin.
     float lo[3][MAX_POINTS_ON_WINDING];
     float reach[3][MAX_POINTS_ON_WINDING];
-    vxMat3 basis[MAX_POINTS_ON_WINDING];
-    bool haveBasis[MAX_POINTS_ON_WINDING];
 
     void Set(const vxWorldCorners& corners, int shard, float margin) {
         num = corners.NumPoints(shard);
@@ -240,6 +253,10 @@ struct vxLinkEdges {
         for (int j = 0; j < num; j++) {
             dir[j] = run[j + 1] - run[j];
             dir[j].Normalize();
+            // Nearly every edge comes near another shard, so its axes are made up front.
+            const vxMat3 basis = dir[j].ToMat3();
+            across1[j] = basis[1];
+            across2[j] = basis[2];
             vxBounds edgeBounds;
             edgeBounds.Clear();
             WidenBox(edgeBounds, run[j]);
@@ -249,7 +266,6 @@ struct vxLinkEdges {
                 lo[i][j] = box.lo[i];
                 reach[i][j] = box.reach[i];
             }
-            haveBasis[j] = false;
         }
     }
     // Bit j set when edge j's box comes near the other box, by the test ReachNear makes: a
@@ -263,43 +279,24 @@ struct vxLinkEdges {
         }
         return bits;
     }
-    // Whether an edge of another shard, from q1 to q2, lies along edge j: both its ends within
-    // the tolerance of edge j's line on both cross axes.
-    bool Along(int j, const vxVec3& q1, const vxVec3& q2) {
-        if (!haveBasis[j]) {
-            basis[j] = dir[j].ToMat3();
-            haveBasis[j] = true;
-        }
-        const vxVec3& p1 = run[j];
-        const vxVec3& r1 = basis[j][1];
-        const vxVec3& r2 = basis[j][2];
-        const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
-        const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-        return !(std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
-                 std::fabs(b2) > LINK_EPSILON);
-    }
 };
 
 // The first edge of the shard, in order, whose box comes near the other shard's and along which
 // an edge of the other lies (its first, n - 2 down to 0, then n - 1, in k), or -1.
-int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach, int& k) {
+int FirstOverlap(const vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach,
+                 int& k) {
     const int m = corners.NumPoints(other);
     if (m == 0) {
         return -1;
     }
-    const vxVec3* q = corners.Run(other);
     const uint64_t last = static_cast<uint64_t>(1) << (m - 1);
     for (uint64_t near = edges.Near(otherReach); near != 0; near &= near - 1) {
         const int j = __builtin_ctzll(near);
-        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j]);
-        for (uint64_t rest = along & (last - 1); rest != 0; rest &= ~(static_cast<uint64_t>(1) << k)) {
-            k = 63 - __builtin_clzll(rest);
-            if (edges.Along(j, q[k], q[k + 1])) {
-                return j;
-            }
-        }
-        k = m - 1;
-        if ((along & last) != 0 && edges.Along(j, q[k], q[k + 1])) {
+        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j],
+                                          edges.across1[j], edges.across2[j]);
+        if (along != 0) {
+            const uint64_t before = along & (last - 1);
+            k = before != 0 ? 63 - __builtin_clzll(before) : m - 1;
             return j;
         }
     }
