@@ -659,20 +659,29 @@ void vxBrittleFracture::LinkNeighbours() {
         tried.clear();
         waiting.AppendTo(si, tried);
         const size_t earlier = tried.size();
+        size_t numTried = earlier;
         const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
-            // A cell's shards are in list order: only the later ones are new to this one.
+            const size_t room = numTried + static_cast<size_t>(grid.CellEnd(cell) - grid.CellBegin(cell));
+            if (tried.size() < room) {
+                tried.resize(room);
+            }
+            // A cell's shards are in list order: only the later ones are new to this one. Each is
+            // written and kept by a count rather than a branch, as whether it is near follows no
+            // pattern.
+            const size_t cellFirst = numTried;
             for (const int* ti = grid.CellEnd(cell); ti != grid.CellBegin(cell) && ti[-1] > si; ti--) {
                 const int other = ti[-1];
-                if (takenBy[static_cast<size_t>(other)] == si) {
-                    continue;
-                }
+                const bool fresh = takenBy[static_cast<size_t>(other)] != si;
                 takenBy[static_cast<size_t>(other)] = si;
-                if (ReachNear(own, reach[static_cast<size_t>(other)])) {
-                    tried.push_back(other);
-                }
+                tried[numTried] = other;
+                numTried += static_cast<size_t>(fresh & ReachNear(own, reach[static_cast<size_t>(other)]));
             }
+            // Taken from the cell's end, so put back in list order for the sort below.
+            std::reverse(tried.begin() + static_cast<std::ptrdiff_t>(cellFirst),
+                         tried.begin() + static_cast<std::ptrdiff_t>(numTried));
         });
+        tried.resize(numTried);
         std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier), tried.end());
         edges.Set(corners, si, 2.0f * LINK_EPSILON);
         found.clear();
