@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
 #include "core/math/Matrix.h"
@@ -200,8 +204,8 @@ struct vxWorldCorners {
 // each worked out as the test always has. The whole run is projected in one loop the compiler
 // makes wide and the bits are set without a branch: most edges of a shard fail, and in no order
 // a branch could learn.
-uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
-                    const vxVec3& r1, const vxVec3& r2) {
+uint64_t EdgesAlongOneByOne(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2,
+                            const vxVec3& d, const vxVec3& r1, const vxVec3& r2) {
     const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
     const float* xs = &corners.xs[base];
     const float* ys = &corners.ys[base];
@@ -234,6 +238,54 @@ uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, 
     // Edge k needs both its corners, k and k + 1, within.
     return bits & within & (within >> 1);
 }
+
+#if defined(__SSE2__)
+// The same four lanes at a time, each test's lanes taken as bits at once: the bits of a run of up
+// to 63 corners, and of the pad that closes it, fit one word.
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                    const vxVec3& r1, const vxVec3& r2) {
+    const int m = corners.NumPoints(shard);
+    if (m >= 64) {
+        return EdgesAlongOneByOne(corners, shard, p1, p2, d, r1, r2);
+    }
+    const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
+    const float* xs = &corners.xs[base];
+    const float* ys = &corners.ys[base];
+    const float* zs = &corners.zs[base];
+    const int length = vxWorldCorners::RunLength(m);
+    const __m128 eps = _mm_set1_ps(LINK_EPSILON);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 p1x = _mm_set1_ps(p1.x), p1y = _mm_set1_ps(p1.y), p1z = _mm_set1_ps(p1.z);
+    const __m128 p2x = _mm_set1_ps(p2.x), p2y = _mm_set1_ps(p2.y), p2z = _mm_set1_ps(p2.z);
+    const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
+    const __m128 ax = _mm_set1_ps(r1.x), ay = _mm_set1_ps(r1.y), az = _mm_set1_ps(r1.z);
+    const __m128 bx = _mm_set1_ps(r2.x), by = _mm_set1_ps(r2.y), bz = _mm_set1_ps(r2.z);
+    uint64_t ahead = 0, behind = 0, within = 0;
+    for (int b = 0; b < length; b += LINK_LANES) {
+        const __m128 cx = _mm_loadu_ps(xs + b), cy = _mm_loadu_ps(ys + b), cz = _mm_loadu_ps(zs + b);
+        const __m128 x = _mm_sub_ps(cx, p1x), y = _mm_sub_ps(cy, p1y), z = _mm_sub_ps(cz, p1z);
+        const __m128 along = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, x), _mm_mul_ps(dy, y)), _mm_mul_ps(dz, z));
+        const __m128 short2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_sub_ps(p2x, cx)), _mm_mul_ps(dy, _mm_sub_ps(p2y, cy))),
+                       _mm_mul_ps(dz, _mm_sub_ps(p2z, cz)));
+        const __m128 across1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, x), _mm_mul_ps(ay, y)), _mm_mul_ps(az, z));
+        const __m128 across2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, x), _mm_mul_ps(by, y)), _mm_mul_ps(bz, z));
+        // Not-greater and not-less-or-equal hold for a NaN, as the negated tests do.
+        const __m128 in = _mm_and_ps(_mm_cmpngt_ps(_mm_and_ps(across1, magnitude), eps),
+                                     _mm_cmpngt_ps(_mm_and_ps(across2, magnitude), eps));
+        ahead |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpnle_ps(along, eps))) << b;
+        behind |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpnle_ps(short2, eps))) << b;
+        within |= static_cast<uint64_t>(_mm_movemask_ps(in)) << b;
+    }
+    const uint64_t edges = (static_cast<uint64_t>(1) << m) - 1;
+    return ahead & (behind >> 1) & within & (within >> 1) & edges;
+}
+#else
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                    const vxVec3& r1, const vxVec3& r2) {
+    return EdgesAlongOneByOne(corners, shard, p1, p2, d, r1, r2);
+}
+#endif
 
 // The edges of the shard whose links are being found: each one's direction, cross axes and
 // widened box.
