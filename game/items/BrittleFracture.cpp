@@ -418,10 +418,16 @@ public:
         (last >= 0 ? next[static_cast<size_t>(last)] : firstNode[static_cast<size_t>(later)]) = node;
         last = node;
     }
-    void AppendTo(int later, std::vector<int>& list) const {
+    // Writes the later shard's waiting ones into the list from place n on, growing it as needed;
+    // returns the place after them.
+    size_t CopyTo(int later, std::vector<int>& list, size_t n) const {
         for (int w = firstNode[static_cast<size_t>(later)]; w >= 0; w = next[static_cast<size_t>(w)]) {
-            list.push_back(shard[static_cast<size_t>(w)]);
+            if (n == list.size()) {
+                list.resize(2 * n + 16);
+            }
+            list[n++] = shard[static_cast<size_t>(w)];
         }
+        return n;
     }
 
 private:
@@ -708,15 +714,14 @@ void vxBrittleFracture::LinkNeighbours() {
     std::vector<char> touchesFrame(static_cast<size_t>(shards.Num()), 0);
     vxLinkEdges edges;
     for (int si = 0; si < shards.Num(); si++) {
-        tried.clear();
-        waiting.AppendTo(si, tried);
-        const size_t earlier = tried.size();
+        // The list only grows: its first numTried places are this shard's.
+        const size_t earlier = waiting.CopyTo(si, tried, 0);
         size_t numTried = earlier;
         const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
             const size_t room = numTried + static_cast<size_t>(grid.CellEnd(cell) - grid.CellBegin(cell));
             if (tried.size() < room) {
-                tried.resize(room);
+                tried.resize(2 * room);
             }
             // A cell's shards are in list order: only the later ones are new to this one. Each is
             // written and kept by a count rather than a branch, as whether it is near follows no
@@ -733,11 +738,12 @@ void vxBrittleFracture::LinkNeighbours() {
             std::reverse(tried.begin() + static_cast<std::ptrdiff_t>(cellFirst),
                          tried.begin() + static_cast<std::ptrdiff_t>(numTried));
         });
-        tried.resize(numTried);
-        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier), tried.end());
+        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier),
+                  tried.begin() + static_cast<std::ptrdiff_t>(numTried));
         edges.Set(corners, si, 2.0f * LINK_EPSILON);
         found.clear();
-        for (int ti : tried) {
+        for (size_t t = 0; t < numTried; t++) {
+            const int ti = tried[t];
             vxLinkFound link;
             link.other = ti;
             link.edge = FirstOverlap(edges, corners, ti, reach[static_cast<size_t>(ti)], link.otherEdge);
