@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
 #include "core/math/Matrix.h"
@@ -52,6 +56,16 @@ inline bool ReachNear(const vxReachBox& a, const vxReachBox& b) {
     const bool apart = (a.lo.x > b.reach.x) | (b.lo.x > a.reach.x) | (a.lo.y > b.reach.y) | (b.lo.y > a.reach.y) |
                        (a.lo.z > b.reach.z) | (b.lo.z > a.reach.z);
     return !apart;
+}
+
+// vxBounds::AddPoint by selects rather than branches: which corner of a shard's or an edge's box
+// a point widens is no pattern a branch learns. A NaN or an equal coordinate keeps the old one,
+// as the comparison that fails does.
+inline void WidenBox(vxBounds& b, const vxVec3& v) {
+    for (int i = 0; i < 3; i++) {
+        b[0][i] = v[i] < b[0][i] ? v[i] : b[0][i];
+        b[1][i] = v[i] > b[1][i] ? v[i] : b[1][i];
+    }
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -145,9 +159,10 @@ private:
         return n >= 65536.0f ? 65536 : (n > 1.0f ? static_cast<int>(n) : 1);
     }
     // The cell of a coordinate, held to the grid: a clamp keeps the order of coordinates, so
-    // two boxes that meet still share a cell.
+    // two boxes that meet still share a cell. Below the last cell the quotient is cut to a whole
+    // number only once it is known to be positive and in range, where that is its floor.
     int CellOf(float v, int axis) const {
-        const float c = std::floor((v - base[axis]) / cellSize);
+        const float c = (v - base[axis]) / cellSize;
         return c >= static_cast<float>(dims[axis] - 1) ? dims[axis] - 1 : (c > 0.0f ? static_cast<int>(c) : 0);
     }
 };
@@ -183,12 +198,14 @@ struct vxWorldCorners {
     static int RunLength(int numPoints) { return (numPoints + 1 + LINK_LANES - 1) / LINK_LANES * LINK_LANES; }
 };
 
-// Which edges of a shard's run pass the overlap's first two tests against the edge from p1 to
-// p2 along d: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by
-// more than the tolerance, each worked out as the test always has. The whole run is projected in
-// one loop the compiler makes wide and the bits are set without a branch: most edges of a shard
-// fail, and in no order a branch could learn.
-uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d) {
+// Which edges of a shard's run lie along the edge from p1 to p2 along d, whose cross axes are r1
+// and r2: bit k is set when corner k lies past p1 and corner k + 1 short of p2, along d, by more
+// than the tolerance, and both lie within the tolerance of the edge's line on both cross axes,
+// each worked out as the test always has. The whole run is projected in one loop the compiler
+// makes wide and the bits are set without a branch: most edges of a shard fail, and in no order
+// a branch could learn.
+uint64_t EdgesAlongOneByOne(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2,
+                            const vxVec3& d, const vxVec3& r1, const vxVec3& r2) {
     const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
     const float* xs = &corners.xs[base];
     const float* ys = &corners.ys[base];
@@ -197,31 +214,90 @@ uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, 
     const int length = vxWorldCorners::RunLength(m);
     float ahead[MAX_LINK_RUN];
     float behind[MAX_LINK_RUN];
+    float across1[MAX_LINK_RUN];
+    float across2[MAX_LINK_RUN];
     for (int b = 0; b < length; b += LINK_LANES) {
         for (int l = b; l < b + LINK_LANES; l++) {
-            ahead[l] = d.x * (xs[l] - p1.x) + d.y * (ys[l] - p1.y) + d.z * (zs[l] - p1.z);
+            const float x = xs[l] - p1.x, y = ys[l] - p1.y, z = zs[l] - p1.z;
+            ahead[l] = d.x * x + d.y * y + d.z * z;
             behind[l] = d.x * (p2.x - xs[l]) + d.y * (p2.y - ys[l]) + d.z * (p2.z - zs[l]);
+            across1[l] = r1.x * x + r1.y * y + r1.z * z;
+            across2[l] = r2.x * x + r2.y * y + r2.z * z;
         }
+    }
+    uint64_t within = 0;
+    for (int k = 0; k <= m; k++) {
+        const bool in = !(std::fabs(across1[k]) > LINK_EPSILON) & !(std::fabs(across2[k]) > LINK_EPSILON);
+        within |= static_cast<uint64_t>(in) << k;
     }
     uint64_t bits = 0;
     for (int k = 0; k < m; k++) {
         const bool pass = !(ahead[k] <= LINK_EPSILON) & !(behind[k + 1] <= LINK_EPSILON);
         bits |= static_cast<uint64_t>(pass) << k;
     }
-    return bits;
+    // Edge k needs both its corners, k and k + 1, within.
+    return bits & within & (within >> 1);
 }
 
-// The edges of the shard whose links are being found: each one's direction and widened box, and
-// its cross axes once made, which are made only once an edge of a candidate overlaps it.
+#if defined(__SSE2__)
+// The same four lanes at a time, each test's lanes taken as bits at once: the bits of a run of up
+// to 63 corners, and of the pad that closes it, fit one word.
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                    const vxVec3& r1, const vxVec3& r2) {
+    const int m = corners.NumPoints(shard);
+    if (m >= 64) {
+        return EdgesAlongOneByOne(corners, shard, p1, p2, d, r1, r2);
+    }
+    const size_t base = static_cast<size_t>(corners.first[static_cast<size_t>(shard)]);
+    const float* xs = &corners.xs[base];
+    const float* ys = &corners.ys[base];
+    const float* zs = &corners.zs[base];
+    const int length = vxWorldCorners::RunLength(m);
+    const __m128 eps = _mm_set1_ps(LINK_EPSILON);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 p1x = _mm_set1_ps(p1.x), p1y = _mm_set1_ps(p1.y), p1z = _mm_set1_ps(p1.z);
+    const __m128 p2x = _mm_set1_ps(p2.x), p2y = _mm_set1_ps(p2.y), p2z = _mm_set1_ps(p2.z);
+    const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
+    const __m128 ax = _mm_set1_ps(r1.x), ay = _mm_set1_ps(r1.y), az = _mm_set1_ps(r1.z);
+    const __m128 bx = _mm_set1_ps(r2.x), by = _mm_set1_ps(r2.y), bz = _mm_set1_ps(r2.z);
+    uint64_t ahead = 0, behind = 0, within = 0;
+    for (int b = 0; b < length; b += LINK_LANES) {
+        const __m128 cx = _mm_loadu_ps(xs + b), cy = _mm_loadu_ps(ys + b), cz = _mm_loadu_ps(zs + b);
+        const __m128 x = _mm_sub_ps(cx, p1x), y = _mm_sub_ps(cy, p1y), z = _mm_sub_ps(cz, p1z);
+        const __m128 along = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, x), _mm_mul_ps(dy, y)), _mm_mul_ps(dz, z));
+        const __m128 short2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_sub_ps(p2x, cx)), _mm_mul_ps(dy, _mm_sub_ps(p2y, cy))),
+                       _mm_mul_ps(dz, _mm_sub_ps(p2z, cz)));
+        const __m128 across1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, x), _mm_mul_ps(ay, y)), _mm_mul_ps(az, z));
+        const __m128 across2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, x), _mm_mul_ps(by, y)), _mm_mul_ps(bz, z));
+        // Not-greater and not-less-or-equal hold for a NaN, as the negated tests do.
+        const __m128 in = _mm_and_ps(_mm_cmpngt_ps(_mm_and_ps(across1, magnitude), eps),
+                                     _mm_cmpngt_ps(_mm_and_ps(across2, magnitude), eps));
+        ahead |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpnle_ps(along, eps))) << b;
+        behind |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpnle_ps(short2, eps))) << b;
+        within |= static_cast<uint64_t>(_mm_movemask_ps(in)) << b;
+    }
+    const uint64_t edges = (static_cast<uint64_t>(1) << m) - 1;
+    return ahead & (behind >> 1) & within & (within >> 1) & edges;
+}
+#else
+uint64_t EdgesAlong(const vxWorldCorners& corners, int shard, const vxVec3& p1, const vxVec3& p2, const vxVec3& d,
+                    const vxVec3& r1, const vxVec3& r2) {
+    return EdgesAlongOneByOne(corners, shard, p1, p2, d, r1, r2);
+}
+#endif
+
+// The edges of the shard whose links are being found: each one's direction, cross axes and
+// widened box.
 struct vxLinkEdges {
     int num = 0;
     const vxVec3* run = nullptr;
     vxVec3 dir[MAX_POINTS_ON_WINDING];
+    vxVec3 across1[MAX_POINTS_ON_WINDING];
+    vxVec3 across2[MAX_POINTS_ON_WINDING];
     // The widened boxes axis by axis: low corners, then high corners plus the margin.
     float lo[3][MAX_POINTS_ON_WINDING];
     float reach[3][MAX_POINTS_ON_WINDING];
-    vxMat3 basis[MAX_POINTS_ON_WINDING];
-    bool haveBasis[MAX_POINTS_ON_WINDING];
 
     void Set(const vxWorldCorners& corners, int shard, float margin) {
         num = corners.NumPoints(shard);
@@ -229,16 +305,19 @@ struct vxLinkEdges {
         for (int j = 0; j < num; j++) {
             dir[j] = run[j + 1] - run[j];
             dir[j].Normalize();
+            // Nearly every edge comes near another shard, so its axes are made up front.
+            const vxMat3 basis = dir[j].ToMat3();
+            across1[j] = basis[1];
+            across2[j] = basis[2];
             vxBounds edgeBounds;
             edgeBounds.Clear();
-            edgeBounds.AddPoint(run[j]);
-            edgeBounds.AddPoint(run[j + 1]);
+            WidenBox(edgeBounds, run[j]);
+            WidenBox(edgeBounds, run[j + 1]);
             const vxReachBox box(edgeBounds, margin);
             for (int i = 0; i < 3; i++) {
                 lo[i][j] = box.lo[i];
                 reach[i][j] = box.reach[i];
             }
-            haveBasis[j] = false;
         }
     }
     // Bit j set when edge j's box comes near the other box, by the test ReachNear makes: a
@@ -252,43 +331,24 @@ struct vxLinkEdges {
         }
         return bits;
     }
-    // Whether an edge of another shard, from q1 to q2, lies along edge j: both its ends within
-    // the tolerance of edge j's line on both cross axes.
-    bool Along(int j, const vxVec3& q1, const vxVec3& q2) {
-        if (!haveBasis[j]) {
-            basis[j] = dir[j].ToMat3();
-            haveBasis[j] = true;
-        }
-        const vxVec3& p1 = run[j];
-        const vxVec3& r1 = basis[j][1];
-        const vxVec3& r2 = basis[j][2];
-        const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
-        const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-        return !(std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
-                 std::fabs(b2) > LINK_EPSILON);
-    }
 };
 
 // The first edge of the shard, in order, whose box comes near the other shard's and along which
 // an edge of the other lies (its first, n - 2 down to 0, then n - 1, in k), or -1.
-int FirstOverlap(vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach, int& k) {
+int FirstOverlap(const vxLinkEdges& edges, const vxWorldCorners& corners, int other, const vxReachBox& otherReach,
+                 int& k) {
     const int m = corners.NumPoints(other);
     if (m == 0) {
         return -1;
     }
-    const vxVec3* q = corners.Run(other);
     const uint64_t last = static_cast<uint64_t>(1) << (m - 1);
     for (uint64_t near = edges.Near(otherReach); near != 0; near &= near - 1) {
         const int j = __builtin_ctzll(near);
-        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j]);
-        for (uint64_t rest = along & (last - 1); rest != 0; rest &= ~(static_cast<uint64_t>(1) << k)) {
-            k = 63 - __builtin_clzll(rest);
-            if (edges.Along(j, q[k], q[k + 1])) {
-                return j;
-            }
-        }
-        k = m - 1;
-        if ((along & last) != 0 && edges.Along(j, q[k], q[k + 1])) {
+        const uint64_t along = EdgesAlong(corners, other, edges.run[j], edges.run[j + 1], edges.dir[j],
+                                          edges.across1[j], edges.across2[j]);
+        if (along != 0) {
+            const uint64_t before = along & (last - 1);
+            k = before != 0 ? 63 - __builtin_clzll(before) : m - 1;
             return j;
         }
     }
@@ -325,7 +385,7 @@ void GatherCorners(const vxList<vxBrittleShard*>& shards, vxWorldCorners& corner
         for (int k = 0; k < m; k++) {
             const vxVec5& p = shard->winding[k];
             corners.points.push_back(origin + vxVec3(p.x, p.y, p.z) * axis);
-            bounds[i].AddPoint(corners.points.back());
+            WidenBox(bounds[i], corners.points.back());
         }
         const vxVec3 pad = m > 0 ? corners.points[static_cast<size_t>(corners.first[static_cast<size_t>(i)])]
                                  : vxVec3(0.0f, 0.0f, 0.0f);
@@ -358,10 +418,16 @@ public:
         (last >= 0 ? next[static_cast<size_t>(last)] : firstNode[static_cast<size_t>(later)]) = node;
         last = node;
     }
-    void AppendTo(int later, std::vector<int>& list) const {
+    // Writes the later shard's waiting ones into the list from place n on, growing it as needed;
+    // returns the place after them.
+    size_t CopyTo(int later, std::vector<int>& list, size_t n) const {
         for (int w = firstNode[static_cast<size_t>(later)]; w >= 0; w = next[static_cast<size_t>(w)]) {
-            list.push_back(shard[static_cast<size_t>(w)]);
+            if (n == list.size()) {
+                list.resize(2 * n + 16);
+            }
+            list[n++] = shard[static_cast<size_t>(w)];
         }
+        return n;
     }
 
 private:
@@ -648,27 +714,36 @@ void vxBrittleFracture::LinkNeighbours() {
     std::vector<char> touchesFrame(static_cast<size_t>(shards.Num()), 0);
     vxLinkEdges edges;
     for (int si = 0; si < shards.Num(); si++) {
-        tried.clear();
-        waiting.AppendTo(si, tried);
-        const size_t earlier = tried.size();
+        // The list only grows: its first numTried places are this shard's.
+        const size_t earlier = waiting.CopyTo(si, tried, 0);
+        size_t numTried = earlier;
         const vxReachBox& own = reach[static_cast<size_t>(si)];
         grid.ForCells(bounds[si], [&](int cell) {
-            // A cell's shards are in list order: only the later ones are new to this one.
+            const size_t room = numTried + static_cast<size_t>(grid.CellEnd(cell) - grid.CellBegin(cell));
+            if (tried.size() < room) {
+                tried.resize(2 * room);
+            }
+            // A cell's shards are in list order: only the later ones are new to this one. Each is
+            // written and kept by a count rather than a branch, as whether it is near follows no
+            // pattern.
+            const size_t cellFirst = numTried;
             for (const int* ti = grid.CellEnd(cell); ti != grid.CellBegin(cell) && ti[-1] > si; ti--) {
                 const int other = ti[-1];
-                if (takenBy[static_cast<size_t>(other)] == si) {
-                    continue;
-                }
+                const bool fresh = takenBy[static_cast<size_t>(other)] != si;
                 takenBy[static_cast<size_t>(other)] = si;
-                if (ReachNear(own, reach[static_cast<size_t>(other)])) {
-                    tried.push_back(other);
-                }
+                tried[numTried] = other;
+                numTried += static_cast<size_t>(fresh & ReachNear(own, reach[static_cast<size_t>(other)]));
             }
+            // Taken from the cell's end, so put back in list order for the sort below.
+            std::reverse(tried.begin() + static_cast<std::ptrdiff_t>(cellFirst),
+                         tried.begin() + static_cast<std::ptrdiff_t>(numTried));
         });
-        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier), tried.end());
+        std::sort(tried.begin() + static_cast<std::ptrdiff_t>(earlier),
+                  tried.begin() + static_cast<std::ptrdiff_t>(numTried));
         edges.Set(corners, si, 2.0f * LINK_EPSILON);
         found.clear();
-        for (int ti : tried) {
+        for (size_t t = 0; t < numTried; t++) {
+            const int ti = tried[t];
             vxLinkFound link;
             link.other = ti;
             link.edge = FirstOverlap(edges, corners, ti, reach[static_cast<size_t>(ti)], link.otherEdge);

@@ -451,6 +451,36 @@ TEST_F(BrittleFractureTest, ASliverAlongOneEdgeSharesTheEdgeTheWalkTriesFirst) {
     }
 }
 
+// A neighbour whose corners lie off an edge's line by the tolerance, give or take a bit: the
+// offsets step through the tolerance one float at a time, so between two steps the outcome turns,
+// and at each the search must decide as the walk does, whichever way it tests corners four at a
+// time. The sliver's corners sum to a centre of z = 0, so its world corners keep their offsets.
+TEST_F(BrittleFractureTest, CornersAtTheToleranceOffAnEdgeLinkAsTheWalkDecides) {
+    const vxVec3 a(0, 0, 0), c(0, 20, 0), d(0, 10, 8);
+    float offset = 0.1f;
+    for (int i = 0; i < 3; i++) {
+        offset = std::nextafter(offset, 0.0f);
+    }
+    std::vector<bool> linked;
+    for (int i = 0; i < 7; i++, offset = std::nextafter(offset, 1.0f)) {
+        const std::string name = "models/tolerance" + std::to_string(i);
+        AddTriangles(name.c_str(),
+                     {a, c, d, vxVec3(0, 2, -offset), vxVec3(0, 18, -offset), vxVec3(0, 10, 2.0f * offset)});
+        vxBrittleFracture* pane = SpawnPane(Keys({{"model", name.c_str()}, {"maxShardArea", "100"}}));
+        ASSERT_EQ(pane->NumShards(), 2) << i;
+        for (int k = 0; k < 3; k++) {
+            const float z = pane->Shard(1).WorldPoint(k).z;
+            ASSERT_TRUE(z == -offset || z == 2.0f * offset) << i << " corner " << k << " at " << z;
+        }
+        EXPECT_EQ(LinksOfThePane(*pane), LinksOfAWalk(*pane)) << i;
+        linked.push_back(pane->Shard(0).neighbours.Num() == 1);
+    }
+    // Linked up to the tolerance and apart beyond it.
+    EXPECT_TRUE(linked.front());
+    EXPECT_FALSE(linked.back());
+    EXPECT_TRUE(std::is_sorted(linked.rbegin(), linked.rend()));
+}
+
 TEST_F(BrittleFractureTest, TheSpinFactorGrowsFromTheInnerRadius) {
     AddPane("models/pane", 10, 10, 10);
     vxBrittleFracture* pane = SpawnPane(vxDict());  // radii 10 and 40
