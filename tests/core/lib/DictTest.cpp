@@ -81,6 +81,25 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 }  // namespace
 
+// A key is found in any spelling, the letters differing from the stored ones at the start, in
+// the middle or at the end, and not by a text that only begins or ends like it.
+TEST_F(Dict, LookupsIgnoreCaseWhereverTheSpellingDiffers) {
+    vxDict dict;
+    dict.Set("Target_Name2", "t");
+    dict.Set("origin", "o");
+    const struct {
+        const char* lookup;
+        int index;
+    } cases[] = {{"Target_Name2", 0}, {"target_name2", 0}, {"TARGET_NAME2", 0},   {"Target_NamE2", 0},
+                 {"tARGET_nAME2", 0}, {"Target_Name", -1}, {"Target_Name22", -1}, {"Target-Name2", -1},
+                 {"origin", 1},       {"Origin", 1},       {"origiN", 1},         {"ORIGIN", 1},
+                 {"origins", -1},     {"origi", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(dict.FindKeyIndex(c.lookup), c.index) << c.lookup;
+        EXPECT_EQ(dict.FindKey(vxDictKey(c.lookup)) != nullptr, c.index != -1) << c.lookup;
+    }
+}
+
 TEST_F(Dict, KeysArePooledWithoutCaseValuesWithCase) {
     vxDict first;
     vxDict second;
