@@ -36,24 +36,12 @@ static int KeyHash(const vxPoolStr* key) {
     return key->FoldedHash();
 }
 
-// Keys are mostly looked up in the spelling they were stored with: the bytes are compared as
-// they are up to the first difference, and only the rest without case.
-static bool SameKey(const char* stored, const char* key) {
-    int i = 0;
-    for (; stored[i] == key[i]; i++) {
-        if (stored[i] == '\0') {
-            return true;
-        }
-    }
-    return vxStr::CompareNoCase(stored + i, key + i) == 0;
-}
-
 // The index of the pair whose key is the text, looked up under the text's key hash; -1 for none.
 // A bucket's keys of another hash are passed over without comparing their texts.
 static int FindPairIndex(const vxList<vxKeyValue>& pairs, const vxHashIndex& keyHash, const char* key, int hash) {
     for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
         const vxPoolStr& stored = static_cast<const vxPoolStr&>(pairs[i].GetKey());
-        if (stored.FoldedHash() == hash && SameKey(stored.c_str(), key)) {
+        if (stored.FoldedHash() == hash && vxStr::CompareNoCase(stored.c_str(), key) == 0) {
             return i;
         }
     }
