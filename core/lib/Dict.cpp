@@ -37,9 +37,11 @@ static int KeyHash(const vxPoolStr* key) {
 }
 
 // The index of the pair whose key is the text, looked up under the text's key hash; -1 for none.
+// A bucket's keys of another hash are passed over without comparing their texts.
 static int FindPairIndex(const vxList<vxKeyValue>& pairs, const vxHashIndex& keyHash, const char* key, int hash) {
     for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
-        if (vxStr::CompareNoCase(pairs[i].GetKey().c_str(), key) == 0) {
+        const vxPoolStr& stored = static_cast<const vxPoolStr&>(pairs[i].GetKey());
+        if (stored.FoldedHash() == hash && vxStr::CompareNoCase(stored.c_str(), key) == 0) {
             return i;
         }
     }
@@ -60,9 +62,14 @@ vxDict::vxDict() : pairs(16), changeCount(0) {
 
 vxDict::vxDict(const vxDict& other) : vxDict() { *this = other; }
 
-vxDict::~vxDict() {
-    Clear();
-    keyHash.Free();
+// The storage goes with the dictionary: only the strings need letting go.
+vxDict::~vxDict() { ReleaseStrings(); }
+
+void vxDict::ReleaseStrings() {
+    for (int i = 0; i < pairs.Num(); i++) {
+        keyPool.FreeString(pairs[i].key);
+        valuePool.FreeString(pairs[i].value);
+    }
 }
 
 void vxDict::Changed() { changeCount = ++lastChangeCount; }
@@ -140,16 +147,11 @@ void vxDict::TransferKeyValues(vxDict& other) {
     if (other.pairs.Num() > 0 && other.pairs[0].key->GetPool() != &keyPool) {
         vxLib::FatalError("vxDict::TransferKeyValues: can't transfer values across a DLL boundary");
     }
+    // The other's storage moves here whole, with the references its pairs hold; it takes the
+    // emptied storage of ours in exchange, ready to be filled again.
     Clear();
-    const int count = other.pairs.Num();
-    pairs.Resize(count);
-    for (int i = 0; i < count; i++) {
-        pairs.Append(other.pairs[i]);
-    }
-    keyHash = other.keyHash;
-    // The references moved with the pairs: the other lets go of its slots without releasing.
-    other.pairs.Clear();
-    other.keyHash.Free();
+    pairs.Swap(other.pairs);
+    keyHash.Swap(other.keyHash);
     other.Changed();
     Changed();
 }
@@ -173,10 +175,7 @@ void vxDict::Clear() {
     if (keepStorage) {
         EmptyKeyHash();
     }
-    for (int i = 0; i < pairs.Num(); i++) {
-        keyPool.FreeString(pairs[i].key);
-        valuePool.FreeString(pairs[i].value);
-    }
+    ReleaseStrings();
     Changed();
     if (keepStorage) {
         pairs.SetNum(0);
@@ -260,15 +259,17 @@ void vxDict::Set(const char* key, int keyLength, const char* value, int valueLen
 // One hash of the key serves the lookup, the key pool and the filing: all fold case alike.
 void vxDict::SetPair(const char* key, int keyLength, const char* value, int valueLength) {
     Changed();
-    const int hash = vxTextIndexHash(key, keyLength, true);
+    // A key pooled lately carries its hash: a refilled dictionary hashes none of its keys.
+    const vxPoolStr* recentKey = keyPool.FindRecent(key, keyLength);
+    const int hash = recentKey != nullptr ? recentKey->FoldedHash() : vxTextIndexHash(key, keyLength, true);
     const int index = FindPairIndex(pairs, keyHash, key, hash);
-    const vxPoolStr* pooledValue = valuePool.AllocString(value, valueLength, vxTextIndexHash(value, valueLength, true));
+    const vxPoolStr* pooledValue = valuePool.AllocString(value, valueLength);
     if (index != -1) {
         ReplaceValue(index, pooledValue);
         return;
     }
     vxKeyValue kv;
-    kv.key = keyPool.AllocString(key, keyLength, hash);
+    kv.key = recentKey != nullptr ? keyPool.CopyString(recentKey) : keyPool.AllocString(key, keyLength, hash);
     kv.value = pooledValue;
     if (FilePair(pairs, keyHash, kv, hash)) {
         GrowKeyHash();

@@ -58,7 +58,8 @@ public:
     vxDict& operator=(const vxDict& other);
     // Adds the other's pairs, overwriting the values of keys already present.
     void Copy(const vxDict& other);
-    // Moves the other's pairs here without touching the pools; the other ends empty.
+    // Moves the other's pairs here without touching the pools; the other ends empty, with the
+    // storage this one had.
     void TransferKeyValues(vxDict& other);
     // Adds the other's pairs whose keys are missing here.
     void SetDefaults(const vxDict& other);
@@ -144,6 +145,8 @@ private:
     uint64_t changeCount;
 
     void Changed();
+    // Lets go of every pair's key and value, leaving the pairs listed.
+    void ReleaseStrings();
 
     void AppendPair(const vxPoolStr* key, const vxPoolStr* value);
     void SetPair(const char* key, int keyLength, const char* value, int valueLength);

@@ -7,6 +7,7 @@
 #define VX_CORE_LIB_HASHINDEX_H
 
 #include <cstring>
+#include <utility>
 
 #include "core/lib/Lib.h"
 
@@ -35,6 +36,8 @@ public:
             memset(hash, 0xff, hashSize * sizeof(hash[0]));
         }
     }
+    // Exchanges the two indices' tables and sizes; nothing is copied or allocated.
+    void Swap(vxHashIndex& other);
     void SetGranularity(int newGranularity) { granularity = newGranularity; }
     int GetGranularity() const { return granularity; }
     int GetHashSize() const { return hashSize; }
@@ -79,6 +82,17 @@ inline void vxHashIndex::Init(int initialHashSize, int initialIndexSize) {
     hashMask = hashSize - 1;
     lookupMask = 0;
     indexCapacity = 0;
+}
+
+inline void vxHashIndex::Swap(vxHashIndex& other) {
+    std::swap(hashSize, other.hashSize);
+    std::swap(hash, other.hash);
+    std::swap(indexSize, other.indexSize);
+    std::swap(indexChain, other.indexChain);
+    std::swap(granularity, other.granularity);
+    std::swap(hashMask, other.hashMask);
+    std::swap(lookupMask, other.lookupMask);
+    std::swap(indexCapacity, other.indexCapacity);
 }
 
 inline void vxHashIndex::FreeAndResize(int newHashSize, int newIndexSize) {

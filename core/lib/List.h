@@ -35,6 +35,8 @@ public:
     vxList& operator=(const vxList& other);
 
     void Clear();
+    // Exchanges the two lists' elements and storage; nothing is copied or allocated.
+    void Swap(vxList& other);
     int Num() const { return num; }
     int NumAllocated() const { return size; }
     int GetGranularity() const { return granularity; }
@@ -132,6 +134,15 @@ void vxList<T>::Clear() {
     num = 0;
     size = 0;
     capacity = 0;
+}
+
+template <class T>
+void vxList<T>::Swap(vxList& other) {
+    std::swap(num, other.num);
+    std::swap(size, other.size);
+    std::swap(granularity, other.granularity);
+    std::swap(list, other.list);
+    std::swap(capacity, other.capacity);
 }
 
 // An allocated list shrinks or grows to the smallest multiple of the new step that holds num.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) {}
+vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) { memset(recent, 0, sizeof(recent)); }
 
 // At process exit any string still held is orphaned like in Clear, so holders destroyed after
 // the pool can still let go of it.
@@ -86,14 +86,45 @@ void vxStrPool::GrowHash() {
     }
 }
 
-// Texts equal under either rule have the same length: folding changes no byte count.
-bool vxStrPool::SameText(const vxPoolStr* pooled, const char* text, int length) const {
-    if (pooled->Length() != length) {
+// Equal bytes, without a library call for the short texts dictionaries hold: words read from
+// both ends, which may overlap.
+static inline bool SameBytes(const char* a, const char* b, int length) {
+    if (length > 16) {
+        return memcmp(a, b, static_cast<size_t>(length)) == 0;
+    }
+    if (length >= 8) {
+        uint64_t a0, b0, a1, b1;
+        memcpy(&a0, a, 8);
+        memcpy(&b0, b, 8);
+        memcpy(&a1, a + length - 8, 8);
+        memcpy(&b1, b + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (length >= 4) {
+        uint32_t a0, b0, a1, b1;
+        memcpy(&a0, a, 4);
+        memcpy(&b0, b, 4);
+        memcpy(&a1, a + length - 4, 4);
+        memcpy(&b1, b + length - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (int i = 0; i < length; i++) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Texts equal under either rule have the same length and folded hash: folding changes no byte
+// count. Both are compared first, so a bucket's other texts cost no byte compare.
+inline bool vxStrPool::SameText(const vxPoolStr* pooled, const char* text, int length, int foldedHash) const {
+    if (pooled->foldedHash != foldedHash || pooled->Length() != length) {
         return false;
     }
     const char* stored = pooled->c_str();
     // Most texts come back in the spelling they were pooled with.
-    if (memcmp(stored, text, static_cast<size_t>(length)) == 0) {
+    if (SameBytes(stored, text, length)) {
         return true;
     }
     return !caseSensitive && vxStr::CompareNoCase(stored, text) == 0;
@@ -114,8 +145,31 @@ void vxStrPool::Compact() const {
     }
 }
 
-const vxPoolStr* vxStrPool::AllocString(const char* text) {
-    const int length = static_cast<int>(strlen(text));
+// The length and the first and last bytes: texts of one dictionary mostly differ in one of them.
+int vxStrPool::RecentSlot(const char* text, int length) {
+    if (length == 0) {
+        return 0;
+    }
+    const int mix = length * 7 + static_cast<byte>(text[0]) + static_cast<byte>(text[length - 1]) * 3;
+    return mix & (RECENT_SLOTS - 1);
+}
+
+const vxPoolStr* vxStrPool::FindRecent(const char* text, int length) const {
+    const vxPoolStr* poolStr = recent[RecentSlot(text, length)];
+    if (poolStr != nullptr && poolStr->Length() == length && SameBytes(poolStr->c_str(), text, length)) {
+        return poolStr;
+    }
+    return nullptr;
+}
+
+const vxPoolStr* vxStrPool::AllocString(const char* text) { return AllocString(text, static_cast<int>(strlen(text))); }
+
+const vxPoolStr* vxStrPool::AllocString(const char* text, int length) {
+    const vxPoolStr* known = FindRecent(text, length);
+    if (known != nullptr) {
+        const_cast<vxPoolStr*>(known)->userCount++;
+        return known;
+    }
     return AllocString(text, length, vxTextIndexHash(text, length, true));
 }
 
@@ -123,8 +177,10 @@ const vxPoolStr* vxStrPool::AllocString(const char* text, int length, int folded
     VX_ASSERT(length == static_cast<int>(strlen(text)) && foldedHash == vxTextIndexHash(text, length, true));
     const int key = foldedHash;
     for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
-        if (SameText(strings[i], text, length)) {
+        if (SameText(strings[i], text, length, key)) {
             strings[i]->userCount++;
+            // Filed by its own spelling, which its removal below finds again.
+            recent[RecentSlot(strings[i]->c_str(), length)] = strings[i];
             return strings[i];
         }
     }
@@ -133,6 +189,7 @@ const vxPoolStr* vxStrPool::AllocString(const char* text, int length, int folded
     poolStr->userCount = 1;
     poolStr->poolIndex = strings.Append(poolStr);
     hash.Add(key, poolStr->poolIndex);
+    recent[RecentSlot(text, length)] = poolStr;
     numStrings++;
     if (numStrings > hash.GetHashSize()) {
         GrowHash();
@@ -140,7 +197,7 @@ const vxPoolStr* vxStrPool::AllocString(const char* text, int length, int folded
     return poolStr;
 }
 
-void vxStrPool::FreeString(const vxPoolStr* constStr) {
+void vxStrPool::FreeLastOrForeign(const vxPoolStr* constStr) {
     if (constStr == nullptr) {
         return;
     }
@@ -161,6 +218,10 @@ void vxStrPool::FreeString(const vxPoolStr* constStr) {
     hash.Remove(poolStr->foldedHash, index);
     strings[index] = nullptr;
     numStrings--;
+    vxPoolStr*& slot = recent[RecentSlot(poolStr->c_str(), poolStr->Length())];
+    if (slot == poolStr) {
+        slot = nullptr;
+    }
     delete poolStr;
     if (strings.Num() - numStrings > numStrings) {
         Compact();
@@ -190,6 +251,7 @@ void vxStrPool::Clear() {
         }
     }
     strings.Clear();
+    memset(recent, 0, sizeof(recent));
     // A grown table falls back to the usual bucket count.
     hash.FreeAndResize(vxHashIndex::DEFAULT_HASH_SIZE, hash.GetIndexSize());
     numStrings = 0;

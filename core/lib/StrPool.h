@@ -72,8 +72,21 @@ public:
     // The same for a caller that has the text's length (strlen) and its folded hash
     // (vxTextIndexHash with foldCase set) already.
     const vxPoolStr* AllocString(const char* text, int length, int foldedHash);
-    // Drops one holder; the string goes when the last one does.
-    void FreeString(const vxPoolStr* poolStr);
+    // The same for a caller that has the length only: a recently pooled text is found without
+    // hashing it.
+    const vxPoolStr* AllocString(const char* text, int length);
+    // The pooled string that is exactly the text (strlen length), when it is among those pooled
+    // or found lately; null otherwise, which does not mean the pool lacks it. No holder is added.
+    const vxPoolStr* FindRecent(const char* text, int length) const;
+    // Drops one holder; the string goes when the last one does. Most pooled texts have many
+    // holders, so that case is a count here rather than a call.
+    void FreeString(const vxPoolStr* poolStr) {
+        if (poolStr != nullptr && poolStr->pool == this && poolStr->userCount > 1) {
+            const_cast<vxPoolStr*>(poolStr)->userCount--;
+            return;
+        }
+        FreeLastOrForeign(poolStr);
+    }
     // One more holder of the same string when it is ours, else AllocString of its text.
     const vxPoolStr* CopyString(const vxPoolStr* poolStr);
     // Empties the pool whatever the counts.
@@ -86,7 +99,10 @@ private:
     vxStrPool(const vxStrPool&) = delete;
     vxStrPool& operator=(const vxStrPool&) = delete;
 
-    bool SameText(const vxPoolStr* pooled, const char* text, int length) const;
+    bool SameText(const vxPoolStr* pooled, const char* text, int length, int foldedHash) const;
+    static int RecentSlot(const char* text, int length);
+    // FreeString of a last holder, an orphan or another pool's string.
+    void FreeLastOrForeign(const vxPoolStr* poolStr);
     // Closes the gaps freed strings left, keeping the order, and hashes the rest again.
     void Compact() const;
 
@@ -100,6 +116,11 @@ private:
     mutable vxList<vxPoolStr*> strings;
     mutable vxHashIndex hash;
     int numStrings;
+    // The strings pooled or found lately, by a few of their bytes: dictionaries refilled by a
+    // restore or a respawn come back to the same few texts, which are then found without
+    // hashing them. A string leaves its slot when it is destroyed.
+    static const int RECENT_SLOTS = 64;
+    vxPoolStr* recent[RECENT_SLOTS];
 };
 
 #endif

@@ -81,6 +81,25 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 }  // namespace
 
+// A key is found in any spelling, the letters differing from the stored ones at the start, in
+// the middle or at the end, and not by a text that only begins or ends like it.
+TEST_F(Dict, LookupsIgnoreCaseWhereverTheSpellingDiffers) {
+    vxDict dict;
+    dict.Set("Target_Name2", "t");
+    dict.Set("origin", "o");
+    const struct {
+        const char* lookup;
+        int index;
+    } cases[] = {{"Target_Name2", 0}, {"target_name2", 0}, {"TARGET_NAME2", 0},   {"Target_NamE2", 0},
+                 {"tARGET_nAME2", 0}, {"Target_Name", -1}, {"Target_Name22", -1}, {"Target-Name2", -1},
+                 {"origin", 1},       {"Origin", 1},       {"origiN", 1},         {"ORIGIN", 1},
+                 {"origins", -1},     {"origi", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(dict.FindKeyIndex(c.lookup), c.index) << c.lookup;
+        EXPECT_EQ(dict.FindKey(vxDictKey(c.lookup)) != nullptr, c.index != -1) << c.lookup;
+    }
+}
+
 TEST_F(Dict, KeysArePooledWithoutCaseValuesWithCase) {
     vxDict first;
     vxDict second;
@@ -325,6 +344,67 @@ TEST_F(Dict, TransferMovesPairsWithoutTouchingCounts) {
     EXPECT_EQ(value->GetUserCount(), 1);
     target.TransferKeyValues(target);
     EXPECT_EQ(target.GetNumKeyVals(), 1);
+}
+
+// The transfer hands over the storage with the pairs: the target finds every key of the source
+// (a grown table too), lets go of what it held, and the source is refilled like a new one.
+TEST_F(Dict, TransferHandsOverTheTablesAndLeavesTheSourceReusable) {
+    for (int count : {3, 26, 300}) {
+        SCOPED_TRACE(count);
+        vxDict source;
+        for (int i = 0; i < count; i++) {
+            source.Set(("Key" + std::to_string(i)).c_str(), ("v" + std::to_string(i)).c_str());
+        }
+        vxDict target;
+        for (int i = 0; i < 40; i++) {
+            target.Set(("old" + std::to_string(i)).c_str(), "heldByTarget");
+        }
+        const vxPoolStr* held = PooledValue(target, "old0");
+        ASSERT_EQ(held->GetUserCount(), 40);
+        target.TransferKeyValues(source);
+        EXPECT_EQ(vxDict::valuePool.FindRecent("heldByTarget", 12), nullptr);
+        EXPECT_EQ(target.GetNumKeyVals(), count);
+        for (int i = 0; i < count; i++) {
+            const std::string key = "KEY" + std::to_string(i);
+            ASSERT_EQ(target.FindKeyIndex(key.c_str()), i) << key;
+            EXPECT_STREQ(target.GetString(key.c_str()), ("v" + std::to_string(i)).c_str());
+        }
+        EXPECT_EQ(target.FindKey("old0"), nullptr);
+
+        EXPECT_EQ(source.GetNumKeyVals(), 0);
+        EXPECT_EQ(source.FindKey("key0"), nullptr);
+        for (int i = 0; i < 20; i++) {
+            source.Set(("again" + std::to_string(i)).c_str(), "x");
+        }
+        EXPECT_EQ(source.GetNumKeyVals(), 20);
+        EXPECT_EQ(source.FindKeyIndex("AGAIN19"), 19);
+        EXPECT_EQ(source.FindKey("key1"), nullptr);
+        EXPECT_EQ(target.FindKeyIndex("key1"), 1);
+    }
+}
+
+// Destroying a dictionary releases each pair's strings once: a text it alone held goes from
+// the pool, a shared one keeps its other holders.
+TEST_F(Dict, DestroyingReleasesEachPairOnce) {
+    vxDict keeper;
+    keeper.Set("shared", "sharedValue");
+    const vxPoolStr* shared = PooledValue(keeper, "shared");
+    const int keys = vxDict::keyPool.Num();
+    const int values = vxDict::valuePool.Num();
+    {
+        vxDict dict;
+        for (int i = 0; i < 30; i++) {
+            dict.Set(("only" + std::to_string(i)).c_str(), i % 2 ? "sharedValue" : "onlyValue");
+        }
+        dict.Set("shared", "sharedValue");
+        EXPECT_EQ(shared->GetUserCount(), 17);
+        EXPECT_EQ(vxDict::keyPool.Num(), keys + 30);
+        EXPECT_EQ(vxDict::valuePool.Num(), values + 1);
+    }
+    EXPECT_EQ(shared->GetUserCount(), 1);
+    EXPECT_EQ(PooledKey(keeper, "shared")->GetUserCount(), 1);
+    EXPECT_EQ(vxDict::keyPool.Num(), keys);
+    EXPECT_EQ(vxDict::valuePool.Num(), values);
 }
 
 TEST_F(Dict, MatchPrefixWalksMatchesInOrder) {

@@ -330,3 +330,59 @@ TEST(StrPool, PooledStringsCarryTheirFoldedHash) {
         EXPECT_EQ(pool.Num(), 0);
     }
 }
+
+// A lately pooled text is found by its exact bytes alone. Texts of one length and the same first
+// and last byte share a recent slot, so a difference anywhere between must still tell them apart,
+// for every length the word compares read from both ends.
+TEST(StrPool, RecentTextsAreFoundOnlyByTheirExactBytes) {
+    vxStrPool pool;
+    for (int length = 1; length <= 40; length++) {
+        std::string base(static_cast<size_t>(length), 'm');
+        base[0] = 'a';
+        base[static_cast<size_t>(length) - 1] = 'z';
+        const vxPoolStr* pooled = pool.AllocString(base.c_str(), length);
+        ASSERT_EQ(pool.FindRecent(base.c_str(), length), pooled) << length;
+        for (int p = 1; p + 1 < length; p++) {
+            std::string other = base;
+            other[static_cast<size_t>(p)] = 'q';
+            EXPECT_EQ(pool.FindRecent(other.c_str(), length), nullptr) << length << " at " << p;
+            const vxPoolStr* distinct = pool.AllocString(other.c_str(), length);
+            EXPECT_NE(distinct, pooled) << length << " at " << p;
+            EXPECT_EQ(distinct->c_str(), other);
+            pool.FreeString(distinct);
+        }
+        EXPECT_EQ(pool.AllocString(base.c_str(), length), pooled);
+        EXPECT_EQ(pooled->GetUserCount(), 2);
+        pool.FreeString(pooled);
+        pool.FreeString(pooled);
+    }
+    EXPECT_EQ(pool.Num(), 0);
+}
+
+// A destroyed string is never found again through the recent slots, whatever spelling found it
+// last, and a cleared pool forgets them all; the pool then makes the text anew.
+TEST(StrPool, RecentSlotsForgetDestroyedAndClearedStrings) {
+    vxStrPool pool;
+    pool.SetCaseSensitive(false);
+    const vxPoolStr* first = pool.AllocString("Key", 3);
+    const vxPoolStr* other = pool.AllocString("KEY", 3);
+    ASSERT_EQ(first, other);
+    EXPECT_EQ(pool.FindRecent("KEY", 3), nullptr);
+    pool.FreeString(first);
+    pool.FreeString(other);
+    EXPECT_EQ(pool.Num(), 0);
+    EXPECT_EQ(pool.FindRecent("Key", 3), nullptr);
+    EXPECT_EQ(pool.FindRecent("KEY", 3), nullptr);
+    const vxPoolStr* again = pool.AllocString("KEY", 3);
+    EXPECT_EQ(again->GetUserCount(), 1);
+    EXPECT_STREQ(again->c_str(), "KEY");
+
+    pool.Clear();
+    EXPECT_EQ(again->GetPool(), nullptr);
+    EXPECT_EQ(pool.FindRecent("KEY", 3), nullptr);
+    const vxPoolStr* fresh = pool.AllocString("KEY", 3);
+    EXPECT_NE(fresh, again);
+    EXPECT_EQ(fresh->GetPool(), &pool);
+    pool.FreeString(again);
+    pool.FreeString(fresh);
+}
