@@ -13,6 +13,7 @@
 #include "game/SaveGame.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ClipBits.h"
 #include "renderer/RenderWorld.h"
 
 const vxVec3 vec3_boxEpsilon(1.0f, 1.0f, 1.0f);
@@ -408,6 +409,21 @@ void vxClipModel::LinkSectors_r(vxClipSector* node, const vxBounds& linkBounds) 
     clipLinks = link;
 }
 
+// The bounds a link files the model under: its own placed at its origin and axis, widened a
+// little so a touching query still finds it.
+vxBounds vxClipModel::LinkBounds() const {
+    vxBounds placed;
+    if (axis.Compare(mat3Identity)) {
+        placed[0] = bounds[0] + origin;
+        placed[1] = bounds[1] + origin;
+    } else {
+        placed.FromTransformedBounds(bounds, origin, axis);
+    }
+    placed[0] -= vec3_boxEpsilon;
+    placed[1] += vec3_boxEpsilon;
+    return placed;
+}
+
 void vxClipModel::Relink(vxClip& clp) {
     if (!entity) {
         return;
@@ -418,14 +434,7 @@ void vxClipModel::Relink(vxClip& clp) {
     if (bounds.IsCleared()) {
         return;
     }
-    if (axis.Compare(mat3Identity)) {
-        absBounds[0] = bounds[0] + origin;
-        absBounds[1] = bounds[1] + origin;
-    } else {
-        absBounds.FromTransformedBounds(bounds, origin, axis);
-    }
-    absBounds[0] -= vec3_boxEpsilon;
-    absBounds[1] += vec3_boxEpsilon;
+    absBounds = LinkBounds();
     ReportEntityBounds(entity);
     // No split test holds for a NaN: such a model would land in every leaf.
     if (!IsFiniteBounds(absBounds)) {
@@ -442,26 +451,7 @@ void vxClipModel::Relink(vxClip& clp) {
     LinkSectors_r(clp.Sectors(), absBounds);
 }
 
-namespace {
-
-// Bit for bit, as the stored values are what a link again would store.
-bool SameBits(const float* a, const float* b, int n) {
-    int diff = 0;
-    for (int i = 0; i < n; i++) {
-        diff |= FloatBits(a[i]) ^ FloatBits(b[i]);
-    }
-    return diff == 0;
-}
-
-bool SameBits(const vxVec3& a, const vxVec3& b) { return SameBits(&a.x, &b.x, 3); }
-
-bool SameBits(const vxMat3& a, const vxMat3& b) {
-    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
-}
-
-bool SameBits(const vxBounds& a, const vxBounds& b) { return SameBits(a[0], b[0]) && SameBits(a[1], b[1]); }
-
-}  // namespace
+using vxClipBits::SameBits;
 
 // A model linked again with nothing changed lands in the same leaves with the same fields; only
 // its links go to the front of their sectors' lists, which is done here without the tree walk
@@ -489,16 +479,7 @@ bool vxClipModel::LinkedInPlace(const vxClip& clp, const vxEntity* ent, int newI
         }
     }
     // The bounds may have changed while linked: the links follow the bounds a link would compute.
-    vxBounds newAbsBounds;
-    if (axis.Compare(mat3Identity)) {
-        newAbsBounds[0] = bounds[0] + origin;
-        newAbsBounds[1] = bounds[1] + origin;
-    } else {
-        newAbsBounds.FromTransformedBounds(bounds, origin, axis);
-    }
-    newAbsBounds[0] -= vec3_boxEpsilon;
-    newAbsBounds[1] += vec3_boxEpsilon;
-    if (!SameBits(newAbsBounds, absBounds)) {
+    if (!SameBits(LinkBounds(), absBounds)) {
         return false;
     }
     for (vxClipLink* link = clipLinks; link; link = link->nextLink) {

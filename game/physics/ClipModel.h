@@ -181,6 +181,7 @@ private:
     void Init();
     bool LinkedInPlace(const vxClip& clp, const vxEntity* ent, int newId, const vxVec3& newOrigin,
                        const vxMat3& newAxis, int newRenderModelHandle);
+    vxBounds LinkBounds() const;
     void LinkSectors_r(vxClipSector* node, const vxBounds& linkBounds);
     void FreeHeldTraceModel();
 };

@@ -8,6 +8,7 @@
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ClipBits.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
@@ -193,25 +194,7 @@ bool vxClip::TranslateShape(vxTraceResult& results, const vxVec3& start, const v
     return results.fraction < 1.0f;
 }
 
-namespace {
-
-uint32_t FloatBits(float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof(bits));
-    return bits;
-}
-
-// Bit for bit: a NaN matches itself and -0 does not match 0, as a sweep may tell them apart.
-bool SameBits(const vxVec3& a, const vxVec3& b) {
-    return ((FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) |
-            (FloatBits(a.z) ^ FloatBits(b.z))) == 0;
-}
-
-bool SameBits(const vxMat3& a, const vxMat3& b) {
-    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
-}
-
-}  // namespace
+using vxClipBits::SameBits;
 
 bool vxClip::SweptAnyOrder() const {
     // A full gathering may have left models out by their order.
