@@ -585,9 +585,9 @@ protected:
     int blockedAttackTime;
     float idealYaw;
     float currentYaw;
-    vxAIMath::vxYawAxisMemo viewYawMemo;       // the view axis from currentYaw
-    vxAIMath::vxDirYawMemo turnYawMemo;        // the yaw of TurnToPos' direction
-    vxAIMath::vxYawForwardMemo wanderYawMemo;  // the wander step's direction from its yaw
+    vxAIMath::vxYawAxisMemo viewYawMemo;    // the view axis from currentYaw
+    vxAIMath::vxDirYawMemo turnYawMemo;     // the yaw of TurnToPos' direction
+    vxAIMath::vxYawAxisMemo wanderYawMemo;  // the wander step's direction from its yaw
     float turnRate;
     float turnVelocity;
     float animTurnStartYaw;

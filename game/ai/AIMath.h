@@ -86,7 +86,7 @@ inline vxVec3 YawForward(float yaw) {
 }
 
 // YawAxis for a yaw that seldom changes: the last yaw's axis is kept by the yaw's bits, so every
-// answer is the one worked out afresh. Derived, never saved.
+// answer is the one worked out afresh; its first row is YawForward's. Derived, never saved.
 class vxYawAxisMemo {
 public:
     const vxMat3& Axis(float yaw) {
@@ -104,26 +104,6 @@ private:
     bool valid = false;
     uint32_t yawBits = 0;
     vxMat3 axis;
-};
-
-// YawForward kept the same way, for a wander step that tries the same yaw frame after frame.
-class vxYawForwardMemo {
-public:
-    const vxVec3& Forward(float yaw) {
-        uint32_t bits;
-        memcpy(&bits, &yaw, sizeof(bits));
-        if (!valid || bits != yawBits) {
-            forward = YawForward(yaw);
-            yawBits = bits;
-            valid = true;
-        }
-        return forward;
-    }
-
-private:
-    bool valid = false;
-    uint32_t yawBits = 0;
-    vxVec3 forward;
 };
 
 // vxVec3::ToYaw of a direction that seldom changes, kept by the bits of its x and y, the only

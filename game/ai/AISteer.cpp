@@ -176,7 +176,7 @@ bool vxAI::ChooseWanderDirection(const vxVec3& dest) {
 
 bool vxAI::TryStepDirection(float yaw) {
     move.wanderYaw = yaw;
-    move.moveDir = wanderYawMemo.Forward(yaw);
+    move.moveDir = wanderYawMemo.Axis(yaw)[0];
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;

@@ -57,9 +57,9 @@ TEST(AIMath, KeptYawAnswersAreTheFreshOnesThroughEveryChange) {
     for (const float yaw : yaws) {
         EXPECT_TRUE(SameBits(axisMemo.Axis(yaw), vxAIMath::YawAxis(yaw))) << yaw;
     }
-    vxAIMath::vxYawForwardMemo forwardMemo;
+    vxAIMath::vxYawAxisMemo forwardMemo;
     for (const float yaw : yaws) {
-        EXPECT_TRUE(SameBits(forwardMemo.Forward(yaw), vxAIMath::YawForward(yaw))) << yaw;
+        EXPECT_TRUE(SameBits(forwardMemo.Axis(yaw)[0], vxAIMath::YawForward(yaw))) << yaw;
     }
     const vxVec3 dirs[] = {vxVec3(0, 0, 0),   vxVec3(-0.0f, 0, 0), vxVec3(-1, -0.0f, 0), vxVec3(-1, 0, 0),
                            vxVec3(-1, 0, 5),  vxVec3(3, 4, 0),     vxVec3(3, 4, -2),     vxVec3(3, 4.0000005f, 0),
