@@ -33,7 +33,14 @@ class vxStampedFiles : public vxMemoryFiles {
 public:
     std::map<std::string, int> stamps;
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        const int length = vxMemoryFiles::ReadFile(path, buffer, timestamp);
+        return Stamped(path, vxMemoryFiles::ReadFile(path, buffer, timestamp), timestamp);
+    }
+    int ReadFileStart(const char* path, void* buffer, int size, int* timestamp) override {
+        return Stamped(path, vxMemoryFiles::ReadFileStart(path, buffer, size, timestamp), timestamp);
+    }
+
+private:
+    int Stamped(const char* path, int length, int* timestamp) {
         if (timestamp && length >= 0 && stamps.count(path)) {
             *timestamp = stamps[path];
         }
