@@ -4,6 +4,7 @@
 // frame of an anim (the model double makes no surfaces) is measured for 100 joints and an 8-frame anim.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,7 +28,8 @@ namespace {
 const int EXPORT_LINES = 2000;
 
 // The files by hashed path, as the real file system finds them: the ordered map of the test
-// double walks a dozen string compares a read, which would be most of what is measured.
+// double walks a dozen string compares a read, which would be most of what is measured. A
+// read of a file's first bytes copies only those, as the real file system reads only those.
 class vxHashedFiles : public vxMemoryFiles {
 public:
     void Index() {
@@ -55,6 +57,19 @@ public:
             *buffer = copy;
         }
         return static_cast<int>(text.size());
+    }
+    int ReadFileStart(const char* path, void* buffer, int size, int* timestamp) override {
+        auto it = index.find(std::string_view(path));
+        if (timestamp) {
+            *timestamp = it == index.end() ? -1 : 1;
+        }
+        if (it == index.end()) {
+            return -1;
+        }
+        const std::string& text = *it->second;
+        const int count = std::min(size, static_cast<int>(text.size()));
+        memcpy(buffer, text.data(), static_cast<size_t>(count));
+        return count;
     }
 
 private:

@@ -139,6 +139,7 @@ void vxParser::FreeSource(bool keepDefines) {
         }
         Mem_Free(defineHash);
         defineHash = nullptr;
+        defineInitials = 0;
     }
     loaded = false;
 }
@@ -374,7 +375,8 @@ bool vxParser::ReadExpandedToken(vxToken* token) {
             }
             return true;
         }
-        if (token->type == TOKEN_NAME && !(token->flags & TOKEN_FLAG_NO_EXPANSION)) {
+        if (token->type == TOKEN_NAME && !(token->flags & TOKEN_FLAG_NO_EXPANSION) &&
+            (defineInitials & InitialBit(token->c_str()))) {
             const parserDefine_t* define = LookupDefine(defineHash, token->c_str());
             if (define) {
                 if (!PushDefineExpansion(token, define)) {

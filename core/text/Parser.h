@@ -5,6 +5,8 @@
 #ifndef VX_CORE_TEXT_PARSER_H
 #define VX_CORE_TEXT_PARSER_H
 
+#include <cstdint>
+
 #include "core/lib/Str.h"
 #include "core/text/Lexer.h"
 #include "core/text/Token.h"
@@ -235,6 +237,9 @@ private:
     bool CountExpansionToken(const parserDefine_t* define, const vxToken& made);
     static bool MergeTokens(vxToken* left, const vxToken* right);
     static parserDefine_t* AllocDefine(const char* name, bool cleared);
+    static uint64_t InitialBit(const char* name) { return uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63); }
+    // Puts the define in this parser's table.
+    void FileDefine(parserDefine_t* define);
     bool DefineDirective(parserDefine_t** made);
     bool CheckParameterListEnd(parserDefine_t* define);
     // The parameter names after "(", separated by ",", up to ")".
@@ -273,6 +278,9 @@ private:
     // at every line end.
     vxToken* spareToken = nullptr;
     parserDefine_t** defineHash = nullptr;
+    // A bit for the first byte (modulo 64) of every name put in the table since it was made:
+    // a name whose bit is clear is defined by nothing, and most names of a text are not.
+    uint64_t defineInitials = 0;
     parserConditional_t* conditionals = nullptr;
     int skip = 0;
     const char* marker = nullptr;

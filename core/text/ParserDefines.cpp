@@ -97,6 +97,11 @@ void vxParser::HashDefine(parserDefine_t* define, parserDefine_t** table) {
     table[key] = define;
 }
 
+void vxParser::FileDefine(parserDefine_t* define) {
+    HashDefine(define, defineHash);
+    defineInitials |= InitialBit(define->name);
+}
+
 parserDefine_t* vxParser::LookupDefine(parserDefine_t* const* table, const char* name) {
     if (!table) {
         return nullptr;
@@ -205,7 +210,7 @@ void vxParser::RemoveAllGlobalDefines() {
 
 void vxParser::CopyGlobalDefines() {
     for (const parserDefine_t* define = globalDefines; define; define = define->next) {
-        HashDefine(CopyDefine(define), defineHash);
+        FileDefine(CopyDefine(define));
     }
 }
 
@@ -219,7 +224,7 @@ bool vxParser::AddDefine(const char* text) {
         FreeDefine(define);
         return false;
     }
-    HashDefine(define, defineHash);
+    FileDefine(define);
     return true;
 }
 
@@ -239,7 +244,7 @@ void vxParser::AddBuiltinDefines() {
         parserDefine_t* define = AllocDefine(builtin.name, false);
         define->flags = DEFINE_FIXED;
         define->builtin = builtin.builtin;
-        HashDefine(define, defineHash);
+        FileDefine(define);
     }
 }
 
@@ -271,7 +276,7 @@ bool vxParser::DefineDirective(parserDefine_t** made) {
         }
     }
     parserDefine_t* define = AllocDefine(token.c_str(), true);
-    HashDefine(define, defineHash);
+    FileDefine(define);
     if (made) {
         *made = define;
     }

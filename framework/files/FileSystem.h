@@ -6,6 +6,7 @@
 #define VX_FRAMEWORK_FILES_FILESYSTEM_H
 
 #include <atomic>
+#include <cstring>
 
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -134,6 +135,21 @@ public:
     virtual int ReadFile(const char* relativePath, void** buffer, int* timestamp = nullptr) = 0;
     // Releases a buffer returned by ReadFile.
     virtual void FreeFile(void* buffer) = 0;
+    // Reads at most size bytes from the start of a file into the caller's buffer (no zero byte
+    // after them) and returns how many, or -1 as ReadFile does; fewer than size means the whole
+    // file was read. For a header checked without reading a large file whole. This form reads
+    // the whole file; a file system that can stop early does.
+    virtual int ReadFileStart(const char* relativePath, void* buffer, int size, int* timestamp = nullptr) {
+        void* whole = nullptr;
+        const int length = ReadFile(relativePath, &whole, timestamp);
+        if (length < 0 || !whole) {
+            return -1;
+        }
+        const int count = length < size ? length : size;
+        memcpy(buffer, whole, static_cast<size_t>(count));
+        FreeFile(whole);
+        return count;
+    }
     // Writes a whole file under the base-path variable's folder; the bytes written or -1.
     virtual int WriteFile(const char* relativePath, const void* buffer, int size,
                           const char* basePath = "fs_savepath") = 0;

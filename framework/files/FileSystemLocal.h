@@ -163,6 +163,7 @@ public:
     void ClearPureChecksums() override;
     int GetOSMask() override;
     int ReadFile(const char* relativePath, void** buffer, int* timestamp = nullptr) override;
+    int ReadFileStart(const char* relativePath, void* buffer, int size, int* timestamp = nullptr) override;
     void FreeFile(void* buffer) override;
     int WriteFile(const char* relativePath, const void* buffer, int size,
                   const char* basePath = "fs_savepath") override;

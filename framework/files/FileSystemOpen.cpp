@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -505,6 +506,41 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     loadStack++;
     *buffer = data;
     return length;
+}
+
+// Only the bytes asked for are read: opening a file of a folder reads nothing yet, and one in
+// an archive inflates no further than asked.
+int vxFileSystemLocal::ReadFileStart(const char* relativePath, void* buffer, int size, int* timestamp) {
+    CheckInitialized();
+    // An empty name fails as ReadFile fails it; configuration files go through the journal whole.
+    if (!relativePath || !relativePath[0] || (eventLoop && IsConfigFileName(relativePath))) {
+        return vxFileSystem::ReadFileStart(relativePath, buffer, size, timestamp);
+    }
+    assert(size >= 0);
+    if (timestamp) {
+        *timestamp = -1;
+    }
+    vxFile* f = OpenFileReadDefault(relativePath, true, nullptr);
+    if (!f) {
+        return -1;
+    }
+    const int length = f->Length();
+    if (timestamp) {
+        *timestamp = f->Timestamp();
+    }
+    if (length < 0) {
+        CloseFile(f);
+        return -1;
+    }
+    const int wanted = length < size ? length : size;
+    const int got = f->Read(buffer, wanted);
+    CloseFile(f);
+    if (got != wanted) {
+        common->Warning("vxFileSystemLocal::ReadFileStart: short read of %s (%d of %d bytes)", relativePath, got,
+                        wanted);
+        return -1;
+    }
+    return got;
 }
 
 bool vxFileSystemLocal::StatFromFolder(const vxGameDirectory* dir, const char* relativePath, int* length,

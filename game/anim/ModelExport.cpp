@@ -163,18 +163,24 @@ bool WrittenLineIs(vxLexer& header, const vxStr& commandLine) {
     return header.ReadToken(&token) ? token == commandLine : commandLine.Length() == 0;
 }
 
+const char WRITTEN_PREFIX[] = "MD5Version 10\ncommandline \"";
+const int WRITTEN_PREFIX_LENGTH = static_cast<int>(sizeof(WRITTEN_PREFIX)) - 1;
+// The first bytes of a destination read for its header: the written header and room for the
+// blanks after it and the start of what follows. A longer command line has the file read whole.
+const int HEADER_READ_SLACK = 64;
+const int HEADER_READ_MAX = 4096;
+
 // Whether the text starts with the header exactly as the converter writes it, naming this
 // command line: the lexer would read the same, and nothing after it. Any other form (other
-// spacing, comments, a string that the next would join) is left to the lexer.
-bool IsWrittenHeader(const char* text, int length, const vxStr& commandLine) {
-    static const char prefix[] = "MD5Version 10\ncommandline \"";
-    const int prefixLength = static_cast<int>(sizeof(prefix)) - 1;
+// spacing, comments, a string that the next would join) is left to the lexer. A text that is
+// only the file's first bytes (whole false) must show what follows the line's blanks.
+bool IsWrittenHeader(const char* text, int length, bool whole, const vxStr& commandLine) {
     const int lineLength = commandLine.Length();
-    if (length < prefixLength + lineLength + 1 || lineLength > vxLexer::MAX_TOKEN_LENGTH ||
-        memcmp(text, prefix, prefixLength) != 0) {
+    if (length < WRITTEN_PREFIX_LENGTH + lineLength + 1 || lineLength > vxLexer::MAX_TOKEN_LENGTH ||
+        memcmp(text, WRITTEN_PREFIX, WRITTEN_PREFIX_LENGTH) != 0) {
         return false;
     }
-    const char* line = text + prefixLength;
+    const char* line = text + WRITTEN_PREFIX_LENGTH;
     if (memcmp(line, commandLine.c_str(), static_cast<size_t>(lineLength)) != 0) {
         return false;
     }
@@ -188,7 +194,10 @@ bool IsWrittenHeader(const char* text, int length, const vxStr& commandLine) {
     }
     for (after++; after < end && *after >= 1 && *after <= ' '; after++) {
     }
-    return after == end || (*after != '"' && *after != '/' && *after != '\\');
+    if (after == end) {
+        return whole;
+    }
+    return *after != '"' && *after != '/' && *after != '\\';
 }
 
 // The parser's rest of the line, words joined by one blank as ParseRestOfLine joins them; the
@@ -429,24 +438,52 @@ bool vxModelExportJob::ParseOptions(vxLexer& lex) {
     return SafePath(lex, src) && SafePath(lex, dest);
 }
 
+// A model file is large and only its header is compared: its first bytes are read, and the
+// whole file only when they leave the answer open (a header written otherwise, a line too long
+// for the read). A file that fits in the first bytes is read by the lexer from them.
 bool vxModelExportJob::DestinationUpToDate(int sourceTime) {
-    // One read gives the time stamp and the text; a plain lexer reads the header, which needs
-    // no preprocessing.
+    const int wanted = WRITTEN_PREFIX_LENGTH + commandLine.Length() + 1 + HEADER_READ_SLACK;
+    if (wanted > HEADER_READ_MAX) {
+        return WholeDestinationUpToDate(sourceTime);
+    }
+    char start[HEADER_READ_MAX + 1];
+    int destTime = -1;
+    const int length = fileSystem->ReadFileStart(dest.c_str(), start, wanted, &destTime);
+    if (length < 0) {
+        return false;
+    }
+    const bool whole = length < wanted;
+    if (IsWrittenHeader(start, length, whole, commandLine)) {
+        return destTime >= sourceTime;
+    }
+    if (!whole) {
+        return WholeDestinationUpToDate(sourceTime);
+    }
+    start[length] = '\0';  // as a whole read leaves it
+    return HeaderUpToDate(start, length, destTime, sourceTime);
+}
+
+bool vxModelExportJob::WholeDestinationUpToDate(int sourceTime) {
     int destTime = -1;
     void* buffer = nullptr;
     const int length = fileSystem->ReadFile(dest.c_str(), &buffer, &destTime);
     if (length < 0 || !buffer) {
         return false;
     }
-    if (IsWrittenHeader(static_cast<const char*>(buffer), length, commandLine)) {
-        fileSystem->FreeFile(buffer);
-        return destTime >= sourceTime;
-    }
+    const bool upToDate = IsWrittenHeader(static_cast<const char*>(buffer), length, true, commandLine)
+                              ? destTime >= sourceTime
+                              : HeaderUpToDate(static_cast<const char*>(buffer), length, destTime, sourceTime);
+    fileSystem->FreeFile(buffer);
+    return upToDate;
+}
+
+// A plain lexer reads the header, which needs no preprocessing.
+bool vxModelExportJob::HeaderUpToDate(const char* text, int length, int destTime, int sourceTime) {
     int version = 0;
     bool sameLine = commandLine.Length() == 0;  // without a written line only an empty one matches
     header.FreeSource();
     header.SetFlags(HEADER_PARSER_FLAGS);
-    header.LoadMemory(static_cast<const char*>(buffer), length, dest.c_str(), 1);
+    header.LoadMemory(text, length, dest.c_str(), 1);
     // The words are compared where they stand; nothing is read after one that differs.
     if (header.CheckTokenString("MD5Version")) {
         version = header.ParseInt();
@@ -455,7 +492,6 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) {
         }
     }
     header.FreeSource();
-    fileSystem->FreeFile(buffer);
     return destTime >= sourceTime && version == MD5_VERSION && sameLine;
 }
 

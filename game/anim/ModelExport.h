@@ -69,6 +69,8 @@ public:
 private:
     bool ExportOne(const char* kind, const char* fileName, const char* extension);
     bool DestinationUpToDate(int sourceTime);
+    bool WholeDestinationUpToDate(int sourceTime);
+    bool HeaderUpToDate(const char* text, int length, int destTime, int sourceTime);
 
     // Reads the destinations' headers, loaded again for each: a section checks thousands.
     vxLexer header;

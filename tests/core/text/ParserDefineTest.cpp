@@ -57,6 +57,38 @@ TEST_F(ParserDefineTest, Expansion) {
     }
 }
 
+// Names are looked up only when a define begins with the same byte (modulo 64): names beside
+// defines that share or miss their first byte, defines made at each point of a text, removed,
+// kept across a reload, or given to a loaded parser, against what each name stands for.
+TEST_F(ParserDefineTest, EveryDefinedNameExpandsWhateverItsFirstByte) {
+    const struct {
+        const char* text;
+        const char* stream;
+    } cases[] = {
+        {"mx my Mx\n#define mx 1\nmx my Mx", "mx my Mx 1 my Mx"},
+        {"#define _a 1\n#define Z 2\n_a _b Z z", "1 _b 2 z"},
+        {"#define a 1\n#undef a\na\n#define a 2\na", "a 2"},
+        {"#define F(x) x x\n#define G F\nG(g) F(f)", "g g f f"},
+        {"#ifdef q\n#define q 1\n#endif\nq\n#ifndef q\n#define q 2\n#endif\nq", "q 2"},
+        {"#define p(x) #x\np(q) pp", "\"q\" pp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StreamOf(c.text), c.stream) << c.text;
+    }
+    ASSERT_TRUE(vxParser::AddGlobalDefine("Glob 7"));
+    vxParser parser("Glob glob", 9, "first");
+    EXPECT_EQ(Stream(parser), "7 glob");
+    vxParser::RemoveAllGlobalDefines();
+    // A reload without the kept table starts with none of the old defines.
+    parser.FreeSource();
+    ASSERT_TRUE(parser.loadMemory("Glob", 4, "second"));
+    EXPECT_EQ(Stream(parser), "Glob");
+    parser.FreeSource();
+    ASSERT_TRUE(parser.loadMemory("local Local", 11, "third"));
+    EXPECT_TRUE(parser.AddDefine("local 9"));
+    EXPECT_EQ(Stream(parser), "9 Local");
+}
+
 TEST_F(ParserDefineTest, WarningsAndTheirResults) {
     const struct {
         const char* text;

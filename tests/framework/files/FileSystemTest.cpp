@@ -285,4 +285,48 @@ TEST_F(FileSystemTest, LengthAndTimeQueryAnswersWhatOpeningWould) {
     EXPECT_EQ(fileSystemLocal.GetReadCount(), 0);
 }
 
+// The first bytes of a file are the first bytes ReadFile gives, with the same time stamp, for
+// files of folders and packs, shorter and longer than asked, and none at all; a configuration
+// file goes through the journal whole. Only the bytes asked for are read.
+TEST_F(FileSystemTest, ReadFileStartGivesTheFirstBytesOfWhatReadFileReads) {
+    Put("basepath/base/default.cfg", "// defaults\n");
+    Put("basepath/base/ten.txt", "0123456789");
+    Put("basepath/base/empty.txt", "");
+    Put("basepath/base/large.txt", std::string(200000, 'x'));
+    WritePk4(root + "/basepath/base/pak000.pk4", {{"packed.txt", "in the pack, inflated no further than asked"}});
+    struct utimbuf times = {1000000000, 1234567890};
+    ASSERT_EQ(utime((root + "/basepath/base/ten.txt").c_str(), &times), 0);
+    fileSystemLocal.Init();
+    struct Case {
+        const char* name;
+        int size;
+        int count;  // -1: none
+    } cases[] = {
+        {"ten.txt", 4, 4},     {"ten.txt", 10, 10},     {"ten.txt", 64, 10},   {"ten.txt", 0, 0},
+        {"empty.txt", 8, 0},   {"large.txt", 100, 100}, {"packed.txt", 6, 6},  {"packed.txt", 100, 43},
+        {"absent.txt", 8, -1}, {"../ten.txt", 8, -1},   {"default.cfg", 5, 5},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = ReadText(c.name);
+        int wholeTime = 0;
+        fileSystemLocal.ReadFile(c.name, nullptr, &wholeTime);
+        char start[128];
+        memset(start, '#', sizeof(start));
+        int time = 0;
+        fileSystemLocal.ResetReadCount();
+        const int count = fileSystemLocal.ReadFileStart(c.name, start, c.size, &time);
+        EXPECT_EQ(count, c.count) << c.name << " " << c.size;
+        EXPECT_EQ(time, wholeTime) << c.name;
+        if (count >= 0) {
+            EXPECT_EQ(std::string(start, static_cast<size_t>(count)), whole.substr(0, static_cast<size_t>(count)))
+                << c.name;
+            EXPECT_EQ(start[count], '#') << c.name << ": nothing is written past the bytes read";
+        }
+        if (strcmp(c.name, "large.txt") == 0) {
+            EXPECT_EQ(fileSystemLocal.GetReadCount(), 100);
+        }
+    }
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
 }  // namespace

@@ -2,15 +2,19 @@
 // up-to-date test, skipped missing sources, refused paths, the texts without a converter and
 // the converter's answers through a double.
 #include <gtest/gtest.h>
+#include <utime.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/text/Lexer.h"
 #include "framework/CVarSystem.h"
+#include "framework/Threads.h"
 #include "game/SysCvar.h"
 #include "game/anim/ModelExport.h"
+#include "tests/framework/files/FileSystemFixture.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ScopedGlobal.h"
@@ -29,7 +33,14 @@ class vxStampedFiles : public vxMemoryFiles {
 public:
     std::map<std::string, int> stamps;
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        const int length = vxMemoryFiles::ReadFile(path, buffer, timestamp);
+        return Stamped(path, vxMemoryFiles::ReadFile(path, buffer, timestamp), timestamp);
+    }
+    int ReadFileStart(const char* path, void* buffer, int size, int* timestamp) override {
+        return Stamped(path, vxMemoryFiles::ReadFileStart(path, buffer, size, timestamp), timestamp);
+    }
+
+private:
+    int Stamped(const char* path, int length, int* timestamp) {
         if (timestamp && length >= 0 && stamps.count(path)) {
             *timestamp = stamps[path];
         }
@@ -48,6 +59,74 @@ public:
     }
     void Shutdown() override { shutdowns++; }
 };
+
+// Destinations whose answer lies in their first bytes beside ones where it lies further on: a
+// large body after the header, and blanks, comments or a string past the first few kilobytes
+// that the lexer would still join to the written line. Each outcome is what reading the whole
+// file gave; "<missing>" is no destination at all.
+struct vxHeaderCase {
+    const char* what;
+    std::string text;
+    bool older;  // than the source
+    std::string options;
+    const char* outcome;
+};
+
+std::vector<vxHeaderCase> HeaderCases(const std::string& game) {
+    const std::string line = "mesh models/a.ma -dest models/a.md5mesh -game " + game;
+    const std::string written = "MD5Version 10\ncommandline \"" + line + "\"";
+    const std::string blanks(9000, ' ');
+    std::string body;
+    while (body.size() < 300000) {
+        body += "vert " + std::to_string(body.size()) + " ( 0.5 0.25 ) 0 1\n";
+    }
+    std::string longOptions;
+    while (longOptions.size() < 6000) {
+        longOptions += " -keep joint" + std::to_string(longOptions.size());
+    }
+    return {
+        {"missing", "<missing>", false, "", "1 converted 1"},
+        {"empty", "", false, "", "1 converted 1"},
+        {"shorter than the header", "MD5Version 10\ncommand", false, "", "1 converted 1"},
+        {"the line cut short", written.substr(0, written.size() - 4), false, "",
+         "1 converted 1 | file models/a.md5mesh, line 2: missing trailing quote"},
+        {"another command line", "MD5Version 10\ncommandline \"mesh other\"\n", false, "", "1 converted 1"},
+        {"another version", "MD5Version 9\ncommandline \"" + line + "\"\n", false, "", "1 converted 1"},
+        {"up to date", written + "\n", false, "", "1 converted 0"},
+        {"up to date and ends at the quote", written, false, "", "1 converted 0"},
+        {"older than the source", written + "\n", true, "", "1 converted 1"},
+        {"up to date with a large body", written + "\n" + body, false, "", "1 converted 0"},
+        {"older with a large body", written + "\n" + body, true, "", "1 converted 1"},
+        {"blanks then a name", written + blanks + "numJoints 3\n", false, "", "1 converted 0"},
+        {"blanks then only blanks", written + blanks, false, "", "1 converted 0"},
+        {"blanks then a joined string", written + blanks + "\"more\"\n", false, "", "1 converted 1"},
+        {"blanks then a joined empty string", written + blanks + "\"\"\n" + body, false, "", "1 converted 0"},
+        {"a long comment then a joined string", written + "\n/*" + blanks + "*/ \"more\"", false, "", "1 converted 1"},
+        {"blanks then a broken string", written + blanks + "\n\"more", false, "",
+         "1 converted 1 | file models/a.md5mesh, line 3: missing trailing quote"},
+        {"a command line longer than a header read",
+         written.substr(0, written.size() - 1) + longOptions + "\"\n" + body, false, longOptions, "1 converted 0"},
+    };
+}
+
+// Runs each case's destination through an export of models/a.ma; put writes it (or removes
+// it for "<missing>") with its age against the source's.
+template <typename Put>
+void ExpectHeaderOutcomes(const std::vector<vxHeaderCase>& cases, vxConverterDouble& converter, Put put,
+                          const std::function<int(const std::string&)>& exportText) {
+    for (const vxHeaderCase& c : cases) {
+        put(c);
+        testCommon.Reset();
+        converter.lines.clear();
+        const int count = exportText("export {\n mesh models/a.ma" + c.options + "\n}\n");
+        std::string outcome = std::to_string(count) + " converted " + std::to_string(converter.lines.size());
+        for (const std::string& warning : testCommon.warnings) {
+            outcome += " | " + warning;
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        EXPECT_TRUE(testCommon.errors.empty()) << c.what;
+    }
+}
 
 class ModelExportTest : public testing::Test {
 protected:
@@ -289,6 +368,20 @@ TEST_F(ModelExportTest, BrokenHeadersReadAsBefore) {
     }
 }
 
+TEST_F(ModelExportTest, HeadersDecideAsTheWholeFileDoes) {
+    ExpectHeaderOutcomes(
+        HeaderCases(Game()), converter,
+        [this](const vxHeaderCase& c) {
+            if (c.text == "<missing>") {
+                files.files.erase("models/a.md5mesh");
+                return;
+            }
+            files.files["models/a.md5mesh"] = c.text;
+            files.stamps["models/a.md5mesh"] = c.older ? 4 : 9;
+        },
+        [this](const std::string& text) { return Export(text); });
+}
+
 // A written line that matches the command line byte for byte but holds a quote or a control
 // character (from a name a caller gave) is left to the lexer, wherever along the line it
 // stands: the lexer's string ends at a quote and breaks at a line end, and reads other
@@ -378,6 +471,52 @@ TEST_F(ModelExportTest, ShutdownStopsTheConverterAndStartsOver) {
     game.printed.clear();
     job.ExportMesh("models/a.ma");
     EXPECT_EQ(game.printed, "Failed to export 'models/a.ma' : Model converter not installed.");
+}
+
+// The same destinations as files of a base folder in a temporary folder, read by the real file
+// system with their time stamps from the host.
+class ModelExportRealFilesTest : public FileSystemFixture {
+protected:
+    void SetUp() override {
+        // The file system's background thread waits on the engine's trigger events.
+        Sys_InitThreads();
+        FileSystemFixture::SetUp();
+        g_exportMask.SetString("");
+        StartWithDefaults();
+        PutStamped("models/a.ma", "source", 100000);
+    }
+    void TearDown() override {
+        vxModelExportJob::UnloadConverter();
+        FileSystemFixture::TearDown();
+        Sys_ShutdownThreads();
+    }
+    void PutStamped(const std::string& name, const std::string& text, time_t stamp) {
+        Put("basepath/base/" + name, text);
+        utimbuf times{stamp, stamp};
+        ASSERT_EQ(utime((root + "/basepath/base/" + name).c_str(), &times), 0);
+    }
+    int Export(const std::string& text) {
+        Put("basepath/base/def/test.def", text);
+        return vxModelExportJob::ExportModelsFromFile("def/test.def");
+    }
+
+    vxGameLocalDouble game;
+    vxScopedGlobal<vxGameLocal> gameSwap{gameLocal, &game};
+    vxConverterDouble converter;
+    vxScopedGlobal<vxModelConverter> converterSwap{modelConverter, &converter};
+};
+
+TEST_F(ModelExportRealFilesTest, HeadersDecideAsTheWholeFileDoes) {
+    ExpectHeaderOutcomes(
+        HeaderCases(Game()), converter,
+        [this](const vxHeaderCase& c) {
+            const std::string path = root + "/basepath/base/models/a.md5mesh";
+            remove(path.c_str());
+            if (c.text != "<missing>") {
+                PutStamped("models/a.md5mesh", c.text, c.older ? 50000 : 200000);
+            }
+        },
+        [this](const std::string& text) { return Export(text); });
 }
 
 }  // namespace
