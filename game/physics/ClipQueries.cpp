@@ -33,9 +33,13 @@ void ClearTrace(vxTraceResult& results) { memset(&results, 0, sizeof(results)); 
 
 }  // namespace
 
+bool vxClip::IsHugeMove(const vxVec3& start, const vxVec3& end) {
+    return (end - start).LengthSqr() > HUGE_MOVE_SQUARED;
+}
+
 bool vxClip::HugeMove(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxClipModel* mdl,
                       const vxMat3& trmAxis) {
-    if (!mdl || (end - start).LengthSqr() <= HUGE_MOVE_SQUARED) {
+    if (!mdl || !IsHugeMove(start, end)) {
         return false;
     }
     ClearTrace(results);
@@ -150,6 +154,7 @@ void vxClip::TranslationEntities(vxTraceResult& results, const vxVec3& start, co
         radius = trm->bounds.GetRadius();
     }
     const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, gathered);
+    numShapeGathered = num;
     TranslateAgainst(results, num, start, end, trm, trmAxis, radius, contentMask);
 }
 
@@ -212,7 +217,7 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
                                                const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
                                                const vxEntity* passEntity) {
     // A huge move prints its warning each time: never kept.
-    if (mdl && (end - start).LengthSqr() > HUGE_MOVE_SQUARED) {
+    if (mdl && IsHugeMove(start, end)) {
         cache.changeCount = 0;
         Translation(cache.results, start, end, mdl, trmAxis, contentMask, passEntity);
         return cache.results;
