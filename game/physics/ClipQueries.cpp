@@ -15,16 +15,21 @@ namespace {
 
 const float HUGE_MOVE_SQUARED = 4096.0f * 4096.0f;
 
-const vxTraceModel* TraceModelForClipModel(const vxClipModel* mdl) {
+void NotATraceModel(const vxClipModel* mdl) {
+    if (mdl->GetEntity()) {
+        gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->GetId(),
+                              mdl->GetEntity()->Name());
+    }
+    gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->GetId());
+}
+
+// The error's text stays out of line: every sweep asks this.
+inline const vxTraceModel* TraceModelForClipModel(const vxClipModel* mdl) {
     if (!mdl) {
         return nullptr;
     }
     if (!mdl->IsTraceModel()) {
-        if (mdl->GetEntity()) {
-            gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->GetId(),
-                                  mdl->GetEntity()->Name());
-        }
-        gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->GetId());
+        NotATraceModel(mdl);
     }
     return mdl->GetTraceModel();
 }
@@ -226,11 +231,10 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
     const bool unchanged =
         cache.changeCount == vxClipModel::ChangeCount() ||
         (cache.changeCount && cache.anyOrder && cache.placementCount == vxClipModel::PlacementCount());
-    const bool sameSweep = unchanged && cache.clip == this && cache.manager == collisionModelManager &&
-                           cache.trm == trm && cache.contentMask == contentMask && cache.passEntity == passEntity &&
-                           SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis);
     const vxEntity* passOwner = PassOwner(passEntity);
-    if (sameSweep && cache.passOwner == passOwner) {
+    if (unchanged && cache.clip == this && cache.manager == collisionModelManager && cache.trm == trm &&
+        cache.contentMask == contentMask && cache.passEntity == passEntity && cache.passOwner == passOwner &&
+        SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis)) {
         return cache.results;
     }
     const int renderModelTraces = numRenderModelTraces;
