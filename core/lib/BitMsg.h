@@ -18,7 +18,18 @@ class vxDict;
 
 class vxBitMsg {
 public:
-    vxBitMsg();
+    // The constructor and the Begin calls are inline: a snapshot makes and starts a message for
+    // every entity state it writes.
+    vxBitMsg()
+        : writeData(nullptr),
+          readData(nullptr),
+          maxSize(0),
+          curSize(0),
+          writeBit(0),
+          readCount(0),
+          readBit(0),
+          allowOverflow(false),
+          overflowed(false) {}
 
     // Writing and reading over the same buffer.
     void Init(byte* data, int length);
@@ -52,8 +63,15 @@ public:
     // Bytes from the read position to the end of the written data.
     int GetRemainingData() const { return curSize > readCount ? curSize - readCount : 0; }
 
-    void BeginWriting();
-    void BeginReading() const;
+    void BeginWriting() {
+        curSize = 0;
+        writeBit = 0;
+        overflowed = false;
+    }
+    void BeginReading() const {
+        readCount = 0;
+        readBit = 0;
+    }
 
     // Whether writing numBits more bits overflowed (and emptied) the message.
     bool CheckOverflow(int numBits);
