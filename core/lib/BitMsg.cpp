@@ -8,23 +8,7 @@
 #include "core/lib/Dict.h"
 #include "core/lib/Lib.h"
 
-void vxBitMsg::Init(byte* data, int length) {
-    if (length < 0) {
-        vxLib::Error("vxBitMsg::Init: bad length %i", length);
-    }
-    writeData = data;
-    readData = data;
-    maxSize = length;
-}
-
-void vxBitMsg::Init(const byte* data, int length) {
-    if (length < 0) {
-        vxLib::Error("vxBitMsg::Init: bad length %i", length);
-    }
-    writeData = nullptr;
-    readData = data;
-    maxSize = length;
-}
+void vxBitMsg::BadLength(int length) { vxLib::Error("vxBitMsg::Init: bad length %i", length); }
 
 // The setters keep a partly used byte only where a byte exists, so no position can point
 // before the buffer.

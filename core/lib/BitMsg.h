@@ -32,9 +32,23 @@ public:
           overflowed(false) {}
 
     // Writing and reading over the same buffer.
-    void Init(byte* data, int length);
+    void Init(byte* data, int length) {
+        if (length < 0) {
+            BadLength(length);
+        }
+        writeData = data;
+        readData = data;
+        maxSize = length;
+    }
     // A message that is only read; its size is set with SetSize.
-    void Init(const byte* data, int length);
+    void Init(const byte* data, int length) {
+        if (length < 0) {
+            BadLength(length);
+        }
+        writeData = nullptr;
+        readData = data;
+        maxSize = length;
+    }
 
     byte* GetWriteData() { return writeData; }
     const byte* GetReadData() const { return readData; }
@@ -133,6 +147,9 @@ public:
 
 private:
     friend class vxBitMsgDelta;
+
+    // Init's error, out of line.
+    [[noreturn]] static void BadLength(int length);
 
     byte* writeData;
     const byte* readData;
