@@ -8,34 +8,7 @@
 #include "core/lib/Dict.h"
 #include "core/lib/Lib.h"
 
-vxBitMsg::vxBitMsg()
-    : writeData(nullptr),
-      readData(nullptr),
-      maxSize(0),
-      curSize(0),
-      writeBit(0),
-      readCount(0),
-      readBit(0),
-      allowOverflow(false),
-      overflowed(false) {}
-
-void vxBitMsg::Init(byte* data, int length) {
-    if (length < 0) {
-        vxLib::Error("vxBitMsg::Init: bad length %i", length);
-    }
-    writeData = data;
-    readData = data;
-    maxSize = length;
-}
-
-void vxBitMsg::Init(const byte* data, int length) {
-    if (length < 0) {
-        vxLib::Error("vxBitMsg::Init: bad length %i", length);
-    }
-    writeData = nullptr;
-    readData = data;
-    maxSize = length;
-}
+void vxBitMsg::BadLength(int length) { vxLib::Error("vxBitMsg::Init: bad length %i", length); }
 
 // The setters keep a partly used byte only where a byte exists, so no position can point
 // before the buffer.
@@ -61,17 +34,6 @@ void vxBitMsg::SetReadCount(int bytes) const {
 }
 
 void vxBitMsg::SetReadBit(int bit) const { readBit = readCount > 0 ? bit & 7 : 0; }
-
-void vxBitMsg::BeginWriting() {
-    curSize = 0;
-    writeBit = 0;
-    overflowed = false;
-}
-
-void vxBitMsg::BeginReading() const {
-    readCount = 0;
-    readBit = 0;
-}
 
 bool vxBitMsg::CheckOverflow(int numBits) { return OverflowBits(numBits); }
 

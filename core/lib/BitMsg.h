@@ -18,12 +18,37 @@ class vxDict;
 
 class vxBitMsg {
 public:
-    vxBitMsg();
+    // The constructor and the Begin calls are inline: a snapshot makes and starts a message for
+    // every entity state it writes.
+    vxBitMsg()
+        : writeData(nullptr),
+          readData(nullptr),
+          maxSize(0),
+          curSize(0),
+          writeBit(0),
+          readCount(0),
+          readBit(0),
+          allowOverflow(false),
+          overflowed(false) {}
 
     // Writing and reading over the same buffer.
-    void Init(byte* data, int length);
+    void Init(byte* data, int length) {
+        if (length < 0) {
+            BadLength(length);
+        }
+        writeData = data;
+        readData = data;
+        maxSize = length;
+    }
     // A message that is only read; its size is set with SetSize.
-    void Init(const byte* data, int length);
+    void Init(const byte* data, int length) {
+        if (length < 0) {
+            BadLength(length);
+        }
+        writeData = nullptr;
+        readData = data;
+        maxSize = length;
+    }
 
     byte* GetWriteData() { return writeData; }
     const byte* GetReadData() const { return readData; }
@@ -52,8 +77,15 @@ public:
     // Bytes from the read position to the end of the written data.
     int GetRemainingData() const { return curSize > readCount ? curSize - readCount : 0; }
 
-    void BeginWriting();
-    void BeginReading() const;
+    void BeginWriting() {
+        curSize = 0;
+        writeBit = 0;
+        overflowed = false;
+    }
+    void BeginReading() const {
+        readCount = 0;
+        readBit = 0;
+    }
 
     // Whether writing numBits more bits overflowed (and emptied) the message.
     bool CheckOverflow(int numBits);
@@ -115,6 +147,9 @@ public:
 
 private:
     friend class vxBitMsgDelta;
+
+    // Init's error, out of line.
+    [[noreturn]] static void BadLength(int length);
 
     byte* writeData;
     const byte* readData;

@@ -86,9 +86,12 @@ void vxBitMsgDelta::StartWriteMirror() {
     const int64_t wordEnd = (static_cast<int64_t>(room) - 7) * 8;
     const int64_t held = static_cast<int64_t>(base->curSize) * 8;
     const int64_t at = writeDelta->BitsWritten();
-    const int64_t deltaFieldsEnd = ((static_cast<int64_t>(writeDelta->maxSize) - 8) * 8 - at) / 3;
+    const int64_t deltaRoom = (static_cast<int64_t>(writeDelta->maxSize) - 8) * 8 - at;
     int64_t end = held < wordEnd ? held : wordEnd;
-    end = end < deltaFieldsEnd ? end : deltaFieldsEnd;
+    // Divided only where the delta's room is the bound, which is rare.
+    if (3 * end > deltaRoom) {
+        end = deltaRoom / 3;
+    }
     if (end <= 0) {
         return;
     }
@@ -154,10 +157,12 @@ void vxBitMsgDelta::EndMirror() {
         CopyBase();
     }
     mirrorEnd = 0;
+    const int64_t at = mirrorBit;
+    vxBitMsg* const newBaseMsg = newBase;
     StoreMirrorPositions();
-    const int bit = static_cast<int>(mirrorBit & 7);
-    if (bit != 0 && newBase != nullptr) {
-        newBase->writeData[mirrorBit >> 3] &= static_cast<byte>((1 << bit) - 1);
+    const int bit = static_cast<int>(at & 7);
+    if (bit != 0 && newBaseMsg != nullptr) {
+        newBaseMsg->writeData[at >> 3] &= static_cast<byte>((1 << bit) - 1);
     }
 }
 
@@ -190,23 +195,31 @@ void vxBitMsgDelta::InitReading(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, c
     StartReadMirror();
 }
 
+// The messages' pointers and the positions are read ahead of the stores, which could otherwise
+// reach them.
 inline void vxBitMsgDelta::StoreMirrorPositions() {
-    const int size = static_cast<int>((mirrorBit + 7) >> 3);
-    const int bit = static_cast<int>(mirrorBit & 7);
-    base->readCount = size;
-    base->readBit = bit;
-    if (newBase != nullptr) {
-        newBase->curSize = size;
-        newBase->writeBit = bit;
+    const vxBitMsg* const baseMsg = base;
+    vxBitMsg* const newBaseMsg = newBase;
+    vxBitMsg* const written = writeDelta;
+    const vxBitMsg* const read = readDelta;
+    const int64_t at = mirrorBit;
+    const int64_t atDelta = deltaBit;
+    const int size = static_cast<int>((at + 7) >> 3);
+    const int bit = static_cast<int>(at & 7);
+    const int deltaSize = static_cast<int>((atDelta + 7) >> 3);
+    const int nextDeltaBit = static_cast<int>(atDelta & 7);
+    baseMsg->readCount = size;
+    baseMsg->readBit = bit;
+    if (newBaseMsg != nullptr) {
+        newBaseMsg->curSize = size;
+        newBaseMsg->writeBit = bit;
     }
-    const int deltaSize = static_cast<int>((deltaBit + 7) >> 3);
-    const int nextDeltaBit = static_cast<int>(deltaBit & 7);
-    if (writeDelta != nullptr) {
-        writeDelta->curSize = deltaSize;
-        writeDelta->writeBit = nextDeltaBit;
-    } else if (readDelta != nullptr) {
-        readDelta->readCount = deltaSize;
-        readDelta->readBit = nextDeltaBit;
+    if (written != nullptr) {
+        written->curSize = deltaSize;
+        written->writeBit = nextDeltaBit;
+    } else if (read != nullptr) {
+        read->readCount = deltaSize;
+        read->readBit = nextDeltaBit;
     }
 }
 

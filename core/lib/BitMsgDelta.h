@@ -63,7 +63,8 @@ public:
     private:
         static const int MAX_FIELDS = 4;
         uint32_t mask[MAX_FIELDS] = {};
-        uint32_t bias[MAX_FIELDS] = {};  // moves a signed field's range to the unsigned one
+        uint32_t outside[MAX_FIELDS] = {};  // the bits above the width, the mask's complement
+        uint32_t bias[MAX_FIELDS] = {};     // moves a signed field's range to the unsigned one
         int shift[MAX_FIELDS] = {};
         int count = 0;
         int bits = 0;
@@ -302,6 +303,7 @@ inline bool vxBitMsgDelta::FieldRun::AddField(int numBits) {
         return false;
     }
     mask[count] = static_cast<uint32_t>((uint64_t(1) << width) - 1);
+    outside[count] = ~mask[count];
     bias[count] = numBits < 0 ? 1u << (width - 1) : 0u;
     shift[count] = bits;
     count++;
@@ -313,7 +315,7 @@ inline bool vxBitMsgDelta::FieldRun::AddField(int numBits) {
 // bits above the width.
 inline bool vxBitMsgDelta::FieldRun::Pack(uint64_t& fields, int index, int value) const {
     const uint32_t v = static_cast<uint32_t>(value);
-    if (((v + bias[index]) & ~mask[index]) != 0) {
+    if (((v + bias[index]) & outside[index]) != 0) {
         return false;
     }
     fields |= static_cast<uint64_t>(v & mask[index]) << shift[index];

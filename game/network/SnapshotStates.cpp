@@ -6,13 +6,6 @@
 
 #include "game/EntityLimits.h"
 
-namespace {
-
-// Records start on a word boundary so that their headers are aligned.
-int RoundToRecord(int size) { return (size + 7) & ~7; }
-
-}  // namespace
-
 // By half again, never past the most one snapshot can hold (a state of the largest size for
 // each entity number, less than those states took as pooled records): a snapshot grows its
 // buffer a few times in its first uses, then never again.
@@ -29,28 +22,6 @@ void vxSnapshotStates::Grow(int needed, int maxStateSize) {
     delete[] buffer;
     buffer = bigger;
     capacity = size;
-}
-
-void vxSnapshotStates::BeginState(vxBitMsg& state, int maxStateSize) {
-    assert(maxStateSize >= 0);
-    const int needed = used + static_cast<int>(sizeof(Header)) + maxStateSize + WORD_SLACK;
-    if (needed > capacity) {
-        Grow(needed, maxStateSize);
-    }
-    state.Init(buffer + used + sizeof(Header), maxStateSize);
-    state.SetAllowOverflow(true);
-    state.BeginWriting();
-    roomSize = maxStateSize;
-    open = true;
-}
-
-void vxSnapshotStates::KeepState(int entityNumber, const vxBitMsg& state) {
-    assert(open && state.GetReadData() == buffer + used + sizeof(Header));
-    assert(state.GetSize() <= roomSize);
-    const Header header = {entityNumber, state.GetSize(), state.GetWriteBit()};
-    memcpy(buffer + used, &header, sizeof(header));
-    used += RoundToRecord(static_cast<int>(sizeof(Header)) + header.size);
-    open = false;
 }
 
 int vxSnapshotStates::At(int offset, View& view) const {

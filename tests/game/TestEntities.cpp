@@ -103,6 +103,23 @@ CLASS_DECLARATION(vxProjectile, vxPushTestProjectile)
 EVENT(EV_Explode, vxPushTestProjectile::Event_Explode)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxNetWideTestEntity)
+END_CLASS
+
+const int vxNetWideTestEntity::WIDTHS[NUM_FIELDS] = {32, 5, -9, 32, 1, 17};
+
+void vxNetWideTestEntity::WriteToSnapshot(vxBitMsgDelta& msg) const {
+    for (int i = 0; i < NUM_FIELDS; i++) {
+        msg.WriteBits(fields[i], WIDTHS[i]);
+    }
+}
+
+void vxNetWideTestEntity::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    for (int i = 0; i < NUM_FIELDS; i++) {
+        fields[i] = msg.ReadBits(WIDTHS[i]);
+    }
+}
+
 CLASS_DECLARATION(vxEntity, vxNetTestEntity)
 END_CLASS
 

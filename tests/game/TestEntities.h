@@ -187,6 +187,21 @@ public:
     void Event_Explode() { record.Event("explode"); }
 };
 
+// A synchronised entity of fields of mixed widths (signed ones negative), so that its changes
+// land at every bit of the delta's bytes.
+class vxNetWideTestEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxNetWideTestEntity);
+
+    static const int NUM_FIELDS = 6;
+    static const int WIDTHS[NUM_FIELDS];
+    int fields[NUM_FIELDS] = {};
+
+    vxNetWideTestEntity() { entityFlags.networkSync = true; }
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+};
+
 // A synchronised entity whose fields travel in snapshots, 16 bits each, and which keeps the
 // network events it receives ("client 7 1000 3 bytes").
 class vxNetTestEntity : public vxEntity {

@@ -601,7 +601,22 @@ struct WrittenState {
     bool changed;
 };
 
-WrittenState WriteRandomState(const RandomState& st, const vxBitMsg& base, bool callsFinish) {
+// Each run of bit and float fields through a cursor of its own, the other fields through the delta.
+void WriteRandomFieldsByCursors(vxBitMsgDelta& msg, const std::vector<RandomField>& fields) {
+    size_t i = 0;
+    while (i < fields.size()) {
+        if (fields[i].kind != FIELD_BITS && fields[i].kind != FIELD_FLOAT) {
+            WriteRandomField(msg, fields[i++]);
+            continue;
+        }
+        vxBitMsgDelta::Cursor run(msg);
+        for (; i < fields.size() && (fields[i].kind == FIELD_BITS || fields[i].kind == FIELD_FLOAT); i++) {
+            run.WriteBits(fields[i].value, fields[i].bits);
+        }
+    }
+}
+
+WrittenState WriteRandomState(const RandomState& st, const vxBitMsg& base, bool callsFinish, bool byCursors = false) {
     byte deltaBytes[512];
     byte newBytes[256];
     memset(deltaBytes, 0xCC, sizeof(deltaBytes));
@@ -620,8 +635,12 @@ WrittenState WriteRandomState(const RandomState& st, const vxBitMsg& base, bool 
     base.BeginReading();
     vxBitMsgDelta out(callsFinish);
     out.InitWriting(&base, &newBase, &delta);
-    for (const RandomField& f : st.fields) {
-        WriteRandomField(out, f);
+    if (byCursors) {
+        WriteRandomFieldsByCursors(out, st.fields);
+    } else {
+        for (const RandomField& f : st.fields) {
+            WriteRandomField(out, f);
+        }
     }
     const bool changed = out.HasChanged();
     if (callsFinish) {
@@ -634,7 +653,8 @@ WrittenState WriteRandomState(const RandomState& st, const vxBitMsg& base, bool 
 // Writing through the mirror (a caller that finishes each state) puts exactly the bits of the
 // plain paths (one that does not) and keeps the same new base, for states of random fields
 // against bases equal in places, from any bit of the delta, with the delta's or the states'
-// room ending inside the state; and the delta reads back to the same values either way.
+// room ending inside the state, with the bit fields through the delta or through cursors; and the
+// delta reads back to the same values either way.
 TEST_F(BitMsgDelta, MirroredWritingMatchesThePlainPathsOnRandomStates) {
     std::mt19937 rng(157);
     for (int round = 0; round < 3000; round++) {
@@ -653,13 +673,16 @@ TEST_F(BitMsgDelta, MirroredWritingMatchesThePlainPathsOnRandomStates) {
             base.WriteBits((1 << st.extraBaseBits) - 1, st.extraBaseBits);
         }
         const WrittenState plain = WriteRandomState(st, base, false);
-        const WrittenState mirrored = WriteRandomState(st, base, true);
-        ASSERT_EQ(mirrored.delta, plain.delta);
-        ASSERT_EQ(mirrored.deltaBits, plain.deltaBits);
-        ASSERT_EQ(mirrored.deltaOverflowed, plain.deltaOverflowed);
-        ASSERT_EQ(mirrored.newBase, plain.newBase);
-        ASSERT_EQ(mirrored.newBaseBits, plain.newBaseBits);
-        ASSERT_EQ(mirrored.changed, plain.changed);
+        for (const bool byCursors : {false, true}) {
+            SCOPED_TRACE(byCursors ? "by cursors" : "through the delta");
+            const WrittenState mirrored = WriteRandomState(st, base, true, byCursors);
+            ASSERT_EQ(mirrored.delta, plain.delta);
+            ASSERT_EQ(mirrored.deltaBits, plain.deltaBits);
+            ASSERT_EQ(mirrored.deltaOverflowed, plain.deltaOverflowed);
+            ASSERT_EQ(mirrored.newBase, plain.newBase);
+            ASSERT_EQ(mirrored.newBaseBits, plain.newBaseBits);
+            ASSERT_EQ(mirrored.changed, plain.changed);
+        }
     }
 }
 

@@ -23,8 +23,11 @@ void InitReading(vxBitMsg& msg, const vxBytes& bytes);
 
 class vxNetGameDouble : public vxGameLocalDouble {
 public:
-    // Test entities are in view as they say; every other entity is out of view.
+    // Test entities are in view as they say, wide ones always; every other entity is out of view.
     bool SnapshotEntityInPVS(vxEntity* ent, vxPVSHandle) override {
+        if (ent->IsOfClass(vxNetWideTestEntity::Type)) {
+            return true;
+        }
         return ent->IsOfClass(vxNetTestEntity::Type) && static_cast<vxNetTestEntity*>(ent)->inView;
     }
     std::vector<vxBytes> clientMessages;

@@ -3,7 +3,9 @@
 // stale entities, cut and bad messages), and the lag-o-meter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "game/SysCvar.h"
 #include "game/gamesys/Class.h"
@@ -77,6 +79,72 @@ TEST_F(SnapshotTest, TheFirstSnapshotCarriesEveryFieldAndNonZeroWordsTake33Bits)
     }
     EXPECT_EQ(Write(2), d.bytes);
     EXPECT_EQ(d.bits, 12 + 5 + 16 + 12 + 128 + 12 + MATCH_FIELDS);
+}
+
+// Entities of mixed widths with all, none, every other or only the last field changed: the
+// delta carries a clear bit for each equal field and a set bit and the value for each changed
+// one, wherever in its bytes they fall, and the client reads back the values.
+TEST_F(SnapshotTest, ChangedAndUnchangedFieldsOfMixedWidthsKeepTheirBits) {
+    const int first = 34;
+    const int count = 4;
+    std::vector<vxNetWideTestEntity*> wide;
+    for (int i = 0; i < count; i++) {
+        vxNetWideTestEntity* ent = Add<vxNetWideTestEntity>(server, first + i);
+        for (int f = 0; f < vxNetWideTestEntity::NUM_FIELDS; f++) {
+            const int width = vxNetWideTestEntity::WIDTHS[f];
+            const int bits = width < 0 ? -width : width;
+            const uint32_t value = 0x9e3779b9u * static_cast<uint32_t>(i * 7 + f + 1);
+            const uint32_t mask = bits == 32 ? ~0u : (1u << bits) - 1;
+            ent->fields[f] = width < 0 ? -static_cast<int>(value % 200) - 1 : static_cast<int>(value & mask);
+        }
+        wide.push_back(ent);
+    }
+    Read(Write(1), 1);
+    Acknowledge(1);
+    const auto changes = [](int i, int f) {
+        switch (i) {
+            case 0: return true;
+            case 1: return false;
+            case 2: return f % 2 == 1;
+            default: return f == vxNetWideTestEntity::NUM_FIELDS - 1;
+        }
+    };
+    vxBitWriter d;
+    for (int i = 0; i < count; i++) {
+        if (i == 1) {
+            continue;  // unchanged: left out
+        }
+        d.Put(first + i, 12).Put(0, 1).Put(0, 1).Put(0, 1);
+        for (int f = 0; f < vxNetWideTestEntity::NUM_FIELDS; f++) {
+            const int width = vxNetWideTestEntity::WIDTHS[f];
+            const int bits = width < 0 ? -width : width;
+            if (!changes(i, f)) {
+                d.Put(0, 1);
+                continue;
+            }
+            int& field = wide[i]->fields[f];
+            const uint32_t mask = bits == 32 ? ~0u : (1u << bits) - 1;
+            field =
+                width < 0 ? -field / 2 : static_cast<int>(static_cast<uint32_t>(field) ^ ((0x5a5a5a5au & mask) | 1));
+            d.Put(1, 1).Put(static_cast<uint32_t>(field), bits);
+        }
+    }
+    d.Put(4095, 12);
+    for (int i = 0; i < 128 + 12 + MATCH_FIELDS; i++) {
+        d.Put(0, 1);
+    }
+    const vxBytes second = Write(2);
+    EXPECT_EQ(second, d.bytes);
+    // Not acknowledged: the same delta again, the unchanged entity compared in place.
+    EXPECT_EQ(Write(3), d.bytes);
+    Read(second, 2);
+    for (int i = 0; i < count; i++) {
+        ASSERT_NE(client.entities[first + i], nullptr) << i;
+        const vxNetWideTestEntity* copy = static_cast<vxNetWideTestEntity*>(client.entities[first + i]);
+        for (int f = 0; f < vxNetWideTestEntity::NUM_FIELDS; f++) {
+            EXPECT_EQ(copy->fields[f], wide[i]->fields[f]) << i << " " << f;
+        }
+    }
 }
 
 TEST_F(SnapshotTest, NothingChangedCostsOnlyTheMarkerAndOneBitPerWordAndParameter) {
