@@ -178,6 +178,123 @@ TEST_F(AsyncServerHostileTest, LeavingTheGameAndEnteringAgainNeverSpawnsASecondP
     }
 }
 
+// A game error raised on one client's messages (a game message, its user info, its entry into
+// the game, its user commands' acknowledgement) drops that client with the error and frees its
+// slot as a disconnect does; the other client keeps its snapshots and the server runs on.
+TEST_F(AsyncServerHostileTest, AGameErrorOnOneClientsMessagesDropsOnlyThatClient) {
+    enum Send { GAME_MESSAGE, USER_INFO, ENTER, USER_COMMAND };
+    const struct {
+        const char* call;
+        Send send;
+    } rows[] = {{"ProcessClientMessage", GAME_MESSAGE},
+                {"StoreClientUserInfo", USER_INFO},
+                {"BeginClient", ENTER},
+                {"AcknowledgeSnapshot", USER_COMMAND}};
+    int clientId = 900;
+    int time = 32;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        vxRawClient& honest = InGame(clientId++);
+        vxRawClient& hostile = row.send == ENTER ? AddClient(clientId++) : InGame(clientId++);
+        if (row.send == ENTER) {
+            ASSERT_EQ(Connect(hostile), "connectResponse");
+        }
+        const int slot = hostile.slot;
+        serverGame.raiseIn = row.call;
+        serverGame.raiseFor = slot;
+        serverGame.dropped.clear();
+        testCommon.Reset();
+        if (row.send == GAME_MESSAGE) {
+            SendReliable(hostile, time, {200, 1, 2, 3});
+        } else if (row.send == USER_INFO) {
+            std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
+            vxBitMsg msg;
+            msg.Init(bytes.data(), MAX_MESSAGE_SIZE);
+            msg.WriteByte(CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
+            vxDict info;
+            info.Set("ui_name", "boom");
+            msg.WriteDeltaDict(info, nullptr);
+            bytes.resize(msg.GetSize());
+            SendReliable(hostile, time, bytes);
+        } else if (row.send == ENTER) {
+            hostile.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        } else {
+            hostile.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, UserCmds(server().GetGameFrame(), 1));
+        }
+        ASSERT_NO_THROW(Frame(1));
+        serverGame.raiseIn.clear();
+
+        const std::string error = std::string(row.call) + " failed for client " + std::to_string(slot);
+        EXPECT_EQ(server().GetClient(slot).clientState, SCS_ZOMBIE);
+        EXPECT_EQ(serverGame.dropped, std::vector<int>{slot});
+        EXPECT_FALSE(serverGame.live[slot]);
+        EXPECT_FALSE(testCommon.clientErrors);
+        EXPECT_NE(testCommon.printed.find("client " + std::to_string(slot) + " server error: " + error + "\n"),
+                  std::string::npos)
+            << testCommon.printed;
+        // The client hears why (a waiting slot is sent to twice a second); the honest one goes on
+        // receiving snapshots.
+        int snapshots = 0;
+        std::string reason;
+        for (int i = 0; i < 70; i++) {
+            time += 16;
+            Frame(16);
+            hostile.ReceivePackets(time);
+            uint8_t data[MAX_MESSAGE_SIZE];
+            vxBitMsg msg;
+            msg.Init(data, sizeof(data));
+            while (hostile.channel.GetReliableMessage(msg)) {
+                if (msg.ReadByte() == SERVER_RELIABLE_MESSAGE_DISCONNECT && msg.ReadLong() == slot) {
+                    char text[MAX_STRING_CHARS];
+                    msg.ReadString(text, sizeof(text));
+                    reason = text;
+                }
+            }
+            for (int id : honest.ReceivePackets(time)) {
+                snapshots += id == SERVER_UNRELIABLE_MESSAGE_SNAPSHOT ? 1 : 0;
+            }
+            honest.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        }
+        EXPECT_EQ(reason, "server error: " + error);
+        EXPECT_GE(snapshots, 15);
+        EXPECT_TRUE(server().IsActive());
+        EXPECT_TRUE(server().IsClientInGame(honest.slot));
+        EXPECT_TRUE(serverGame.live[honest.slot]);
+        server().DropClient(honest.slot, "#str_07134");
+    }
+}
+
+// Outside one client's messages, and while its drop is under way, an error is what it always
+// was: it leaves the server's frame, never swallowed as a client's.
+TEST_F(AsyncServerHostileTest, AGameErrorOutsideOneClientsMessagesIsNotSwallowed) {
+    vxRawClient& client = InGame(950);
+    serverGame.raiseIn = "AdvanceFrame";
+    serverGame.raiseFor = client.slot;
+    EXPECT_THROW(Frame(16), vxTestError);
+    EXPECT_FALSE(testCommon.clientErrors);
+    EXPECT_TRUE(server().IsClientInGame(client.slot));
+
+    // The client's game message fails, and so does its drop: that second error leaves the frame.
+    serverGame.raiseIn = "ProcessClientMessage DropClient";
+    testCommon.Reset();
+    SendReliable(client, 48, {200});
+    EXPECT_THROW(Frame(1), vxTestError);
+    EXPECT_FALSE(testCommon.clientErrors);
+    ASSERT_EQ(testCommon.errors.size(), 2u);
+    EXPECT_EQ(testCommon.errors[1], "DropClient failed for client " + std::to_string(client.slot));
+
+    // A drop the client's own messages ask for is a drop too, though it runs among them.
+    vxRawClient& leaving = InGame(951);
+    serverGame.raiseIn = "DropClient";
+    serverGame.raiseFor = leaving.slot;
+    testCommon.Reset();
+    SendReliable(leaving, 48, {CLIENT_RELIABLE_MESSAGE_DISCONNECT});
+    EXPECT_THROW(Frame(1), vxTestError);
+    EXPECT_EQ(testCommon.errors.size(), 1u) << "the drop's error was taken for the client's";
+    EXPECT_FALSE(testCommon.clientErrors);
+    serverGame.raiseIn.clear();
+}
+
 TEST_F(AsyncServerHostileTest, AClientsPrintReachesTheConsoleWithoutControlCharacters) {
     vxRawClient& client = InGame(720);
     const std::string text = "\x1b[2J\x1b[31mred\a\b\r\tline\nnext\x7f";
