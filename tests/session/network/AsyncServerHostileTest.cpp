@@ -309,34 +309,58 @@ TEST_F(AsyncServerHostileTest, AClientsPrintReachesTheConsoleWithoutControlChara
     EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
 }
 
+// Challenges and info requests from a flood of ports are each answered; only the first few a
+// second are printed, and the next line after that second counts the ones left out.
 TEST_F(AsyncServerHostileTest, AFloodPrintsAFewLinesASecondAndCountsTheRest) {
-    std::vector<vxRawClient*> flood;
-    for (int i = 0; i < 20; i++) {
-        flood.push_back(&AddClient(800 + i));
+    const struct {
+        bool getInfo;
+        const char* answer;
+        const char* line;
+        const char* leftOut;
+    } floods[] = {{false, "challengeResponse", "sending challenge", "16 challenge lines left out\n"},
+                  {true, "infoResponse", "Sending info response", "16 info response lines left out\n"}};
+    int clientId = 800;
+    for (const auto& kind : floods) {
+        SCOPED_TRACE(kind.answer);
+        std::vector<vxRawClient*> flood;
+        for (int i = 0; i < 20; i++) {
+            flood.push_back(&AddClient(clientId++));
+        }
+        auto send = [&](vxRawClient& client) {
+            if (!kind.getInfo) {
+                client.SendChallenge();
+                return;
+            }
+            uint8_t data[64];
+            vxBitMsg out;
+            out.Init(data, sizeof(data));
+            Connectionless_WriteGetInfo(out, client.clientId);
+            client.Send(out);
+        };
+        Frame(1000);
+        testCommon.Reset();
+        for (vxRawClient* client : flood) {
+            send(*client);
+        }
+        Frame(1);
+        int answered = 0;
+        for (vxRawClient* client : flood) {
+            answered += client->NextConnectionless() == kind.answer ? 1 : 0;
+        }
+        EXPECT_EQ(answered, 20);
+        size_t lines = 0;
+        for (size_t at = testCommon.printed.find(kind.line); at != std::string::npos;
+             at = testCommon.printed.find(kind.line, at + 1)) {
+            lines++;
+        }
+        EXPECT_EQ(lines, 4u) << testCommon.printed;
+        Frame(1000);
+        testCommon.Reset();
+        send(*flood[0]);
+        Frame(1);
+        EXPECT_NE(testCommon.printed.find(kind.leftOut), std::string::npos) << testCommon.printed;
+        EXPECT_NE(testCommon.printed.find(kind.line), std::string::npos);
     }
-    testCommon.Reset();
-    for (vxRawClient* client : flood) {
-        client->SendChallenge();
-    }
-    Frame(1);
-    int answered = 0;
-    for (vxRawClient* client : flood) {
-        answered += client->NextConnectionless() == "challengeResponse" ? 1 : 0;
-    }
-    // Every challenge is answered; only the first few are printed.
-    EXPECT_EQ(answered, 20);
-    size_t lines = 0;
-    for (size_t at = testCommon.printed.find("sending challenge"); at != std::string::npos;
-         at = testCommon.printed.find("sending challenge", at + 1)) {
-        lines++;
-    }
-    EXPECT_EQ(lines, 4u);
-    Frame(1000);
-    testCommon.Reset();
-    flood[0]->SendChallenge();
-    Frame(1);
-    EXPECT_NE(testCommon.printed.find("16 challenge lines left out\n"), std::string::npos) << testCommon.printed;
-    EXPECT_NE(testCommon.printed.find("sending challenge"), std::string::npos);
 }
 
 // A client in the game that keeps asking to connect again is refused every time, printed a few
