@@ -107,6 +107,11 @@ public:
     [[noreturn]] virtual void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
     // Shuts the engine down and ends the process. Never returns.
     [[noreturn]] virtual void FatalError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    // While set, the server is handing one client's messages to the game and an error raised
+    // there is that client's: Error only throws its vxException, for the server to drop the
+    // client, where it would stop the game (and end a dedicated server's process). Answers the
+    // setting it replaces.
+    virtual bool SetClientErrors(bool) { return false; }
 
     virtual vxLangDict* GetLanguageDict() = 0;
     virtual const char* KeysFromBinding(const char* bind) = 0;
@@ -117,5 +122,18 @@ public:
 };
 
 extern vxCommon* common;
+
+// Sets whether errors are one client's for a block, and puts the setting back however the block
+// is left: the server's drop of a client sets it off, so an error while dropping stays fatal.
+class vxClientErrorScope {
+public:
+    explicit vxClientErrorScope(bool clientErrors) : previous(common->SetClientErrors(clientErrors)) {}
+    ~vxClientErrorScope() { common->SetClientErrors(previous); }
+    vxClientErrorScope(const vxClientErrorScope&) = delete;
+    vxClientErrorScope& operator=(const vxClientErrorScope&) = delete;
+
+private:
+    bool previous;
+};
 
 #endif

@@ -55,6 +55,11 @@ public:
     void ClearWarnings(const char* reason) override;
     [[noreturn]] void Error(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
     [[noreturn]] void FatalError(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
+    bool SetClientErrors(bool set) override {
+        const bool previous = clientErrors;
+        clientErrors = set;
+        return previous;
+    }
     vxLangDict* GetLanguageDict() override { return &languageDict; }
     const char* KeysFromBinding(const char* bind) override;
     const char* BindingFromKey(const char* key) override;
@@ -131,6 +136,8 @@ private:
     bool printRefreshPending = false;
     unsigned int lastPrintRefresh = 0;
     int errorState;
+    // Set by vxClientErrorScope; only the main thread's errors are a client's.
+    bool clientErrors = false;
     // Read by the timer thread's tic, which may still run while Shutdown begins.
     std::atomic<bool> shuttingDown;
     char errorMessage[MAX_PRINT_MSG];

@@ -203,11 +203,13 @@ bool vxCommonLocal::IsFifthQuickError(int now) {
 void vxCommonLocal::Error(const char* fmt, ...) {
     refreshOnPrint = false;
 
+    // One client's error drops that client, whether or not this process draws.
+    const bool clientError = clientErrors && Sys_IsMainThread();
     int code = ERP_DROP;
     if (cvarSystem && cvarSystem->GetCVarInteger("fs_copyfiles") != 0) {
         code = ERP_FATAL;
     }
-    if (!renderSystem || !renderSystem->IsOpenGLRunning()) {
+    if (!clientError && (!renderSystem || !renderSystem->IsOpenGLRunning())) {
         code = ERP_FATAL;
     }
 
@@ -234,6 +236,11 @@ void vxCommonLocal::Error(const char* fmt, ...) {
         toolCommandFailed = true;
     }
     vxStr::Copynz(errorMessage, text, sizeof(errorMessage));
+    if (clientError && code == ERP_DROP) {
+        // The server drops the client with this text; the game and the other clients go on.
+        errorState = ERP_NONE;
+        throw vxException(errorMessage);
+    }
     Sys_SetClipboardData(errorMessage);
 
     bool known = false;

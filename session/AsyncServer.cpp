@@ -419,6 +419,7 @@ void vxAsyncServer::DropClient(int clientNum, const char* reason) {
     if (client.clientState <= SCS_ZOMBIE) {
         return;
     }
+    const vxClientErrorScope notTheClients(false);
     if (clientNum != localClientNum) {
         byte buffer[MAX_MESSAGE_SIZE];
         vxBitMsg msg;

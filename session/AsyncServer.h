@@ -236,6 +236,9 @@ private:
     // The frame.
     int UpdateTime(int limit);
     bool ProcessMessage(const vxNetAdr from, vxBitMsg& msg);
+    // A client's datagram, reliable messages first; an error the game raises on them drops
+    // that client, and the server goes on with the others.
+    void ProcessClientMessages(int clientNum, const vxBitMsg& msg);
     void ProcessUnreliableClientMessage(int clientNum, const vxBitMsg& msg);
     void ProcessReliableClientMessages(int clientNum);
     void FillReliableBudget(vxServerClient& client) const;

@@ -364,11 +364,24 @@ bool vxAsyncServer::ProcessMessage(const vxNetAdr from, vxBitMsg& msg) {
         return false;
     }
     client.lastPacketTime = serverTime;
-    ProcessReliableClientMessages(slot);
-    if (client.clientState != SCS_ZOMBIE) {
-        ProcessUnreliableClientMessage(slot, msg);
-    }
+    ProcessClientMessages(slot, msg);
     return false;
+}
+
+void vxAsyncServer::ProcessClientMessages(int clientNum, const vxBitMsg& msg) {
+    vxStr reason;
+    try {
+        vxClientErrorScope scope(true);
+        ProcessReliableClientMessages(clientNum);
+        if (clients[clientNum].clientState != SCS_ZOMBIE) {
+            ProcessUnreliableClientMessage(clientNum, msg);
+        }
+        return;
+    } catch (vxException& error) {
+        reason = FormatTempString("server error: %s", error.error);
+    }
+    // Out of the scope: an error while dropping is no longer the client's alone.
+    DropClient(clientNum, reason.c_str());
 }
 
 void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg& msg) {

@@ -46,6 +46,9 @@ void vxTestCommon::Error(const char* fmt, ...) {
     std::string text = FormatV(fmt, args);
     va_end(args);
     errors.push_back(text);
+    if (clientErrors) {
+        throw vxException(text.c_str());
+    }
     throw vxTestError(text, false);
 }
 

@@ -20,6 +20,8 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
     bool toolCommandFailed = false;
+    // While set, Error throws the engine's vxException, as the real one does.
+    bool clientErrors = false;
 
     void Reset() {
         printed.clear();
@@ -53,6 +55,11 @@ public:
     void ClearWarnings(const char*) override { warnings.clear(); }
     [[noreturn]] void Error(const char* fmt, ...) override;
     [[noreturn]] void FatalError(const char* fmt, ...) override;
+    bool SetClientErrors(bool set) override {
+        const bool previous = clientErrors;
+        clientErrors = set;
+        return previous;
+    }
     // None unless a test installs one.
     vxLangDict* languageDict = nullptr;
     vxLangDict* GetLanguageDict() override { return languageDict; }

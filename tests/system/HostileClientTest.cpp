@@ -5,7 +5,8 @@
 // while in the game, a stale game-init identifier and the right one again, mutated copies of its
 // own datagrams, a replay from another port and a print with control characters. After each row
 // the server still answers "getInfo" and the engine client's snapshots keep coming; at the end
-// the server has spawned no player twice and printed no control character.
+// the server has spawned no player twice and printed no control character. A server whose player
+// cannot spawn drops each client that enters, with the game's error, and runs on.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +19,9 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +415,65 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     const vxEngineRun run = server.Wait();
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// Writes the shipped player definitions into a save folder's game folder, which is searched before
+// the shipped one, with the multiplayer player made of a class that is no player: its spawn is
+// the game's error.
+bool WritePlayerThatCannotSpawn(const std::string& saveFolder) {
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/def/player.def");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string defs = text.str();
+    const std::string player = "entityDef player_vornmarine_mp\n{\n";
+    const size_t at = defs.find(player);
+    if (!in || at == std::string::npos) {
+        return false;
+    }
+    defs.insert(at + player.size(), "\t\"spawnclass\"\t\"vxStaticEntity\"\n");
+    std::error_code error;
+    std::filesystem::create_directories(saveFolder + "/base/def", error);
+    std::ofstream out(saveFolder + "/base/def/player.def");
+    out << defs;
+    return !error && out.good();
+}
+
+// The live path of a game error on a client's messages: the client entering the game fails to
+// spawn; the dedicated server drops it with the error and goes on answering, where it used to
+// end its process.
+TEST(HostileClientTest, AClientWhosePlayerCannotSpawnIsDroppedAndTheServerRunsOn) {
+    vxTempFolder folder{"vx_spawnfail"};
+    ASSERT_TRUE(folder.Created());
+    ASSERT_TRUE(WritePlayerThatCannotSpawn(folder / "server_save"));
+    ASSERT_TRUE(WritePlayerThatCannotSpawn(folder / "player_save"));
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    vxEngineOptions options = NetworkEngineOptions(folder);
+    options.timeoutMilliseconds = RUN_LIMIT_MSEC;
+    vxEngineProcess server(options);
+    ASSERT_TRUE(server.Start(DedicatedServerArguments(
+        folder, port, "server_", {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}})));
+    ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC))
+        << server.Output();
+
+    vxEngineProcess player(options);
+    ASSERT_TRUE(player.Start({"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "player_config",
+                              "+set", "fs_savepath", folder / "player_save", "+set", "net_ip", "127.0.0.1", "+set",
+                              "com_journal", "0", "+connect", "localhost:" + std::to_string(port)}));
+    const std::string error = "server error: 'player_vornmarine_mp' spawned the player as a 'vxStaticEntity'";
+    EXPECT_TRUE(server.WaitForOutput("client 0 " + error, RUN_LIMIT_MSEC)) << server.Output();
+    // The client shows the reason in a box and leaves its game.
+    EXPECT_TRUE(player.WaitForOutput("Game Map Shutdown", RUN_LIMIT_MSEC)) << player.Output();
+    EXPECT_TRUE(AnswersInfo(port)) << "no info answer\n" << server.Output();
+
+    kill(player.Pid(), SIGTERM);
+    player.Wait();
+    vxUdpSocket console(port);
+    console.Send(std::string("\xff\xffrcon", 6) + '\0' + "Hostile" + '\0' + "quit" + '\0');
+    const vxEngineRun run = server.Wait();
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Sys_Error"), std::string::npos) << run.output;
 }
 
 }  // namespace

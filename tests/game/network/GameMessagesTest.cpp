@@ -162,6 +162,38 @@ TEST_F(GameMessagesTest, BeginAndDropSendTheirMessagesInOrder) {
     EXPECT_EQ(server.entityStateAllocator.GetAllocCount(), 0);
 }
 
+// A spawn that fails is the game's error, which the server answers by dropping the client: the
+// drop frees whatever the failed spawn left in the slot, and the slot spawns its player again.
+TEST_F(GameMessagesTest, ADropFreesWhatAFailedSpawnLeftInTheSlot) {
+    const struct {
+        const char* spawnClass;
+        const char* error;
+        bool leftInSlot;
+    } failures[] = {{"vxStaticEntity", "spawned the player as a 'vxStaticEntity'", true},
+                    {"vxNoSuchClass", "Failed to spawn player as 'player_vornmarine_mp'", false}};
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.spawnClass);
+        server.defs["player_vornmarine_mp"].Set("spawnclass", failure.spawnClass);
+        std::string error;
+        On(server, [&] { error = ErrorOf([&] { server.BeginClient(0); }); });
+        EXPECT_NE(error.find(failure.error), std::string::npos) << error;
+        EXPECT_EQ(server.entities[0] != nullptr, failure.leftInSlot);
+        On(server, [&] { server.DropClient(0); });
+        EXPECT_EQ(server.entities[0], nullptr);
+        EXPECT_EQ(server.snapshotAllocator.GetAllocCount(), 0);
+        EXPECT_EQ(server.entityStateAllocator.GetAllocCount(), 0);
+
+        server.defs["player_vornmarine_mp"].Set("spawnclass", "vxPlayer");
+        On(server, [&] { error = ErrorOf([&] { server.BeginClient(0); }); });
+        EXPECT_EQ(error, "");
+        ASSERT_NE(server.entities[0], nullptr);
+        EXPECT_TRUE(server.entities[0]->IsOfClass(vxPlayer::Type));
+        On(server, [&] { server.DropClient(0); });
+        EXPECT_EQ(server.entities[0], nullptr);
+        Sent();
+    }
+}
+
 TEST_F(GameMessagesTest, ImplicitDeclarationsAreRemappedOnFirstUseOnly) {
     decls.Add(DECL_MATERIAL, "file", false);
     decls.Add(DECL_MATERIAL, "A", true);

@@ -819,6 +819,35 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     EXPECT_EQ(cvarSystem->GetCVarString("g_showviewpos"), showviewpos);
 }
 
+// A server's print, reliable or connectionless, reaches the client's terminal as text: an
+// escape, a bell or a form feed would clear it, colour it or ring it.
+TEST_F(AsyncClientScriptTest, AServersPrintReachesTheConsoleWithoutControlCharacters) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 4);
+    const int state = client.GetState();
+    const std::string text = "\x1b[2J\x1b[31mred\a\f\b\r\tline\nnext\x7f";
+    for (const bool reliable : {true, false}) {
+        SCOPED_TRACE(reliable ? "reliable" : "connectionless");
+        testCommon.Reset();
+        if (reliable) {
+            std::vector<uint8_t> bytes = {SERVER_RELIABLE_MESSAGE_PRINT};
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            bytes.push_back(0);
+            SendReliable(bytes);
+        } else {
+            Print(SERVER_PRINT_MISC, 0, text.c_str());
+        }
+        Frames(client, 4);
+        EXPECT_NE(testCommon.printed.find("[2J[31mredline\nnext\x7f\n"), std::string::npos) << testCommon.printed;
+        for (const char control : {'\x1b', '\a', '\f', '\b', '\r', '\t'}) {
+            EXPECT_EQ(testCommon.printed.find(control), std::string::npos) << static_cast<int>(control);
+        }
+    }
+    EXPECT_EQ(client.GetState(), state);
+}
+
 TEST_F(AsyncClientScriptTest, AFullReliableQueueStillLetsTheDisconnectGo) {
     vxAsyncClient& client = *peers[0].client;
     Join(client);

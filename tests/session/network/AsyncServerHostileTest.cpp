@@ -178,6 +178,123 @@ TEST_F(AsyncServerHostileTest, LeavingTheGameAndEnteringAgainNeverSpawnsASecondP
     }
 }
 
+// A game error raised on one client's messages (a game message, its user info, its entry into
+// the game, its user commands' acknowledgement) drops that client with the error and frees its
+// slot as a disconnect does; the other client keeps its snapshots and the server runs on.
+TEST_F(AsyncServerHostileTest, AGameErrorOnOneClientsMessagesDropsOnlyThatClient) {
+    enum Send { GAME_MESSAGE, USER_INFO, ENTER, USER_COMMAND };
+    const struct {
+        const char* call;
+        Send send;
+    } rows[] = {{"ProcessClientMessage", GAME_MESSAGE},
+                {"StoreClientUserInfo", USER_INFO},
+                {"BeginClient", ENTER},
+                {"AcknowledgeSnapshot", USER_COMMAND}};
+    int clientId = 900;
+    int time = 32;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        vxRawClient& honest = InGame(clientId++);
+        vxRawClient& hostile = row.send == ENTER ? AddClient(clientId++) : InGame(clientId++);
+        if (row.send == ENTER) {
+            ASSERT_EQ(Connect(hostile), "connectResponse");
+        }
+        const int slot = hostile.slot;
+        serverGame.raiseIn = row.call;
+        serverGame.raiseFor = slot;
+        serverGame.dropped.clear();
+        testCommon.Reset();
+        if (row.send == GAME_MESSAGE) {
+            SendReliable(hostile, time, {200, 1, 2, 3});
+        } else if (row.send == USER_INFO) {
+            std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
+            vxBitMsg msg;
+            msg.Init(bytes.data(), MAX_MESSAGE_SIZE);
+            msg.WriteByte(CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
+            vxDict info;
+            info.Set("ui_name", "boom");
+            msg.WriteDeltaDict(info, nullptr);
+            bytes.resize(msg.GetSize());
+            SendReliable(hostile, time, bytes);
+        } else if (row.send == ENTER) {
+            hostile.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        } else {
+            hostile.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, UserCmds(server().GetGameFrame(), 1));
+        }
+        ASSERT_NO_THROW(Frame(1));
+        serverGame.raiseIn.clear();
+
+        const std::string error = std::string(row.call) + " failed for client " + std::to_string(slot);
+        EXPECT_EQ(server().GetClient(slot).clientState, SCS_ZOMBIE);
+        EXPECT_EQ(serverGame.dropped, std::vector<int>{slot});
+        EXPECT_FALSE(serverGame.live[slot]);
+        EXPECT_FALSE(testCommon.clientErrors);
+        EXPECT_NE(testCommon.printed.find("client " + std::to_string(slot) + " server error: " + error + "\n"),
+                  std::string::npos)
+            << testCommon.printed;
+        // The client hears why (a waiting slot is sent to twice a second); the honest one goes on
+        // receiving snapshots.
+        int snapshots = 0;
+        std::string reason;
+        for (int i = 0; i < 70; i++) {
+            time += 16;
+            Frame(16);
+            hostile.ReceivePackets(time);
+            uint8_t data[MAX_MESSAGE_SIZE];
+            vxBitMsg msg;
+            msg.Init(data, sizeof(data));
+            while (hostile.channel.GetReliableMessage(msg)) {
+                if (msg.ReadByte() == SERVER_RELIABLE_MESSAGE_DISCONNECT && msg.ReadLong() == slot) {
+                    char text[MAX_STRING_CHARS];
+                    msg.ReadString(text, sizeof(text));
+                    reason = text;
+                }
+            }
+            for (int id : honest.ReceivePackets(time)) {
+                snapshots += id == SERVER_UNRELIABLE_MESSAGE_SNAPSHOT ? 1 : 0;
+            }
+            honest.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        }
+        EXPECT_EQ(reason, "server error: " + error);
+        EXPECT_GE(snapshots, 15);
+        EXPECT_TRUE(server().IsActive());
+        EXPECT_TRUE(server().IsClientInGame(honest.slot));
+        EXPECT_TRUE(serverGame.live[honest.slot]);
+        server().DropClient(honest.slot, "#str_07134");
+    }
+}
+
+// Outside one client's messages, and while its drop is under way, an error is what it always
+// was: it leaves the server's frame, never swallowed as a client's.
+TEST_F(AsyncServerHostileTest, AGameErrorOutsideOneClientsMessagesIsNotSwallowed) {
+    vxRawClient& client = InGame(950);
+    serverGame.raiseIn = "AdvanceFrame";
+    serverGame.raiseFor = client.slot;
+    EXPECT_THROW(Frame(16), vxTestError);
+    EXPECT_FALSE(testCommon.clientErrors);
+    EXPECT_TRUE(server().IsClientInGame(client.slot));
+
+    // The client's game message fails, and so does its drop: that second error leaves the frame.
+    serverGame.raiseIn = "ProcessClientMessage DropClient";
+    testCommon.Reset();
+    SendReliable(client, 48, {200});
+    EXPECT_THROW(Frame(1), vxTestError);
+    EXPECT_FALSE(testCommon.clientErrors);
+    ASSERT_EQ(testCommon.errors.size(), 2u);
+    EXPECT_EQ(testCommon.errors[1], "DropClient failed for client " + std::to_string(client.slot));
+
+    // A drop the client's own messages ask for is a drop too, though it runs among them.
+    vxRawClient& leaving = InGame(951);
+    serverGame.raiseIn = "DropClient";
+    serverGame.raiseFor = leaving.slot;
+    testCommon.Reset();
+    SendReliable(leaving, 48, {CLIENT_RELIABLE_MESSAGE_DISCONNECT});
+    EXPECT_THROW(Frame(1), vxTestError);
+    EXPECT_EQ(testCommon.errors.size(), 1u) << "the drop's error was taken for the client's";
+    EXPECT_FALSE(testCommon.clientErrors);
+    serverGame.raiseIn.clear();
+}
+
 TEST_F(AsyncServerHostileTest, AClientsPrintReachesTheConsoleWithoutControlCharacters) {
     vxRawClient& client = InGame(720);
     const std::string text = "\x1b[2J\x1b[31mred\a\b\r\tline\nnext\x7f";
@@ -192,34 +309,58 @@ TEST_F(AsyncServerHostileTest, AClientsPrintReachesTheConsoleWithoutControlChara
     EXPECT_EQ(testCommon.printed.find('\a'), std::string::npos);
 }
 
+// Challenges and info requests from a flood of ports are each answered; only the first few a
+// second are printed, and the next line after that second counts the ones left out.
 TEST_F(AsyncServerHostileTest, AFloodPrintsAFewLinesASecondAndCountsTheRest) {
-    std::vector<vxRawClient*> flood;
-    for (int i = 0; i < 20; i++) {
-        flood.push_back(&AddClient(800 + i));
+    const struct {
+        bool getInfo;
+        const char* answer;
+        const char* line;
+        const char* leftOut;
+    } floods[] = {{false, "challengeResponse", "sending challenge", "16 challenge lines left out\n"},
+                  {true, "infoResponse", "Sending info response", "16 info response lines left out\n"}};
+    int clientId = 800;
+    for (const auto& kind : floods) {
+        SCOPED_TRACE(kind.answer);
+        std::vector<vxRawClient*> flood;
+        for (int i = 0; i < 20; i++) {
+            flood.push_back(&AddClient(clientId++));
+        }
+        auto send = [&](vxRawClient& client) {
+            if (!kind.getInfo) {
+                client.SendChallenge();
+                return;
+            }
+            uint8_t data[64];
+            vxBitMsg out;
+            out.Init(data, sizeof(data));
+            Connectionless_WriteGetInfo(out, client.clientId);
+            client.Send(out);
+        };
+        Frame(1000);
+        testCommon.Reset();
+        for (vxRawClient* client : flood) {
+            send(*client);
+        }
+        Frame(1);
+        int answered = 0;
+        for (vxRawClient* client : flood) {
+            answered += client->NextConnectionless() == kind.answer ? 1 : 0;
+        }
+        EXPECT_EQ(answered, 20);
+        size_t lines = 0;
+        for (size_t at = testCommon.printed.find(kind.line); at != std::string::npos;
+             at = testCommon.printed.find(kind.line, at + 1)) {
+            lines++;
+        }
+        EXPECT_EQ(lines, 4u) << testCommon.printed;
+        Frame(1000);
+        testCommon.Reset();
+        send(*flood[0]);
+        Frame(1);
+        EXPECT_NE(testCommon.printed.find(kind.leftOut), std::string::npos) << testCommon.printed;
+        EXPECT_NE(testCommon.printed.find(kind.line), std::string::npos);
     }
-    testCommon.Reset();
-    for (vxRawClient* client : flood) {
-        client->SendChallenge();
-    }
-    Frame(1);
-    int answered = 0;
-    for (vxRawClient* client : flood) {
-        answered += client->NextConnectionless() == "challengeResponse" ? 1 : 0;
-    }
-    // Every challenge is answered; only the first few are printed.
-    EXPECT_EQ(answered, 20);
-    size_t lines = 0;
-    for (size_t at = testCommon.printed.find("sending challenge"); at != std::string::npos;
-         at = testCommon.printed.find("sending challenge", at + 1)) {
-        lines++;
-    }
-    EXPECT_EQ(lines, 4u);
-    Frame(1000);
-    testCommon.Reset();
-    flood[0]->SendChallenge();
-    Frame(1);
-    EXPECT_NE(testCommon.printed.find("16 challenge lines left out\n"), std::string::npos) << testCommon.printed;
-    EXPECT_NE(testCommon.printed.find("sending challenge"), std::string::npos);
 }
 
 // A client in the game that keeps asking to connect again is refused every time, printed a few

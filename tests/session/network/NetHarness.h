@@ -45,11 +45,22 @@ public:
     std::vector<int> dropped;
     std::vector<int> begun;
 
+    // The calls named in raiseIn raise a game error for one slot, as a failed spawn or a
+    // message the game cannot take raises it.
+    std::string raiseIn;
+    int raiseFor = -1;
+    void RaiseIf(const char* call, int clientNum) {
+        if (raiseIn.find(call) != std::string::npos && clientNum == raiseFor) {
+            common->Error("%s failed for client %d", call, clientNum);
+        }
+    }
+
     int AdmitClient(int, const char*, const char*, const char*, char reason[MAX_GAME_COMMAND_TEXT]) override {
         vxStr::Copynz(reason, admitReason.c_str(), MAX_GAME_COMMAND_TEXT);
         return admit;
     }
     vxGameReturn AdvanceFrame(const vxUsercmd*) override {
+        RaiseIf("AdvanceFrame", raiseFor);
         frames++;
         return vxGameReturn{};
     }
@@ -62,14 +73,26 @@ public:
     // The game holds one player per slot: a second spawn of a live one is the game's error.
     bool live[MAX_ASYNC_CLIENTS] = {};
     void DropClient(int clientNum) override {
+        RaiseIf("DropClient", clientNum);
         dropped.push_back(clientNum);
         live[clientNum] = false;
     }
+    // An error after the player is made leaves it half spawned: only a drop frees it.
     void BeginClient(int clientNum) override {
         begun.push_back(clientNum);
         EXPECT_FALSE(live[clientNum]) << "slot " << clientNum << " spawned while its player lives";
         live[clientNum] = true;
+        RaiseIf("BeginClient", clientNum);
     }
+    const vxDict* StoreClientUserInfo(int clientNum, const vxDict&, bool, bool) override {
+        RaiseIf("StoreClientUserInfo", clientNum);
+        return nullptr;
+    }
+    bool AcknowledgeSnapshot(int clientNum, int) override {
+        RaiseIf("AcknowledgeSnapshot", clientNum);
+        return false;
+    }
+    void ProcessClientMessage(int clientNum, const vxBitMsg&) override { RaiseIf("ProcessClientMessage", clientNum); }
     void ServerClientConnect(int clientNum, const char*) override { live[clientNum] = false; }
     void CopyCommandText(const char*, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) override {
         vxStr::Copynz(buffer, gameType, MAX_GAME_COMMAND_TEXT);
