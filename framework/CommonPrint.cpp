@@ -227,7 +227,9 @@ void vxCommonLocal::Error(const char* fmt, ...) {
         code = ERP_FATAL;
     }
 
-    if (IsFifthQuickError(static_cast<int>(Sys_Milliseconds()))) {
+    // A client's error ends with its client and lets the frame finish, so errors from several
+    // hostile clients in a row are no storm.
+    if (!clientError && IsFifthQuickError(static_cast<int>(Sys_Milliseconds()))) {
         code = ERP_FATAL;
     }
 

@@ -118,8 +118,9 @@ TEST(CommonErrorDeathTest, AnErrorOutsideTheClientsIsFatalWithoutOpenGL) {
     EXPECT_EXIT(ClientErrorsThenOneOutside(), testing::ExitedWithCode(FATAL_BANNER_EXIT), "");
 }
 
-TEST(CommonErrorDeathTest, AStormOfClientErrorsIsStillFatal) {
-    EXPECT_EXIT(ClientErrorStorm(), testing::ExitedWithCode(FATAL_BANNER_EXIT), "");
+// Each client's error drops only its client, so a row of them from many clients ends nothing.
+TEST(CommonErrorDeathTest, ARowOfClientErrorsIsNoStorm) {
+    EXPECT_EXIT(ClientErrorStorm(), testing::ExitedWithCode(0), "");
 }
 
 TEST(CommonErrorDeathTest, ErrorDuringAFatalErrorExitsWithOne) {
