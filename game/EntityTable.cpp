@@ -18,19 +18,6 @@
 
 namespace {
 
-// Over the lower-cased bytes, so that names found without regard to case share a bucket.
-int EntityNameKey(const char* name) {
-    unsigned int key = 0;
-    for (int i = 0; name[i]; i++) {
-        unsigned int c = static_cast<unsigned char>(name[i]);
-        if (c >= 'A' && c <= 'Z') {
-            c += 'a' - 'A';
-        }
-        key += (static_cast<unsigned int>(i) + 119u) * c;
-    }
-    return static_cast<int>(key);
-}
-
 // Asked of every spawn, hashed once.
 const vxDictKey SPAWN_ENTNUM_KEY("spawn_entnum");
 
@@ -107,6 +94,19 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
     vxClipModel::NoteWorldChange();
 }
 
+// Over the lower-cased bytes, so that names found without regard to case share a bucket.
+int vxGameLocal::EntityNameKey(const char* name) {
+    unsigned int key = 0;
+    for (int i = 0; name[i]; i++) {
+        unsigned int c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        key += (static_cast<unsigned int>(i) + 119u) * c;
+    }
+    return static_cast<int>(key);
+}
+
 vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
     const int key = EntityNameKey(name);
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
@@ -117,8 +117,10 @@ vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
     return nullptr;
 }
 
-void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) {
-    const int key = EntityNameKey(name);
+void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) { AddEntityToHash(name, EntityNameKey(name), ent); }
+
+void vxGameLocal::AddEntityToHash(const char* name, int key, vxEntity* ent) {
+    VX_ASSERT(key == EntityNameKey(name));
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
         if (!entities[i] || vxStr::CompareNoCase(entities[i]->Name(), name) != 0) {
             continue;
@@ -134,9 +136,14 @@ void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) {
 }
 
 bool vxGameLocal::RemoveEntityFromHash(const char* name, vxEntity* ent) {
-    const int key = EntityNameKey(name);
+    return RemoveEntityFromHash(name, EntityNameKey(name), ent);
+}
+
+bool vxGameLocal::RemoveEntityFromHash(const char* name, int key, vxEntity* ent) {
+    VX_ASSERT(key == EntityNameKey(name));
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
-        if (entities[i] == ent && vxStr::CompareNoCase(ent->Name(), name) == 0) {
+        // An entity removed under its own name needs no comparison.
+        if (entities[i] == ent && (name == ent->Name() || vxStr::CompareNoCase(ent->Name(), name) == 0)) {
             entityNameHash.Remove(key, i);
             return true;
         }

@@ -104,6 +104,7 @@ const vxDictKey NOCLIPMODEL_KEY("noclipmodel");
 const vxDictKey MINS_KEY("mins");
 const vxDictKey MAXS_KEY("maxs");
 const vxDictKey SIZE_KEY("size");
+const vxDictKey TARGET_KEY("target");
 
 // "<class>_<classname>_<number>", the name of an entity its map leaves unnamed. Joined in place
 // while it fits, as the formatter would write it; a longer one goes through the formatter, which
@@ -214,20 +215,22 @@ void vxEntity::Spawn() {
         }
     }
 
-    if (HasTargetKeys(spawnArgs, keys)) {
-        if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
+    if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
+        if (HasTargetKeys(spawnArgs, keys)) {
             PostEventAfterMs(&EV_FindTargets, 0);
-        } else {
-            FindTargets();
         }
+    } else if (keys.MayHold(TARGET_KEY)) {
+        // The search for the target keys is the one FindTargets makes: a key that only shares
+        // their letters finds nothing there, as a guiTarget key did.
+        FindTargets();
     }
 
     health = keys.Int(HEALTH_KEY);
 
+    // Placed at the origin and axis already: the visuals follow them. No sound is referenced
+    // yet, so this updates the model alone.
     InitClipModelFromSpawnArgs(origin, axis, keys);
-    physics->SetOrigin(origin);
     RefreshVisuals();
-    SetAxis(axis);
 
     const char* modelName = keys.String(MODEL_KEY);
     if (modelName[0]) {
@@ -291,7 +294,7 @@ void vxEntity::SetName(const char* newname) {
     const bool registered =
         entityNumber >= 0 && entityNumber < MAX_GENTITIES && gameLocal->entities[entityNumber] == this;
     if (name.Length() && registered) {
-        gameLocal->RemoveEntityFromHash(name.c_str(), this);
+        gameLocal->RemoveEntityFromHash(name.c_str(), nameKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), nullptr);
         }
@@ -300,6 +303,7 @@ void vxEntity::SetName(const char* newname) {
     if (name.Length() > MAX_ENTITY_NAME_LENGTH) {
         CutLongName(newname);
     }
+    nameKey = vxGameLocal::EntityNameKey(name.c_str());
     if (!name.Length()) {
         return;
     }
@@ -307,7 +311,7 @@ void vxEntity::SetName(const char* newname) {
         gameLocal->RaiseError("Cannot name entity '%s'.  '%s' is reserved for script.", name.c_str(), name.c_str());
     }
     if (registered) {
-        gameLocal->AddEntityToHash(name.c_str(), this);
+        gameLocal->AddEntityToHash(name.c_str(), nameKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), this);
         }
@@ -374,10 +378,9 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
         }
     }
     defaultPhysicsObj.SetSelf(this);
-    defaultPhysicsObj.SetClipModel(clipModel, 1.0f);
-    defaultPhysicsObj.SetOrigin(origin);
-    defaultPhysicsObj.SetAxis(axis);
+    // In place before it is placed: the one report of its bounds files the entity where it stands.
     physics = &defaultPhysicsObj;
+    defaultPhysicsObj.PlaceClipModel(clipModel, origin, axis);
 }
 
 void vxEntity::ApplyChangeableSpawnArgs(const vxDict* source) {
