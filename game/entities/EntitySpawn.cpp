@@ -154,7 +154,10 @@ int ClampSides(int sides) {
 void vxEntity::Spawn() {
     gameLocal->RegisterEntity(this);
 
-    entityDefNumber = EntityDefIndex(spawnArgs.GetString(CLASSNAME_KEY));
+    // Held while the keys stay as they are: the default name is made of it too.
+    const char* classname = spawnArgs.GetString(CLASSNAME_KEY);
+    const uint64_t classnameRead = spawnArgs.ChangeCount();
+    entityDefNumber = EntityDefIndex(classname);
     LocalizeSpawnArgs(spawnArgs);
     // Most of the keys asked below are absent: their letters rule them out without lookups. A
     // change to the keys on the way makes it look every key up again.
@@ -198,7 +201,10 @@ void vxEntity::Spawn() {
     const vxKeyValue* nameKey = keys.Find(NAME_KEY);
     if (!nameKey) {
         char defaultName[1024];
-        DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
+        if (spawnArgs.ChangeCount() != classnameRead) {
+            classname = spawnArgs.GetString(CLASSNAME_KEY);
+        }
+        DefaultEntityName(defaultName, ClassName(), classname, entityNumber);
         SetName(defaultName);
     } else {
         SetName(nameKey->GetValue().c_str());
