@@ -31,14 +31,18 @@ void LocalizeSpawnArgs(vxDict& args) {
     if (!strings) {
         return;
     }
-    for (int i = 0; i < args.GetNumKeyVals(); i++) {
-        const vxKeyValue* kv = args.GetKeyVal(i);
+    // The pairs lie in one array: it is read again only after a value is replaced.
+    const int count = args.GetNumKeyVals();
+    const vxKeyValue* pairs = args.GetKeyVal(0);
+    for (int i = 0; i < count; i++) {
+        const vxKeyValue* kv = &pairs[i];
         // The first byte first: nearly no value starts with it, and this runs for every key.
         const char* value = kv->GetValue().c_str();
         if (value[0] == '#' && strncmp(value, "#str_", 5) == 0) {
             const vxStr key = kv->GetKey();
             const vxStr text = strings->GetString(kv->GetValue().c_str());
             args.Set(key.c_str(), text.c_str());
+            pairs = args.GetKeyVal(0);
         }
     }
 }
