@@ -117,7 +117,7 @@ vxEntity::~vxEntity() {
         }
     }
 
-    gameLocal->RemoveEntityFromHash(name.c_str(), nameKey, this);
+    gameLocal->RemoveEntityFromHash(name.c_str(), nameHashKey, this);
 
     delete renderView;
     renderView = nullptr;

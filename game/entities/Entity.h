@@ -378,7 +378,7 @@ protected:
 private:
     // The name's key in the game's name hash, worked out once a name is given; 0 is the empty
     // name's.
-    int nameKey = 0;
+    int nameHashKey = 0;
 
 public:
     vxDict spawnArgs;

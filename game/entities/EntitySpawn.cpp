@@ -304,7 +304,7 @@ void vxEntity::SetName(const char* newname) {
     const bool registered =
         entityNumber >= 0 && entityNumber < MAX_GENTITIES && gameLocal->entities[entityNumber] == this;
     if (name.Length() && registered) {
-        gameLocal->RemoveEntityFromHash(name.c_str(), nameKey, this);
+        gameLocal->RemoveEntityFromHash(name.c_str(), nameHashKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), nullptr);
         }
@@ -313,7 +313,7 @@ void vxEntity::SetName(const char* newname) {
     if (name.Length() > MAX_ENTITY_NAME_LENGTH) {
         CutLongName(newname);
     }
-    nameKey = vxGameLocal::EntityNameKey(name.c_str());
+    nameHashKey = vxGameLocal::EntityNameKey(name.c_str());
     if (!name.Length()) {
         return;
     }
@@ -321,7 +321,7 @@ void vxEntity::SetName(const char* newname) {
         gameLocal->RaiseError("Cannot name entity '%s'.  '%s' is reserved for script.", name.c_str(), name.c_str());
     }
     if (registered) {
-        gameLocal->AddEntityToHash(name.c_str(), nameKey, this);
+        gameLocal->AddEntityToHash(name.c_str(), nameHashKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), this);
         }
