@@ -18,19 +18,6 @@
 
 namespace {
 
-// Over the lower-cased bytes, so that names found without regard to case share a bucket.
-int EntityNameKey(const char* name) {
-    unsigned int key = 0;
-    for (int i = 0; name[i]; i++) {
-        unsigned int c = static_cast<unsigned char>(name[i]);
-        if (c >= 'A' && c <= 'Z') {
-            c += 'a' - 'A';
-        }
-        key += (static_cast<unsigned int>(i) + 119u) * c;
-    }
-    return static_cast<int>(key);
-}
-
 // Asked of every spawn, hashed once.
 const vxDictKey SPAWN_ENTNUM_KEY("spawn_entnum");
 
@@ -107,6 +94,32 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
     vxClipModel::NoteWorldChange();
 }
 
+namespace {
+
+// Each byte lower-cased, looked up: names mix their cases, and a test per byte mispredicts.
+struct vxLowerBytes {
+    unsigned char lower[256];
+    vxLowerBytes() {
+        for (int c = 0; c < 256; c++) {
+            lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
+        }
+    }
+};
+const vxLowerBytes lowerBytes;
+
+}  // namespace
+
+// Over the lower-cased bytes, so that names found without regard to case share a bucket: the
+// sum of each byte times its place plus 119.
+int vxGameLocal::EntityNameKey(const char* name) {
+    unsigned int key = 0;
+    unsigned int weight = 119u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++, weight++) {
+        key += weight * lowerBytes.lower[*c];
+    }
+    return static_cast<int>(key);
+}
+
 vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
     const int key = EntityNameKey(name);
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
@@ -117,8 +130,10 @@ vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
     return nullptr;
 }
 
-void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) {
-    const int key = EntityNameKey(name);
+void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) { AddEntityToHash(name, EntityNameKey(name), ent); }
+
+void vxGameLocal::AddEntityToHash(const char* name, int key, vxEntity* ent) {
+    VX_ASSERT(key == EntityNameKey(name));
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
         if (!entities[i] || vxStr::CompareNoCase(entities[i]->Name(), name) != 0) {
             continue;
@@ -134,9 +149,14 @@ void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) {
 }
 
 bool vxGameLocal::RemoveEntityFromHash(const char* name, vxEntity* ent) {
-    const int key = EntityNameKey(name);
+    return RemoveEntityFromHash(name, EntityNameKey(name), ent);
+}
+
+bool vxGameLocal::RemoveEntityFromHash(const char* name, int key, vxEntity* ent) {
+    VX_ASSERT(key == EntityNameKey(name));
     for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
-        if (entities[i] == ent && vxStr::CompareNoCase(ent->Name(), name) == 0) {
+        // An entity removed under its own name needs no comparison.
+        if (entities[i] == ent && (name == ent->Name() || vxStr::CompareNoCase(ent->Name(), name) == 0)) {
             entityNameHash.Remove(key, i);
             return true;
         }
@@ -148,8 +168,11 @@ int vxGameLocal::GetTargets(const vxDict& args, vxList<vxEntityPtr<vxEntity>>& l
     list.Clear();
     const int prefixLength = static_cast<int>(strlen(prefix));
     const char first = FoldedByte(prefix[0]);
-    for (int i = 0; i < args.GetNumKeyVals(); i++) {
-        const vxKeyValue* kv = args.GetKeyVal(i);
+    // The pairs lie in one array; the count is taken once.
+    const int count = args.GetNumKeyVals();
+    const vxKeyValue* pairs = args.GetKeyVal(0);
+    for (int i = 0; i < count; i++) {
+        const vxKeyValue* kv = &pairs[i];
         // The first byte first: most keys differ there, and a spawn asks this of every key.
         const char* key = kv->GetKey().c_str();
         if (prefixLength > 0 && FoldedByte(key[0]) != first) {

@@ -400,6 +400,11 @@ public:
     void AddEntityToHash(const char* name, vxEntity* ent);
     // Whether the entity was entered under the name.
     bool RemoveEntityFromHash(const char* name, vxEntity* ent);
+    // The same with the name's key (EntityNameKey) taken once, as an entity keeps it.
+    void AddEntityToHash(const char* name, int key, vxEntity* ent);
+    bool RemoveEntityFromHash(const char* name, int key, vxEntity* ent);
+    // The key a name is entered under, letter case ignored.
+    static int EntityNameKey(const char* name);
     // Handles of the entities named by the keys starting with prefix, in the dictionary's order.
     int GetTargets(const vxDict& args, vxList<vxEntityPtr<vxEntity>>& list, const char* prefix) const;
     // The next spawned entity after from (from the start when null) of the definition.

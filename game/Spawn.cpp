@@ -40,6 +40,12 @@ vxStr NameSuffix(const vxDict& args) {
     return text;
 }
 
+// GetInt's answer with "0" for the default, without reading the default when the key is absent.
+bool RandomClassAsked(const vxDict& dict) {
+    const vxKeyValue* kv = dict.FindKey(RANDOM_CLASS_KEY);
+    return kv && vxDict::IntValue(kv->GetValue().c_str()) != 0;
+}
+
 // An explicit entity number must name a free slot below the world's; anything else would write
 // past the table or orphan the slot's entity.
 bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
@@ -121,7 +127,7 @@ bool vxGameLocal::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) 
         PrintWarning("Unknown classname '%s'%s.", classname, NameSuffix(args).c_str());
         return false;
     }
-    if (def->GetInt(RANDOM_CLASS_KEY, "0") || args.GetInt(RANDOM_CLASS_KEY, "0")) {
+    if (RandomClassAsked(*def) || RandomClassAsked(args)) {
         return RandomEntityClass(args, ent, *def);
     }
     return SpawnFromEntityDef(args, ent, *def, classname);
@@ -130,7 +136,11 @@ bool vxGameLocal::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) 
 bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const vxDict& def, const char* classname) {
     // The class name may live in args, which spawnArgs is about to replace.
     const vxStr className = classname;
-    spawnArgs = args;
+    // Filled into the storage it holds, a removed entity's (an assignment would allocate anew).
+    if (&args != &spawnArgs) {
+        spawnArgs.Clear();
+        spawnArgs.Copy(args);
+    }
     const vxStr suffix = NameSuffix(spawnArgs);
     spawnArgs.SetDefaults(def);
 

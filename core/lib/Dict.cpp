@@ -156,6 +156,18 @@ void vxDict::TransferKeyValues(vxDict& other) {
     Changed();
 }
 
+bool vxDict::GiveStorageTo(vxDict& spare) {
+    if (this == &spare || spare.pairs.Num() > 0 || spare.pairs.NumAllocated() > 0 ||
+        keyHash.GetHashSize() != KEY_HASH_SIZE) {
+        return false;
+    }
+    Clear();
+    pairs.Swap(spare.pairs);
+    keyHash.Swap(spare.keyHash);
+    spare.Changed();
+    return true;
+}
+
 void vxDict::SetDefaults(const vxDict& other) {
     for (int i = 0; i < other.pairs.Num(); i++) {
         const vxKeyValue& kv = other.pairs[i];

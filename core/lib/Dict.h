@@ -61,6 +61,10 @@ public:
     // Moves the other's pairs here without touching the pools; the other ends empty, with the
     // storage this one had.
     void TransferKeyValues(vxDict& other);
+    // When the spare is empty and holds no storage of its own, and this one's is of the usual
+    // size, lets go of the pairs and hands the storage over, for the spare's next filling to
+    // take without allocating; otherwise nothing changes. True when handed over.
+    bool GiveStorageTo(vxDict& spare);
     // Adds the other's pairs whose keys are missing here.
     void SetDefaults(const vxDict& other);
     void Clear();

@@ -117,7 +117,7 @@ vxEntity::~vxEntity() {
         }
     }
 
-    gameLocal->RemoveEntityFromHash(name.c_str(), this);
+    gameLocal->RemoveEntityFromHash(name.c_str(), nameHashKey, this);
 
     delete renderView;
     renderView = nullptr;
@@ -131,6 +131,9 @@ vxEntity::~vxEntity() {
     gameLocal->UnregisterEntity(this);
     delete signals;
     signals = nullptr;
+    // Projectiles, debris and the like are spawned as others go: the next spawn fills its
+    // arguments into this storage instead of allocating and growing its own.
+    spawnArgs.GiveStorageTo(gameLocal->spawnArgs);
     // The default physics is destroyed with the members: it must not reinstall itself.
     physics = nullptr;
 }

@@ -375,6 +375,11 @@ public:
 protected:
     vxStr name;
 
+private:
+    // The name's key in the game's name hash, worked out once a name is given; 0 is the empty
+    // name's.
+    int nameHashKey = 0;
+
 public:
     vxDict spawnArgs;
     vxScriptObject scriptObject;

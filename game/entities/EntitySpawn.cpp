@@ -31,14 +31,18 @@ void LocalizeSpawnArgs(vxDict& args) {
     if (!strings) {
         return;
     }
-    for (int i = 0; i < args.GetNumKeyVals(); i++) {
-        const vxKeyValue* kv = args.GetKeyVal(i);
+    // The pairs lie in one array: it is read again only after a value is replaced.
+    const int count = args.GetNumKeyVals();
+    const vxKeyValue* pairs = args.GetKeyVal(0);
+    for (int i = 0; i < count; i++) {
+        const vxKeyValue* kv = &pairs[i];
         // The first byte first: nearly no value starts with it, and this runs for every key.
         const char* value = kv->GetValue().c_str();
         if (value[0] == '#' && strncmp(value, "#str_", 5) == 0) {
             const vxStr key = kv->GetKey();
             const vxStr text = strings->GetString(kv->GetValue().c_str());
             args.Set(key.c_str(), text.c_str());
+            pairs = args.GetKeyVal(0);
         }
     }
 }
@@ -104,6 +108,7 @@ const vxDictKey NOCLIPMODEL_KEY("noclipmodel");
 const vxDictKey MINS_KEY("mins");
 const vxDictKey MAXS_KEY("maxs");
 const vxDictKey SIZE_KEY("size");
+const vxDictKey TARGET_KEY("target");
 
 // "<class>_<classname>_<number>", the name of an entity its map leaves unnamed. Joined in place
 // while it fits, as the formatter would write it; a longer one goes through the formatter, which
@@ -153,7 +158,10 @@ int ClampSides(int sides) {
 void vxEntity::Spawn() {
     gameLocal->RegisterEntity(this);
 
-    entityDefNumber = EntityDefIndex(spawnArgs.GetString(CLASSNAME_KEY));
+    // Held while the keys stay as they are: the default name is made of it too.
+    const char* classname = spawnArgs.GetString(CLASSNAME_KEY);
+    const uint64_t classnameRead = spawnArgs.ChangeCount();
+    entityDefNumber = EntityDefIndex(classname);
     LocalizeSpawnArgs(spawnArgs);
     // Most of the keys asked below are absent: their letters rule them out without lookups. A
     // change to the keys on the way makes it look every key up again.
@@ -197,7 +205,10 @@ void vxEntity::Spawn() {
     const vxKeyValue* nameKey = keys.Find(NAME_KEY);
     if (!nameKey) {
         char defaultName[1024];
-        DefaultEntityName(defaultName, ClassName(), spawnArgs.GetString(CLASSNAME_KEY), entityNumber);
+        if (spawnArgs.ChangeCount() != classnameRead) {
+            classname = spawnArgs.GetString(CLASSNAME_KEY);
+        }
+        DefaultEntityName(defaultName, ClassName(), classname, entityNumber);
         SetName(defaultName);
     } else {
         SetName(nameKey->GetValue().c_str());
@@ -214,20 +225,22 @@ void vxEntity::Spawn() {
         }
     }
 
-    if (HasTargetKeys(spawnArgs, keys)) {
-        if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
+    if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
+        if (HasTargetKeys(spawnArgs, keys)) {
             PostEventAfterMs(&EV_FindTargets, 0);
-        } else {
-            FindTargets();
         }
+    } else if (keys.MayHold(TARGET_KEY)) {
+        // The search for the target keys is the one FindTargets makes: a key that only shares
+        // their letters finds nothing there, as a guiTarget key did.
+        FindTargets();
     }
 
     health = keys.Int(HEALTH_KEY);
 
+    // Placed at the origin and axis already: the visuals follow them. No sound is referenced
+    // yet, so this updates the model alone.
     InitClipModelFromSpawnArgs(origin, axis, keys);
-    physics->SetOrigin(origin);
     RefreshVisuals();
-    SetAxis(axis);
 
     const char* modelName = keys.String(MODEL_KEY);
     if (modelName[0]) {
@@ -291,7 +304,7 @@ void vxEntity::SetName(const char* newname) {
     const bool registered =
         entityNumber >= 0 && entityNumber < MAX_GENTITIES && gameLocal->entities[entityNumber] == this;
     if (name.Length() && registered) {
-        gameLocal->RemoveEntityFromHash(name.c_str(), this);
+        gameLocal->RemoveEntityFromHash(name.c_str(), nameHashKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), nullptr);
         }
@@ -300,6 +313,7 @@ void vxEntity::SetName(const char* newname) {
     if (name.Length() > MAX_ENTITY_NAME_LENGTH) {
         CutLongName(newname);
     }
+    nameHashKey = vxGameLocal::EntityNameKey(name.c_str());
     if (!name.Length()) {
         return;
     }
@@ -307,7 +321,7 @@ void vxEntity::SetName(const char* newname) {
         gameLocal->RaiseError("Cannot name entity '%s'.  '%s' is reserved for script.", name.c_str(), name.c_str());
     }
     if (registered) {
-        gameLocal->AddEntityToHash(name.c_str(), this);
+        gameLocal->AddEntityToHash(name.c_str(), nameHashKey, this);
         if (gameLocal->program) {
             gameLocal->program->SetEntity(name.c_str(), this);
         }
@@ -374,10 +388,9 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
         }
     }
     defaultPhysicsObj.SetSelf(this);
-    defaultPhysicsObj.SetClipModel(clipModel, 1.0f);
-    defaultPhysicsObj.SetOrigin(origin);
-    defaultPhysicsObj.SetAxis(axis);
+    // In place before it is placed: the one report of its bounds files the entity where it stands.
     physics = &defaultPhysicsObj;
+    defaultPhysicsObj.PlaceClipModel(clipModel, origin, axis);
 }
 
 void vxEntity::ApplyChangeableSpawnArgs(const vxDict* source) {

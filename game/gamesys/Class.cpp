@@ -17,6 +17,10 @@ static vxHierarchy<vxClassRecord> classHierarchy;
 static vxClassRecord* typelist;
 static vxClassRecord** typesByName;  // name order
 static vxClassRecord** typesByNum;   // type-number order
+// The records by a hash of their names, open addressed: a spawn looks its class up by name, and
+// a search of the sorted names costs it a comparison per halving.
+static vxClassRecord** typesByHash;
+static unsigned int typeHashMask;
 static int numTypes;
 static bool classesInitialized;
 static int eventCallbackMemory;
@@ -145,6 +149,15 @@ void vxClassRecord::Shutdown() {
     lastChild = 0;
 }
 
+// FNV-1a over the name's bytes.
+static unsigned int ClassNameHash(const char* name) {
+    unsigned int hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++) {
+        hash = (hash ^ *c) * 16777619u;
+    }
+    return hash;
+}
+
 vxClassRecord* vxClassRecord::FindByName(const char* name) {
     if (!classesInitialized) {
         for (vxClassRecord* c = typelist; c; c = c->next) {
@@ -154,18 +167,9 @@ vxClassRecord* vxClassRecord::FindByName(const char* name) {
         }
         return nullptr;
     }
-    int min = 0;
-    int max = numTypes - 1;
-    while (min <= max) {
-        int mid = (min + max) / 2;
-        int order = strcmp(typesByName[mid]->classname, name);
-        if (order == 0) {
-            return typesByName[mid];
-        }
-        if (order > 0) {
-            max = mid - 1;
-        } else {
-            min = mid + 1;
+    for (unsigned int i = ClassNameHash(name) & typeHashMask; typesByHash[i]; i = (i + 1) & typeHashMask) {
+        if (strcmp(typesByHash[i]->classname, name) == 0) {
+            return typesByHash[i];
         }
     }
     return nullptr;
@@ -253,6 +257,20 @@ void vxClass::InitClasses() {
         typesByName[i] = c;
         typesByNum[c->typeNum] = c;
     }
+    // At most half full, so a miss ends at an empty slot within a few probes.
+    unsigned int hashSize = 1;
+    while (hashSize < 2u * static_cast<unsigned int>(numTypes)) {
+        hashSize <<= 1;
+    }
+    typesByHash = static_cast<vxClassRecord**>(ClearedAllocOrDie(static_cast<int>(hashSize * sizeof(vxClassRecord*))));
+    typeHashMask = hashSize - 1;
+    for (int n = 0; n < numTypes; n++) {
+        unsigned int slot = ClassNameHash(typesByName[n]->classname) & typeHashMask;
+        while (typesByHash[slot]) {
+            slot = (slot + 1) & typeHashMask;
+        }
+        typesByHash[slot] = typesByName[n];
+    }
 
     classesInitialized = true;
     gameLocal->Print("...%i classes, %i bytes for event callbacks\n", numTypes, eventCallbackMemory);
@@ -264,8 +282,11 @@ void vxClass::ShutdownClasses() {
     }
     Mem_Free(typesByName);
     Mem_Free(typesByNum);
+    Mem_Free(typesByHash);
     typesByName = nullptr;
     typesByNum = nullptr;
+    typesByHash = nullptr;
+    typeHashMask = 0;
     numTypes = 0;
     // The event maps went with the records: a restart counts its own, not every start's.
     eventCallbackMemory = 0;
@@ -277,8 +298,10 @@ static struct vxClassArraysAtExit {
     ~vxClassArraysAtExit() {
         Mem_Free(typesByName);
         Mem_Free(typesByNum);
+        Mem_Free(typesByHash);
         typesByName = nullptr;
         typesByNum = nullptr;
+        typesByHash = nullptr;
     }
 } classArraysAtExit;
 

@@ -251,7 +251,7 @@ bool vxPhysics_Static::IsPushable() const { return false; }
 void vxPhysics_Static::SaveState() {}
 void vxPhysics_Static::RestoreState() {}
 
-void vxPhysics_Static::SetOrigin(const vxVec3& newOrigin, int) {
+void vxPhysics_Static::TakeOrigin(const vxVec3& newOrigin) {
     vxVec3 masterOrigin;
     vxMat3 masterAxis;
     current.localOrigin = newOrigin;
@@ -261,10 +261,9 @@ void vxPhysics_Static::SetOrigin(const vxVec3& newOrigin, int) {
     } else {
         current.origin = newOrigin;
     }
-    Relink();
 }
 
-void vxPhysics_Static::SetAxis(const vxMat3& newAxis, int) {
+void vxPhysics_Static::TakeAxis(const vxMat3& newAxis) {
     vxVec3 masterOrigin;
     vxMat3 masterAxis;
     current.localAxis = newAxis;
@@ -274,6 +273,26 @@ void vxPhysics_Static::SetAxis(const vxMat3& newAxis, int) {
     } else {
         current.axis = newAxis;
     }
+}
+
+void vxPhysics_Static::SetOrigin(const vxVec3& newOrigin, int) {
+    TakeOrigin(newOrigin);
+    Relink();
+}
+
+void vxPhysics_Static::SetAxis(const vxMat3& newAxis, int) {
+    TakeAxis(newAxis);
+    Relink();
+}
+
+// The links in between would each be undone by the next, and each report refile the entity.
+void vxPhysics_Static::PlaceClipModel(vxClipModel* model, const vxVec3& newOrigin, const vxMat3& newAxis) {
+    if (clipModel && clipModel != model) {
+        delete clipModel;
+    }
+    clipModel = model;
+    TakeOrigin(newOrigin);
+    TakeAxis(newAxis);
     Relink();
 }
 

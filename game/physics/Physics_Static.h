@@ -108,6 +108,10 @@ public:
     void WriteToSnapshot(vxBitMsgDelta& msg) const override;
     void ReadFromSnapshot(vxBitMsgDelta& msg) override;
 
+    // What SetClipModel, SetOrigin and SetAxis leave one after another, with one link of the
+    // model and one report of the bounds: a spawn places its physics so.
+    void PlaceClipModel(vxClipModel* model, const vxVec3& newOrigin, const vxMat3& newAxis);
+
     bool HasMaster() const { return hasMaster; }
     bool IsOrientated() const { return isOrientated; }
     const vxStaticPlacement& GetPlacement() const { return current; }
@@ -121,6 +125,9 @@ protected:
 
 private:
     void Relink();
+    // The placement's origin or axis, through the master's when bound; nothing is linked.
+    void TakeOrigin(const vxVec3& newOrigin);
+    void TakeAxis(const vxMat3& newAxis);
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/geometry/TraceModel.h"
+#include "core/math/Angles.h"
 #include "game/entities/Entity.h"
 #include "game/movers/Target.h"
 #include "game/physics/ClipModel.h"
@@ -276,6 +277,61 @@ TEST_F(EntityIndexTest, AReportIsPassedOverOnlyWhileTheFiledBoundsAreCurrent) {
     }
     game.entityIndex.Invalidate();
     EXPECT_FALSE(game.entityIndex.FiledAsTracked(box));
+}
+
+// A spawn places its physics once, at its origin and axis: the index, the clip world and the
+// render record hold that placement as soon as the spawn returns, and nothing is left where the
+// physics stood before it was placed.
+TEST_F(EntityIndexTest, ASpawnedEntityIsFiledWhereItsSpawnPlacesIt) {
+    const vxVec3 origin(700.0f, -900.0f, 40.0f);
+    const vxMat3 axis = vxAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    static vxEntity* list[MAX_GENTITIES];
+    for (const bool boxed : {true, false}) {
+        SCOPED_TRACE(boxed ? "a box" : "a point");
+        vxDict args;
+        args.Set("classname", "index_entity");
+        args.Set("origin", "700 -900 40");
+        args.Set("angle", "90");
+        if (boxed) {
+            args.Set("mins", "-8 -8 -8");
+            args.Set("maxs", "24 8 8");
+        }
+        vxEntity* ent = nullptr;
+        ASSERT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
+        const vxPhysics* phys = ent->PhysicsObject();
+        ASSERT_NE(phys, nullptr);
+        EXPECT_TRUE(phys->GetOrigin() == origin);
+        EXPECT_TRUE(phys->GetAxis() == axis);
+        EXPECT_TRUE(ent->GetRenderEntity()->origin == origin);
+        EXPECT_TRUE(ent->GetRenderEntity()->axis == axis);
+
+        ASSERT_TRUE(game.entityIndex.IsUsable());
+        EXPECT_TRUE(game.entityIndex.FiledAsTracked(ent));
+        const vxBounds* filed = game.entityIndex.FiledBounds(ent->entityNumber);
+        ASSERT_NE(filed, nullptr);
+        EXPECT_TRUE((*filed)[0] == phys->GetAbsBounds(-1)[0] && (*filed)[1] == phys->GetAbsBounds(-1)[1]);
+        ASSERT_EQ(game.EntitiesInRadius(origin, 1.0f, list, MAX_GENTITIES), 1);
+        EXPECT_EQ(list[0], ent);
+        EXPECT_EQ(game.EntitiesInRadius(vxVec3(0, 0, 0), 1.0f, list, MAX_GENTITIES), 0);
+
+        const vxClipModel* model = phys->GetClipModel();
+        if (boxed) {
+            // Turned a quarter: the long side lies along y, 16 units longer than the other.
+            EXPECT_EQ(phys->GetNumClipModels(), 1);
+            EXPECT_TRUE(model->GetOrigin() == origin);
+            EXPECT_TRUE(model->GetAxis() == axis);
+            const vxBounds& abs = model->GetAbsBounds();
+            EXPECT_NEAR((abs[1].y - abs[0].y) - (abs[1].x - abs[0].x), 16.0f, 0.01f);
+            EXPECT_EQ(game.clip.EntitiesTouchingBounds(vxBounds(origin, origin), -1, list, MAX_GENTITIES), 1);
+            EXPECT_EQ(list[0], ent);
+            EXPECT_EQ(
+                game.clip.EntitiesTouchingBounds(vxBounds(vxVec3(0, 0, 0), vxVec3(0, 0, 0)), -1, list, MAX_GENTITIES),
+                0);
+        } else {
+            EXPECT_EQ(phys->GetNumClipModels(), 0);
+        }
+        Delete(ent);
+    }
 }
 
 TEST_F(EntityIndexTest, AnEntityOnTheListOutsideItsSlotIsStillFound) {

@@ -209,6 +209,56 @@ TEST_F(EntityTableTest, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(game.FindEntityByName("carol"), nullptr);
 }
 
+// An entity keeps its name's key: every rename, cut and removal must take out the entry it
+// made. An entry left behind is found again once its slot's entity takes the name back: an
+// exact duplicate then, which is a game error.
+TEST_F(EntityTableTest, NamesAreFreedByRenamesCutsAndRemovals) {
+    vxTableEntity* first = Register(nullptr, "Alpha");
+    first->SetName("beta");
+    EXPECT_EQ(game.FindEntityByName("alpha"), nullptr);
+    EXPECT_EQ(game.FindEntityByName("BETA"), first);
+    EXPECT_EQ(ErrorOf([&] { first->SetName("Alpha"); }), "");
+    EXPECT_EQ(game.FindEntityByName("alpha"), first);
+    first->SetName("beta");
+    vxTableEntity* second = Register(nullptr, "Alpha");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(game.FindEntityByName("Alpha"), second);
+    second->SetName("");
+    EXPECT_EQ(game.FindEntityByName("alpha"), nullptr);
+    EXPECT_EQ(ErrorOf([&] { second->SetName("Alpha"); }), "");
+    EXPECT_EQ(game.FindEntityByName("alpha"), second);
+
+    // A name past the limit is entered cut; the cut name is what removal takes out, and the
+    // slot's next entity may take it.
+    const std::string longName(MAX_ENTITY_NAME_LENGTH + 12, 'q');
+    const std::string cut = longName.substr(0, MAX_ENTITY_NAME_LENGTH);
+    vxTableEntity* third = Register(nullptr, longName.c_str());
+    EXPECT_EQ(third->Name(), cut);
+    EXPECT_EQ(game.FindEntityByName(cut.c_str()), third);
+    const int thirdSlot = third->entityNumber;
+    delete third;
+    EXPECT_EQ(game.FindEntityByName(cut.c_str()), nullptr);
+    vxTableEntity* fourth = Register();
+    EXPECT_EQ(fourth->entityNumber, thirdSlot);
+    EXPECT_EQ(ErrorOf([&] { fourth->SetName(cut.c_str()); }), "");
+    EXPECT_EQ(game.FindEntityByName(cut.c_str()), fourth);
+
+    // The same for a removal: the slot's next entity takes the name.
+    const int firstSlot = first->entityNumber;
+    delete first;
+    EXPECT_EQ(game.FindEntityByName("beta"), nullptr);
+    vxTableEntity* fifth = Register();
+    EXPECT_EQ(fifth->entityNumber, firstSlot);
+    EXPECT_EQ(ErrorOf([&] { fifth->SetName("beta"); }), "");
+    EXPECT_EQ(game.FindEntityByName("BETA"), fifth);
+    delete second;
+    delete fourth;
+    delete fifth;
+    for (const char* name : {"alpha", "beta", cut.c_str()}) {
+        EXPECT_EQ(game.FindEntityByName(name), nullptr) << name;
+    }
+}
+
 TEST_F(EntityTableTest, TargetsFollowTheDictionaryAndSkipUnknownNames) {
     vxTableEntity* a = Register(nullptr, "a");
     vxTableEntity* b = Register(nullptr, "b");

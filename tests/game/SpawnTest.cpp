@@ -81,6 +81,58 @@ TEST_F(SpawnTest, AClassSpawnMergesTheDefinitionAndRegisters) {
     EXPECT_TRUE(game.warnings.empty());
 }
 
+static std::vector<std::string> Pairs(const vxDict& dict) {
+    std::vector<std::string> pairs;
+    for (int i = 0; i < dict.GetNumKeyVals(); i++) {
+        pairs.push_back(std::string(dict.GetKeyVal(i)->GetKey().c_str()) + "=" + dict.GetKeyVal(i)->GetValue().c_str());
+    }
+    return pairs;
+}
+
+// An entity's storage goes to the next spawn when it is removed: each spawn's entity holds its
+// own keys, then the definition's missing ones, in that order, and the game's spawn arguments
+// are left empty, from spawns into fresh storage, reused storage and after a grown table.
+TEST_F(SpawnTest, EachSpawnHoldsItsKeysThenTheDefinitionsInOrder) {
+    vxDict big;
+    big.Set("spawnclass", "vxScriptTestEntity");
+    for (int i = 0; i < 200; i++) {
+        big.Set(("k" + std::to_string(i)).c_str(), "v");
+    }
+    game.defs["big"] = big;
+    const vxDict args = Dict({{"classname", "box"}, {"Name", "crate"}, {"health", "5"}, {"zeta", "z"}});
+    const std::vector<std::string> expected = {
+        "classname=box", "Name=crate", "health=5", "zeta=z", "spawnclass=vxScriptTestEntity", "mass=5"};
+    for (const char* before : {"", "box", "box", "big"}) {
+        SCOPED_TRACE(before);
+        if (before[0]) {
+            vxEntity* gone = nullptr;
+            ASSERT_TRUE(Spawn(Dict({{"classname", before}}), &gone));
+            EXPECT_EQ(game.spawnArgs.GetNumKeyVals(), 0);
+            delete gone;
+            EXPECT_EQ(game.spawnArgs.GetNumKeyVals(), 0);
+            EXPECT_EQ(game.spawnArgs.FindKey("classname"), nullptr);
+        }
+        vxEntity* ent = nullptr;
+        ASSERT_TRUE(Spawn(args, &ent));
+        EXPECT_EQ(Pairs(ent->spawnArgs), expected);
+        EXPECT_STREQ(ent->spawnArgs.GetString("NAME"), "crate");
+        EXPECT_STREQ(ent->spawnArgs.GetString("MASS"), "5");
+        EXPECT_EQ(ent->spawnArgs.FindKey("k0"), nullptr);
+        EXPECT_EQ(game.spawnArgs.GetNumKeyVals(), 0);
+        EXPECT_EQ(game.FindEntityByName("crate"), ent);
+        delete ent;
+    }
+    // The game's own spawn arguments spawned from, as a caller may hand them.
+    game.spawnArgs.Set("classname", "box");
+    game.spawnArgs.Set("label", "own");
+    vxEntity* own = nullptr;
+    ASSERT_TRUE(Spawn(game.spawnArgs, &own));
+    EXPECT_EQ(Pairs(own->spawnArgs),
+              (std::vector<std::string>{"classname=box", "label=own", "spawnclass=vxScriptTestEntity", "health=100",
+                                        "mass=5"}));
+    EXPECT_TRUE(game.warnings.empty());
+}
+
 // A spawn that raises deletes its half-built entity, unless the error has ended the map, which
 // deletes it with the others: a script's spawn of a figure whose file is bad ends the map so.
 TEST_F(SpawnTest, ASpawnThatRaisesDeletesItsEntityOnce) {

@@ -383,6 +383,63 @@ TEST_F(Dict, TransferHandsOverTheTablesAndLeavesTheSourceReusable) {
     }
 }
 
+// A dictionary let go hands its storage to an empty one that has none: the pairs are released,
+// the spare takes the tables and fills them like its own. Anything else keeps what it has.
+TEST_F(Dict, StorageGoesToAnEmptySpareWithoutStorage) {
+    for (int count : {3, 26}) {
+        SCOPED_TRACE(count);
+        const int keys = vxDict::keyPool.Num();
+        vxDict source;
+        for (int i = 0; i < count; i++) {
+            source.Set(("given" + std::to_string(i)).c_str(), "givenValue");
+        }
+        const size_t tables =
+            source.Allocated() - static_cast<size_t>(count) * (sizeof(vxKeyValue) + 2 * sizeof(vxPoolStr));
+        vxDict spare;
+        const size_t bare = spare.Allocated();
+        const uint64_t before = spare.ChangeCount();
+        ASSERT_TRUE(source.GiveStorageTo(spare));
+        EXPECT_EQ(source.GetNumKeyVals(), 0);
+        EXPECT_EQ(source.FindKey("given0"), nullptr);
+        EXPECT_EQ(vxDict::keyPool.Num(), keys);
+        EXPECT_EQ(vxDict::valuePool.FindRecent("givenValue", 10), nullptr);
+        EXPECT_EQ(source.Allocated(), bare);
+        EXPECT_EQ(spare.GetNumKeyVals(), 0);
+        EXPECT_EQ(spare.FindKey("given0"), nullptr);
+        EXPECT_EQ(spare.Allocated(), tables);
+        EXPECT_NE(spare.ChangeCount(), before);
+        for (int i = 0; i < 30; i++) {
+            spare.Set(("Next" + std::to_string(i)).c_str(), ("n" + std::to_string(i)).c_str());
+        }
+        for (int i = 0; i < 30; i++) {
+            const std::string key = "NEXT" + std::to_string(i);
+            ASSERT_EQ(spare.FindKeyIndex(key.c_str()), i) << key;
+        }
+        EXPECT_EQ(spare.FindKey("given0"), nullptr);
+        source.Set("again", "x");
+        EXPECT_EQ(Keys(source), (std::vector<std::string>{"again"}));
+    }
+
+    vxDict holder;
+    holder.Set("kept", "keptValue");
+    vxDict spare;
+    spare.Set("held", "x");
+    EXPECT_FALSE(holder.GiveStorageTo(spare)) << "a spare with pairs";
+    spare.Clear();
+    EXPECT_FALSE(holder.GiveStorageTo(spare)) << "a spare with storage";
+    EXPECT_FALSE(holder.GiveStorageTo(holder)) << "itself";
+    EXPECT_STREQ(holder.GetString("kept"), "keptValue");
+    vxDict grown;
+    for (int i = 0; i < 300; i++) {
+        grown.Set(("g" + std::to_string(i)).c_str(), "x");
+    }
+    vxDict fresh;
+    EXPECT_FALSE(grown.GiveStorageTo(fresh)) << "a grown table";
+    EXPECT_EQ(grown.GetNumKeyVals(), 300);
+    EXPECT_EQ(grown.FindKeyIndex("G299"), 299);
+    EXPECT_TRUE(holder.GiveStorageTo(fresh));
+}
+
 // Destroying a dictionary releases each pair's strings once: a text it alone held goes from
 // the pool, a shared one keeps its other holders.
 TEST_F(Dict, DestroyingReleasesEachPairOnce) {

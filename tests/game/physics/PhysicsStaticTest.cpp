@@ -212,6 +212,60 @@ TEST_F(PhysicsStaticTest, SetAxisWhileBoundWithoutOrientationSetsTheWorldAxis) {
     EXPECT_NEAR(physics.GetPlacement().localOrigin.z, 5.0f, 1e-5f);
 }
 
+// A spawn's one-step placement leaves what the three steps leave, bound to a master or not.
+TEST_F(PhysicsStaticTest, PlacingAClipModelEqualsSettingModelOriginAndAxis) {
+    struct binding_t {
+        const char* what;
+        bool bound;
+        bool orientated;
+    };
+    const binding_t bindings[] = {{"unbound", false, false}, {"bound", true, false}, {"bound, orientated", true, true}};
+    const vxVec3 origin(30, -20, 50);
+    const vxMat3 axis = vxAngles(10, 30, 0).ToMat3();
+    for (const binding_t& b : bindings) {
+        SCOPED_TRACE(b.what);
+        ent->bound = b.bound;
+        ent->masterOrigin = vxVec3(100, 0, 0);
+        ent->masterAxis = vxAngles(0, 90, 0).ToMat3();
+        vxPhysics_Static stepped;
+        stepped.SetSelf(ent);
+        vxPhysics_Static placed;
+        placed.SetSelf(ent);
+        if (b.bound) {
+            stepped.SetMaster(ent, b.orientated);
+            placed.SetMaster(ent, b.orientated);
+        }
+        stepped.SetClipModel(NewBox(4), 1.0f);
+        stepped.SetOrigin(origin);
+        stepped.SetAxis(axis);
+        // The model placed before is replaced and deleted, as SetClipModel does.
+        vxClipModel* old = NewBox(2);
+        placed.SetClipModel(old, 1.0f);
+        const int oldIndex = old->GetTraceModelIndex();
+        vxClipModel* box = NewBox(4);
+        placed.PlaceClipModel(box, origin, axis);
+        EXPECT_EQ(vxClipModel::TraceModelRefCount(oldIndex), 0);
+        EXPECT_EQ(placed.GetClipModel(), box);
+
+        const vxStaticPlacement& want = stepped.GetPlacement();
+        const vxStaticPlacement& got = placed.GetPlacement();
+        EXPECT_EQ(memcmp(&got.origin, &want.origin, sizeof(want.origin)), 0);
+        EXPECT_EQ(memcmp(&got.axis, &want.axis, sizeof(want.axis)), 0);
+        EXPECT_EQ(memcmp(&got.localOrigin, &want.localOrigin, sizeof(want.localOrigin)), 0);
+        EXPECT_EQ(memcmp(&got.localAxis, &want.localAxis, sizeof(want.localAxis)), 0);
+        EXPECT_TRUE(box->IsLinked());
+        EXPECT_EQ(box->GetEntity(), ent);
+        EXPECT_EQ(box->GetOrigin(), stepped.GetClipModel()->GetOrigin());
+        EXPECT_EQ(box->GetAxis(), stepped.GetClipModel()->GetAxis());
+        EXPECT_EQ(box->GetAbsBounds(), stepped.GetClipModel()->GetAbsBounds());
+        if (b.bound) {
+            // The origin is the master's frame's: not where it was asked to be.
+            EXPECT_FALSE(got.origin == origin);
+        }
+        ent->bound = false;
+    }
+}
+
 TEST_F(PhysicsStaticTest, RotateTurnsAboutTheRotationOrigin) {
     physics.SetOrigin(vxVec3(10, 5, 0));
     const vxRotation turn(vxVec3(0, 5, 0), vxVec3(0, 0, 1), 90);
