@@ -279,6 +279,10 @@ int vxWinding::Split(const vxPlane& plane, float epsilon, vxWinding** front, vxW
     }
     const int frontPoints = counts[PLANESIDE_FRONT] + counts[PLANESIDE_ON] + crossings;
     const int backPoints = counts[PLANESIDE_BACK] + counts[PLANESIDE_ON] + crossings;
+    // More than a convex winding can gain: the winding is bent.
+    if (frontPoints > numPoints + CLASSIFY_EXTRA || backPoints > numPoints + CLASSIFY_EXTRA) {
+        vxLib::FatalError("vxWinding::Split: points exceeded estimate.");
+    }
     vxWinding* f = new vxWinding(frontPoints);
     vxWinding* b = new vxWinding(backPoints);
     auto append = [&](vxWinding* w, const vxVec5& v) {
