@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/geometry/TraceModel.h"
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
 #include "core/math/Angles.h"
 #include "game/entities/Entity.h"
 #include "game/movers/Target.h"
@@ -389,6 +391,36 @@ TEST_F(EntityIndexTest, OriginQuestionsAnswerAsTheListWalkOfOrigins) {
         game.firstFreeEntityIndex = MAX_CLIENTS;
     }
     EXPECT_GT(nonEmpty, 150);
+}
+
+// A client's point entity moves by the snapshot it reads, without a link: the index hears of it
+// all the same, and both questions find it where the snapshot put it.
+TEST_F(EntityIndexTest, APointMovedByASnapshotIsFiledWhereTheSnapshotPutsIt) {
+    vxEntity* point = SpawnOne(KIND_POINT);
+    point->PlaceAt(vxVec3(-1000, -1000, 0));
+    const vxVec3 to(900, 700, 30);
+    vxPhysics_Static sender;
+    sender.SetOrigin(to);
+    byte buffer[256] = {};
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.BeginWriting();
+    vxBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &msg);
+    sender.WriteToSnapshot(writer);
+    msg.BeginReading();
+    vxBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &msg);
+    point->PhysicsObject()->ReadFromSnapshot(reader);
+    ASSERT_TRUE(point->PhysicsObject()->GetOrigin(0) == to);
+
+    static vxEntity* list[MAX_GENTITIES];
+    const vxBounds box(to - vxVec3(1, 1, 1), to + vxVec3(1, 1, 1));
+    ASSERT_EQ(game.EntitiesWithOriginIn(box, list), 1);
+    EXPECT_EQ(list[0], point);
+    ASSERT_EQ(game.EntitiesInRadius(to, 1.0f, list, MAX_GENTITIES), 1);
+    EXPECT_EQ(list[0], point);
+    EXPECT_EQ(game.EntitiesInRadius(vxVec3(-1000, -1000, 0), 1.0f, list, MAX_GENTITIES), 0);
 }
 
 // A report is passed over only while the filed bounds are the physics' own to the bit: a link
