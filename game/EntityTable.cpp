@@ -33,7 +33,7 @@ bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
     return true;
 }
 
-// The radius question's test: the entity's whole physics bounds against the box.
+// The origin question's test: the entity's physics origin in the box, edges included.
 bool OriginInside(const vxEntity* ent, const vxBounds& box) {
     if (!ent->PhysicsObject()) {
         return false;
@@ -43,6 +43,7 @@ bool OriginInside(const vxEntity* ent, const vxBounds& box) {
            p.z <= box[1].z;
 }
 
+// The radius question's test: the entity's whole physics bounds against the box.
 bool PhysicsTouch(const vxEntity* ent, const vxBounds& box) {
     return ent->PhysicsObject() && BoundsTouch(ent->PhysicsObject()->GetAbsBounds(-1), box);
 }
