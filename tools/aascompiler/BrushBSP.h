@@ -189,6 +189,10 @@ private:
 
     void DeleteTree();
     static leafShape_t ShapeOf(const vxBrushBSPTreeNode* leaf);
+    // The shape of the union from the two leaves' shapes, false when it must be made again.
+    static bool MergedShape(const vxBrushBSPTreeNode* a, const leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
+                            const leafShape_t& shapeOfB, const std::vector<vxBrushBSPPortal*>& between,
+                            leafShape_t& merged);
     // The kept shape while KeepLeafBounds is on, else one made in scratch.
     const leafShape_t& LeafShape(const vxBrushBSPTreeNode* leaf, leafShape_t& scratch);
 

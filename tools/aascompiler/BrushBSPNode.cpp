@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/Winding.h"
@@ -446,6 +447,72 @@ vxBrushBSP::leafShape_t vxBrushBSP::ShapeOf(const vxBrushBSPTreeNode* leaf) {
     return shape;
 }
 
+bool vxBrushBSP::MergedShape(const vxBrushBSPTreeNode* a, const leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
+                             const leafShape_t& shapeOfB, const std::vector<vxBrushBSPPortal*>& between,
+                             leafShape_t& merged) {
+    // Each extreme of the union is one of the two leaves'; when the portal holding it goes with
+    // the portals between them, the box is made again from the portals left.
+    std::unordered_set<const vxBrushBSPPortal*> removed(between.begin(), between.end());
+    merged.bounds.Clear();
+    for (int side = 0; side < 2; side++) {
+        for (int i = 0; i < 3; i++) {
+            const vxBrushBSPPortal* fromA = shapeOfA.extremes[side][i];
+            const vxBrushBSPPortal* fromB = shapeOfB.extremes[side][i];
+            const float valueA = shapeOfA.bounds[side][i];
+            const float valueB = shapeOfB.bounds[side][i];
+            const vxBrushBSPPortal* best = fromA;
+            float value = valueA;
+            if (!fromA || (fromB && (side == 0 ? valueB < valueA : valueB > valueA))) {
+                best = fromB;
+                value = valueB;
+            } else if (fromB && valueB == valueA && removed.count(fromA)) {
+                best = fromB;
+            }
+            if (best && removed.count(best)) {
+                return false;
+            }
+            merged.extremes[side][i] = best;
+            if (best) {
+                merged.bounds[side][i] = value;
+            }
+        }
+    }
+    merged.portals = shapeOfA.portals + shapeOfB.portals - 2 * static_cast<int>(between.size());
+    std::unordered_map<vxPlane, size_t, planeKeyHash_t, planeKeyEqual_t> index;
+    merged.planes = shapeOfA.planes;
+    for (size_t k = 0; k < merged.planes.size(); k++) {
+        index.emplace(merged.planes[k].facing, k);
+    }
+    for (const leafPlane_t& plane : shapeOfB.planes) {
+        auto it = index.find(plane.facing);
+        if (it == index.end()) {
+            index.emplace(plane.facing, merged.planes.size());
+            merged.planes.push_back(plane);
+        } else {
+            merged.planes[it->second].portals += plane.portals;
+        }
+    }
+    // The absorbed leaf's portals keep their sides, so their planes face the same way.
+    for (const vxBrushBSPPortal* p : between) {
+        for (const vxPlane& facing : {FacingPlane(p, a), FacingPlane(p, b)}) {
+            auto it = index.find(facing);
+            if (it == index.end()) {
+                return false;
+            }
+            merged.planes[it->second].portals--;
+        }
+    }
+    std::vector<leafPlane_t> kept;
+    kept.reserve(merged.planes.size());
+    for (const leafPlane_t& plane : merged.planes) {
+        if (plane.portals > 0) {
+            kept.push_back(plane);
+        }
+    }
+    merged.planes.swap(kept);
+    return true;
+}
+
 const vxBrushBSP::leafShape_t& vxBrushBSP::LeafShape(const vxBrushBSPTreeNode* leaf, leafShape_t& scratch) {
     if (!keepLeafBounds) {
         scratch = ShapeOf(leaf);
@@ -484,20 +551,26 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
         }
         return false;
     }
-    for (vxBrushBSPPortal* p = leafA->portals; p;) {
-        const int s = p->SideOf(leafA);
-        vxBrushBSPPortal* following = p->next[s];
-        if (p->nodes[!s] == leafB) {
-            p->RemoveFromNode(leafA);
-            p->RemoveFromNode(leafB);
-            // Kept unlinked to the stage's end: a remembered miss may still name it.
-            if (keepLeafBounds) {
-                deadPortals.push_back(p);
-            } else {
-                delete p;
-            }
+    // The portals between the two, found from the leaf with fewer.
+    std::vector<vxBrushBSPPortal*> between;
+    vxBrushBSPTreeNode* walked = shapeA.portals <= shapeB.portals ? leafA : leafB;
+    vxBrushBSPTreeNode* across = walked == leafA ? leafB : leafA;
+    for (vxBrushBSPPortal* p = walked->portals; p; p = p->next[p->SideOf(walked)]) {
+        if (p->nodes[!p->SideOf(walked)] == across) {
+            between.push_back(p);
         }
-        p = following;
+    }
+    leafShape_t merged;
+    const bool mergedKnown = keepLeafBounds && MergedShape(leafA, shapeA, leafB, shapeB, between, merged);
+    for (vxBrushBSPPortal* p : between) {
+        p->RemoveFromNode(leafA);
+        p->RemoveFromNode(leafB);
+        // Kept unlinked to the stage's end: a remembered miss may still name it.
+        if (keepLeafBounds) {
+            deadPortals.push_back(p);
+        } else {
+            delete p;
+        }
     }
     lastMovedPortals = 0;
     while (leafB->portals) {
@@ -519,6 +592,9 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
         leafShapes.erase(leafB);
         leafShapes.erase(leafA);
         mergeMisses.erase(leafB);
+        if (mergedKnown) {
+            leafShapes.emplace(leafA, std::move(merged));
+        }
     }
     const vxBounds bounds = LeafShape(leafA, scratchA).bounds;
     ReplaceLeaf_r(root, bounds, leafB, leafA);
