@@ -347,6 +347,13 @@ bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSP::leafShape_t
     const vxBounds& boxOfB = shapeOfB.bounds;
     for (const vxBrushBSP::leafPlane_t& plane : shapeOfA.planes) {
         const vxPlane& facing = plane.facing;
+        float nearest = facing.d;
+        for (int i = 0; i < 3; i++) {
+            nearest += facing[i] * (facing[i] > 0.0f ? boxOfB[0][i] : boxOfB[1][i]);
+        }
+        if (nearest >= -0.1f + CONVEX_BOX_MARGIN) {
+            continue;
+        }
         int intoB = 0;
         for (const vxBrushBSP::leafPlane_t& known : between) {
             if (SamePlane(known.facing, facing)) {
@@ -354,13 +361,6 @@ bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSP::leafShape_t
             }
         }
         if (intoB == plane.portals) {
-            continue;
-        }
-        float nearest = facing.d;
-        for (int i = 0; i < 3; i++) {
-            nearest += facing[i] * (facing[i] > 0.0f ? boxOfB[0][i] : boxOfB[1][i]);
-        }
-        if (nearest >= -0.1f + CONVEX_BOX_MARGIN) {
             continue;
         }
         const vxBrushBSPPortal* behind = nullptr;
