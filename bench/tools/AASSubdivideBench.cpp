@@ -1,5 +1,6 @@
 // The AAS compiler's portal merging on the tree of a rooms grid beside CGAL's 2D convex hull of
-// the same coplanar portal groups, and the growth of the ledge subdivision with terraces.
+// the same coplanar portal groups, the growth of the ledge subdivision with terraces, and the
+// growth of the leaf merge with the size of an empty hall.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -163,5 +164,43 @@ void BM_LedgeSubdivision_ours(benchmark::State& state) {
     state.counters["ledges"] = ledges;
 }
 BENCHMARK(BM_LedgeSubdivision_ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// An empty hall of side x side x 16 cells of the 512-unit grid inside walls 256 thick: its open
+// leaves all merge into one floor leaf and one gap leaf above it, the merged leaf growing to
+// thousands of portals.
+vxBoxMap EmptyHall(int side) {
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(side * 512.0f, side * 512.0f, 16 * 512.0f), 256.0f,
+                "textures/two_rooms/wall");
+    return map;
+}
+
+void BM_MergeLeafNodesHall_ours(benchmark::State& state) {
+    const vxBoxMap map = EmptyHall(static_cast<int>(state.range(0)));
+    vxAASSettings settings;
+    settings.SetGravity(vxVec3(0, 0, -1066));
+    settings.boundingBoxes[0] = MOVER_BOX;
+    int merged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<vxBrushBSP> bsp = TreeOf(map);
+        vxAASBuild build;
+        build.typeSettings = &settings;
+        build.GravitationalSubdivision(*bsp);
+        bsp->MergePortals(AREACONTENTS_IMPASSABLE);
+        bsp->MeltPortals(AREACONTENTS_IMPASSABLE);
+        testCommon.Reset();
+        state.ResumeTiming();
+        build.MergeLeafNodes(*bsp);
+        merged = build.numMergedLeafNodes;
+        state.PauseTiming();
+        bsp.reset();
+        testCommon.Reset();
+        state.ResumeTiming();
+    }
+    state.counters["merged"] = merged;
+}
+// 8 and 25 cells a side: about ten times the leaves.
+BENCHMARK(BM_MergeLeafNodesHall_ours)->Arg(8)->Arg(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,7 @@ vxAASBuild::vxAASBuild()
       numLedgeSubdivisions(0),
       ledgeList(16),
       ledgeMap(nullptr),
+      leafGapTargetsKnown(false),
       compileMap(nullptr),
       compileBSP(nullptr),
       vertexHash(nullptr),

@@ -4,6 +4,8 @@
 #ifndef VX_TOOLS_AASCOMPILER_AASBUILD_H
 #define VX_TOOLS_AASCOMPILER_AASBUILD_H
 
+#include <unordered_map>
+
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Matrix.h"
@@ -124,6 +126,19 @@ public:
     vxBrushMapWriter* ledgeMap;
 
 private:
+    // Of the leaf being merged: per neighbour, its gap portals and how many of them lead into the
+    // leaf, kept up as the leaf absorbs others.
+    struct gapCount_t {
+        int all;
+        int intoLeaf;
+    };
+    std::unordered_map<const vxBrushBSPTreeNode*, gapCount_t> neighbourGaps;
+    bool AllGapPortalsOfNeighbourLeadTo(const vxBrushBSPTreeNode* neighbour, const vxBrushBSPTreeNode* leaf);
+    // Of the leaf being merged: how many of its gap portals lead into each leaf.
+    std::unordered_map<const vxBrushBSPTreeNode*, int> leafGapTargets;
+    bool leafGapTargetsKnown;
+    bool AllGapPortalsOfLeafLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other);
+    void CountMovedGapPortals(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* absorbed, int moved);
     // Every child is opaque, an area, or a later node.
     bool ProcNodesValid(const char* fileName) const;
     void ReleaseCompile();

@@ -7,6 +7,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
@@ -102,9 +103,35 @@ public:
     void MeltPortals(int skipContents);
 
     // Leaf merging.
+    // What a merge test needs of a leaf: the box of its portal points with a portal holding each
+    // extreme ([0] the least, [1] the greatest per axis), and its distinct facing planes, each
+    // with the number of its portals on it.
+    struct leafPlane_t {
+        vxPlane facing;
+        int portals;
+    };
+    struct leafShape_t {
+        vxBounds bounds;
+        const vxBrushBSPPortal* extremes[2][3];
+        int portals;
+        std::vector<leafPlane_t> planes;
+    };
+    // Why a leaf kept could not absorb another: a plane of planeLeaf's portal planeOf that the
+    // point of the other leaf's portal pointOf lies behind.
+    struct mergeMiss_t {
+        const vxBrushBSPTreeNode* kept;
+        const vxBrushBSPPortal* planeOf;
+        const vxBrushBSPTreeNode* planeLeaf;
+        const vxBrushBSPPortal* pointOf;
+        int point;
+    };
     bool MergeLeafPair(vxBrushBSPPortal* portal, int side);
+    // The absorbed leaf's portals a merge moved: the first ones of the kept leaf's list.
+    int lastMovedPortals;
     // While on, the box of each leaf's portal points is kept from one merge test to the next;
-    // only MergeLeafPair may change portals meanwhile. Off forgets them.
+    // only MergeLeafPair may change portals meanwhile, and the portals it removes stay allocated
+    // (unlinked) so that the last failed test of two leaves can be checked again cheaply. Off
+    // forgets them and frees those portals.
     void KeepLeafBounds(bool keep);
     void ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
                        vxBrushBSPTreeNode* newLeaf);
@@ -161,7 +188,13 @@ private:
     void CollectVertices_r(vxBrushBSPTreeNode* node, int skipContents, const vxBounds& box, vxMeltVertexSet& vertices);
 
     void DeleteTree();
-    vxBounds LeafPointBounds(const vxBrushBSPTreeNode* leaf);
+    static leafShape_t ShapeOf(const vxBrushBSPTreeNode* leaf);
+    // The shape of the union from the two leaves' shapes, false when it must be made again.
+    static bool MergedShape(const vxBrushBSPTreeNode* a, const leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
+                            const leafShape_t& shapeOfB, const std::vector<vxBrushBSPPortal*>& between,
+                            leafShape_t& merged);
+    // The kept shape while KeepLeafBounds is on, else one made in scratch.
+    const leafShape_t& LeafShape(const vxBrushBSPTreeNode* leaf, leafShape_t& scratch);
 
     std::unordered_set<const vxBrushBSPTreeNode*> handledLeaves;  // of one portal merge
     bool keepLeafBounds;
@@ -172,7 +205,10 @@ private:
         long long most;
         int mergeContents;
     } gridCells;
-    std::unordered_map<const vxBrushBSPTreeNode*, vxBounds> leafBounds;
+    std::unordered_map<const vxBrushBSPTreeNode*, leafShape_t> leafShapes;
+    // By the leaf that could not be absorbed.
+    std::unordered_map<const vxBrushBSPTreeNode*, mergeMiss_t> mergeMisses;
+    std::vector<vxBrushBSPPortal*> deadPortals;
 };
 
 #endif

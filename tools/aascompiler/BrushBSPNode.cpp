@@ -2,6 +2,10 @@
 // splitting portals, splitting a leaf in place, the side of a plane a leaf lies on, clearing
 // flags over regions, and the two tree edits of leaf merging.
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
@@ -247,15 +251,102 @@ namespace {
 // at each point: room for the rounding of a distance far from the origin.
 const float CONVEX_BOX_MARGIN = 0.05f;
 
-// Every point of b's portals away from a lies at most 0.1 outside a's other portal planes.
-// A plane that a box round all of b's points lies in front of passes them: only the planes the
-// box reaches behind are checked point by point.
-bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b, const vxBounds& boxOfB) {
-    for (const vxBrushBSPPortal* p = a->portals; p; p = p->next[p->SideOf(a)]) {
-        if (p->nodes[!p->SideOf(a)] == b) {
+bool SamePlane(const vxPlane& x, const vxPlane& y) { return std::memcmp(&x, &y, sizeof(vxPlane)) == 0; }
+
+struct planeKeyHash_t {
+    size_t operator()(const vxPlane& p) const {
+        unsigned int bits[4];
+        std::memcpy(bits, &p, sizeof(bits));
+        size_t h = 0;
+        for (unsigned int b : bits) {
+            h = h * 1000003u ^ b;
+        }
+        return h;
+    }
+};
+
+struct planeKeyEqual_t {
+    bool operator()(const vxPlane& x, const vxPlane& y) const { return SamePlane(x, y); }
+};
+
+vxPlane FacingPlane(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* leaf) {
+    return p->nodes[1] == leaf ? -p->plane : p->plane;
+}
+
+// The only non-zero component of an axial plane, or -1.
+int AxisOf(const vxPlane& plane) {
+    for (int i = 0; i < 3; i++) {
+        if (std::fabs(plane[i]) == 1.0f && plane[(i + 1) % 3] == 0.0f && plane[(i + 2) % 3] == 0.0f) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The first point of b's portals away from a that lies more than 0.1 behind the plane.
+bool FindPointBehind(const vxBrushBSPTreeNode* b, const vxBrushBSPTreeNode* a, const vxPlane& facing,
+                     const vxBrushBSPPortal*& portal, int& point) {
+    for (const vxBrushBSPPortal* q = b->portals; q; q = q->next[q->SideOf(b)]) {
+        if (q->nodes[!q->SideOf(b)] == a) {
             continue;
         }
-        const vxPlane facing = p->nodes[1] == a ? -p->plane : p->plane;
+        for (int k = 0; k < q->winding->GetNumPoints(); k++) {
+            const vxVec5& v = (*q->winding)[k];
+            if (facing.Distance(vxVec3(v.x, v.y, v.z)) < -0.1f) {
+                portal = q;
+                point = k;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int PointBehind(const vxBrushBSPPortal* q, const vxPlane& facing) {
+    for (int k = 0; k < q->winding->GetNumPoints(); k++) {
+        const vxVec5& v = (*q->winding)[k];
+        if (facing.Distance(vxVec3(v.x, v.y, v.z)) < -0.1f) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+bool Holds(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* leaf) {
+    return p->nodes[0] == leaf || p->nodes[1] == leaf;
+}
+
+// Every point of b's portals away from a lies at most 0.1 outside a's other portal planes.
+// A plane that a box round all of b's points lies in front of passes them: only the planes the
+// box reaches behind are checked. Each distinct plane is tested once, and an axial plane is
+// settled by the extreme point of b's box, whose distance is the box's own.
+bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSP::leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
+                      const vxBrushBSP::leafShape_t& shapeOfB, vxBrushBSP::mergeMiss_t& miss) {
+    // The planes of a's portals into b, with their counts: a plane only they lie on is no limit.
+    std::vector<vxBrushBSP::leafPlane_t> between;
+    const bool walkA = shapeOfA.portals <= shapeOfB.portals;
+    const vxBrushBSPTreeNode* walked = walkA ? a : b;
+    const vxBrushBSPTreeNode* across = walkA ? b : a;
+    for (const vxBrushBSPPortal* p = walked->portals; p; p = p->next[p->SideOf(walked)]) {
+        if (p->nodes[!p->SideOf(walked)] != across) {
+            continue;
+        }
+        const vxPlane facing = FacingPlane(p, a);
+        bool found = false;
+        for (vxBrushBSP::leafPlane_t& known : between) {
+            if (SamePlane(known.facing, facing)) {
+                known.portals++;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            between.push_back({facing, 1});
+        }
+    }
+    const vxBounds& boxOfB = shapeOfB.bounds;
+    for (const vxBrushBSP::leafPlane_t& plane : shapeOfA.planes) {
+        const vxPlane& facing = plane.facing;
         float nearest = facing.d;
         for (int i = 0; i < 3; i++) {
             nearest += facing[i] * (facing[i] > 0.0f ? boxOfB[0][i] : boxOfB[1][i]);
@@ -263,52 +354,227 @@ bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b, 
         if (nearest >= -0.1f + CONVEX_BOX_MARGIN) {
             continue;
         }
-        for (const vxBrushBSPPortal* q = b->portals; q; q = q->next[q->SideOf(b)]) {
-            if (q->nodes[!q->SideOf(b)] == a) {
-                continue;
-            }
-            for (int k = 0; k < q->winding->GetNumPoints(); k++) {
-                const vxVec5& v = (*q->winding)[k];
-                if (facing.Distance(vxVec3(v.x, v.y, v.z)) < -0.1f) {
-                    return false;
-                }
+        int intoB = 0;
+        for (const vxBrushBSP::leafPlane_t& known : between) {
+            if (SamePlane(known.facing, facing)) {
+                intoB = known.portals;
             }
         }
+        if (intoB == plane.portals) {
+            continue;
+        }
+        const vxBrushBSPPortal* behind = nullptr;
+        int point = -1;
+        const int axis = AxisOf(facing);
+        if (axis >= 0) {
+            if (nearest >= -0.1f) {
+                continue;
+            }
+            const vxBrushBSPPortal* extreme = shapeOfB.extremes[facing[axis] > 0.0f ? 0 : 1][axis];
+            if (extreme && extreme->nodes[!extreme->SideOf(b)] != a) {
+                behind = extreme;
+                point = PointBehind(extreme, facing);
+            }
+        }
+        if (point < 0 && !FindPointBehind(b, a, facing, behind, point)) {
+            continue;
+        }
+        // A portal of a on the plane that does not lead into b carries it.
+        for (const vxBrushBSPPortal* p = a->portals; p; p = p->next[p->SideOf(a)]) {
+            if (p->nodes[!p->SideOf(a)] != b && SamePlane(FacingPlane(p, a), facing)) {
+                miss.planeOf = p;
+                break;
+            }
+        }
+        miss.planeLeaf = a;
+        miss.pointOf = behind;
+        miss.point = point;
+        return false;
     }
     return true;
 }
 
-vxBounds PortalPointBounds(const vxBrushBSPTreeNode* leaf) {
-    vxBounds bounds;
-    bounds.Clear();
-    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
-        vxBounds b;
-        p->winding->GetBounds(b);
-        bounds.AddBounds(b);
+// A plane of one leaf and a point of the other that kept them apart still do: the plane's
+// portal is still the leaf's and leads elsewhere, the point's portal likewise.
+bool MissHolds(const vxBrushBSP::mergeMiss_t& miss, const vxBrushBSPTreeNode* a, const vxBrushBSPTreeNode* b) {
+    const vxBrushBSPTreeNode* planeLeaf = miss.planeLeaf;
+    const vxBrushBSPTreeNode* pointLeaf = planeLeaf == a ? b : a;
+    const vxBrushBSPPortal* p = miss.planeOf;
+    const vxBrushBSPPortal* q = miss.pointOf;
+    if (!p || !q || !Holds(p, planeLeaf) || p->nodes[!p->SideOf(planeLeaf)] == pointLeaf || !Holds(q, pointLeaf) ||
+        q->nodes[!q->SideOf(pointLeaf)] == planeLeaf) {
+        return false;
     }
-    return bounds;
+    const vxVec5& v = (*q->winding)[miss.point];
+    return FacingPlane(p, planeLeaf).Distance(vxVec3(v.x, v.y, v.z)) < -0.1f;
 }
 
 }  // namespace
 
+vxBrushBSP::leafShape_t vxBrushBSP::ShapeOf(const vxBrushBSPTreeNode* leaf) {
+    leafShape_t shape;
+    shape.bounds.Clear();
+    shape.portals = 0;
+    for (int i = 0; i < 3; i++) {
+        shape.extremes[0][i] = shape.extremes[1][i] = nullptr;
+    }
+    std::unordered_map<vxPlane, size_t, planeKeyHash_t, planeKeyEqual_t> planeIndex;
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        shape.portals++;
+        const vxPlane facing = FacingPlane(p, leaf);
+        auto it = planeIndex.find(facing);
+        if (it == planeIndex.end()) {
+            planeIndex.emplace(facing, shape.planes.size());
+            shape.planes.push_back({facing, 1});
+        } else {
+            shape.planes[it->second].portals++;
+        }
+        if (p->winding->GetNumPoints() == 0) {
+            continue;
+        }
+        vxBounds b;
+        p->winding->GetBounds(b);
+        for (int i = 0; i < 3; i++) {
+            if (!shape.extremes[0][i] || b[0][i] < shape.bounds[0][i]) {
+                shape.extremes[0][i] = p;
+            }
+            if (!shape.extremes[1][i] || b[1][i] > shape.bounds[1][i]) {
+                shape.extremes[1][i] = p;
+            }
+        }
+        shape.bounds.AddBounds(b);
+    }
+    return shape;
+}
+
+bool vxBrushBSP::MergedShape(const vxBrushBSPTreeNode* a, const leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
+                             const leafShape_t& shapeOfB, const std::vector<vxBrushBSPPortal*>& between,
+                             leafShape_t& merged) {
+    // Each extreme of the union is one of the two leaves'; when the portal holding it goes with
+    // the portals between them, the box is made again from the portals left.
+    std::unordered_set<const vxBrushBSPPortal*> removed(between.begin(), between.end());
+    merged.bounds.Clear();
+    for (int side = 0; side < 2; side++) {
+        for (int i = 0; i < 3; i++) {
+            const vxBrushBSPPortal* fromA = shapeOfA.extremes[side][i];
+            const vxBrushBSPPortal* fromB = shapeOfB.extremes[side][i];
+            const float valueA = shapeOfA.bounds[side][i];
+            const float valueB = shapeOfB.bounds[side][i];
+            const vxBrushBSPPortal* best = fromA;
+            float value = valueA;
+            if (!fromA || (fromB && (side == 0 ? valueB < valueA : valueB > valueA))) {
+                best = fromB;
+                value = valueB;
+            } else if (fromB && valueB == valueA && removed.count(fromA)) {
+                best = fromB;
+            }
+            if (best && removed.count(best)) {
+                return false;
+            }
+            merged.extremes[side][i] = best;
+            if (best) {
+                merged.bounds[side][i] = value;
+            }
+        }
+    }
+    merged.portals = shapeOfA.portals + shapeOfB.portals - 2 * static_cast<int>(between.size());
+    std::unordered_map<vxPlane, size_t, planeKeyHash_t, planeKeyEqual_t> index;
+    merged.planes = shapeOfA.planes;
+    for (size_t k = 0; k < merged.planes.size(); k++) {
+        index.emplace(merged.planes[k].facing, k);
+    }
+    for (const leafPlane_t& plane : shapeOfB.planes) {
+        auto it = index.find(plane.facing);
+        if (it == index.end()) {
+            index.emplace(plane.facing, merged.planes.size());
+            merged.planes.push_back(plane);
+        } else {
+            merged.planes[it->second].portals += plane.portals;
+        }
+    }
+    // The absorbed leaf's portals keep their sides, so their planes face the same way.
+    for (const vxBrushBSPPortal* p : between) {
+        for (const vxPlane& facing : {FacingPlane(p, a), FacingPlane(p, b)}) {
+            auto it = index.find(facing);
+            if (it == index.end()) {
+                return false;
+            }
+            merged.planes[it->second].portals--;
+        }
+    }
+    std::vector<leafPlane_t> kept;
+    kept.reserve(merged.planes.size());
+    for (const leafPlane_t& plane : merged.planes) {
+        if (plane.portals > 0) {
+            kept.push_back(plane);
+        }
+    }
+    merged.planes.swap(kept);
+    return true;
+}
+
+const vxBrushBSP::leafShape_t& vxBrushBSP::LeafShape(const vxBrushBSPTreeNode* leaf, leafShape_t& scratch) {
+    if (!keepLeafBounds) {
+        scratch = ShapeOf(leaf);
+        return scratch;
+    }
+    auto it = leafShapes.find(leaf);
+    if (it == leafShapes.end()) {
+        it = leafShapes.emplace(leaf, ShapeOf(leaf)).first;
+    }
+    return it->second;
+}
+
 bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
     vxBrushBSPTreeNode* leafA = portal->nodes[side];
     vxBrushBSPTreeNode* leafB = portal->nodes[!side];
-    if (!LeavesStayConvex(leafA, leafB, LeafPointBounds(leafB)) ||
-        !LeavesStayConvex(leafB, leafA, LeafPointBounds(leafA))) {
+    // The last test of the same two leaves may have left a plane and a point that still part them.
+    mergeMiss_t* known = nullptr;
+    if (keepLeafBounds) {
+        auto it = mergeMisses.find(leafB);
+        if (it != mergeMisses.end() && it->second.kept == leafA) {
+            known = &it->second;
+            if (MissHolds(*known, leafA, leafB)) {
+                return false;
+            }
+        }
+    }
+    leafShape_t scratchA;
+    leafShape_t scratchB;
+    const leafShape_t& shapeA = LeafShape(leafA, scratchA);
+    const leafShape_t& shapeB = LeafShape(leafB, scratchB);
+    mergeMiss_t miss = {leafA, nullptr, nullptr, nullptr, 0};
+    if (!LeavesStayConvex(leafA, shapeA, leafB, shapeB, miss) ||
+        !LeavesStayConvex(leafB, shapeB, leafA, shapeA, miss)) {
+        if (keepLeafBounds) {
+            mergeMisses[leafB] = miss;
+        }
         return false;
     }
-    for (vxBrushBSPPortal* p = leafA->portals; p;) {
-        const int s = p->SideOf(leafA);
-        vxBrushBSPPortal* following = p->next[s];
-        if (p->nodes[!s] == leafB) {
-            p->RemoveFromNode(leafA);
-            p->RemoveFromNode(leafB);
+    // The portals between the two, found from the leaf with fewer.
+    std::vector<vxBrushBSPPortal*> between;
+    vxBrushBSPTreeNode* walked = shapeA.portals <= shapeB.portals ? leafA : leafB;
+    vxBrushBSPTreeNode* across = walked == leafA ? leafB : leafA;
+    for (vxBrushBSPPortal* p = walked->portals; p; p = p->next[p->SideOf(walked)]) {
+        if (p->nodes[!p->SideOf(walked)] == across) {
+            between.push_back(p);
+        }
+    }
+    leafShape_t merged;
+    const bool mergedKnown = keepLeafBounds && MergedShape(leafA, shapeA, leafB, shapeB, between, merged);
+    for (vxBrushBSPPortal* p : between) {
+        p->RemoveFromNode(leafA);
+        p->RemoveFromNode(leafB);
+        // Kept unlinked to the stage's end: a remembered miss may still name it.
+        if (keepLeafBounds) {
+            deadPortals.push_back(p);
+        } else {
             delete p;
         }
-        p = following;
     }
+    lastMovedPortals = 0;
     while (leafB->portals) {
+        lastMovedPortals++;
         vxBrushBSPPortal* p = leafB->portals;
         const int s = p->SideOf(leafB);
         vxBrushBSPTreeNode* other = p->nodes[!s];
@@ -322,11 +588,15 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
             p->AddToNode(other, leafA);
         }
     }
-    const vxBounds bounds = PortalPointBounds(leafA);
     if (keepLeafBounds) {
-        leafBounds.erase(leafB);
-        leafBounds[leafA] = bounds;
+        leafShapes.erase(leafB);
+        leafShapes.erase(leafA);
+        mergeMisses.erase(leafB);
+        if (mergedKnown) {
+            leafShapes.emplace(leafA, std::move(merged));
+        }
     }
+    const vxBounds bounds = LeafShape(leafA, scratchA).bounds;
     ReplaceLeaf_r(root, bounds, leafB, leafA);
     delete leafB;
     return true;
@@ -334,18 +604,12 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
 
 void vxBrushBSP::KeepLeafBounds(bool keep) {
     keepLeafBounds = keep;
-    leafBounds.clear();
-}
-
-vxBounds vxBrushBSP::LeafPointBounds(const vxBrushBSPTreeNode* leaf) {
-    if (!keepLeafBounds) {
-        return PortalPointBounds(leaf);
+    leafShapes.clear();
+    mergeMisses.clear();
+    for (vxBrushBSPPortal* p : deadPortals) {
+        delete p;
     }
-    auto it = leafBounds.find(leaf);
-    if (it == leafBounds.end()) {
-        it = leafBounds.emplace(leaf, PortalPointBounds(leaf)).first;
-    }
-    return it->second;
+    deadPortals.clear();
 }
 
 void vxBrushBSP::ReplaceLeaf_r(vxBrushBSPTreeNode* node, const vxBounds& bounds, vxBrushBSPTreeNode* oldLeaf,
@@ -396,7 +660,8 @@ vxBrushBSPTreeNode* vxBrushBSP::PointLeaf(const vxVec3& point) const {
 }
 
 vxBrushBSP::vxBrushBSP()
-    : root(nullptr),
+    : lastMovedPortals(0),
+      root(nullptr),
       outside(nullptr),
       portalPlanes(16),
       numSplits(0),
@@ -418,6 +683,7 @@ vxBrushBSP::vxBrushBSP()
 }
 
 vxBrushBSP::~vxBrushBSP() {
+    KeepLeafBounds(false);
     DeleteTree();
     delete outside;
     delete brushMap;

@@ -21,6 +21,8 @@ void vxAASBuild::MergeLeafNodes(vxBrushBSP& bsp) {
     // Only merges change portals in this stage: a leaf's box holds until it absorbs one.
     bsp.KeepLeafBounds(true);
     MergeLeafNodes_r(bsp, bsp.root);
+    neighbourGaps.clear();
+    leafGapTargets.clear();
     bsp.KeepLeafBounds(false);
     if (bsp.root) {
         bsp.root->ClearFlagInSubtree(LEAF_MERGE_DONE);
@@ -64,7 +66,57 @@ bool vxAASBuild::AllGapPortalsLeadTo(const vxBrushBSPTreeNode* leaf, const vxBru
     return true;
 }
 
+bool vxAASBuild::AllGapPortalsOfLeafLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other) {
+    if (!leafGapTargetsKnown) {
+        for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+            const int side = p->SideOf(leaf);
+            if (IsGapPortal(p, side)) {
+                leafGapTargets[p->nodes[!side]]++;
+            }
+        }
+        leafGapTargetsKnown = true;
+    }
+    return leafGapTargets.empty() || (leafGapTargets.size() == 1 && leafGapTargets.begin()->first == other);
+}
+
+bool vxAASBuild::AllGapPortalsOfNeighbourLeadTo(const vxBrushBSPTreeNode* neighbour, const vxBrushBSPTreeNode* leaf) {
+    auto it = neighbourGaps.find(neighbour);
+    if (it == neighbourGaps.end()) {
+        gapCount_t count = {0, 0};
+        for (const vxBrushBSPPortal* p = neighbour->portals; p; p = p->next[p->SideOf(neighbour)]) {
+            const int side = p->SideOf(neighbour);
+            if (IsGapPortal(p, side)) {
+                count.all++;
+                count.intoLeaf += p->nodes[!side] == leaf ? 1 : 0;
+            }
+        }
+        it = neighbourGaps.emplace(neighbour, count).first;
+    }
+    return it->second.all == it->second.intoLeaf;
+}
+
+void vxAASBuild::CountMovedGapPortals(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* absorbed, int moved) {
+    // The portals between the two are gone; the absorbed leaf's others are the leaf's now, and a
+    // neighbour's gap portals into the absorbed leaf lead into this one.
+    neighbourGaps.erase(absorbed);
+    leafGapTargets.erase(absorbed);
+    const vxBrushBSPPortal* p = leaf->portals;
+    for (int i = 0; i < moved && p; i++, p = p->next[p->SideOf(leaf)]) {
+        const int side = p->SideOf(leaf);
+        auto it = neighbourGaps.find(p->nodes[!side]);
+        if (it != neighbourGaps.end() && IsGapPortal(p, !side)) {
+            it->second.intoLeaf++;
+        }
+        if (leafGapTargetsKnown && IsGapPortal(p, side)) {
+            leafGapTargets[p->nodes[!side]]++;
+        }
+    }
+}
+
 bool vxAASBuild::MergeLeafNode(vxBrushBSP& bsp, vxBrushBSPTreeNode* leaf) {
+    neighbourGaps.clear();
+    leafGapTargets.clear();
+    leafGapTargetsKnown = false;
     bool merged = false;
     vxBrushBSPPortal* p = leaf->portals;
     while (p) {
@@ -78,12 +130,12 @@ bool vxAASBuild::MergeLeafNode(vxBrushBSP& bsp, vxBrushBSPTreeNode* leaf) {
         }
         // A gap leaf joins a floor leaf only when it lies wholly on top of it.
         if ((leaf->flags & AREA_FLOOR) && (other->flags & AREA_GAP)) {
-            if (!AllGapPortalsLeadTo(other, leaf)) {
+            if (!AllGapPortalsOfNeighbourLeadTo(other, leaf)) {
                 p = following;
                 continue;
             }
         } else if (!(leaf->flags & AREA_FLOOR) && (leaf->flags & AREA_GAP) && (other->flags & AREA_FLOOR)) {
-            if (!AllGapPortalsLeadTo(leaf, other)) {
+            if (!AllGapPortalsOfLeafLeadTo(leaf, other)) {
                 p = following;
                 continue;
             }
@@ -93,6 +145,7 @@ bool vxAASBuild::MergeLeafNode(vxBrushBSP& bsp, vxBrushBSPTreeNode* leaf) {
             p = following;
             continue;
         }
+        CountMovedGapPortals(leaf, other, bsp.lastMovedPortals);
         leaf->flags |= otherFlags;
         if (leaf->flags & AREA_FLOOR) {
             leaf->flags &= ~AREA_GAP;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "core/geometry/MapFile.h"
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
+#include "tests/support/BoxMap.h"
 #include "tests/support/BoxMapAASBrushes.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/aascompiler/AASTestSupport.h"
@@ -34,6 +36,40 @@ bool AnyFlag(const vxBrushBSPTreeNode* node, int flag) {
         return true;
     }
     return node->children[0] && (AnyFlag(node->children[0], flag) || AnyFlag(node->children[1], flag));
+}
+
+// The open leaves in tree order, each once, with its flags, contents, portal count and the box
+// of its portals, folded into one number: another merge order leaves other leaves.
+void FoldLeaves(const vxBrushBSPTreeNode* node, unsigned long long& hash, int& leaves,
+                std::set<const vxBrushBSPTreeNode*>& seen) {
+    if (node->children[0] && node->children[1]) {
+        FoldLeaves(node->children[0], hash, leaves, seen);
+        FoldLeaves(node->children[1], hash, leaves, seen);
+        return;
+    }
+    if ((node->contents & AREACONTENTS_IMPASSABLE) || !seen.insert(node).second) {
+        return;
+    }
+    int portals = 0;
+    for (const vxBrushBSPPortal* p = node->portals; p; p = p->next[p->SideOf(node)]) {
+        portals++;
+    }
+    const vxBounds box = node->PortalBounds();
+    const int values[3] = {node->flags, node->contents, portals};
+    auto fold = [&hash](unsigned int v) {
+        for (int i = 0; i < 4; i++) {
+            hash = (hash ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+        }
+    };
+    for (int v : values) {
+        fold(static_cast<unsigned int>(v));
+    }
+    for (int c = 0; c < 2; c++) {
+        for (int i = 0; i < 3; i++) {
+            fold(static_cast<unsigned int>(std::lround(box[c][i] * 64.0f)));
+        }
+    }
+    leaves++;
 }
 
 }  // namespace
@@ -199,4 +235,75 @@ TEST_F(AASLeafMergeTest, SlantedPiecesJoinOnlyWhereTheyStayConvex) {
     const vxBrushBSPTreeNode* whole = Leaf(32, 128, 64);
     EXPECT_EQ(Leaf(128, 32, 64), whole);
     EXPECT_EQ(Leaf(200, 200, 64), whole);
+}
+
+// A field of boxes, subdivided by gravity as the compiler does, merges 92 leaves with floors,
+// gaps and unions that would not stay convex among them; the leaves that come out, and so every
+// area of the file, are the ones that trying all of a leaf's portals again after each merge
+// gives.
+TEST_F(AASTest, AFieldOfBoxesMergesIntoTheSameLeavesInTheSameOrder) {
+    const vxBoxMap map = vxBoxMapBoxField(36);
+    PutMap("field", map);
+    vxMapFile mapFile;
+    ASSERT_TRUE(mapFile.Parse("maps/field", false, false));
+    vxAASSettings settings;
+    settings.SetGravity(vxVec3(0, 0, -1066));
+    settings.boundingBoxes[0] = vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72));
+    vxBrushChain chain;
+    for (const vxBoxMap::brush_t& brush : map.entities[0].brushes) {
+        vxBrush* b = vxBoxMapAASBrush(brush, AREACONTENTS_IMPASSABLE);
+        ASSERT_NE(b, nullptr);
+        b->ExpandForAxialBox(settings.boundingBoxes[0]);
+        chain.Append(b);
+    }
+    vxBrushBSP bsp;
+    bsp.BuildFromBrushes(chain, AREACONTENTS_IMPASSABLE, vxAASBuild::BrushesHaveEqualContents);
+    bsp.Portalize();
+    vxList<vxStr> classes;
+    classes.Append("info_player_start");
+    ASSERT_TRUE(bsp.RemoveOutside(&mapFile, AREACONTENTS_IMPASSABLE, classes));
+    vxAASBuild build;
+    build.typeSettings = &settings;
+    build.GravitationalSubdivision(bsp);
+    bsp.MergePortals(AREACONTENTS_IMPASSABLE);
+    bsp.MeltPortals(AREACONTENTS_IMPASSABLE);
+    build.MergeLeafNodes(bsp);
+    unsigned long long hash = 14695981039346656037ull;
+    int leaves = 0;
+    std::set<const vxBrushBSPTreeNode*> seen;
+    FoldLeaves(bsp.root, hash, leaves, seen);
+    EXPECT_EQ(build.numMergedLeafNodes, 92);
+    EXPECT_EQ(leaves, 81);
+    EXPECT_EQ(hash, 15338439565479482963ull);
+}
+
+// Four by four pieces of the room with water down the diagonal: the open ones form two
+// staircases, which fall into convex unions in more than one way. Which way they fall, and so
+// every area of the file, follows from the walk of the tree and of each merged leaf's portals
+// from the head of its list after every merge.
+TEST_F(AASLeafMergeTest, StaircasesOfPiecesMergeInTheOrderOfTheWalk) {
+    for (int column = 1; column < 4; column++) {
+        Cut(vxVec3(column * 64.0f - 32.0f + 64.0f, 128, 64), 0, column * 64.0f);
+    }
+    for (int column = 0; column < 4; column++) {
+        for (int row = 1; row < 4; row++) {
+            Cut(vxVec3(column * 64.0f + 32.0f, row * 64.0f + 32.0f, 64), 1, row * 64.0f);
+        }
+    }
+    for (int i = 0; i < 4; i++) {
+        Leaf(i * 64.0f + 32.0f, i * 64.0f + 32.0f, 64)->contents |= AREACONTENTS_WATER;
+    }
+    unsigned long long before = 14695981039346656037ull;
+    int pieces = 0;
+    std::set<const vxBrushBSPTreeNode*> seenBefore;
+    FoldLeaves(bsp->root, before, pieces, seenBefore);
+    ASSERT_EQ(pieces, 16);
+    const int merged = Merge();
+    unsigned long long hash = 14695981039346656037ull;
+    int leaves = 0;
+    std::set<const vxBrushBSPTreeNode*> seen;
+    FoldLeaves(bsp->root, hash, leaves, seen);
+    EXPECT_EQ(merged, 6);
+    EXPECT_EQ(leaves, 10);
+    EXPECT_EQ(hash, 8312449268065189093ull);
 }
