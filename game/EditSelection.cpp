@@ -67,7 +67,9 @@ void DrawAxisArrows(vxRenderWorld* world, const vxVec3& origin, const vxMat3& vi
 
 }  // namespace
 
-vxEditSelection::vxEditSelection() : nextSelectTime(0), selectableEntityClasses(16), selectedEntities(16) {}
+vxEditSelection::vxEditSelection() : nextSelectTime(0), selectableEntityClasses(16), selectedEntities(16) {
+    inRange.SetNum(MAX_GENTITIES);
+}
 
 void vxEditSelection::AddClass(const vxClassRecord* type, const char* labelKey) {
     if (!type) {
@@ -204,16 +206,14 @@ void vxEditSelection::Draw() {
     }
     const vxMat3 viewAxis = viewAngles.ToMat3();
 
-    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
-        // The range first: most entities lie outside it, and then their class and flags, in
-        // other cache lines of the entity, are never read.
-        if (!ent->PhysicsObject()) {
-            continue;
-        }
+    // The range first, through the entity index: of the entities whose origin it trusts, only
+    // those in the range's cells are read; the others are read as before.
+    const vxVec3 range(MARKER_RANGE, MARKER_RANGE, MARKER_RANGE);
+    const int numInRange =
+        gameLocal->EntitiesWithOriginIn(vxBounds(playerOrigin - range, playerOrigin + range), &inRange[0]);
+    for (int i = 0; i < numInRange; i++) {
+        vxEntity* ent = inRange[i];
         const vxVec3 origin = ent->PhysicsObject()->GetOrigin(0);
-        if (!InBox(origin, playerOrigin, MARKER_RANGE)) {
-            continue;
-        }
         // The index and key pointer stand for IsSelectable's copies: this runs every frame.
         const int index = SelectableIndex(ent);
         if (index < 0) {

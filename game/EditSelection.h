@@ -52,6 +52,8 @@ private:
     int nextSelectTime;
     vxList<vxSelectableClass> selectableEntityClasses;
     vxList<vxEntity*> selectedEntities;
+    // The marker pass's entities in range, table-sized once.
+    vxList<vxEntity*> inRange;
 };
 
 #endif

@@ -33,6 +33,7 @@ vxEntityIndex::vxEntityIndex() : current(true), usable(true), nextOrder(0), stam
         e.place = PLACE_NONE;
         e.order = 0;
         e.walkSlot = -1;
+        e.originSlot = -1;
     }
     for (int& s : seen) {
         s = 0;
@@ -46,8 +47,10 @@ void vxEntityIndex::Clear() {
     for (vxEntry& e : entries) {
         e.place = PLACE_NONE;
         e.walkSlot = -1;
+        e.originSlot = -1;
     }
     walk.SetNum(0);
+    untrustedOrigins.SetNum(0);
     for (int i = 0; i < cells.Num(); i++) {
         cells[i].members.SetNum(0);
     }
@@ -128,8 +131,13 @@ bool vxEntityIndex::CellRange(const vxBounds& b, int range[4]) {
     return true;
 }
 
-// Files the entity where its physics says it stands now.
+// Files the entity where its physics says it stands now, and whether its origin is that place.
 void vxEntityIndex::Place(int number, vxEntity* ent) {
+    FileBounds(number, ent);
+    FileOrigin(number, ent);
+}
+
+void vxEntityIndex::FileBounds(int number, vxEntity* ent) {
     vxEntry& entry = entries[number];
     const vxPhysics* phys = ent->PhysicsObject();
     int range[4];
@@ -177,7 +185,33 @@ void vxEntityIndex::Place(int number, vxEntity* ent) {
     }
 }
 
+// A trusted point is gridded in one cell; every other filed entity is on the untrusted list.
+void vxEntityIndex::FileOrigin(int number, const vxEntity* ent) {
+    vxEntry& entry = entries[number];
+    const vxPhysics* phys = ent->PhysicsObject();
+    const bool trusted = entry.place == PLACE_GRID && phys && phys->OriginIsTrackedPoint(ent);
+    if (trusted) {
+        assert(entry.cells[0] == entry.cells[2] && entry.cells[1] == entry.cells[3]);
+        UnfileOrigin(number);
+    } else if (entry.originSlot < 0) {
+        entry.originSlot = untrustedOrigins.Append(number);
+    }
+}
+
+void vxEntityIndex::UnfileOrigin(int number) {
+    vxEntry& entry = entries[number];
+    if (entry.originSlot < 0) {
+        return;
+    }
+    const int last = untrustedOrigins[untrustedOrigins.Num() - 1];
+    untrustedOrigins[entry.originSlot] = last;
+    entries[last].originSlot = entry.originSlot;
+    untrustedOrigins.SetNum(untrustedOrigins.Num() - 1);
+    entry.originSlot = -1;
+}
+
 void vxEntityIndex::Unplace(int number) {
+    UnfileOrigin(number);
     vxEntry& entry = entries[number];
     if (entry.place == PLACE_WALK) {
         const int last = walk[walk.Num() - 1];
@@ -223,10 +257,14 @@ vxEntityIndex::vxCell& vxEntityIndex::CellAt(int x, int y) {
     return cells[index];
 }
 
+bool vxEntityIndex::QuestionRange(const vxBounds& box, int range[4]) const {
+    return IsUsable() && CellRange(box, range) &&
+           static_cast<long long>(range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_QUESTION_CELLS;
+}
+
 int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
     int range[4];
-    if (!IsUsable() || !CellRange(box, range) ||
-        static_cast<long long>(range[2] - range[0] + 1) * (range[3] - range[1] + 1) > MAX_QUESTION_CELLS) {
+    if (!QuestionRange(box, range)) {
         return -1;
     }
     int count = 0;
@@ -249,6 +287,35 @@ int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
                 const int number = cell->members[i];
                 if (seen[number] != stamp) {
                     seen[number] = stamp;
+                    numbers[count++] = number;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// A point whose cell is outside the box's cells lies outside the box: the cells follow from
+// floors of the coordinates divided by a power of two, both of which keep their order.
+int vxEntityIndex::OriginCandidates(const vxBounds& box, int* numbers) {
+    int range[4];
+    if (!QuestionRange(box, range)) {
+        return -1;
+    }
+    int count = 0;
+    for (int i = 0; i < untrustedOrigins.Num(); i++) {
+        numbers[count++] = untrustedOrigins[i];
+    }
+    for (int y = range[1]; y <= range[3]; y++) {
+        for (int x = range[0]; x <= range[2]; x++) {
+            const vxCell* cell = FindCell(x, y);
+            if (!cell) {
+                continue;
+            }
+            // A trusted point sits in one cell only: no repeats to skip.
+            for (int i = 0; i < cell->members.Num(); i++) {
+                const int number = cell->members[i];
+                if (entries[number].originSlot < 0) {
                     numbers[count++] = number;
                 }
             }

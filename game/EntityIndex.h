@@ -41,6 +41,10 @@ public:
     // The numbers of the entities that may touch the box, each once and in no order, into a
     // table-sized array; -1 when the box spans too many cells and the list walk is cheaper.
     int Candidates(const vxBounds& box, int* numbers);
+    // The same for the entities whose physics origin may lie in the box: every filed entity but
+    // the points trusted to stand where they are filed (OriginIsTrackedPoint), and those in the
+    // box's cells. -1 as for Candidates.
+    int OriginCandidates(const vxBounds& box, int* numbers);
     int Order(int entityNumber) const { return entries[entityNumber].order; }
     // Sorts keys made as (Order << GENTITYNUM_BITS | entity number), each entity once, into
     // rising order: std::sort's answer.
@@ -60,8 +64,9 @@ private:
         vxBounds bounds;  // the tracked bounds, while gridded
         int order;
         int place;
-        int cells[4];  // x0, y0, x1, y1 of the grid cells it occupies
-        int walkSlot;  // where it stands on the walk list
+        int cells[4];    // x0, y0, x1, y1 of the grid cells it occupies
+        int walkSlot;    // where it stands on the walk list
+        int originSlot;  // where it stands on the list of untrusted origins, -1 for a trusted point
     };
     struct vxCell {
         int x;
@@ -70,6 +75,11 @@ private:
     };
 
     void Place(int number, vxEntity* ent);
+    void FileBounds(int number, vxEntity* ent);
+    void FileOrigin(int number, const vxEntity* ent);
+    void UnfileOrigin(int number);
+    // The box's cells, false when the question is better the list walk.
+    bool QuestionRange(const vxBounds& box, int range[4]) const;
     void Unplace(int number);
     vxCell& CellAt(int x, int y);
     vxCell* FindCell(int x, int y);
@@ -85,6 +95,7 @@ private:
     vxEntry entries[MAX_GENTITIES];
     int seen[MAX_GENTITIES];
     vxList<int> walk;
+    vxList<int> untrustedOrigins;
     vxList<vxCell> cells;
     vxHashIndex cellHash;
     // Clear between sorts.

@@ -33,6 +33,16 @@ bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
     return true;
 }
 
+// The origin question's test: the entity's physics origin in the box, edges included.
+bool OriginInside(const vxEntity* ent, const vxBounds& box) {
+    if (!ent->PhysicsObject()) {
+        return false;
+    }
+    const vxVec3& p = ent->PhysicsObject()->GetOrigin(0);
+    return p.x >= box[0].x && p.x <= box[1].x && p.y >= box[0].y && p.y <= box[1].y && p.z >= box[0].z &&
+           p.z <= box[1].z;
+}
+
 // The radius question's test: the entity's whole physics bounds against the box.
 bool PhysicsTouch(const vxEntity* ent, const vxBounds& box) {
     return ent->PhysicsObject() && BoundsTouch(ent->PhysicsObject()->GetAbsBounds(-1), box);
@@ -250,6 +260,35 @@ int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity**
     }
     entityIndex.SortByOrder(radiusKeys, count);
     count = std::min(count, maxCount);
+    for (int i = 0; i < count; i++) {
+        entityList[i] = entities[radiusKeys[i] & (MAX_GENTITIES - 1)];
+    }
+    return count;
+}
+
+// Each candidate's origin is read from its physics, trusted points too: the cells only narrow
+// the walk.
+int vxGameLocal::EntitiesWithOriginIn(const vxBounds& box, vxEntity** entityList) const {
+    if (!entityIndex.IsCurrent()) {
+        entityIndex.Rebuild(entities, spawnedEntities);
+    }
+    const int numCandidates = entityIndex.OriginCandidates(box, radiusNumbers);
+    int count = 0;
+    if (numCandidates < 0) {
+        for (vxEntity* ent = spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+            if (OriginInside(ent, box)) {
+                entityList[count++] = ent;
+            }
+        }
+        return count;
+    }
+    for (int i = 0; i < numCandidates; i++) {
+        const int number = radiusNumbers[i];
+        if (OriginInside(entities[number], box)) {
+            radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
+        }
+    }
+    entityIndex.SortByOrder(radiusKeys, count);
     for (int i = 0; i < count; i++) {
         entityList[i] = entities[radiusKeys[i] & (MAX_GENTITIES - 1)];
     }

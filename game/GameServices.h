@@ -414,6 +414,9 @@ public:
                                  const vxEntity* skip) const;
     // Entities whose bounds touch the box of origin +- radius, at most maxCount of them.
     int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
+    // Entities whose physics origin lies in the box, edges included, in spawn order, into a
+    // table-sized list.
+    int EntitiesWithOriginIn(const vxBounds& box, vxEntity** entityList) const;
     // The entity's physics, its clip model or their bounds may have changed.
     void EntityBoundsChanged(vxEntity* ent);
     // The same for a clip model's former owner, read only while the table still holds it.

@@ -55,6 +55,18 @@ public:
     vxPointPhysics point;
 };
 
+// A point entity as a map has most of: the engine's static physics without a clip model, which
+// reports every move to the entity index.
+class vxStaticPointEntity : public vxEntity {
+public:
+    vxStaticPointEntity() {
+        point.SetSelf(this);
+        ReplacePhysicsObject(&point);
+    }
+    ~vxStaticPointEntity() override { ReplacePhysicsObject(nullptr); }
+    vxPhysics_Static point;
+};
+
 // Queues nothing, as a world whose debug lists are full would.
 class vxQuietWorld : public vxRenderWorldDouble {};
 
@@ -62,7 +74,7 @@ vxVec3 Origin(int i) { return vxVec3((i % 64) * SPACING, (i / 64) * SPACING, 0.0
 
 class vxEditFixture {
 public:
-    vxEditFixture()
+    explicit vxEditFixture(bool staticPoints = false)
         : saved(gameLocal),
           savedWorld(gameRenderWorld),
           savedModels(renderModelManager),
@@ -84,7 +96,12 @@ public:
         game.spawnCount = 1;
         game.firstFreeEntityIndex = MAX_CLIENTS;
         game.numEntities = MAX_CLIENTS;
-        for (int i = 0; i < NUM_ENTITIES; i++) {
+        for (int i = 0; i < NUM_ENTITIES && staticPoints; i++) {
+            vxStaticPointEntity* ent = new vxStaticPointEntity;
+            game.RegisterEntity(ent);
+            ent->point.SetOrigin(Origin(i));
+        }
+        for (int i = 0; i < NUM_ENTITIES && !staticPoints; i++) {
             vxPointEntity* ent = new vxPointEntity;
             game.RegisterEntity(ent);
             ent->point.origin = Origin(i);
@@ -118,8 +135,8 @@ private:
     vxCollisionModelManager* savedCollision;
 };
 
-void BM_EditSelectionDraw_ours(benchmark::State& state) {
-    vxEditFixture fixture;
+void EditSelectionDraw(benchmark::State& state, bool staticPoints) {
+    vxEditFixture fixture(staticPoints);
     vxEditSelection selection;
     g_editEntityMode.SetInteger(6);
     selection.Draw();
@@ -132,7 +149,13 @@ void BM_EditSelectionDraw_ours(benchmark::State& state) {
     g_editEntityMode.SetInteger(0);
     state.SetItemsProcessed(state.iterations() * NUM_ENTITIES);
 }
+
+// Physics that answer from fields of their own: the index cannot trust their origins.
+void BM_EditSelectionDraw_ours(benchmark::State& state) { EditSelectionDraw(state, false); }
 BENCHMARK(BM_EditSelectionDraw_ours);
+
+void BM_EditSelectionDraw_staticPoints(benchmark::State& state) { EditSelectionDraw(state, true); }
+BENCHMARK(BM_EditSelectionDraw_staticPoints);
 
 void BM_EditSelectionDraw_loop(benchmark::State& state) {
     std::vector<vxVec3> origins;

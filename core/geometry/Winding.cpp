@@ -271,11 +271,22 @@ int vxWinding::Split(const vxPlane& plane, float epsilon, vxWinding** front, vxW
         return PLANESIDE_FRONT;
     }
 
-    const int maxPoints = numPoints + CLASSIFY_EXTRA;
-    vxWinding* f = new vxWinding(maxPoints);
-    vxWinding* b = new vxWinding(maxPoints);
+    // Each part holds its own and the on points plus one point per crossed edge: storage for
+    // that many only, since a compile may keep millions of split pieces at once.
+    int crossings = 0;
+    for (int i = 0; i < numPoints; i++) {
+        crossings += sides[i] != PLANESIDE_ON && sides[i + 1] != PLANESIDE_ON && sides[i + 1] != sides[i];
+    }
+    const int frontPoints = counts[PLANESIDE_FRONT] + counts[PLANESIDE_ON] + crossings;
+    const int backPoints = counts[PLANESIDE_BACK] + counts[PLANESIDE_ON] + crossings;
+    // More than a convex winding can gain: the winding is bent.
+    if (frontPoints > numPoints + CLASSIFY_EXTRA || backPoints > numPoints + CLASSIFY_EXTRA) {
+        vxLib::FatalError("vxWinding::Split: points exceeded estimate.");
+    }
+    vxWinding* f = new vxWinding(frontPoints);
+    vxWinding* b = new vxWinding(backPoints);
     auto append = [&](vxWinding* w, const vxVec5& v) {
-        if (w->numPoints >= maxPoints) {
+        if (w->numPoints >= (w == f ? frontPoints : backPoints)) {
             delete f;
             delete b;
             vxLib::FatalError("vxWinding::Split: points exceeded estimate.");

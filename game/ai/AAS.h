@@ -3,8 +3,6 @@
 #ifndef VX_GAME_AI_AAS_H
 #define VX_GAME_AI_AAS_H
 
-#include <cstdint>
-
 #include "core/geometry/Bounds.h"
 #include "core/math/Vector.h"
 
@@ -90,10 +88,6 @@ public:
                                  int travelFlags, vxAASGoalObstacle* obstacles, int numObstacles,
                                  vxAASCallback& callback) const = 0;
     virtual void Shutdown() = 0;
-    // Moves on every change a trace through any navigation could see (a load, a shutdown, an
-    // area switched on or off, an obstacle); 0 for navigation that counts no changes, whose
-    // answers nothing may keep.
-    virtual uint64_t ChangeCount() const { return 0; }
 };
 
 #endif

@@ -28,12 +28,9 @@ vxAAS* vxAASLocal::AllocLocal() { return new vxAASLocal(); }
 // The program's navigation objects are this runtime's.
 static const bool aasAllocInstalled = (vxAAS::Alloc = vxAASLocal::AllocLocal, true);
 
-uint64_t vxAASLocal::changeCount = 1;
-
-vxAASLocal::vxAASLocal() : obstacleList(16) { NoteChange(); }
+vxAASLocal::vxAASLocal() : obstacleList(16) {}
 
 vxAASLocal::~vxAASLocal() {
-    NoteChange();
     if (file) {
         FreeRoutingData();
         RemoveAllObstacles();
@@ -51,7 +48,6 @@ bool vxAASLocal::Init(const char* mapName, unsigned int mapFileCRC) {
         return true;
     }
     Shutdown();
-    NoteChange();
     file = aasFileManager->LoadAAS(fileName.c_str(), mapFileCRC);
     if (!file) {
         common->Warning("Couldn't load AAS file: '%s'", fileName.c_str());
@@ -70,7 +66,6 @@ void vxAASLocal::Shutdown() {
     if (!file) {
         return;
     }
-    NoteChange();
     FreeRoutingData();
     RemoveAllObstacles();
     aasFileManager->FreeAAS(file);

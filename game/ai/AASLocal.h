@@ -99,7 +99,6 @@ public:
     bool FindNearestGoal(vxAASGoal& goal, int areaNum, const vxVec3 origin, const vxVec3& target, int travelFlags,
                          vxAASGoalObstacle* obstacles, int numObstacles, vxAASCallback& callback) const override;
     void Shutdown() override;
-    uint64_t ChangeCount() const override { return changeCount; }
 
     // For the tests and the statistics: the caches in the age list, and their counted bytes.
     int NumCaches(int type) const;
@@ -190,11 +189,6 @@ private:
     mutable vxAASRoutingCache* cacheListEnd = nullptr;    // newest
     mutable int totalCacheMemory = 0;
     vxList<vxAASObstacle*> obstacleList;
-
-    // One count for every navigation object, so that a new object at a freed one's address
-    // never shows an old count.
-    static uint64_t changeCount;
-    static void NoteChange() { changeCount++; }
 };
 
 // Through the game's printer when there is a game.

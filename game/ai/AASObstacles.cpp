@@ -10,13 +10,11 @@ vxBounds vxAASLocal::ExpandedBounds(const vxBounds& bounds) const {
 
 void vxAASLocal::DisableAreaRouting(int areaNum) {
     Area(areaNum).travelFlags |= TRAVEL_DISABLED;
-    NoteChange();
     FreeCachesTouchingArea(areaNum);
 }
 
 void vxAASLocal::EnableAreaRouting(int areaNum) {
     Area(areaNum).travelFlags &= ~TRAVEL_DISABLED;
-    NoteChange();
     FreeCachesTouchingArea(areaNum);
 }
 
@@ -94,7 +92,6 @@ bool vxAASLocal::ReachCrossesObstacle(const vxAASReachability& reach, const vxBo
 // a reachability stays disabled while any obstacle blocks it. An area listed twice is counted
 // once, so that adding and removing balance.
 void vxAASLocal::SetObstacleReachState(const vxAASObstacle& obstacle, bool block) {
-    NoteChange();
     for (int i = 0; i < obstacle.areas.Num(); i++) {
         const int areaNum = obstacle.areas[i];
         FreeCachesTouchingArea(areaNum);

@@ -149,48 +149,12 @@ struct vxPredictedMoveTrace {
     const vxEntity* blockingEntity;
 };
 
-// What a prediction's sweeps allow a keeper: keepable while no render model answered and no huge
-// move was refused (its warning is printed each time); anyOrder while no order of the models any
-// sweep gathered could change its answer.
-struct vxPredictionSweeps {
-    bool keepable = true;
-    bool anyOrder = true;
-};
-
 // Traces the entity's clip model from start to end, through the navigation's areas when there is
 // one; true when it filled the prediction with a stop event. A sweep without navigation is kept
-// in the cache when one is given; the sweeps are noted in sweeps when given.
+// in the cache when one is given.
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
                         vxPredictedMoveTrace& trace, vxMovePrediction& prediction,
-                        vxClipTraceCache* sweepCache = nullptr, vxPredictionSweeps* sweeps = nullptr);
-
-// A prediction kept with everything it was worked out from, for a caller that asks the same again
-// while nothing it reads changed: the entity, the start, the velocity, the times and the stop
-// events to the bit, the moving clip model, its shape, axis and pass owner, the gravity, the
-// navigation and its change count, the collision models and the clip world's change count, or
-// its placement count for an answer no order of the gathered models could change. The answer is
-// the one worked out afresh, bit for bit. Derived, never saved; empty as constructed.
-struct vxPredictionMemo {
-    uint64_t changeCount = 0;  // 0 while nothing is kept; the clip world's count starts at 1
-    uint64_t placementCount = 0;
-    bool anyOrder = false;
-    uint64_t aasChangeCount = 0;
-    const vxEntity* ent = nullptr;
-    const vxAAS* aas = nullptr;
-    const vxCollisionModelManager* manager = nullptr;
-    const vxClipModel* clipModel = nullptr;
-    const vxTraceModel* trm = nullptr;
-    const vxEntity* passOwner = nullptr;
-    vxMat3 axis;
-    vxVec3 start;
-    vxVec3 velocity;
-    vxVec3 gravity;
-    int totalTime = 0;
-    int frameTime = 0;
-    int stopEvent = 0;
-    bool stopped = false;
-    vxMovePrediction prediction = {};
-};
+                        vxClipTraceCache* sweepCache = nullptr);
 
 // Two actors this far apart in x or less stand in one x plane.
 const float SAME_PLANE_GAP = 20.0f;
@@ -410,11 +374,7 @@ public:
     // cache when one is given, for a caller that predicts the same move again.
     static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
                             int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
-                            vxClipTraceCache* firstSweep = nullptr, vxPredictionSweeps* sweeps = nullptr);
-    // PredictPath's answer, from the memo when it holds this very prediction.
-    static bool KeptPredictPath(vxPredictionMemo& memo, const vxEntity* ent, const vxAAS* aas, const vxVec3& start,
-                                const vxVec3& velocity, int totalTime, int frameTime, int stopEvent,
-                                vxMovePrediction& prediction, vxClipTraceCache* firstSweep = nullptr);
+                            vxClipTraceCache* firstSweep = nullptr);
 
     // "listMonsters"
     static void ListMonsters_f(const vxCmdArgs& args);
@@ -737,8 +697,6 @@ protected:
     // The first sweep of the step the wander direction is tried with, asked again every frame
     // while the monster keeps that direction; not saved.
     vxClipTraceCache wanderStepTrace;
-    // That step's prediction, asked again every frame while the monster stands; not saved.
-    vxPredictionMemo wanderStepPrediction;
     // The touch-of-death key as of the spawn arguments' last change; not saved.
     bool HasTouchOfDeath();
     uint64_t touchOfDeathChange = UINT64_MAX;

@@ -9,7 +9,6 @@
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
 #include "game/entities/WorldSpawn.h"
-#include "game/physics/ClipBits.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "renderer/RenderWorld.h"
@@ -45,25 +44,10 @@ vxVec3 ClipAgainst(const vxVec3& v, const vxVec3& normal) {
     return v - normal * backoff;
 }
 
-// Notes what the clip world's last uncached sweep from start to end allows a keeper; renderTraces
-// is the render-model trace count before it.
-void NoteSweep(vxPredictionSweeps* sweeps, const vxClipModel* mdl, const vxVec3& start, const vxVec3& end,
-               int renderTraces) {
-    if (!sweeps) {
-        return;
-    }
-    if ((mdl && vxClip::IsHugeMove(start, end)) || gameLocal->clip.numRenderModelTraces != renderTraces) {
-        sweeps->keepable = false;
-        return;
-    }
-    sweeps->anyOrder = sweeps->anyOrder && gameLocal->clip.LastSweepAnyOrder();
-}
-
 }  // namespace
 
 bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
-                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction, vxClipTraceCache* sweepCache,
-                        vxPredictionSweeps* sweeps) {
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction, vxClipTraceCache* sweepCache) {
     trace.fraction = 0.0f;
     trace.endPos = start;
     trace.normal = vxVec3(0, 0, 0);
@@ -73,15 +57,8 @@ bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& sta
         if (sweepCache) {
             tr = gameLocal->clip.CachedTranslation(*sweepCache, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS,
                                                    ent);
-            // The cache keeps what a keeper may keep, and says so.
-            if (sweeps) {
-                sweeps->keepable = sweeps->keepable && sweepCache->changeCount != 0;
-                sweeps->anyOrder = sweeps->anyOrder && sweepCache->anyOrder;
-            }
         } else {
-            const int renderTraces = gameLocal->clip.numRenderModelTraces;
             gameLocal->clip.Translation(tr, start, end, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS, ent);
-            NoteSweep(sweeps, ClipOf(ent), start, end, renderTraces);
         }
         trace.fraction = tr.fraction;
         trace.endPos = tr.endpos;
@@ -97,10 +74,8 @@ bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& sta
             aasTrace.travelFlags |= TRAVEL_DISABLED;
         }
         aas->Trace(aasTrace, start, end);
-        const int renderTraces = gameLocal->clip.numRenderModelTraces;
         gameLocal->clip.TranslationEntities(tr, start, aasTrace.endpos, ClipOf(ent), AxisOf(ent), PREDICT_CONTENTS,
                                             ent);
-        NoteSweep(sweeps, ClipOf(ent), start, aasTrace.endpos, renderTraces);
         if (tr.fraction >= 1.0f) {
             trace.fraction = aasTrace.fraction;
             trace.endPos = aasTrace.endpos;
@@ -138,7 +113,7 @@ bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& sta
 
 bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
                        int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction,
-                       vxClipTraceCache* firstSweep, vxPredictionSweeps* sweeps) {
+                       vxClipTraceCache* firstSweep) {
     const vxAASSettings* settings = aas ? aas->GetSettings() : nullptr;
     const vxVec3 gravity = settings ? settings->gravity : gameLocal->GetGravity();
     const vxVec3 gravityDir = settings ? settings->gravityDir : vxVec3(0, 0, -1);
@@ -179,14 +154,14 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
             vxVec3 stepUp(0, 0, 0);
             for (int step = 0; step < MAX_STEPS; step++) {
                 vxClipTraceCache* sweepCache = frame == 0 && slide == 0 && step == 0 ? firstSweep : nullptr;
-                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction, sweepCache,
-                                       sweeps)) {
+                if (TracePredictedMove(ent, aas, curStart, curStart + delta, stopEvent, trace, prediction,
+                                       sweepCache)) {
                     return true;
                 }
                 if (step) {
                     const vxPredictedMoveTrace forward = trace;
-                    if (TracePredictedMove(ent, aas, trace.endPos, trace.endPos - stepUp, stopEvent, trace, prediction,
-                                           nullptr, sweeps)) {
+                    if (TracePredictedMove(ent, aas, trace.endPos, trace.endPos - stepUp, stopEvent, trace,
+                                           prediction)) {
                         return true;
                     }
                     if ((lastEnd - start).LengthSqr() > (trace.endPos - start).LengthSqr() - STEP_EPSILON ||
@@ -211,8 +186,7 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
                 }
                 lastEnd = trace.endPos;
                 stepUp = invGravityDir * maxStepHeight;
-                if (TracePredictedMove(ent, aas, curStart, curStart + stepUp, stopEvent, trace, prediction, nullptr,
-                                       sweeps)) {
+                if (TracePredictedMove(ent, aas, curStart, curStart + stepUp, stopEvent, trace, prediction)) {
                     return true;
                 }
                 stepUp *= trace.fraction;
@@ -245,58 +219,4 @@ bool vxAI::PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& star
     prediction.endPos = curStart;
     prediction.endEvent = 0;
     return false;
-}
-
-using vxClipBits::SameBits;
-
-bool vxAI::KeptPredictPath(vxPredictionMemo& memo, const vxEntity* ent, const vxAAS* aas, const vxVec3& start,
-                           const vxVec3& velocity, int totalTime, int frameTime, int stopEvent,
-                           vxMovePrediction& prediction, vxClipTraceCache* firstSweep) {
-    // The debug lines are drawn by the prediction itself.
-    if (ai_debugMove.GetBool()) {
-        memo.changeCount = 0;
-        return PredictPath(ent, aas, start, velocity, totalTime, frameTime, stopEvent, prediction, firstSweep);
-    }
-    const uint64_t changeCount = vxClipModel::ChangeCount();
-    const uint64_t placementCount = vxClipModel::PlacementCount();
-    const uint64_t aasChangeCount = aas ? aas->ChangeCount() : 0;
-    const vxClipModel* clipModel = ClipOf(ent);
-    const vxTraceModel* trm = clipModel ? clipModel->GetTraceModel() : nullptr;
-    const vxMat3& axis = AxisOf(ent);
-    const vxEntity* passOwner = vxClip::PassOwner(ent);
-    const vxVec3& gravity = gameLocal->GetGravity();
-    const bool unchanged =
-        memo.changeCount == changeCount || (memo.changeCount && memo.anyOrder && memo.placementCount == placementCount);
-    if (unchanged && memo.aasChangeCount == aasChangeCount && memo.ent == ent && memo.aas == aas &&
-        memo.manager == collisionModelManager && memo.clipModel == clipModel && memo.trm == trm &&
-        memo.passOwner == passOwner && memo.totalTime == totalTime && memo.frameTime == frameTime &&
-        memo.stopEvent == stopEvent && SameBits(memo.start, start) && SameBits(memo.velocity, velocity) &&
-        SameBits(memo.gravity, gravity) && SameBits(memo.axis, axis)) {
-        prediction = memo.prediction;
-        return memo.stopped;
-    }
-    vxPredictionSweeps sweeps;
-    const bool stopped =
-        PredictPath(ent, aas, start, velocity, totalTime, frameTime, stopEvent, prediction, firstSweep, &sweeps);
-    // Navigation that counts no changes gives nothing to keep by.
-    memo.changeCount = sweeps.keepable && (!aas || aasChangeCount) ? changeCount : 0;
-    memo.placementCount = placementCount;
-    memo.anyOrder = sweeps.anyOrder;
-    memo.aasChangeCount = aasChangeCount;
-    memo.ent = ent;
-    memo.aas = aas;
-    memo.manager = collisionModelManager;
-    memo.clipModel = clipModel;
-    memo.trm = trm;
-    memo.passOwner = passOwner;
-    memo.axis = axis;
-    memo.start = start;
-    memo.velocity = velocity;
-    memo.gravity = gravity;
-    memo.totalTime = totalTime;
-    memo.frameTime = frameTime;
-    memo.stopEvent = stopEvent;
-    memo.stopped = stopped;
-    memo.prediction = prediction;
-    return stopped;
 }

@@ -180,8 +180,8 @@ bool vxAI::TryStepDirection(float yaw) {
     const vxVec3 origin = monsterPhysics.GetOrigin();
     const bool fly = move.moveType == MOVETYPE_FLY;
     vxMovePrediction p;
-    KeptPredictPath(wanderStepPrediction, this, aas, origin, move.moveDir * WANDER_STEP, 1000, 1000,
-                    fly ? STOP_BLOCKED : STOP_BLOCKED | STOP_LEDGE_AREA | STOP_OBSTACLE_AREA, p, &wanderStepTrace);
+    PredictPath(this, aas, origin, move.moveDir * WANDER_STEP, 1000, 1000,
+                fly ? STOP_BLOCKED : STOP_BLOCKED | STOP_LEDGE_AREA | STOP_OBSTACLE_AREA, p, &wanderStepTrace);
 
     if (p.blockingEntity && (move.moveCommand == MOVE_TO_ENEMY || move.moveCommand == MOVE_TO_ENTITY) &&
         p.blockingEntity == move.goalEntity.GetEntity()) {

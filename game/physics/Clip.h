@@ -77,13 +77,6 @@ public:
     const vxTraceResult& CachedTranslation(vxClipTraceCache& cache, const vxVec3& start, const vxVec3& end,
                                            const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
                                            const vxEntity* passEntity);
-    // Whether the last Translation or TranslationEntities gave an answer no order of the models
-    // it gathered could change; a caller keeping answers by the placement count asks it.
-    bool LastSweepAnyOrder() const { return SweptAnyOrder(); }
-    // A move this long is refused with a warning, every time it is asked.
-    static bool IsHugeMove(const vxVec3& start, const vxVec3& end);
-    // The owner of the pass entity's first clip model, which a gathering passes by as well.
-    static const vxEntity* PassOwner(const vxEntity* passEntity);
     // The same sweep against the gathered entities only.
     void TranslationEntities(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxClipModel* mdl,
                              const vxMat3& trmAxis, int contentMask, const vxEntity* passEntity);
@@ -132,6 +125,8 @@ public:
     int numContacts;
 
 private:
+    // The owner of the pass entity's first clip model, which a gathering passes by as well.
+    static const vxEntity* PassOwner(const vxEntity* passEntity);
     int GetTraceClipModels(const vxBounds& bounds, int contentMask, const vxEntity* passEntity,
                            const vxEntity* passOwner, vxClipModel** clipModelList) const;
     // Translation past the huge-move refusal, with the swept shape and the pass owner known.
@@ -161,8 +156,7 @@ private:
     mutable int touchCount;
     // Scratch of the queries and EntitiesTouchingBounds; queries never nest.
     mutable vxClipModel* gathered[MAX_GATHER];
-    // The models the last TranslateShape or TranslationEntities gathered, the first of gathered;
-    // 0 when the world stopped it.
+    // The models the last TranslateShape gathered, the first of gathered; 0 when the world stopped it.
     int numShapeGathered = 0;
 };
 

@@ -15,21 +15,16 @@ namespace {
 
 const float HUGE_MOVE_SQUARED = 4096.0f * 4096.0f;
 
-void NotATraceModel(const vxClipModel* mdl) {
-    if (mdl->GetEntity()) {
-        gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->GetId(),
-                              mdl->GetEntity()->Name());
-    }
-    gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->GetId());
-}
-
-// The error's text stays out of line: every sweep asks this.
-inline const vxTraceModel* TraceModelForClipModel(const vxClipModel* mdl) {
+const vxTraceModel* TraceModelForClipModel(const vxClipModel* mdl) {
     if (!mdl) {
         return nullptr;
     }
     if (!mdl->IsTraceModel()) {
-        NotATraceModel(mdl);
+        if (mdl->GetEntity()) {
+            gameLocal->RaiseError("TraceModelForClipModel: clip model %d on '%s' is not a trace model\n", mdl->GetId(),
+                                  mdl->GetEntity()->Name());
+        }
+        gameLocal->RaiseError("TraceModelForClipModel: clip model %d is not a trace model\n", mdl->GetId());
     }
     return mdl->GetTraceModel();
 }
@@ -38,13 +33,9 @@ void ClearTrace(vxTraceResult& results) { memset(&results, 0, sizeof(results)); 
 
 }  // namespace
 
-bool vxClip::IsHugeMove(const vxVec3& start, const vxVec3& end) {
-    return (end - start).LengthSqr() > HUGE_MOVE_SQUARED;
-}
-
 bool vxClip::HugeMove(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxClipModel* mdl,
                       const vxMat3& trmAxis) {
-    if (!mdl || !IsHugeMove(start, end)) {
+    if (!mdl || (end - start).LengthSqr() <= HUGE_MOVE_SQUARED) {
         return false;
     }
     ClearTrace(results);
@@ -159,7 +150,6 @@ void vxClip::TranslationEntities(vxTraceResult& results, const vxVec3& start, co
         radius = trm->bounds.GetRadius();
     }
     const int num = GetTraceClipModels(traceBounds, contentMask, passEntity, gathered);
-    numShapeGathered = num;
     TranslateAgainst(results, num, start, end, trm, trmAxis, radius, contentMask);
 }
 
@@ -222,7 +212,7 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
                                                const vxClipModel* mdl, const vxMat3& trmAxis, int contentMask,
                                                const vxEntity* passEntity) {
     // A huge move prints its warning each time: never kept.
-    if (mdl && IsHugeMove(start, end)) {
+    if (mdl && (end - start).LengthSqr() > HUGE_MOVE_SQUARED) {
         cache.changeCount = 0;
         Translation(cache.results, start, end, mdl, trmAxis, contentMask, passEntity);
         return cache.results;
@@ -231,10 +221,11 @@ const vxTraceResult& vxClip::CachedTranslation(vxClipTraceCache& cache, const vx
     const bool unchanged =
         cache.changeCount == vxClipModel::ChangeCount() ||
         (cache.changeCount && cache.anyOrder && cache.placementCount == vxClipModel::PlacementCount());
+    const bool sameSweep = unchanged && cache.clip == this && cache.manager == collisionModelManager &&
+                           cache.trm == trm && cache.contentMask == contentMask && cache.passEntity == passEntity &&
+                           SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis);
     const vxEntity* passOwner = PassOwner(passEntity);
-    if (unchanged && cache.clip == this && cache.manager == collisionModelManager && cache.trm == trm &&
-        cache.contentMask == contentMask && cache.passEntity == passEntity && cache.passOwner == passOwner &&
-        SameBits(cache.start, start) && SameBits(cache.end, end) && SameBits(cache.trmAxis, trmAxis)) {
+    if (sameSweep && cache.passOwner == passOwner) {
         return cache.results;
     }
     const int renderModelTraces = numRenderModelTraces;

@@ -48,6 +48,9 @@ public:
     // What GetAbsBounds(-1) answers from when every change to it is reported for owner
     // (ReportEntityBounds), or null: the entity's bounds questions then walk it every time.
     virtual const vxBounds* TrackedAbsBounds(const vxEntity*) const { return nullptr; }
+    // True when those tracked bounds are the point GetOrigin(0) itself, so that every move of the
+    // origin is reported as a change of them: the origin questions then trust the filed point.
+    virtual bool OriginIsTrackedPoint(const vxEntity*) const { return false; }
     virtual bool Evaluate(int timeStepMSec, int endTimeMSec) = 0;
     virtual void UpdateTime(int endTimeMSec) = 0;
     virtual int GetTime() const = 0;

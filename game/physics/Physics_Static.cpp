@@ -221,6 +221,12 @@ const vxBounds* vxPhysics_Static::TrackedAbsBounds(const vxEntity* owner) const 
     return &pointAbsBounds;
 }
 
+// A subclass answering its origin or bounds from elsewhere is no point of this kind.
+bool vxPhysics_Static::OriginIsTrackedPoint(const vxEntity* owner) const {
+    return owner && self == owner && !clipModel && &GetOrigin(0) == &current.origin &&
+           &GetAbsBounds(-1) == &pointAbsBounds;
+}
+
 bool vxPhysics_Static::Evaluate(int, int) {
     if (!hasMaster) {
         return false;
@@ -440,5 +446,9 @@ void vxPhysics_Static::ReadFromSnapshot(vxBitMsgDelta& msg) {
     if (!ReadStaticPlacement(current, msg)) {
         gameLocal->PrintWarning("vxPhysics_Static::ReadFromSnapshot: invalid placement for '%s'",
                                 self ? self->Name() : "");
+    }
+    // Without a clip model the bounds are the origin just read: the index files them again.
+    if (!clipModel) {
+        ReportEntityBounds(self);
     }
 }

@@ -55,6 +55,7 @@ public:
     const vxBounds& GetBounds(int id = -1) const override;
     const vxBounds& GetAbsBounds(int id = -1) const override;
     const vxBounds* TrackedAbsBounds(const vxEntity* owner) const override;
+    bool OriginIsTrackedPoint(const vxEntity* owner) const override;
     bool Evaluate(int timeStepMSec, int endTimeMSec) override;
     void UpdateTime(int endTimeMSec) override;
     int GetTime() const override;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/geometry/TraceModel.h"
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
 #include "core/math/Angles.h"
 #include "game/entities/Entity.h"
 #include "game/movers/Target.h"
@@ -172,6 +174,45 @@ protected:
         return nonEmpty;
     }
 
+    // What the marker pass walked before the index: the spawn list, each physics origin tested.
+    std::vector<vxEntity*> OriginWalk(const vxBounds& box) {
+        std::vector<vxEntity*> found;
+        for (vxEntity* ent = game.spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+            const vxPhysics* phys = ent->PhysicsObject();
+            if (!phys) {
+                continue;
+            }
+            const vxVec3& p = phys->GetOrigin(0);
+            if (p.x >= box[0].x && p.x <= box[1].x && p.y >= box[0].y && p.y <= box[1].y && p.z >= box[0].z &&
+                p.z <= box[1].z) {
+                found.push_back(ent);
+            }
+        }
+        return found;
+    }
+
+    // Marker boxes around random places, around entities, and with an entity on each edge.
+    int ExpectSameOrigins(const char* stage) {
+        static vxEntity* list[MAX_GENTITIES];
+        const std::vector<vxEntity*> all = Registered();
+        const vxVec3 range(512, 512, 512);
+        int nonEmpty = 0;
+        for (int q = 0; q < 60; q++) {
+            vxVec3 centre = Somewhere();
+            if (!all.empty() && q % 3 != 0) {
+                const vxVec3 at = all[random() % all.size()]->PhysicsObject()->GetOrigin(0);
+                const vxVec3 edges[] = {vxVec3(0, 0, 0), vxVec3(512, 0, 0), vxVec3(0, -512, 0), vxVec3(0, 0, 512)};
+                centre = at + edges[q % 4];
+            }
+            const vxBounds box(centre - range, centre + range);
+            const int count = game.EntitiesWithOriginIn(box, list);
+            EXPECT_EQ(std::vector<vxEntity*>(list, list + count), OriginWalk(box))
+                << stage << ": question " << q << " at " << centre.ToString(1);
+            nonEmpty += count > 0;
+        }
+        return nonEmpty;
+    }
+
     std::vector<vxEntity*> Registered() {
         std::vector<vxEntity*> all;
         for (vxEntity* ent = game.spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
@@ -253,6 +294,133 @@ TEST_F(EntityIndexTest, RadiusQuestionsAnswerAsTheListWalkThroughMovesRemovalsAn
     }
     // The questions were not all empty ones.
     EXPECT_GT(nonEmpty, 400);
+}
+
+// The origin question against the list walk of origins, through each way an origin and the
+// bounds filed for it part: clip models offset from their origin, points, bounds from a field,
+// unions, entities bound to a moving master, clip models linked away from their physics, a
+// crowd in one cell, removals, refills and a reordered spawn list.
+TEST_F(EntityIndexTest, OriginQuestionsAnswerAsTheListWalkOfOrigins) {
+    const struct {
+        const char* name;
+        int entities;
+        int kindsInUse;
+        bool crowd;  // many points on one spot and on cell corners
+    } scenes[] = {{"boxes and points", 400, 2, false},
+                  {"every kind", 1200, NUM_KINDS, false},
+                  {"a crowd in one cell", 300, NUM_KINDS, true}};
+    int nonEmpty = 0;
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        for (int i = 0; i < scene.entities; i++) {
+            ASSERT_NE(SpawnOne(static_cast<int>(random() % scene.kindsInUse)), nullptr);
+        }
+        // Boxes whose clip model lies beside their origin, never over it.
+        for (int i = 0; i < scene.entities / 10; i++) {
+            vxDict args;
+            args.Set("classname", "index_entity");
+            args.Set("origin", Somewhere().ToString(2));
+            const float off = Uniform(20, 700);
+            args.Set("mins", vxVec3(off, -off, 10).ToString(2));
+            args.Set("maxs", vxVec3(off + 30, -off + 30, 40).ToString(2));
+            vxEntity* ent = nullptr;
+            ASSERT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
+            kinds[ent] = KIND_BOX;
+            EXPECT_GT(ent->PhysicsObject()->GetAbsBounds(-1)[0].x, ent->PhysicsObject()->GetOrigin(0).x);
+        }
+        if (scene.crowd) {
+            for (int i = 0; i < 200; i++) {
+                vxEntity* ent = SpawnOne(KIND_POINT);
+                ent->PlaceAt(i % 2 ? vxVec3(256, -384, 0) : vxVec3(128.0f * (i % 7 - 3), -128.0f * (i % 5), 0));
+            }
+        }
+        nonEmpty += ExpectSameOrigins("spawned");
+
+        std::vector<vxEntity*> all = Registered();
+        for (size_t i = 0; i < all.size(); i += 3) {
+            Move(all[i]);
+        }
+        for (size_t i = 1; i < all.size(); i += 2) {
+            Nudge(all[i]);
+        }
+        nonEmpty += ExpectSameOrigins("moved and nudged");
+
+        // Points and boxes bound to a master that then moves: each follows on its evaluation.
+        vxEntity* master = SpawnOne(KIND_POINT);
+        for (size_t i = 2; i < all.size(); i += 11) {
+            if (kinds[all[i]] == KIND_POINT || kinds[all[i]] == KIND_BOX) {
+                all[i]->Bind(master, true);
+            }
+        }
+        master->PlaceAt(master->PhysicsObject()->GetOrigin(0) + vxVec3(900, -300, 50));
+        for (size_t i = 2; i < all.size(); i += 11) {
+            all[i]->PhysicsObject()->Evaluate(16, game.time + 16);
+        }
+        nonEmpty += ExpectSameOrigins("bound");
+
+        // A clip model linked away from its physics: the origin stays where it was.
+        for (size_t i = 4; i < all.size(); i += 9) {
+            vxClipModel* model = all[i]->PhysicsObject()->GetClipModel();
+            if (kinds[all[i]] == KIND_BOX && model && model->GetEntity() == all[i]) {
+                model->Link(game.clip, all[i], 0, Somewhere(), model->GetAxis());
+            }
+        }
+        nonEmpty += ExpectSameOrigins("clip models linked away");
+
+        for (size_t i = 1; i < all.size(); i += 7) {
+            Delete(all[i]);
+        }
+        for (int i = 0; i < scene.entities / 10; i++) {
+            SpawnOne(static_cast<int>(random() % scene.kindsInUse));
+        }
+        nonEmpty += ExpectSameOrigins("removed and refilled");
+
+        all = Registered();
+        for (size_t i = 0; i < all.size(); i += 2) {
+            all[i]->spawnNode.Remove();
+            all[i]->spawnNode.AddToEnd(game.spawnedEntities);
+        }
+        game.entityIndex.Invalidate();
+        nonEmpty += ExpectSameOrigins("reordered");
+
+        for (vxEntity* ent : game.entities) {
+            if (ent) {
+                Delete(ent);
+            }
+        }
+        game.firstFreeEntityIndex = MAX_CLIENTS;
+    }
+    EXPECT_GT(nonEmpty, 150);
+}
+
+// A client's point entity moves by the snapshot it reads, without a link: the index hears of it
+// all the same, and both questions find it where the snapshot put it.
+TEST_F(EntityIndexTest, APointMovedByASnapshotIsFiledWhereTheSnapshotPutsIt) {
+    vxEntity* point = SpawnOne(KIND_POINT);
+    point->PlaceAt(vxVec3(-1000, -1000, 0));
+    const vxVec3 to(900, 700, 30);
+    vxPhysics_Static sender;
+    sender.SetOrigin(to);
+    byte buffer[256] = {};
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.BeginWriting();
+    vxBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &msg);
+    sender.WriteToSnapshot(writer);
+    msg.BeginReading();
+    vxBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &msg);
+    point->PhysicsObject()->ReadFromSnapshot(reader);
+    ASSERT_TRUE(point->PhysicsObject()->GetOrigin(0) == to);
+
+    static vxEntity* list[MAX_GENTITIES];
+    const vxBounds box(to - vxVec3(1, 1, 1), to + vxVec3(1, 1, 1));
+    ASSERT_EQ(game.EntitiesWithOriginIn(box, list), 1);
+    EXPECT_EQ(list[0], point);
+    ASSERT_EQ(game.EntitiesInRadius(to, 1.0f, list, MAX_GENTITIES), 1);
+    EXPECT_EQ(list[0], point);
+    EXPECT_EQ(game.EntitiesInRadius(vxVec3(-1000, -1000, 0), 1.0f, list, MAX_GENTITIES), 0);
 }
 
 // A report is passed over only while the filed bounds are the physics' own to the bit: a link

@@ -128,8 +128,9 @@ void vxEngineProcess::ReadAvailable() {
         run.output.append(buffer, static_cast<size_t>(got));
 }
 
-void vxEngineProcess::Reap(int status) {
+void vxEngineProcess::Reap(int status, const struct rusage& usage) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKilobytes = usage.ru_maxrss;
     pid = -1;
 }
 
@@ -141,8 +142,9 @@ bool vxEngineProcess::WaitForOutput(const std::string& text, int milliseconds) {
         poll(&ready, 1, 10);
         ReadAvailable();
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            Reap(status);
+        struct rusage usage = {};
+        if (wait4(pid, &status, WNOHANG, &usage) == pid)
+            Reap(status, usage);
     }
     ReadAvailable();
     const bool found = run.output.find(text) != std::string::npos;
@@ -159,8 +161,9 @@ vxEngineRun vxEngineProcess::Wait() {
         poll(&ready, 1, 5);
         ReadAvailable();
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            Reap(status);
+        struct rusage usage = {};
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            Reap(status, usage);
         } else if (MillisecondsSince(start) >= limit) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

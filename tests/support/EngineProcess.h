@@ -18,7 +18,8 @@ struct vxEngineRun {
     // The exit status, 128 + the signal when a signal ended it, -1 when it was killed at the limit.
     int exitCode = -1;
     bool timedOut = false;
-    std::string output;  // standard output and standard error as they came
+    std::string output;      // standard output and standard error as they came
+    long peakKilobytes = 0;  // the child's peak resident set, 0 when a limit ended it
 };
 
 struct vxEngineOptions {
@@ -63,7 +64,7 @@ public:
 
 private:
     void ReadAvailable();
-    void Reap(int status);
+    void Reap(int status, const struct rusage& usage);
 
     vxEngineOptions options;
     pid_t pid = -1;

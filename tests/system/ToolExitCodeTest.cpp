@@ -3,7 +3,7 @@
 // dedicated one, and a tool that succeeds leaves the exit code 0; a model conversion that writes
 // less than it was asked to counts as failed, and so does a timed demo that does not open. The
 // navigation compiler refuses a world too large for its grid with an error naming the size, well
-// within the time limit.
+// within the time limit, and compiles one that fills it within its memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +56,7 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
          1,
          "the world is 200032 x 200032 x 200072 units, too large"},
         {"dmap of a map that leaks", {"+dmap", "leak"}, 1, "leaked"},
+        {"dmap of an empty map", {"+dmap", "empty"}, 1, "maps/empty.map has no entities"},
         {"runAAS of a map that leaks", {"+runAAS", "leak"}, 1, "maps/leak.map has no outside\n"},
         {"a failure then a tool that succeeds", {"+dmap", "no_such_map", "+runAAS"}, 1, "runAAS [options]"},
         {"a tool that succeeds", {"+runAAS"}, 0, "runAAS [options] <mapfile>"},
@@ -80,6 +81,7 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             std::filesystem::create_directories(maps);
             std::ofstream(maps + "/huge.map") << HugeBrushMap();
             std::ofstream(maps + "/leak.map") << LeakingMap();
+            std::ofstream(maps + "/empty.map").flush();
             std::ofstream(folder / "save/korvath/bad.rqp") << "output bad.roq\ninput\nframe*.tga [0001-0002\n";
             std::vector<std::string> args = {"+set", "fs_basepath",   VX_SOURCE_DIR,
                                              "+set", "fs_configpath", folder / "config",
@@ -99,7 +101,66 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
             EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
             EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+            // A map that fails to compile leaves no compiled files behind.
+            EXPECT_FALSE(std::filesystem::exists(maps + "/empty.proc"));
+            EXPECT_FALSE(std::filesystem::exists(maps + "/empty.cm"));
         }
+    }
+}
+
+// A room inside walls so thick that the world fills the navigation grid: 64 x 64 x 32 cells, the
+// most it holds, all of them solid but the room's. Thicker floors take a 33rd layer of cells.
+std::string ThickWalledMap(float floorThickness) {
+    const float wall = 15740.0f;
+    const char* material = "textures/two_rooms/wall";
+    vxBoxMap map;
+    map.AddBox(0, vxVec3(-256 - wall, -256 - wall, -floorThickness), vxVec3(256 + wall, 256 + wall, 0), material);
+    map.AddBox(0, vxVec3(-256 - wall, -256 - wall, 256), vxVec3(256 + wall, 256 + wall, 256 + 7800), material);
+    map.AddBox(0, vxVec3(-256 - wall, -256 - wall, 0), vxVec3(-256, 256 + wall, 256), material);
+    map.AddBox(0, vxVec3(256, -256 - wall, 0), vxVec3(256 + wall, 256 + wall, 256), material);
+    map.AddBox(0, vxVec3(-256, -256 - wall, 0), vxVec3(256, -256, 256), material);
+    map.AddBox(0, vxVec3(-256, 256, 0), vxVec3(256, 256 + wall, 256), material);
+    map.AddEntity({{"classname", "info_player_start"}, {"origin", "0 0 32"}});
+    map.AddEntity({{"classname", "monster_demo"}, {"origin", "64 0 1"}});
+    return map.Text();
+}
+
+// The navigation compiler holds one grid cell's brushes at a time, so a world that fills the grid
+// compiles in a few seconds within the memory promised for any map it accepts; one layer more is
+// refused, naming its size.
+TEST(ToolExitCodeTest, AWorldThatFillsTheNavigationGridCompilesWithinItsMemory) {
+    const struct {
+        const char* what;
+        float floorThickness;
+        int exitCode;
+        const char* printed;
+    } cases[] = {
+        {"the largest world", 7800.0f, 0, "131072 grid cells\n"},
+        {"a layer more", 8400.0f, 1, "64 x 64 x 33 cells of its 512-unit grid, at most 131072"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxTempFolder folder("vx_toolexit");
+        ASSERT_TRUE(folder.Created());
+        const std::string maps = folder / "save/korvath/maps";
+        std::filesystem::create_directories(maps);
+        std::ofstream(maps + "/thick.map") << ThickWalledMap(c.floorThickness);
+        const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
+                                               "fs_configpath", folder / "config", "+set",        "fs_savepath",
+                                               folder / "save", "+runAAS",         "thick",       "+quit"};
+        vxEngineOptions options;
+        options.folder = folder.Path();
+        options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+        const vxEngineRun run = vxRunEngine(args, options);
+        ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        EXPECT_EQ(std::filesystem::exists(maps + "/thick.aas48"), c.exitCode == 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // The whole engine, some 140 MB of it before the compile starts.
+        EXPECT_LT(run.peakKilobytes, 300 * 1024) << run.output;
+        EXPECT_GT(run.peakKilobytes, 0);
+#endif
     }
 }
 

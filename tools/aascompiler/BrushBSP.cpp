@@ -1,4 +1,4 @@
-// Building the brush BSP: the 512-unit grid cells first, then each cell cut by the planes of its
+// Building the brush BSP: the 512-unit grid cells, each cut as it is reached by the planes of its
 // own brush sides, the best scoring plane first; solid siblings are merged back.
 #include "tools/aascompiler/BrushBSP.h"
 
@@ -14,9 +14,10 @@
 namespace {
 
 const float GRID_SIZE = 512.0f;
-// Every grid cell holds a node and pieces of the brushes through it: past this many cells a
-// world takes more memory than a compile may.
-const long long MAX_GRID_CELLS = 1 << 18;
+// Every grid cell keeps its nodes and, once portalized, about three portals: some 1 KB a cell, so
+// a full grid of this many stays near 130 MB. It holds 64 x 64 x 32 cells, a world of 32,000 x
+// 32,000 x 16,000 units.
+const long long MAX_GRID_CELLS = 1 << 17;
 
 // The cells the grid cuts the bounds into: one more on an axis for each grid line more than a
 // unit inside.
@@ -110,7 +111,8 @@ void vxBrushBSP::BuildFromBrushes(vxBrushChain& brushes, int mergeContents, vxBr
     brushChopAllowed = chopAllowed;
     treeBounds = brushes.ComputeBounds();
     int perAxis[3];
-    if (GridCellCount(treeBounds, perAxis) > MAX_GRID_CELLS) {
+    const long long gridCellCount = GridCellCount(treeBounds, perAxis);
+    if (gridCellCount > MAX_GRID_CELLS) {
         const vxVec3 size = treeBounds[1] - treeBounds[0];
         common->Error(
             "the world is %.0f x %.0f x %.0f units, too large for the AAS compiler: %d x %d x %d cells of "
@@ -123,15 +125,11 @@ void vxBrushBSP::BuildFromBrushes(vxBrushChain& brushes, int mergeContents, vxBr
     root->volume = new vxBrush;
     root->volume->InitFromBounds(treeBounds);
 
-    vxList<vxBrushBSPTreeNode*> cells(64);
-    SplitIntoGridCells(root, cells);
-    common->Printf("\r%6d grid cells\n", cells.Num());
+    gridCells = {0, gridCellCount, mergeContents};
     common->Printf("\r%6d %%", 0);
-    for (int i = 0; i < cells.Num(); i++) {
-        PrintThrottled("\r%6d", i * 100 / cells.Num());
-        BuildCellTree(cells[i], mergeContents);
-    }
+    SplitIntoGridCells(root);
     common->Printf("\r%6d %%\n", 100);
+    common->Printf("\r%6d grid cells\n", static_cast<int>(gridCells.built));
     common->Printf("\r%6d splits\n", numSplits);
     delete brushMap;
     brushMap = nullptr;
@@ -150,7 +148,9 @@ void vxBrushBSP::SplitNode(vxBrushBSPTreeNode* node, const vxPlane& splitPlane, 
     node->volume = nullptr;
 }
 
-void vxBrushBSP::SplitIntoGridCells(vxBrushBSPTreeNode* node, vxList<vxBrushBSPTreeNode*>& cells) {
+// Each cell's tree is built as soon as the grid reaches the cell, so that only one cell's brush
+// pieces and volume are held at a time: all of them at once cost kilobytes a cell.
+void vxBrushBSP::SplitIntoGridCells(vxBrushBSPTreeNode* node) {
     while (node) {
         if (node->brushList.count == 0 || !node->volume) {
             delete node->volume;
@@ -170,7 +170,11 @@ void vxBrushBSP::SplitIntoGridCells(vxBrushBSPTreeNode* node, vxList<vxBrushBSPT
             }
         }
         if (axis < 0) {
-            cells.Append(node);
+            // The grid's count bounds the built ones, the empty cells left out.
+            const long long percent = gridCells.built * 100 / gridCells.most;
+            PrintThrottled("\r%6d", static_cast<int>(percent < 100 ? percent : 99));
+            gridCells.built++;
+            BuildCellTree(node, gridCells.mergeContents);
             return;
         }
         numSplits++;
@@ -182,7 +186,7 @@ void vxBrushBSP::SplitIntoGridCells(vxBrushBSPTreeNode* node, vxList<vxBrushBSPT
         for (vxBrushBSPTreeNode* child : node->children) {
             child->brushList.FlagSidesOnPlane(node->plane, SIDE_NO_SPLITTER);
         }
-        SplitIntoGridCells(node->children[0], cells);
+        SplitIntoGridCells(node->children[0]);
         node = node->children[1];
     }
 }

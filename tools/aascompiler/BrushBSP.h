@@ -132,7 +132,7 @@ public:
     vxBrushTest brushChopAllowed;
 
 private:
-    void SplitIntoGridCells(vxBrushBSPTreeNode* node, vxList<vxBrushBSPTreeNode*>& cells);
+    void SplitIntoGridCells(vxBrushBSPTreeNode* node);
     void BuildCellTree(vxBrushBSPTreeNode* cell, int mergeContents);
     vxBrushBSPTreeNode* BuildSubtree(vxBrushBSPTreeNode* node, vxPlaneTable& planes, vxList<unsigned char>& tested,
                                      int mergeContents);
@@ -165,6 +165,13 @@ private:
 
     std::unordered_set<const vxBrushBSPTreeNode*> handledLeaves;  // of one portal merge
     bool keepLeafBounds;
+    // The grid of one BuildFromBrushes: the cells built so far, the most it may hold, and the
+    // contents whose solid siblings merge.
+    struct gridCells_t {
+        long long built;
+        long long most;
+        int mergeContents;
+    } gridCells;
     std::unordered_map<const vxBrushBSPTreeNode*, vxBounds> leafBounds;
 };
 

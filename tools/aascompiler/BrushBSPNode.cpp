@@ -412,7 +412,8 @@ vxBrushBSP::vxBrushBSP()
       brushMapContents(0),
       brushMap(nullptr),
       brushChopAllowed(nullptr),
-      keepLeafBounds(false) {
+      keepLeafBounds(false),
+      gridCells{0, 1, 0} {
     treeBounds.Clear();
 }
 

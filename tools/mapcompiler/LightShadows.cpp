@@ -103,6 +103,13 @@ void BuildLightShadow(vxDmapEntity* e, vxDmapLight* light) {
         ~casterHolder_t() { ReleaseOptimizeGroupList(list); }
     } holder;
     vxOptimizeGroup*& casters = holder.list;
+    // Each caster's list end, so that a light over many groups of one plane does not walk its
+    // list once per group.
+    struct casterTail_t {
+        vxOptimizeGroup* caster;
+        vxMapTri** tail;
+    };
+    std::vector<casterTail_t> tails;
     bool nonOpaque = false;
     for (int a = 0; a < e->numAreas; a++) {
         for (const vxOptimizeGroup* g = e->areas[a].groups; g; g = g->next) {
@@ -116,16 +123,21 @@ void BuildLightShadow(vxDmapEntity* e, vxDmapLight* light) {
                 continue;
             }
             // One caster group a plane, whatever the materials.
-            vxOptimizeGroup* caster = casters;
-            while (caster && caster->planeNum != g->planeNum) {
-                caster = caster->next;
+            casterTail_t* found = nullptr;
+            for (casterTail_t& t : tails) {
+                if (t.caster->planeNum == g->planeNum) {
+                    found = &t;
+                    break;
+                }
             }
-            if (!caster) {
-                caster = CopyGroup(g, nullptr);
+            if (!found) {
+                vxOptimizeGroup* caster = CopyGroup(g, nullptr);
                 caster->next = casters;
                 casters = caster;
+                tails.push_back({caster, &caster->tris});
+                found = &tails.back();
             }
-            caster->tris = AppendTriList(caster->tris, inside);
+            found->tail = AppendTriListAt(found->tail, inside);
             nonOpaque |= g->material->Coverage() != COVERAGE_OPAQUE;
         }
     }

@@ -1,8 +1,5 @@
 // Area states and obstacles: what a box reaches in the tree, which caches go, the block counts
-// of overlapping obstacles, the obstacle indices after a removal, and the change count that
-// answers kept by it follow.
-#include <functional>
-
+// of overlapping obstacles and the obstacle indices after a removal.
 #include "tests/game/ai/AASRuntimeTestSupport.h"
 
 namespace {
@@ -95,51 +92,6 @@ TEST_F(AASRuntimeTest, ObstaclesBlockWhileAnyOfThemIsThere) {
             EXPECT_EQ(r->disableCount, 0);
             EXPECT_FALSE(r->travelType & TRAVEL_DISABLED);
         }
-    }
-}
-
-// The change count moves with every change a trace could see and with nothing else: answers kept
-// by it are given back while it stands.
-TEST_F(AASRuntimeTest, TheChangeCountMovesWithEveryChangeATraceCouldSee) {
-    vxAASGenSpec spec = vxAASGenGrid(6, 1, 64, 48);
-    spec.waterBoxes = {0};
-    ASSERT_TRUE(LoadGenerated(vxAASGenBuild(spec)));
-    const vxBounds inFirst(vxVec3(20, 20, 8), vxVec3(30, 30, 16));
-    vxAASLocal second;
-    const struct {
-        const char* what;
-        std::function<void()> change;
-        bool moves;
-    } cases[] = {
-        {"a trace",
-         [&] {
-             vxAASTrace trace;
-             aas.Trace(trace, Center(1), Center(6));
-         },
-         false},
-        {"a route", [&] { Routes(aas, 1, 6); }, false},
-        {"an area switched off", [&] { aas.SetAreaState(inFirst, AREACONTENTS_WATER, true); }, true},
-        {"switched off again", [&] { aas.SetAreaState(inFirst, AREACONTENTS_WATER, true); }, false},
-        {"switched on", [&] { aas.SetAreaState(inFirst, AREACONTENTS_WATER, false); }, true},
-        {"an obstacle", [&] { aas.AddObstacle(Crossing(3)); }, true},
-        {"its removal", [&] { aas.RemoveObstacle(0); }, true},
-        {"every obstacle removed",
-         [&] {
-             aas.AddObstacle(Crossing(3));
-             aas.RemoveAllObstacles();
-         },
-         true},
-        {"another navigation object's load", [&] { ASSERT_TRUE(second.Init("maps/test.aas48", 0)); }, true},
-        {"the same file kept", [&] { ASSERT_TRUE(aas.Init("maps/test.aas48", 0)); }, false},
-        {"a shutdown", [&] { aas.Shutdown(); }, true},
-        {"a shutdown without a file", [&] { aas.Shutdown(); }, false},
-        {"a failed load", [&] { EXPECT_FALSE(aas.Init("maps/none.aas48", 0)); }, true},
-    };
-    for (const auto& c : cases) {
-        const uint64_t before = aas.ChangeCount();
-        ASSERT_NE(before, 0u);
-        c.change();
-        EXPECT_EQ(aas.ChangeCount() != before, c.moves) << c.what;
     }
 }
 

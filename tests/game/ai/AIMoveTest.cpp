@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "tests/game/ai/AIMoveTestSupport.h"
+#include "tests/support/AASGen.h"
 
 using A = vxAIMoveTestAccess;
 
@@ -184,6 +188,44 @@ TEST_F(AIMoveTest, PathsThroughTheNavigationAndTheXLock) {
         EXPECT_EQ(m->TravelDistance(m->PhysicsObject()->GetOrigin(), vxVec3(2000, 0, 0)), -1.0f);
         game.RemoveEntity(m->entityNumber);
     }
+}
+
+// A monster held on the plane x = 0 walks from the west room to the east one through a narrow
+// doorway off its plane: the first link starts at the doorway's middle, which it takes while that
+// lies within the plane's gap of its plane.
+TEST_F(AIMoveTest, AnXLockedMonsterTakesALinkStartingWithinThePlanesGap) {
+    const struct {
+        float doorX;  // the middle of the doorway, where its links start
+        bool moves;
+    } cases[] = {
+        {12.0f, true}, {SAME_PLANE_GAP, true}, {-SAME_PLANE_GAP, true}, {SAME_PLANE_GAP + 1.0f, false}, {-28.0f, false},
+    };
+    std::vector<std::unique_ptr<vxAASLocal>> installed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doorX);
+        vxAASGenSpec spec = vxAASGenTwoRooms();
+        spec.boxes[1][0].x = c.doorX - 4.0f;
+        spec.boxes[1][1].x = c.doorX + 4.0f;
+        const std::unique_ptr<vxAASFileLocal> built(vxAASGenBuild(spec));
+        const std::string name = "door" + std::to_string(installed.size());
+        files.files["maps/test." + name] = vxAASGenText(*built, 0);
+        installed.emplace_back(new vxAASLocal);
+        ASSERT_TRUE(installed.back()->Init(("maps/test." + name).c_str(), 0));
+        game.aasList.Append(installed.back().get());
+        game.aasNames.Append(name.c_str());
+
+        vxAI* m =
+            Monster(Keys({{"origin", "0 150 0"}, {"use_aas", name.c_str()}, {"isXlocked", "1"}, {"updXlock", "0"}}));
+        EXPECT_EQ(m->GetAAS(), installed.back().get());
+        EXPECT_EQ(m->MoveToPosition(vxVec3(0, -150, 0)), c.moves);
+        EXPECT_EQ(Var(m, AI_VAR_DEST_UNREACHABLE), c.moves ? 0 : 1);
+        // Held on no plane it goes through every doorway.
+        m->SetXLocked(false);
+        EXPECT_TRUE(m->MoveToPosition(vxVec3(0, -150, 0)));
+        game.RemoveEntity(m->entityNumber);
+    }
+    game.aasList.Clear();
+    game.aasNames.Clear();
 }
 
 TEST_F(AIMoveTest, GoalSearchCommands) {

@@ -1,19 +1,14 @@
-// Move prediction: frames of a falling move, the frame and total times scripts may pass, a wall
-// that stops or slides the move, and the kept first sweep and kept prediction answering as new ones.
+// Move prediction: frames of a falling move, the frame and total times scripts may pass, and a
+// wall that stops or slides the move.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/geometry/TraceModel.h"
-#include "game/SysCvar.h"
-#include "game/ai/AASFile.h"
-#include "game/ai/AASSettings.h"
 #include "game/ai/AI.h"
-#include "game/physics/ClipBits.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
-#include "tests/game/movers/TriggerTestSupport.h"
 
 namespace {
 
@@ -147,136 +142,6 @@ TEST_F(AIPredictTest, AKeptFirstSweepAnswersAsANewOne) {
         EXPECT_EQ(kept.blockingEntity, fresh.blockingEntity) << step.what;
         EXPECT_EQ(keptSweeps < freshSweeps, step.reused) << step.what;
     }
-}
-
-// Navigation whose every trace stops at a ledge halfway while ledge is set; it counts its
-// changes in count, as the runtime does, and its traces in traces.
-class vxLedgeAAS : public vxRecordingAAS {
-public:
-    bool ledge = false;
-    uint64_t count = 1;
-    mutable int traces = 0;
-    vxAASSettings settings;
-    const vxAASSettings* GetSettings() const override { return &settings; }
-    int AreaFlags(int) const override { return AREA_LEDGE; }
-    bool Trace(vxAASTrace& trace, const vxVec3& start, const vxVec3& end) const override {
-        traces++;
-        trace.fraction = ledge ? 0.5f : 1.0f;
-        trace.endpos = start + (end - start) * trace.fraction;
-        trace.blockingAreaNum = ledge ? 1 : 0;
-        return ledge;
-    }
-    uint64_t ChangeCount() const override { return count; }
-};
-
-bool SamePrediction(const vxMovePrediction& a, const vxMovePrediction& b) {
-    return vxClipBits::SameBits(a.endPos, b.endPos) && vxClipBits::SameBits(a.endVelocity, b.endVelocity) &&
-           vxClipBits::SameBits(a.endNormal, b.endNormal) && a.endTime == b.endTime && a.endEvent == b.endEvent &&
-           a.blockingEntity == b.blockingEntity;
-}
-
-// A kept prediction answers as one worked out anew, bit for bit, through every change of what it
-// reads; it is reused only while its inputs are the same to the bit and nothing it swept or
-// traced changed.
-TEST_F(AIPredictTest, AKeptPredictionAnswersAsANewOne) {
-    vxTraceModel trm;
-    trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
-    vxClipModel crateBox(trm);
-    vxClipModel barrelBox(trm);
-    crateBox.SetContents(CONTENTS_SOLID);
-    barrelBox.SetContents(CONTENTS_SOLID);
-    struct Scene {
-        vxClip* clip = nullptr;
-        vxVec3* gravity = nullptr;
-        vxEntity* crate = nullptr;
-        vxEntity* barrel = nullptr;
-        vxClipModel* crateBox = nullptr;
-        vxClipModel* barrelBox = nullptr;
-        vxLedgeAAS ledgeAAS;
-        vxVec3 start = vxVec3(0, 0, 0);
-        vxVec3 velocity = vxVec3(100, 0, 0);
-        int total = 1000;
-        int frame = 1000;
-        int stopEvent = STOP_BLOCKED;
-        const vxAAS* aas = nullptr;
-        void LinkCrate(float y) { crateBox->Link(*clip, crate, 0, vxVec3(60, y, 0), mat3Identity); }
-    } scene;
-    scene.clip = &game.clip;
-    scene.gravity = &game.gravity;
-    scene.crate = SpawnClass("vxCombatNode", vxDict());
-    scene.barrel = SpawnClass("vxCombatNode", vxDict());
-    scene.crateBox = &crateBox;
-    scene.barrelBox = &barrelBox;
-    const struct {
-        const char* what;
-        void (*change)(Scene& s);
-        bool reused;
-    } steps[] = {
-        {"the first ask", [](Scene&) {}, false},
-        {"asked again", [](Scene&) {}, true},
-        {"another start", [](Scene& s) { s.start.y = 1.0f; }, false},
-        {"a start of zero after one of minus zero", [](Scene& s) { s.start.y = -0.0f; }, false},
-        {"asked again from minus zero", [](Scene&) {}, true},
-        {"another velocity", [](Scene& s) { s.velocity.y = 0.5f; }, false},
-        {"other stop events", [](Scene& s) { s.stopEvent = 0; }, false},
-        {"another frame time", [](Scene& s) { s.frame = 500; }, false},
-        {"another total time", [](Scene& s) { s.total = 900; }, false},
-        {"another gravity", [](Scene& s) { *s.gravity = vxVec3(0, 0, -800); }, false},
-        {"asked again", [](Scene&) {}, true},
-        {"a crate in the way", [](Scene& s) { s.LinkCrate(0); }, false},
-        {"asked again, blocked", [](Scene&) {}, true},
-        // One model swept: no order of the models could change the answer.
-        {"the crate linked again in place", [](Scene& s) { s.LinkCrate(0); }, true},
-        {"a barrel where the crate is",
-         [](Scene& s) { s.barrelBox->Link(*s.clip, s.barrel, 0, vxVec3(60, 0, 0), mat3Identity); }, false},
-        {"asked again beside both", [](Scene&) {}, true},
-        // Two equal hits: the order decides which one blocks.
-        {"the crate linked again in place before the barrel", [](Scene& s) { s.LinkCrate(0); }, false},
-        {"the crate moved aside", [](Scene& s) { s.LinkCrate(200); }, false},
-        {"both gone",
-         [](Scene& s) {
-             s.crateBox->Unlink();
-             s.barrelBox->Unlink();
-         },
-         false},
-        {"through navigation",
-         [](Scene& s) {
-             s.aas = &s.ledgeAAS;
-             s.stopEvent = STOP_BLOCKED | STOP_LEDGE_AREA;
-         },
-         false},
-        {"asked again through navigation", [](Scene&) {}, true},
-        {"a ledge, the count moved",
-         [](Scene& s) {
-             s.ledgeAAS.ledge = true;
-             s.ledgeAAS.count++;
-         },
-         false},
-        {"asked again at the ledge", [](Scene&) {}, true},
-        {"navigation that counts no changes", [](Scene& s) { s.ledgeAAS.count = 0; }, false},
-        {"asked again, counting none", [](Scene&) {}, false},
-        {"without navigation again", [](Scene& s) { s.aas = nullptr; }, false},
-        {"debug lines drawn", [](Scene&) { ai_debugMove.SetBool(true); }, false},
-        {"asked again, drawn", [](Scene&) {}, false},
-        {"no debug lines", [](Scene&) { ai_debugMove.SetBool(false); }, false},
-        {"asked again, undrawn", [](Scene&) {}, true},
-    };
-    vxPredictionMemo memo;
-    for (const auto& step : steps) {
-        step.change(scene);
-        const int sweepsBefore = game.clip.numTranslations + scene.ledgeAAS.traces;
-        vxMovePrediction kept;
-        const bool keptStopped = vxAI::KeptPredictPath(memo, nullptr, scene.aas, scene.start, scene.velocity,
-                                                       scene.total, scene.frame, scene.stopEvent, kept);
-        const bool reused = game.clip.numTranslations + scene.ledgeAAS.traces == sweepsBefore;
-        vxMovePrediction fresh;
-        const bool freshStopped = vxAI::PredictPath(nullptr, scene.aas, scene.start, scene.velocity, scene.total,
-                                                    scene.frame, scene.stopEvent, fresh);
-        EXPECT_EQ(keptStopped, freshStopped) << step.what;
-        EXPECT_TRUE(SamePrediction(kept, fresh)) << step.what;
-        EXPECT_EQ(reused, step.reused) << step.what;
-    }
-    EXPECT_EQ(memo.prediction.endEvent, 0) << "the last answer: a clear fall";
 }
 
 }  // namespace
