@@ -2,7 +2,6 @@
 // EntityEvents.cpp.
 #include "game/entities/Entity.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "core/lib/BitMsg.h"
@@ -53,42 +52,26 @@ vxBindMasterLink& vxBindMasterLink::operator=(vxEntity* newMaster) {
 
 vxEntity::vxEntity()
     : entityNumber(ENTITYNUM_NONE),
-      thinkFlags(0),
-      physics(nullptr),
-      signals(nullptr),
-      teamMaster(nullptr),
-      teamChain(nullptr),
-      cinematic(false),
       entityDefNumber(-1),
       snapshotSequence(-1),
       snapshotBits(0),
+      thinkFlags(0),
       dormantStart(0),
+      cinematic(false),
       renderView(nullptr),
       health(0),
       modelDefHandle(-1),
       postModelDefHandle(-1),
       postShader(nullptr),
       damageEffects(nullptr),
+      physics(nullptr),
       bindJoint(-1),
       bindBody(-1),
+      teamMaster(nullptr),
+      teamChain(nullptr),
       numPVSAreas(-1),
+      signals(nullptr),
       lastNetworkState(-1) {
-    // The walks of the spawned and active lists, the think and the handle, key and signal
-    // checks read these for every entity: kept in the object's first cache lines, a walk over
-    // thousands of entities reads one or two lines of each rather than four or five.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(vxEntity, entityNumber) < 64 && offsetof(vxEntity, spawnNode) + sizeof(spawnNode) <= 64 &&
-                      offsetof(vxEntity, physics) < 64 && offsetof(vxEntity, signals) < 64,
-                  "the spawned-list walk and the handle checks read the first line");
-    static_assert(offsetof(vxEntity, thinkFlags) < 64 && offsetof(vxEntity, activeNode) + sizeof(activeNode) <= 128 &&
-                      offsetof(vxEntity, targets) < 128,
-                  "the active-list walk and target activation read the second line");
-    static_assert(offsetof(vxEntity, teamChain) + sizeof(teamChain) <= 160 &&
-                      offsetof(vxEntity, entityFlags) + sizeof(entityFlags) <= 160 &&
-                      offsetof(vxEntity, cinematic) < 160,
-                  "the think's team and flag reads follow");
-#pragma GCC diagnostic pop
     spawnNode.SetOwner(this);
     activeNode.SetOwner(this);
     snapshotNode.SetOwner(this);

@@ -364,31 +364,10 @@ public:
     vxEntity* GetNextTeamEntity() const { return teamChain; }
     void QuitTeam();
 
-    // The members the per-frame walks read (the spawned and active lists, thinking and physics,
-    // target activation, the handle and key checks) come first, to share the object's first
-    // cache lines; the layout is no part of any record.
-    int entityNumber;                // slot in the game's entity table, 4095 while unregistered
-    int thinkFlags;                  // THINK_ bits
-    vxLinkList<vxEntity> spawnNode;  // link in the game's list of spawned entities
-
-protected:
-    vxPhysics* physics;
-    signalList_t* signals;  // null until the first handler attaches
-
-public:
-    vxLinkList<vxEntity> activeNode;  // link in the game's active list
-    vxList<vxEntityPtr<vxEntity>> targets;
-
-protected:
-    vxEntity* teamMaster;
-    vxEntity* teamChain;
-
-public:
-    entityFlags_s entityFlags;
-    bool cinematic;       // keeps thinking while a cinematic runs
-    int entityDefNumber;  // index of its entity definition, -1 for none
-    vxDict spawnArgs;
-
+    int entityNumber;                   // slot in the game's entity table, 4095 while unregistered
+    int entityDefNumber;                // index of its entity definition, -1 for none
+    vxLinkList<vxEntity> spawnNode;     // link in the game's list of spawned entities
+    vxLinkList<vxEntity> activeNode;    // link in the game's active list
     vxLinkList<vxEntity> snapshotNode;  // link of the snapshot writer
     int snapshotSequence;
     int snapshotBits;
@@ -402,13 +381,18 @@ private:
     int nameHashKey = 0;
 
 public:
+    vxDict spawnArgs;
     vxScriptObject scriptObject;
+    int thinkFlags;
     int dormantStart;  // game time it was first found cut off from the players, 0 when not
+    bool cinematic;    // keeps thinking while a cinematic runs
     renderView_t* renderView;
     // The entity whose view feeds the remote render view; a handle, so a removed target is
     // never followed.
     vxEntityPtr<vxEntity> cameraTarget;
+    vxList<vxEntityPtr<vxEntity>> targets;
     int health;
+    entityFlags_s entityFlags;
 
 protected:
     renderEntity_t renderEntity;
@@ -418,11 +402,15 @@ protected:
     soundReference_t soundRef;
     vxDamageEffect* damageEffects;
     vxPhysics_Static defaultPhysicsObj;
+    vxPhysics* physics;
     vxBindMasterLink bindMaster;
     int bindJoint;
     int bindBody;
+    vxEntity* teamMaster;
+    vxEntity* teamChain;
     int numPVSAreas;  // -1 while to be computed
     int PVSAreas[4];
+    signalList_t* signals;  // null until the first handler attaches
     int lastNetworkState;
 
 private:
