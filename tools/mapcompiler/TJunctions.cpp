@@ -229,8 +229,10 @@ vxVec3 CornersNormal(const vxMapTri* t) {
     return (t->verts[0].position - t->verts[1].position).Cross(t->verts[2].position - t->verts[1].position);
 }
 
-// Snaps every corner onto its hashed vertex. A sliver the snap turned over is dropped: its
-// pieces would face away from its plane, and some are cut wide by corners near its edges.
+// Snaps every corner onto its hashed vertex. A sliver the snap turned over or flattened is
+// dropped: it covers nothing its way, and the pieces that corners near its edges cut from it
+// face away from its plane, some of them wide. A triangle flat before the snap is left to the
+// optimiser, which reports it.
 void HashGroupCorners(vxOptimizeGroup* groups) {
     for (vxOptimizeGroup* g = groups; g; g = g->next) {
         if (!GroupIsRepaired(g)) {
@@ -242,7 +244,7 @@ void HashGroupCorners(vxOptimizeGroup* groups) {
             for (int i = 0; i < 3; i++) {
                 t->tjVerts[i] = HashTjVertex(t->verts[i].position);
             }
-            if (CornersNormal(t) * before < 0.0f) {
+            if (before.LengthSqr() > 0.0f && !(CornersNormal(t) * before > 0.0f)) {
                 *link = t->next;
                 ReleaseMapTri(t);
                 continue;

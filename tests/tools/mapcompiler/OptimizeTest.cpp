@@ -311,6 +311,30 @@ TEST_F(OptimizeTest, CornersAtOnePositionAreMergedIntoTheFirst) {
     }
 }
 
+// Four crossing triangles, as the fuzz target builds them from its input, last first. The
+// optimiser emits a sliver from (9.957, 9.883) to (9.109, 10.873) and (10.403, 9.363) that the
+// final T-junction pass snaps flat onto one line; corners just off that line used to cut it into
+// pieces facing down, one 0.13 thick.
+TEST_F(OptimizeTest, ASliverTheLastSnapFlattensLeavesNoPieceFacingDown) {
+    const vxVec3 corners[4][3] = {
+        {{6, 14.5f, 0}, {15, 15.5f, 0}, {15, 4, 0}},
+        {{10.5f, 9.5f, 0}, {4.5f, 1, 0}, {2, 15.5f, 0}},
+        {{15.5f, 15.5f, 0}, {0, 0, 0}, {15, 15.5f, 0}},
+        {{15.5f, 15.5f, 0}, {3, 4, 0}, {11, 13, 0}},
+    };
+    for (const auto& c : corners) {
+        Add(FloorTri(c[0], c[1], c[2]));
+    }
+    EXPECT_GT(Optimize(), 0);
+    for (const vxMapTri* t = group->tris; t; t = t->next) {
+        vxPlane plane;
+        PlaneOfMapTri(t, plane);
+        EXPECT_GT(plane.c, 0.0f) << t->verts[0].position.ToString() << " " << t->verts[1].position.ToString() << " "
+                                 << t->verts[2].position.ToString();
+        EXPECT_EQ(t->planeNum, floorPlane);
+    }
+}
+
 TEST_F(OptimizeTest, TooManyCornersEndTheCommand) {
     // Slivers with corners all at different places: three new positions a triangle.
     // Spread over a square, so the T-junction repair before it finds few corners per block.
