@@ -278,6 +278,43 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+// A dedicated server of the shipped map on port, not pure, with a remote console to quit it by.
+bool StartServer(vxEngineProcess& server, const vxTempFolder& folder, int port) {
+    if (!server.Start(DedicatedServerArguments(folder, port, "server_",
+                                               {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}}))) {
+        return false;
+    }
+    return server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC);
+}
+
+// An engine client joining the server on port, its folders beside the server's.
+std::vector<std::string> PlayerArguments(const vxTempFolder& folder, int port) {
+    return {"+set",
+            "fs_basepath",
+            VX_SOURCE_DIR,
+            "+set",
+            "fs_configpath",
+            folder / "player_config",
+            "+set",
+            "fs_savepath",
+            folder / "player_save",
+            "+set",
+            "net_ip",
+            "127.0.0.1",
+            "+set",
+            "com_journal",
+            "0",
+            "+connect",
+            "localhost:" + std::to_string(port)};
+}
+
+// Quits the server through its remote console; its run.
+vxEngineRun QuitServer(vxEngineProcess& server, int port) {
+    vxUdpSocket console(port);
+    console.Send(std::string("\xff\xffrcon", 6) + '\0' + "Hostile" + '\0' + "quit" + '\0');
+    return server.Wait();
+}
+
 TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     vxTempFolder folder{"vx_hostile"};
     ASSERT_TRUE(folder.Created());
@@ -286,19 +323,14 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     vxEngineOptions options = NetworkEngineOptions(folder);
     options.timeoutMilliseconds = RUN_LIMIT_MSEC;
     vxEngineProcess server(options);
-    ASSERT_TRUE(server.Start(DedicatedServerArguments(
-        folder, port, "server_", {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}})));
-    ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC))
-        << server.Output();
+    ASSERT_TRUE(StartServer(server, folder, port)) << server.Output();
 
     // The engine client plays through a relay without faults, which keeps its connect message.
     vxUdpFaultProxy relay(port, vxUdpFaults{1, 0, 0, 0});
     relay.CaptureFirstUp(std::string("\xff\xff", 2) + "connect" + '\0');
     ASSERT_TRUE(relay.Start());
     vxEngineProcess player(options);
-    ASSERT_TRUE(player.Start({"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "player_config",
-                              "+set", "fs_savepath", folder / "player_save", "+set", "net_ip", "127.0.0.1", "+set",
-                              "com_journal", "0", "+connect", "localhost:" + std::to_string(relay.Port())}));
+    ASSERT_TRUE(player.Start(PlayerArguments(folder, relay.Port())));
     ASSERT_TRUE(server.WaitForOutput("SpawnPlayer: 0", RUN_LIMIT_MSEC)) << server.Output() << player.Output();
 
     vxBitMsg msg;
@@ -410,9 +442,7 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
 
     kill(player.Pid(), SIGTERM);
     player.Wait();
-    vxUdpSocket console(port);
-    console.Send(std::string("\xff\xffrcon", 6) + '\0' + "Hostile" + '\0' + "quit" + '\0');
-    const vxEngineRun run = server.Wait();
+    const vxEngineRun run = QuitServer(server, port);
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
@@ -451,15 +481,10 @@ TEST(HostileClientTest, AClientWhosePlayerCannotSpawnIsDroppedAndTheServerRunsOn
     vxEngineOptions options = NetworkEngineOptions(folder);
     options.timeoutMilliseconds = RUN_LIMIT_MSEC;
     vxEngineProcess server(options);
-    ASSERT_TRUE(server.Start(DedicatedServerArguments(
-        folder, port, "server_", {{"si_pure", "0"}, {"net_serverRemoteConsolePassword", "Hostile"}})));
-    ASSERT_TRUE(server.WaitForOutput("Server spawned on port " + std::to_string(port) + ".", RUN_LIMIT_MSEC))
-        << server.Output();
+    ASSERT_TRUE(StartServer(server, folder, port)) << server.Output();
 
     vxEngineProcess player(options);
-    ASSERT_TRUE(player.Start({"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "player_config",
-                              "+set", "fs_savepath", folder / "player_save", "+set", "net_ip", "127.0.0.1", "+set",
-                              "com_journal", "0", "+connect", "localhost:" + std::to_string(port)}));
+    ASSERT_TRUE(player.Start(PlayerArguments(folder, port)));
     const std::string error = "server error: 'player_vornmarine_mp' spawned the player as a 'vxStaticEntity'";
     EXPECT_TRUE(server.WaitForOutput("client 0 " + error, RUN_LIMIT_MSEC)) << server.Output();
     // The client shows the reason in a box and leaves its game.
@@ -468,9 +493,7 @@ TEST(HostileClientTest, AClientWhosePlayerCannotSpawnIsDroppedAndTheServerRunsOn
 
     kill(player.Pid(), SIGTERM);
     player.Wait();
-    vxUdpSocket console(port);
-    console.Send(std::string("\xff\xffrcon", 6) + '\0' + "Hostile" + '\0' + "quit" + '\0');
-    const vxEngineRun run = server.Wait();
+    const vxEngineRun run = QuitServer(server, port);
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("Sys_Error"), std::string::npos) << run.output;
