@@ -225,18 +225,25 @@ uint64_t EdgesAlongOneByOne(const vxWorldCorners& corners, int shard, const vxVe
             across2[l] = r2.x * x + r2.y * y + r2.z * z;
         }
     }
+    auto isWithin = [&](int k) {
+        return !(std::fabs(across1[k]) > LINK_EPSILON) & !(std::fabs(across2[k]) > LINK_EPSILON);
+    };
+    // Corner m closes the run: of 64 corners its bit would not fit the word, so it is kept apart.
     uint64_t within = 0;
-    for (int k = 0; k <= m; k++) {
-        const bool in = !(std::fabs(across1[k]) > LINK_EPSILON) & !(std::fabs(across2[k]) > LINK_EPSILON);
-        within |= static_cast<uint64_t>(in) << k;
+    for (int k = 0; k < m; k++) {
+        within |= static_cast<uint64_t>(isWithin(k)) << k;
     }
     uint64_t bits = 0;
     for (int k = 0; k < m; k++) {
         const bool pass = !(ahead[k] <= LINK_EPSILON) & !(behind[k + 1] <= LINK_EPSILON);
         bits |= static_cast<uint64_t>(pass) << k;
     }
+    if (m == 0) {
+        return 0;
+    }
     // Edge k needs both its corners, k and k + 1, within.
-    return bits & within & (within >> 1);
+    const uint64_t nextWithin = (within >> 1) | (static_cast<uint64_t>(isWithin(m)) << (m - 1));
+    return bits & within & nextWithin;
 }
 
 #if defined(__SSE2__)
