@@ -369,19 +369,17 @@ bool vxAsyncServer::ProcessMessage(const vxNetAdr from, vxBitMsg& msg) {
 }
 
 void vxAsyncServer::ProcessClientMessages(int clientNum, const vxBitMsg& msg) {
-    vxStr reason;
     try {
         vxClientErrorScope scope(true);
         ProcessReliableClientMessages(clientNum);
         if (clients[clientNum].clientState != SCS_ZOMBIE) {
             ProcessUnreliableClientMessage(clientNum, msg);
         }
-        return;
     } catch (vxException& error) {
-        reason = FormatTempString("server error: %s", error.error);
+        // The scope has ended, and the drop sets it off for itself: an error while dropping is
+        // no longer the client's alone.
+        DropClient(clientNum, FormatTempString("server error: %s", error.error));
     }
-    // Out of the scope: an error while dropping is no longer the client's alone.
-    DropClient(clientNum, reason.c_str());
 }
 
 void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg& msg) {

@@ -285,12 +285,9 @@ int vxWinding::Split(const vxPlane& plane, float epsilon, vxWinding** front, vxW
     }
     vxWinding* f = new vxWinding(frontPoints);
     vxWinding* b = new vxWinding(backPoints);
+    // The counts above are exactly what the walk below appends.
     auto append = [&](vxWinding* w, const vxVec5& v) {
-        if (w->numPoints >= (w == f ? frontPoints : backPoints)) {
-            delete f;
-            delete b;
-            vxLib::FatalError("vxWinding::Split: points exceeded estimate.");
-        }
+        VX_ASSERT(w->numPoints < (w == f ? frontPoints : backPoints));
         w->points[w->numPoints++] = v;
     };
 

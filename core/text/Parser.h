@@ -193,7 +193,6 @@ public:
     static parserDefine_t* ParseDefineText(const char* text);
     static void PrintDefine(const parserDefine_t* define);
     static void FreeDefine(parserDefine_t* define);
-    static void HashDefine(parserDefine_t* define, parserDefine_t** table);
     static parserDefine_t* LookupDefine(parserDefine_t* const* table, const char* name);
     static parserDefine_t* FindDefineInList(parserDefine_t* list, const char* name);
     static int FindDefineParameter(const parserDefine_t* define, const char* name);

@@ -91,14 +91,10 @@ void vxParser::FreeDefine(parserDefine_t* define) {
     Mem_Free(define);
 }
 
-void vxParser::HashDefine(parserDefine_t* define, parserDefine_t** table) {
-    const int key = DefineHashKey(define->name);
-    define->hashNext = table[key];
-    table[key] = define;
-}
-
 void vxParser::FileDefine(parserDefine_t* define) {
-    HashDefine(define, defineHash);
+    const int key = DefineHashKey(define->name);
+    define->hashNext = defineHash[key];
+    defineHash[key] = define;
     defineInitials |= InitialBit(define->name);
 }
 

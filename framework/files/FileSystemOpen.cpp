@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/EventLoop.h"
@@ -516,7 +516,7 @@ int vxFileSystemLocal::ReadFileStart(const char* relativePath, void* buffer, int
     if (!relativePath || !relativePath[0] || (eventLoop && IsConfigFileName(relativePath))) {
         return vxFileSystem::ReadFileStart(relativePath, buffer, size, timestamp);
     }
-    assert(size >= 0);
+    VX_ASSERT(size >= 0);
     if (timestamp) {
         *timestamp = -1;
     }

@@ -361,7 +361,10 @@ TEST_F(Dict, TransferHandsOverTheTablesAndLeavesTheSourceReusable) {
         }
         const vxPoolStr* held = PooledValue(target, "old0");
         ASSERT_EQ(held->GetUserCount(), 40);
+        const int values = vxDict::valuePool.Num();
         target.TransferKeyValues(source);
+        // The held value had no other holder: the pool lets it go.
+        EXPECT_EQ(vxDict::valuePool.Num(), values - 1);
         EXPECT_EQ(vxDict::valuePool.FindRecent("heldByTarget", 12), nullptr);
         EXPECT_EQ(target.GetNumKeyVals(), count);
         for (int i = 0; i < count; i++) {
@@ -389,6 +392,7 @@ TEST_F(Dict, StorageGoesToAnEmptySpareWithoutStorage) {
     for (int count : {3, 26}) {
         SCOPED_TRACE(count);
         const int keys = vxDict::keyPool.Num();
+        const int values = vxDict::valuePool.Num();
         vxDict source;
         for (int i = 0; i < count; i++) {
             source.Set(("given" + std::to_string(i)).c_str(), "givenValue");
@@ -402,6 +406,7 @@ TEST_F(Dict, StorageGoesToAnEmptySpareWithoutStorage) {
         EXPECT_EQ(source.GetNumKeyVals(), 0);
         EXPECT_EQ(source.FindKey("given0"), nullptr);
         EXPECT_EQ(vxDict::keyPool.Num(), keys);
+        EXPECT_EQ(vxDict::valuePool.Num(), values);
         EXPECT_EQ(vxDict::valuePool.FindRecent("givenValue", 10), nullptr);
         EXPECT_EQ(source.Allocated(), bare);
         EXPECT_EQ(spare.GetNumKeyVals(), 0);
