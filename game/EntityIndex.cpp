@@ -262,20 +262,30 @@ bool vxEntityIndex::QuestionRange(const vxBounds& box, int range[4]) const {
            static_cast<long long>(range[2] - range[0] + 1) * (range[3] - range[1] + 1) <= MAX_QUESTION_CELLS;
 }
 
-int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
+int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) { return Gather(box, walk, false, numbers); }
+
+// A point whose cell is outside the box's cells lies outside the box: the cells follow from
+// floors of the coordinates divided by a power of two, both of which keep their order.
+int vxEntityIndex::OriginCandidates(const vxBounds& box, int* numbers) {
+    return Gather(box, untrustedOrigins, true, numbers);
+}
+
+// The listed entities, then the members of the box's cells: of every member once, or of the
+// trusted points only, each of which sits in one cell and so comes once.
+int vxEntityIndex::Gather(const vxBounds& box, const vxList<int>& always, bool trustedPoints, int* numbers) {
     int range[4];
     if (!QuestionRange(box, range)) {
         return -1;
     }
     int count = 0;
-    if (++stamp == 0x7fffffff) {
+    if (!trustedPoints && ++stamp == 0x7fffffff) {
         stamp = 1;
         for (int& s : seen) {
             s = 0;
         }
     }
-    for (int i = 0; i < walk.Num(); i++) {
-        numbers[count++] = walk[i];
+    for (int i = 0; i < always.Num(); i++) {
+        numbers[count++] = always[i];
     }
     for (int y = range[1]; y <= range[3]; y++) {
         for (int x = range[0]; x <= range[2]; x++) {
@@ -285,37 +295,12 @@ int vxEntityIndex::Candidates(const vxBounds& box, int* numbers) {
             }
             for (int i = 0; i < cell->members.Num(); i++) {
                 const int number = cell->members[i];
-                if (seen[number] != stamp) {
+                if (trustedPoints) {
+                    if (entries[number].originSlot < 0) {
+                        numbers[count++] = number;
+                    }
+                } else if (seen[number] != stamp) {
                     seen[number] = stamp;
-                    numbers[count++] = number;
-                }
-            }
-        }
-    }
-    return count;
-}
-
-// A point whose cell is outside the box's cells lies outside the box: the cells follow from
-// floors of the coordinates divided by a power of two, both of which keep their order.
-int vxEntityIndex::OriginCandidates(const vxBounds& box, int* numbers) {
-    int range[4];
-    if (!QuestionRange(box, range)) {
-        return -1;
-    }
-    int count = 0;
-    for (int i = 0; i < untrustedOrigins.Num(); i++) {
-        numbers[count++] = untrustedOrigins[i];
-    }
-    for (int y = range[1]; y <= range[3]; y++) {
-        for (int x = range[0]; x <= range[2]; x++) {
-            const vxCell* cell = FindCell(x, y);
-            if (!cell) {
-                continue;
-            }
-            // A trusted point sits in one cell only: no repeats to skip.
-            for (int i = 0; i < cell->members.Num(); i++) {
-                const int number = cell->members[i];
-                if (entries[number].originSlot < 0) {
                     numbers[count++] = number;
                 }
             }

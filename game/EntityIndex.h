@@ -80,6 +80,7 @@ private:
     void UnfileOrigin(int number);
     // The box's cells, false when the question is better the list walk.
     bool QuestionRange(const vxBounds& box, int range[4]) const;
+    int Gather(const vxBounds& box, const vxList<int>& always, bool trustedPoints, int* numbers);
     void Unplace(int number);
     vxCell& CellAt(int x, int y);
     vxCell* FindCell(int x, int y);

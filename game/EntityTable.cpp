@@ -104,31 +104,8 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
     vxClipModel::NoteWorldChange();
 }
 
-namespace {
-
-// Each byte lower-cased, looked up: names mix their cases, and a test per byte mispredicts.
-struct vxLowerBytes {
-    unsigned char lower[256];
-    vxLowerBytes() {
-        for (int c = 0; c < 256; c++) {
-            lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
-        }
-    }
-};
-const vxLowerBytes lowerBytes;
-
-}  // namespace
-
-// Over the lower-cased bytes, so that names found without regard to case share a bucket: the
-// sum of each byte times its place plus 119.
-int vxGameLocal::EntityNameKey(const char* name) {
-    unsigned int key = 0;
-    unsigned int weight = 119u;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++, weight++) {
-        key += weight * lowerBytes.lower[*c];
-    }
-    return static_cast<int>(key);
-}
+// Over the lower-cased bytes, so that names found without regard to case share a bucket.
+int vxGameLocal::EntityNameKey(const char* name) { return vxStr::HashNoCase(name); }
 
 vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
     const int key = EntityNameKey(name);
@@ -258,6 +235,11 @@ int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity**
             radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
         }
     }
+    return ListInSpawnOrder(count, maxCount, entityList);
+}
+
+// The first maxCount of the count entities keyed in radiusKeys, in spawn order.
+int vxGameLocal::ListInSpawnOrder(int count, int maxCount, vxEntity** entityList) const {
     entityIndex.SortByOrder(radiusKeys, count);
     count = std::min(count, maxCount);
     for (int i = 0; i < count; i++) {
@@ -288,11 +270,7 @@ int vxGameLocal::EntitiesWithOriginIn(const vxBounds& box, vxEntity** entityList
             radiusKeys[count++] = static_cast<long long>(entityIndex.Order(number)) << GENTITYNUM_BITS | number;
         }
     }
-    entityIndex.SortByOrder(radiusKeys, count);
-    for (int i = 0; i < count; i++) {
-        entityList[i] = entities[radiusKeys[i] & (MAX_GENTITIES - 1)];
-    }
-    return count;
+    return ListInSpawnOrder(count, count, entityList);
 }
 
 void vxGameLocal::EntityBoundsChanged(vxEntity* ent) {

@@ -417,6 +417,8 @@ public:
     // Entities whose physics origin lies in the box, edges included, in spawn order, into a
     // table-sized list.
     int EntitiesWithOriginIn(const vxBounds& box, vxEntity** entityList) const;
+    // The first maxCount of the count matches keyed in radiusKeys, in spawn order.
+    int ListInSpawnOrder(int count, int maxCount, vxEntity** entityList) const;
     // The entity's physics, its clip model or their bounds may have changed.
     void EntityBoundsChanged(vxEntity* ent);
     // The same for a clip model's former owner, read only while the table still holds it.

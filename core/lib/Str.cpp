@@ -398,11 +398,27 @@ int vxStr::Hash(const char* text) {
     return static_cast<int>(hash);
 }
 
+namespace {
+
+// Each byte lower-cased, looked up: names mix their cases, and a test per byte mispredicts.
+// Made at compile time: names are hashed by other files' start-up code too.
+struct vxLowerBytes {
+    byte lower[256] = {};
+    constexpr vxLowerBytes() {
+        for (int c = 0; c < 256; c++) {
+            lower[c] = static_cast<byte>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+    }
+};
+constexpr vxLowerBytes lowerBytes;
+
+}  // namespace
+
 int vxStr::HashNoCase(const char* text) {
     const byte* t = Bytes(text);
     unsigned int hash = 0;
     for (unsigned int i = 0; t[i]; i++) {
-        hash += (119 + i) * ToLowerAscii(t[i]);
+        hash += (119 + i) * lowerBytes.lower[t[i]];
     }
     return static_cast<int>(hash);
 }

@@ -110,12 +110,6 @@ struct vxTraceModelCache {
 
 vxTraceModelCache traceModelCache;
 
-int FloatBits(float f) {
-    int bits;
-    memcpy(&bits, &f, sizeof(bits));
-    return bits;
-}
-
 bool IsFiniteBounds(const vxBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (!std::isfinite(b[0][i]) || !std::isfinite(b[1][i])) {
@@ -134,7 +128,7 @@ void vxClipModel::FreeLinkPool() { linkPool.Shutdown(); }
 int vxClipModel::GetTraceModelHashKey(const vxTraceModel& trm) {
     const vxVec3& v = trm.bounds[0];
     return (trm.numPolygons << 0) ^ (trm.numVertices << 4) ^ (trm.numEdges << 2) ^ (static_cast<int>(trm.type) << 8) ^
-           FloatBits(v.x) ^ FloatBits(v.y) ^ FloatBits(v.z);
+           static_cast<int>(vxClipBits::FloatBits(v.x) ^ vxClipBits::FloatBits(v.y) ^ vxClipBits::FloatBits(v.z));
 }
 
 int vxClipModel::AllocTraceModel(const vxTraceModel& trm) {
