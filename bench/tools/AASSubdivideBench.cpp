@@ -141,18 +141,30 @@ vxBoxMap Terraces(int steps) {
     return map;
 }
 
-void BM_LedgeSubdivision_ours(benchmark::State& state) {
-    const vxBoxMap map = Terraces(static_cast<int>(state.range(0)));
+vxAASSettings MoverSettings() {
     vxAASSettings settings;
     settings.SetGravity(vxVec3(0, 0, -1066));
     settings.boundingBoxes[0] = MOVER_BOX;
+    return settings;
+}
+
+// The map's tree after gravitational subdivision for the settings, the build kept for the stage
+// measured next.
+std::unique_ptr<vxBrushBSP> SubdividedTree(const vxBoxMap& map, const vxAASSettings& settings, vxAASBuild& build) {
+    std::unique_ptr<vxBrushBSP> bsp = TreeOf(map);
+    build.typeSettings = &settings;
+    build.GravitationalSubdivision(*bsp);
+    return bsp;
+}
+
+void BM_LedgeSubdivision_ours(benchmark::State& state) {
+    const vxBoxMap map = Terraces(static_cast<int>(state.range(0)));
+    const vxAASSettings settings = MoverSettings();
     int ledges = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<vxBrushBSP> bsp = TreeOf(map);
         vxAASBuild build;
-        build.typeSettings = &settings;
-        build.GravitationalSubdivision(*bsp);
+        std::unique_ptr<vxBrushBSP> bsp = SubdividedTree(map, settings, build);
         state.ResumeTiming();
         build.LedgeSubdivision(*bsp);
         ledges = build.ledgeList.Num();
@@ -177,16 +189,12 @@ vxBoxMap EmptyHall(int side) {
 
 void BM_MergeLeafNodesHall_ours(benchmark::State& state) {
     const vxBoxMap map = EmptyHall(static_cast<int>(state.range(0)));
-    vxAASSettings settings;
-    settings.SetGravity(vxVec3(0, 0, -1066));
-    settings.boundingBoxes[0] = MOVER_BOX;
+    const vxAASSettings settings = MoverSettings();
     int merged = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<vxBrushBSP> bsp = TreeOf(map);
         vxAASBuild build;
-        build.typeSettings = &settings;
-        build.GravitationalSubdivision(*bsp);
+        std::unique_ptr<vxBrushBSP> bsp = SubdividedTree(map, settings, build);
         bsp->MergePortals(AREACONTENTS_IMPASSABLE);
         bsp->MeltPortals(AREACONTENTS_IMPASSABLE);
         testCommon.Reset();

@@ -93,10 +93,7 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             }
             args.insert(args.end(), c.commands.begin(), c.commands.end());
             args.push_back("+quit");
-            vxEngineOptions options;
-            options.folder = folder.Path();
-            options.environment = {
-                {"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+            const vxEngineOptions options = NetworkEngineOptions(folder);
             const vxEngineRun run = vxRunEngine(args, options);
             ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
             EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
@@ -148,9 +145,7 @@ TEST(ToolExitCodeTest, AWorldThatFillsTheNavigationGridCompilesWithinItsMemory) 
         const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
                                                "fs_configpath", folder / "config", "+set",        "fs_savepath",
                                                folder / "save", "+runAAS",         "thick",       "+quit"};
-        vxEngineOptions options;
-        options.folder = folder.Path();
-        options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+        const vxEngineOptions options = NetworkEngineOptions(folder);
         const vxEngineRun run = vxRunEngine(args, options);
         ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
@@ -172,10 +167,8 @@ TEST(ToolExitCodeTest, ATimedDemoThatDoesNotOpenQuitsWithOne) {
     const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
                                            "fs_configpath", folder / "config", "+set",        "fs_savepath",
                                            folder / "save", "+timeDemoQuit",   "no_such"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
-    options.timeoutMilliseconds = 60000;
+    vxEngineOptions options = NetworkEngineOptions(folder);
+    options.timeoutMilliseconds = vxScaledMilliseconds(60000);
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     EXPECT_EQ(run.exitCode, 1) << run.output;

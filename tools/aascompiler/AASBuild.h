@@ -5,6 +5,7 @@
 #define VX_TOOLS_AASCOMPILER_AASBUILD_H
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -85,7 +86,6 @@ public:
     bool MergeLeafNode(vxBrushBSP& bsp, vxBrushBSPTreeNode* leaf);
     // An opening in the bottom of the leaf on the portal's side into open space below.
     bool IsGapPortal(const vxBrushBSPPortal* portal, int side) const;
-    bool AllGapPortalsLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other) const;
 
     // Turns the final tree into a new navigation file in file.
     bool StoreAAS(const vxBrushBSP& bsp);
@@ -135,7 +135,7 @@ private:
     std::unordered_map<const vxBrushBSPTreeNode*, gapCount_t> neighbourGaps;
     bool AllGapPortalsOfNeighbourLeadTo(const vxBrushBSPTreeNode* neighbour, const vxBrushBSPTreeNode* leaf);
     // Of the leaf being merged: how many of its gap portals lead into each leaf.
-    std::unordered_map<const vxBrushBSPTreeNode*, int> leafGapTargets;
+    std::unordered_set<const vxBrushBSPTreeNode*> leafGapTargets;
     bool leafGapTargetsKnown;
     bool AllGapPortalsOfLeafLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other);
     void CountMovedGapPortals(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* absorbed, int moved);

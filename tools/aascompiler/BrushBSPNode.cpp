@@ -283,25 +283,6 @@ int AxisOf(const vxPlane& plane) {
     return -1;
 }
 
-// The first point of b's portals away from a that lies more than 0.1 behind the plane.
-bool FindPointBehind(const vxBrushBSPTreeNode* b, const vxBrushBSPTreeNode* a, const vxPlane& facing,
-                     const vxBrushBSPPortal*& portal, int& point) {
-    for (const vxBrushBSPPortal* q = b->portals; q; q = q->next[q->SideOf(b)]) {
-        if (q->nodes[!q->SideOf(b)] == a) {
-            continue;
-        }
-        for (int k = 0; k < q->winding->GetNumPoints(); k++) {
-            const vxVec5& v = (*q->winding)[k];
-            if (facing.Distance(vxVec3(v.x, v.y, v.z)) < -0.1f) {
-                portal = q;
-                point = k;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 int PointBehind(const vxBrushBSPPortal* q, const vxPlane& facing) {
     for (int k = 0; k < q->winding->GetNumPoints(); k++) {
         const vxVec5& v = (*q->winding)[k];
@@ -310,6 +291,23 @@ int PointBehind(const vxBrushBSPPortal* q, const vxPlane& facing) {
         }
     }
     return -1;
+}
+
+// The first point of b's portals away from a that lies more than 0.1 behind the plane.
+bool FindPointBehind(const vxBrushBSPTreeNode* b, const vxBrushBSPTreeNode* a, const vxPlane& facing,
+                     const vxBrushBSPPortal*& portal, int& point) {
+    for (const vxBrushBSPPortal* q = b->portals; q; q = q->next[q->SideOf(b)]) {
+        if (q->nodes[!q->SideOf(b)] == a) {
+            continue;
+        }
+        const int k = PointBehind(q, facing);
+        if (k >= 0) {
+            portal = q;
+            point = k;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Holds(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* leaf) {
@@ -321,16 +319,11 @@ bool Holds(const vxBrushBSPPortal* p, const vxBrushBSPTreeNode* leaf) {
 // box reaches behind are checked. Each distinct plane is tested once, and an axial plane is
 // settled by the extreme point of b's box, whose distance is the box's own.
 bool LeavesStayConvex(const vxBrushBSPTreeNode* a, const vxBrushBSP::leafShape_t& shapeOfA, const vxBrushBSPTreeNode* b,
-                      const vxBrushBSP::leafShape_t& shapeOfB, vxBrushBSP::mergeMiss_t& miss) {
+                      const vxBrushBSP::leafShape_t& shapeOfB, const std::vector<vxBrushBSPPortal*>& portalsBetween,
+                      vxBrushBSP::mergeMiss_t& miss) {
     // The planes of a's portals into b, with their counts: a plane only they lie on is no limit.
     std::vector<vxBrushBSP::leafPlane_t> between;
-    const bool walkA = shapeOfA.portals <= shapeOfB.portals;
-    const vxBrushBSPTreeNode* walked = walkA ? a : b;
-    const vxBrushBSPTreeNode* across = walkA ? b : a;
-    for (const vxBrushBSPPortal* p = walked->portals; p; p = p->next[p->SideOf(walked)]) {
-        if (p->nodes[!p->SideOf(walked)] != across) {
-            continue;
-        }
+    for (const vxBrushBSPPortal* p : portalsBetween) {
         const vxPlane facing = FacingPlane(p, a);
         bool found = false;
         for (vxBrushBSP::leafPlane_t& known : between) {
@@ -529,29 +522,17 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
     vxBrushBSPTreeNode* leafA = portal->nodes[side];
     vxBrushBSPTreeNode* leafB = portal->nodes[!side];
     // The last test of the same two leaves may have left a plane and a point that still part them.
-    mergeMiss_t* known = nullptr;
     if (keepLeafBounds) {
         auto it = mergeMisses.find(leafB);
-        if (it != mergeMisses.end() && it->second.kept == leafA) {
-            known = &it->second;
-            if (MissHolds(*known, leafA, leafB)) {
-                return false;
-            }
+        if (it != mergeMisses.end() && it->second.kept == leafA && MissHolds(it->second, leafA, leafB)) {
+            return false;
         }
     }
     leafShape_t scratchA;
     leafShape_t scratchB;
     const leafShape_t& shapeA = LeafShape(leafA, scratchA);
     const leafShape_t& shapeB = LeafShape(leafB, scratchB);
-    mergeMiss_t miss = {leafA, nullptr, nullptr, nullptr, 0};
-    if (!LeavesStayConvex(leafA, shapeA, leafB, shapeB, miss) ||
-        !LeavesStayConvex(leafB, shapeB, leafA, shapeA, miss)) {
-        if (keepLeafBounds) {
-            mergeMisses[leafB] = miss;
-        }
-        return false;
-    }
-    // The portals between the two, found from the leaf with fewer.
+    // The portals between the two, found once from the leaf with fewer.
     std::vector<vxBrushBSPPortal*> between;
     vxBrushBSPTreeNode* walked = shapeA.portals <= shapeB.portals ? leafA : leafB;
     vxBrushBSPTreeNode* across = walked == leafA ? leafB : leafA;
@@ -559,6 +540,14 @@ bool vxBrushBSP::MergeLeafPair(vxBrushBSPPortal* portal, int side) {
         if (p->nodes[!p->SideOf(walked)] == across) {
             between.push_back(p);
         }
+    }
+    mergeMiss_t miss = {leafA, nullptr, nullptr, nullptr, 0};
+    if (!LeavesStayConvex(leafA, shapeA, leafB, shapeB, between, miss) ||
+        !LeavesStayConvex(leafB, shapeB, leafA, shapeA, between, miss)) {
+        if (keepLeafBounds) {
+            mergeMisses[leafB] = miss;
+        }
+        return false;
     }
     leafShape_t merged;
     const bool mergedKnown = keepLeafBounds && MergedShape(leafA, shapeA, leafB, shapeB, between, merged);

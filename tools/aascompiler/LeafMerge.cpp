@@ -56,27 +56,17 @@ bool vxAASBuild::IsGapPortal(const vxBrushBSPPortal* portal, int side) const {
     return normal * typeSettings->invGravityDir > typeSettings->minFloorCos;
 }
 
-bool vxAASBuild::AllGapPortalsLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other) const {
-    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
-        const int side = p->SideOf(leaf);
-        if (IsGapPortal(p, side) && p->nodes[!side] != other) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool vxAASBuild::AllGapPortalsOfLeafLeadTo(const vxBrushBSPTreeNode* leaf, const vxBrushBSPTreeNode* other) {
     if (!leafGapTargetsKnown) {
         for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
             const int side = p->SideOf(leaf);
             if (IsGapPortal(p, side)) {
-                leafGapTargets[p->nodes[!side]]++;
+                leafGapTargets.insert(p->nodes[!side]);
             }
         }
         leafGapTargetsKnown = true;
     }
-    return leafGapTargets.empty() || (leafGapTargets.size() == 1 && leafGapTargets.begin()->first == other);
+    return leafGapTargets.empty() || (leafGapTargets.size() == 1 && *leafGapTargets.begin() == other);
 }
 
 bool vxAASBuild::AllGapPortalsOfNeighbourLeadTo(const vxBrushBSPTreeNode* neighbour, const vxBrushBSPTreeNode* leaf) {
@@ -108,7 +98,7 @@ void vxAASBuild::CountMovedGapPortals(const vxBrushBSPTreeNode* leaf, const vxBr
             it->second.intoLeaf++;
         }
         if (leafGapTargetsKnown && IsGapPortal(p, side)) {
-            leafGapTargets[p->nodes[!side]]++;
+            leafGapTargets.insert(p->nodes[!side]);
         }
     }
 }
