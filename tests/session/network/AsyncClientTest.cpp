@@ -1656,6 +1656,18 @@ TEST_F(AsyncClientFetchTest, AFailedOrWrongDownloadIsDeletedAndStopsTheList) {
     Offer(client, Requested(client, {0x33}), {three[0]});
     client.RunFrame();
     EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 0-100"}));
+    // Sizes the server gives at the end of the int range: the sums saturate, the ranges stay
+    // within the whole.
+    std::vector<vxOffered> huge = three;
+    for (vxOffered& entry : huge) {
+        entry.size = INT_MAX;
+    }
+    fetchSession.progress.clear();
+    Offer(client, Requested(client, {0x33, 0x33, 0x33}), huge);
+    client.RunFrame();
+    EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 (1/3) 0-100", "#str_07213 (2/3) 100-100",
+                                                               "#str_07213 (3/3) 100-100"}));
+    EXPECT_EQ(fetchFiles.added.size(), 7u);
 }
 
 }  // namespace
