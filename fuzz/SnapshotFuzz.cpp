@@ -1,8 +1,9 @@
 // libFuzzer target for the client's snapshot reading: a connected client (its player and three
 // synchronised entities, with the bases of an acknowledged first snapshot from a scripted
-// server) reads the input as the next snapshot and, when the first byte asks, acknowledges it
-// and reads a good snapshot after it. A bad snapshot is a game error (caught here); a crash, a
-// leak or undefined behaviour is a finding.
+// server) reads the input as the next snapshot and, when the first byte asks (bit 0), acknowledges
+// it and reads a good snapshot after it. With bit 1 the next eight bytes are the snapshot's frame
+// and time, little-endian, as the header of a server's datagram gives them. A bad snapshot is a
+// game error (caught here); a crash, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,13 +30,22 @@ int WriteSnapshot(int sequence, byte* buffer, int size) {
     return msg.GetSize();
 }
 
-void ReadSnapshot(int sequence, const byte* data, int size) {
+void ReadSnapshot(int sequence, const byte* data, int size, int frame, int time) {
     gameLocal = client;
     vxBitMsg msg;
     msg.Init(data, size);
     msg.SetSize(size);
     msg.BeginReading();
-    client->ClientReadSnapshot(0, sequence, sequence, 1000 + 16 * sequence, sequence & 3, 0, msg);
+    client->ClientReadSnapshot(0, sequence, frame, time, sequence & 3, 0, msg);
+}
+
+void ReadSnapshot(int sequence, const byte* data, int size) {
+    ReadSnapshot(sequence, data, size, sequence, 1000 + 16 * sequence);
+}
+
+int Long(const uint8_t* data) {
+    return static_cast<int>(data[0] | (static_cast<uint32_t>(data[1]) << 8) | (static_cast<uint32_t>(data[2]) << 16) |
+                            (static_cast<uint32_t>(data[3]) << 24));
 }
 
 }  // namespace
@@ -61,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         server->AcknowledgeSnapshot(0, 1);
         gameLocal = client;
         client->AcknowledgeSnapshot(0, 1);
-        ReadSnapshot(2, data + 1, static_cast<int>(size - 1));
+        if ((data[0] & 2) && size >= 9) {
+            ReadSnapshot(2, data + 9, static_cast<int>(size - 9), Long(data + 1), Long(data + 5));
+        } else {
+            ReadSnapshot(2, data + 1, static_cast<int>(size - 1));
+        }
         if (data[0] & 1) {
             gameLocal = client;
             client->AcknowledgeSnapshot(0, 2);

@@ -397,6 +397,9 @@ void vxAsyncClient::ProcessConnectResponseMessage(const vxNetAdr from, const vxB
                                 response.clientNum);
         return;
     }
+    if (!ServerClockKept("connect response", response.gameFrame, response.gameTime)) {
+        return;
+    }
     common->Printf("received connect response from %s\n", Sys_NetAdrToString(from));
     channel.Init(from, clientId);
     clientNum = response.clientNum;

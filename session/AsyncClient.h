@@ -233,6 +233,11 @@ private:
     void ProcessSyncedCvars(const vxBitMsg& msg);
     void ProcessClientLeft(const vxBitMsg& msg);
     void InitGame(int initId, int frame, int time, const vxDict& serverInfo);
+    // Whether a frame and time the server sent are a clock a server keeps; a developer print
+    // names what was refused.
+    static bool ServerClockKept(const char* what, int frame, int time);
+    // Leaves the server with the text in a box and returns to the menu.
+    void EndConnection(const char* text);
     void RunGameFrames();
     void DuplicateUsercmds(int frame, int time);
     void ClearUsercmds();

@@ -41,7 +41,8 @@ bool DownloadPlaces(const char* filename, vxStr& target, vxStr& part) {
     return true;
 }
 
-int Percent(int64_t part, int64_t whole) { return static_cast<int>(part * 100 / whole); }
+// Of sums that saturate: a part past the whole is all of it.
+int Percent(int64_t part, int64_t whole) { return part >= whole ? 100 : static_cast<int>(part * 100 / whole); }
 
 }  // namespace
 
@@ -60,7 +61,8 @@ void vxAsyncClient::HandleArchiveDownloads() {
                 return;
             }
             index++;
-            totalDownloaded += entry.size;
+            // The sizes come from the network: the sum saturates as the offer's total does.
+            totalDownloaded = entry.size > INT_MAX - totalDownloaded ? INT_MAX : totalDownloaded + entry.size;
         }
         downloadList.RemoveIndex(0);
     }

@@ -27,6 +27,8 @@ const int EMPTY_RESEND_MSEC = 500;
 const int MAX_RELAYED_USERCMDS = 10;
 // A due frame: the residual and the prediction offset past this.
 const int FRAME_DUE = GAME_FRAME_MSEC - 1;
+// The box of a connection ended for a clock no server keeps.
+const char* const BAD_CLOCK_TEXT = "the server sent a game clock no server keeps";
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
@@ -236,6 +238,25 @@ void vxAsyncClient::ProcessMessage(const vxNetAdr from, vxBitMsg& msg) {
     }
 }
 
+bool vxAsyncClient::ServerClockKept(const char* what, int frame, int time) {
+    if (frame >= 0 && frame <= MAX_PEER_GAME_FRAME && time >= 0 && time <= MAX_PEER_GAME_TIME) {
+        return true;
+    }
+    common->DeveloperPrintf("%s: game clock of frame %d, time %d refused\n", what, frame, time);
+    return false;
+}
+
+void vxAsyncClient::EndConnection(const char* text) {
+    if (session) {
+        session->Stop();
+    }
+    DisconnectFromServer();
+    if (session) {
+        session->MessageBox(MSGBOX_OK, text, vxAsyncNetwork::Localize("#str_04319"), true);
+        session->StartMenu(false);
+    }
+}
+
 void vxAsyncClient::InitGame(int initId, int frame, int time, const vxDict& serverInfo) {
     gameInitId = initId;
     snapshotGameFrame = gameFrame = frame;
@@ -267,6 +288,12 @@ void vxAsyncClient::ProcessUnreliableServerMessage(const vxBitMsg& msg) {
         case SERVER_UNRELIABLE_MESSAGE_GAMEINIT: {
             const int frame = msg.ReadLong();
             const int time = msg.ReadLong();
+            // The clocks and the command loop step from these: past the int range they would
+            // overrun the command message.
+            if (!ServerClockKept("game init", frame, time)) {
+                EndConnection(BAD_CLOCK_TEXT);
+                break;
+            }
             vxDict serverInfo;
             msg.ReadDeltaDict(serverInfo, nullptr);
             const bool pure = atoi(serverInfo.GetString("si_pure", "0")) != 0;
@@ -306,9 +333,16 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
         }
         return;
     }
-    snapshotSequence = msg.ReadLong();
-    snapshotGameFrame = msg.ReadLong();
-    snapshotGameTime = msg.ReadLong();
+    const int sequence = msg.ReadLong();
+    const int frame = msg.ReadLong();
+    const int time = msg.ReadLong();
+    if (!ServerClockKept("snapshot", frame, time)) {
+        EndConnection(BAD_CLOCK_TEXT);
+        return;
+    }
+    snapshotSequence = sequence;
+    snapshotGameFrame = frame;
+    snapshotGameTime = time;
     const int numDuplicated = msg.ReadByte();
     const int aheadOfServer = msg.ReadShort();
     game->ClientReadSnapshot(clientNum, snapshotSequence, snapshotGameFrame, snapshotGameTime, numDuplicated,
@@ -457,14 +491,7 @@ void vxAsyncClient::ProcessClientLeft(const vxBitMsg& msg) {
     }
     const vxStr text = PeerText(vxAsyncNetwork::Localize(reason));
     if (number == clientNum) {
-        if (session) {
-            session->Stop();
-        }
-        DisconnectFromServer();
-        if (session) {
-            session->MessageBox(MSGBOX_OK, text.c_str(), vxAsyncNetwork::Localize("#str_04319"), true);
-            session->StartMenu(false);
-        }
+        EndConnection(text.c_str());
         return;
     }
     common->Printf("client %d %s\n", number, text.c_str());

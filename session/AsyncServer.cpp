@@ -351,7 +351,8 @@ void vxAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     client.gameInitSequence = -1;
     client.channel.ResetRate();
     const int maxRate = vxAsyncNetwork::serverMaxClientRate.GetInteger();
-    if (clientRate == 0) {
+    // No wish, or one that is no rate, takes the server's: the channel multiplies by it.
+    if (clientRate <= 0) {
         clientRate = maxRate;
     }
     client.clientRate = clientRate;

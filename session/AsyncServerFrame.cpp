@@ -22,7 +22,8 @@ const int UPDATE_TIME_LIMIT = 100;
 const int EMPTY_RESEND_MSEC = 500;
 const int PING_RESEND_MSEC = 500;
 const int IDLE_TIME_MSEC = 30000;
-const int MAP_CHANGE_TIME = 0x70000000;
+// How far a client's newest command time may lie from ours: the command ring's frames in time.
+const int64_t MAX_USERCMD_TIME_AHEAD = static_cast<int64_t>(MAX_USERCMD_BACKUP) * GAME_FRAME_MSEC;
 // Datagrams one frame may still read once a game frame is due: a flood must not hold the game.
 const int MAX_LATE_PACKETS = 256;
 // What a client may make of its user info: the broadcasts must stay well inside a message.
@@ -444,7 +445,15 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
                 common->Printf("received empty message for client %d\n", clientNum);
             }
             break;
-        case CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE: client.clientPing = realTime - reader.Long(); break;
+        case CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE: {
+            // The client echoes our clock: whatever it sends back is a round trip only within
+            // what a ping can be, and anything else leaves the last ping standing.
+            const int64_t ping = static_cast<int64_t>(realTime) - reader.Long();
+            if (!reader.overrun && ping >= 0 && ping <= MAX_CLIENT_PING) {
+                client.clientPing = static_cast<int>(ping);
+            }
+            break;
+        }
         case CLIENT_UNRELIABLE_MESSAGE_USERCMD: {
             client.clientPrediction = reader.Short();
             const int newest = reader.Long();
@@ -462,18 +471,31 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
                 break;
             }
             const int first = newest - count + 1;
+            vxUsercmd cmds[MAX_USERCMD_RELAY + 1];
             const vxUsercmd* base = nullptr;
             for (int i = 0; i < count; i++) {
+                ReadUserCmd(msg, cmds[i], base);
+                cmds[i].gameFrame = first + i;
+                cmds[i].duplicateCount = 0;
+                base = &cmds[i];
+            }
+            // The newest command's time is the client's clock, which runs with its frame: one
+            // further from ours than the ring of frames reaches is no client of this game, and
+            // the snapshot's lead would be taken from it.
+            const int64_t timeAhead = static_cast<int64_t>(base->gameTime) - gameTime;
+            if (timeAhead <= -MAX_USERCMD_TIME_AHEAD || timeAhead >= MAX_USERCMD_TIME_AHEAD) {
+                common->DeveloperPrintf("client %d: user command time %d far from the server's time %d\n", clientNum,
+                                        base->gameTime, gameTime);
+                DropClient(clientNum, "was dropped: bad user command time");
+                break;
+            }
+            for (int i = 0; i < count; i++) {
                 const int frame = first + i;
-                vxUsercmd& cmd = userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum];
-                ReadUserCmd(msg, cmd, base);
-                cmd.gameFrame = frame;
-                cmd.duplicateCount = 0;
                 const vxUsercmd& previous = userCmds[(frame - 1) & (MAX_USERCMD_BACKUP - 1)][clientNum];
-                if (vxAsyncNetwork::UsercmdInputChanged(previous, cmd)) {
+                if (vxAsyncNetwork::UsercmdInputChanged(previous, cmds[i])) {
                     client.lastInputTime = serverTime;
                 }
-                base = &cmd;
+                userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum] = cmds[i];
             }
             client.gameFrame = base->gameFrame;
             client.gameTime = base->gameTime;

@@ -272,6 +272,12 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
             if (!event) {
                 RaiseError("GAMEMSG_ENTITY_EVENT: %s", problem);
             }
+            // The time is the server's game time, which the entities' handlers subtract from ours.
+            if (event->time < 0 || event->time > NET_MAX_GAME_TIME) {
+                const int eventTime = event->time;
+                eventQueue.FreeEvent(event);
+                RaiseError("GAMEMSG_ENTITY_EVENT: event time %d out of range", eventTime);
+            }
             eventQueue.Append(event, NET_EVENT_KEEP_ORDER);
             break;
         }

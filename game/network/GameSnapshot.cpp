@@ -348,6 +348,9 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
         return;
     }
+    if (gameFrame < 0 || gameFrame > NET_MAX_GAME_FRAME || gameTime < 0 || gameTime > NET_MAX_GAME_TIME) {
+        RaiseError("ClientReadSnapshot: game clock of frame %d, time %d out of range", gameFrame, gameTime);
+    }
     if (net_clientLagOMeter.GetBool() && renderSystem) {
         UpdateLagOMeterImage(aheadOfServer, dupeUsercmds);
         if (!renderSystem->UploadImage("textures/sfx/lagometer.tga", &lagometer[0][0][0], LAGO_IMG_WIDTH,

@@ -318,6 +318,13 @@ TEST_F(GameMessagesTest, WhatTheClientCannotTrustIsAGameError) {
         {vxBitWriter().Put(24, 8).Put(1, 32).bytes, "GAMEMSG_ENTITY_EVENT: cut message"},
         {vxBitWriter().Put(24, 8).Put(1, 32).Put(1, 8).Put(0, 32).Put(129, 8).bytes,
          "GAMEMSG_ENTITY_EVENT: invalid param size"},
+        // An event's time is the server's game time, which handlers subtract from theirs.
+        {vxBitWriter().Put(24, 8).Put(1, 32).Put(1, 8).Put(0x80000000u, 32).Put(0, 8).bytes,
+         "GAMEMSG_ENTITY_EVENT: event time -2147483648 out of range"},
+        {vxBitWriter().Put(24, 8).Put(1, 32).Put(1, 8).Put(0x7fffffffu, 32).Put(0, 8).bytes,
+         "GAMEMSG_ENTITY_EVENT: event time 2147483647 out of range"},
+        {vxBitWriter().Put(24, 8).Put(1, 32).Put(1, 8).Put(0xffffffffu, 32).Put(0, 8).bytes,
+         "GAMEMSG_ENTITY_EVENT: event time -1 out of range"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf([&] { ToClient(c.bytes); }), c.error);

@@ -3,8 +3,10 @@
 // stale entities, cut and bad messages), and the lag-o-meter.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/SysCvar.h"
@@ -361,6 +363,40 @@ TEST_F(SnapshotTest, BadSnapshotsAreGameErrorsOnTheClient) {
     }
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { Read(c.bytes, 2); }), c.error) << c.what;
+    }
+}
+
+// The snapshot's frame and time become the client's clocks, which it then steps and subtracts
+// from: a clock no server keeps (below zero, or past the time a server changes its map) is a
+// game error before any of it is taken.
+TEST_F(SnapshotTest, ASnapshotClockNoServerKeepsIsAGameError) {
+    const vxBytes good = Write(1);
+    const struct {
+        int frame;
+        int time;
+        bool kept;
+    } rows[] = {{2, INT_MIN, false}, {2, INT_MAX, false}, {INT_MAX, 32, false}, {INT_MIN, 32, false},
+                {-1, 32, false},     {2, -1, false},      {0, 0, true},         {100000000, 1600000000, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.frame) + " " + std::to_string(row.time));
+        client.time = 500;
+        client.frameNum = 30;
+        const std::string error = ErrorOf([&] {
+            vxBitMsg msg;
+            InitReading(msg, good);
+            On(client, [&] { client.ClientReadSnapshot(0, 1, row.frame, row.time, 0, 0, msg); });
+        });
+        if (row.kept) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(client.time, row.time);
+            EXPECT_EQ(client.previousTime, row.time - 16);
+            EXPECT_EQ(client.frameNum, row.frame);
+        } else {
+            EXPECT_EQ(error, "ClientReadSnapshot: game clock of frame " + std::to_string(row.frame) + ", time " +
+                                 std::to_string(row.time) + " out of range");
+            EXPECT_EQ(client.time, 500);
+            EXPECT_EQ(client.frameNum, 30);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -269,7 +270,7 @@ protected:
         SendConnectionless(out);
     }
 
-    void ConnectResponse(int clientNum = 3) {
+    void ConnectResponse(int clientNum = 3, int gameFrame = 1000, int gameTime = 16000) {
         uint8_t data[512];
         vxBitMsg out;
         out.Init(data, sizeof(data));
@@ -277,8 +278,8 @@ protected:
         vxConnectResponseMsg response;
         response.clientNum = clientNum;
         response.gameInitId = 77;
-        response.gameFrame = 1000;
-        response.gameTime = 16000;
+        response.gameFrame = gameFrame;
+        response.gameTime = gameTime;
         response.serverInfo.Set("si_map", "two_rooms");
         Connectionless_WriteConnectResponse(out, response);
         SendConnectionless(out);
@@ -715,7 +716,8 @@ TEST_F(AsyncClientScriptTest, SnapshotPredictionAndRelayedCommands) {
 TEST_F(AsyncClientScriptTest, ASnapshotFarFromTheClocksRestartsThemInsteadOfPredictingUpToIt) {
     vxAsyncClient& client = *peers[0].client;
     Join(client);
-    SendSnapshot(1, 1000, 16000, 16, {});
+    // A server that has run a while, so that the clocks far behind are still ones a server keeps.
+    SendSnapshot(1, 1000000, 16000000, 16, {});
     client.RunFrame();
     ASSERT_EQ(client.GetState(), CS_INGAME);
     // The frames of the prediction window, and as many again for what the clock owes.
@@ -742,6 +744,94 @@ TEST_F(AsyncClientScriptTest, ASnapshotFarFromTheClocksRestartsThemInsteadOfPred
         ASSERT_EQ(client.GetState(), CS_INGAME);
         EXPECT_LE(playGame.predicted[own] - before, mostFrames);
         EXPECT_LE(client.GetGameFrame() - client.GetSnapshotGameFrame(), mostFrames);
+    }
+}
+
+// The clocks a server sends are its game's: from 0 up to a little past the time at which a server
+// changes its map. A game init, a snapshot or a connect response with a frame or time outside
+// that would run the client's clocks and its command loop past the int range; the connection
+// ends with a box before the clocks take them, and a connect response is not taken.
+TEST_F(AsyncClientScriptTest, AServersClockNoServerKeepsEndsTheConnection) {
+    vxAsyncClient& client = *peers[0].client;
+    enum Kind { GAME_INIT, SNAPSHOT };
+    const struct {
+        const char* what;
+        Kind kind;
+        int frame;
+        int time;
+        bool kept;
+    } rows[] = {
+        {"a game init at frame INT_MAX", GAME_INIT, INT_MAX, 16000, false},
+        {"a game init at frame INT_MIN", GAME_INIT, INT_MIN, 16000, false},
+        {"a game init at time INT_MIN", GAME_INIT, 1000, INT_MIN, false},
+        {"a game init at time INT_MAX", GAME_INIT, 1000, INT_MAX, false},
+        {"a snapshot at time INT_MIN", SNAPSHOT, 1001, INT_MIN, false},
+        {"a snapshot at time INT_MAX", SNAPSHOT, 1001, INT_MAX, false},
+        {"a snapshot at frame INT_MAX", SNAPSHOT, INT_MAX, 16016, false},
+        {"a snapshot at frame -1", SNAPSHOT, -1, 16016, false},
+        {"a game init of a new map", GAME_INIT, 0, 0, true},
+        {"a snapshot days ahead", SNAPSHOT, 100000000, 1600000000, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Join(client);
+        SendSnapshot(1, 1000, 16000, 16, {});
+        Frames(client, 2);
+        ASSERT_EQ(client.GetState(), CS_INGAME);
+        const size_t boxes = playSession.boxes.size();
+        testCommon.Reset();
+        if (row.kind == GAME_INIT) {
+            uint8_t data[256];
+            vxBitMsg info;
+            info.Init(data, sizeof(data));
+            vxDict serverInfo;
+            serverInfo.Set("si_map", "two_rooms");
+            info.WriteDeltaDict(serverInfo, nullptr);
+            SendUnreliable(78, SERVER_UNRELIABLE_MESSAGE_GAMEINIT, {row.frame, row.time},
+                           std::vector<uint8_t>(data, data + info.GetSize()));
+        } else {
+            SendSnapshot(2, row.frame, row.time, 16, {});
+        }
+        Frames(client, 4);
+        if (row.kept) {
+            EXPECT_EQ(client.GetState(), CS_INGAME);
+            EXPECT_GE(client.GetGameTime(), row.time);
+            EXPECT_LE(client.GetGameTime(), row.time + 16 * 8);
+            EXPECT_EQ(playSession.boxes.size(), boxes);
+        } else {
+            EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+            ASSERT_EQ(playSession.boxes.size(), boxes + 1);
+            EXPECT_EQ(playSession.boxes.back().text, "the server sent a game clock no server keeps");
+            EXPECT_NE(testCommon.printed.find("game clock of frame " + std::to_string(row.frame) + ", time " +
+                                              std::to_string(row.time) + " refused"),
+                      std::string::npos)
+                << testCommon.printed;
+        }
+        client.DisconnectFromServer();
+    }
+
+    // The connect response: one with a clock no server keeps is refused and the client waits on.
+    const int refused[][2] = {{INT_MAX, 16000}, {1000, INT_MIN}, {-1, 0}};
+    for (const auto& clock : refused) {
+        SCOPED_TRACE(clock[0]);
+        std::string name;
+        client.ConnectToServer(ScriptAddress());
+        client.RunFrame();
+        ChallengeResponse(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game"));
+        client.RunFrame();
+        client.RunFrame();
+        while (Next(name)) {
+        }
+        ASSERT_EQ(client.GetState(), CS_CONNECTING);
+        testCommon.Reset();
+        ConnectResponse(3, clock[0], clock[1]);
+        client.RunFrame();
+        EXPECT_EQ(client.GetState(), CS_CONNECTING);
+        EXPECT_NE(testCommon.printed.find("connect response: game clock of frame " + std::to_string(clock[0]) +
+                                          ", time " + std::to_string(clock[1]) + " refused"),
+                  std::string::npos)
+            << testCommon.printed;
+        client.DisconnectFromServer();
     }
 }
 
@@ -1566,6 +1656,18 @@ TEST_F(AsyncClientFetchTest, AFailedOrWrongDownloadIsDeletedAndStopsTheList) {
     Offer(client, Requested(client, {0x33}), {three[0]});
     client.RunFrame();
     EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 0-100"}));
+    // Sizes the server gives at the end of the int range: the sums saturate, the ranges stay
+    // within the whole.
+    std::vector<vxOffered> huge = three;
+    for (vxOffered& entry : huge) {
+        entry.size = INT_MAX;
+    }
+    fetchSession.progress.clear();
+    Offer(client, Requested(client, {0x33, 0x33, 0x33}), huge);
+    client.RunFrame();
+    EXPECT_EQ(fetchSession.progress, (std::vector<std::string>{"#str_07213 (1/3) 0-100", "#str_07213 (2/3) 100-100",
+                                                               "#str_07213 (3/3) 100-100"}));
+    EXPECT_EQ(fetchFiles.added.size(), 7u);
 }
 
 }  // namespace

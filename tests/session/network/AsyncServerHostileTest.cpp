@@ -25,8 +25,9 @@ protected:
         client.ReceivePackets(0);
         return client;
     }
-    // A user command message of `count` commands ending at frame `newest`, each pressing fire.
-    static std::vector<uint8_t> UserCmds(int newest, int count) {
+    // A user command message of `count` commands ending at frame `newest`, each pressing fire
+    // at the game time.
+    static std::vector<uint8_t> UserCmds(int newest, int count, int gameTime = 0) {
         std::vector<uint8_t> data(512);
         vxBitMsg cmds;
         cmds.Init(data.data(), static_cast<int>(data.size()));
@@ -36,6 +37,7 @@ protected:
         const vxUsercmd* base = nullptr;
         vxUsercmd cmd[16] = {};
         for (int i = 0; i < count; i++) {
+            cmd[i].gameTime = gameTime;
             cmd[i].buttons = UCB_ATTACK;
             cmd[i].forwardMove = static_cast<signed char>(10 + i);
             vxAsyncNetwork::WriteUserCmdDelta(cmds, cmd[i], base);
@@ -118,6 +120,127 @@ TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused)
         EXPECT_EQ(cmd.forwardMove, 10 + i);
     }
     EXPECT_TRUE(server().IsClientInGame(client.slot));
+}
+
+// A ping response echoes the server's clock: what the client makes of it is a round trip only
+// within what the info answer's short carries, and anything else leaves the last ping standing.
+TEST_F(AsyncServerHostileTest, APingResponseOutsideARoundTripIsIgnored) {
+    vxRawClient& client = InGame(730);
+    // The echoed long given outright, or as the round trip it makes when the response arrives.
+    const struct {
+        const char* what;
+        int value;
+        bool roundTrip;
+        int ping;  // the ping kept; -1 for the one before
+    } rows[] = {{"40 ms", 40, true, 40},           {"INT_MIN", INT_MIN, false, -1},
+                {"INT_MAX", INT_MAX, false, -1},   {"none at all", 0, true, 0},
+                {"from the future", -1, true, -1}, {"the longest a short holds", 32767, true, 32767},
+                {"longer", 32768, true, -1}};
+    int time = 16;
+    int kept = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int arrival = now + 1;
+        const int echoed = row.roundTrip ? arrival - row.value : row.value;
+        std::vector<uint8_t> bytes(4);
+        for (int i = 0; i < 4; i++) {
+            bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(echoed) >> (8 * i));
+        }
+        client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE, 0, bytes);
+        Frame(1);
+        time += 16;
+        kept = row.ping >= 0 ? row.ping : kept;
+        EXPECT_EQ(server().GetClientPing(client.slot), kept);
+        EXPECT_TRUE(server().IsClientInGame(client.slot));
+    }
+}
+
+// The newest user command carries the client's game time, which runs with its frame: one further
+// from the server's than the command ring reaches is no client of this game, and is dropped
+// before the snapshot's lead is taken from it.
+TEST_F(AsyncServerHostileTest, AUserCommandTimeFarFromTheServersDropsTheClient) {
+    const int ring = MAX_USERCMD_BACKUP * 16;
+    // Times given outright, or as a distance from the server's game time.
+    const struct {
+        const char* what;
+        int time;
+        bool fromServer;
+        bool kept;
+    } rows[] = {{"INT_MIN", INT_MIN, false, false},
+                {"INT_MAX", INT_MAX, false, false},
+                {"a ring ahead", ring, true, false},
+                {"a ring behind", -ring, true, false},
+                {"five frames ahead", 80, true, true},
+                {"five frames behind", -80, true, true},
+                {"just inside the ring", ring - 1, true, true}};
+    int clientId = 740;
+    int time = 32;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        vxRawClient& client = InGame(clientId++);
+        Advance(100);
+        const int slot = client.slot;
+        const int64_t sent = row.fromServer ? static_cast<int64_t>(server().GetGameTime()) + row.time : row.time;
+        testCommon.Reset();
+        client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0,
+                              UserCmds(server().GetGameFrame(), 1, static_cast<int>(sent)));
+        Frame(1);
+        time += 16;
+        if (row.kept) {
+            EXPECT_TRUE(server().IsClientInGame(slot));
+            EXPECT_EQ(server().GetClient(slot).gameTime, sent);
+        } else {
+            EXPECT_EQ(server().GetClient(slot).clientState, SCS_ZOMBIE);
+            EXPECT_NE(testCommon.printed.find("user command time " + std::to_string(sent) + " far from the server's"),
+                      std::string::npos)
+                << testCommon.printed;
+            for (int i = 0; i < MAX_USERCMD_BACKUP; i++) {
+                ASSERT_EQ(server().GetUserCmd(i, slot).buttons & UCB_ATTACK, 0) << "kept frame " << i;
+            }
+        }
+        // The next snapshot takes the client's lead from its time.
+        Advance(100);
+        if (row.kept) {
+            // Taken at a snapshot within the last 100 ms of the server's clock.
+            EXPECT_NEAR(server().GetClient(slot).clientAheadTime, sent - server().GetGameTime(), 150);
+            server().DropClient(slot, "#str_07134");
+        }
+        EXPECT_TRUE(server().IsActive());
+    }
+}
+
+// A connect's rate is the client's wish, limited by the server's; one that is no rate (zero or
+// below) takes the server's, so the channel's rate arithmetic never sees a negative.
+TEST_F(AsyncServerHostileTest, AConnectsRateOfZeroOrBelowTakesTheServersRate) {
+    const int serverRate = 16000;
+    const vxStr saved = cvarSystem->GetCVarString("net_serverMaxClientRate");
+    cvarSystem->SetCVarInteger("net_serverMaxClientRate", serverRate);
+    const struct {
+        int wish;
+        int rate;
+    } rows[] = {{INT_MIN, serverRate}, {-1, serverRate}, {0, serverRate}, {1000, 1000}, {INT_MAX, serverRate}};
+    int clientId = 760;
+    int time = 32;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wish);
+        vxRawClient& client = AddClient(clientId++);
+        client.maxRate = row.wish;
+        ASSERT_EQ(Connect(client), "connectResponse");
+        client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+        Frame(16);
+        time += 16;
+        EXPECT_EQ(server().GetClient(client.slot).channel.GetMaxOutgoingRate(), row.rate);
+        // Each frame asks the channel whether the rate lets it send.
+        for (int i = 0; i < 8; i++) {
+            client.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+            Frame(16);
+            time += 16;
+            client.ReceivePackets(time);
+        }
+        EXPECT_TRUE(server().IsClientInGame(client.slot));
+        server().DropClient(client.slot, "#str_07134");
+    }
+    cvarSystem->SetCVarString("net_serverMaxClientRate", saved.c_str());
 }
 
 // Both ways back from the game to "connected" take the live player with them, so entering again

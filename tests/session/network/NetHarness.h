@@ -148,6 +148,7 @@ struct vxRawClient {
     int challenge = 0;
     int serverId = 0;
     std::string guid = "GUID";
+    int maxRate = 16000;
     uint8_t buffer[MAX_MESSAGE_SIZE];
     vxBitMsg msg;
 
@@ -189,7 +190,7 @@ struct vxRawClient {
         connect.checksum = checksum;
         connect.challenge = challenge;
         connect.clientId = clientId;
-        connect.maxRate = 16000;
+        connect.maxRate = maxRate;
         connect.guid = guid.c_str();
         Connectionless_WriteConnect(out, connect);
         Send(out);
