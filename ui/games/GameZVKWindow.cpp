@@ -335,11 +335,19 @@ bool vxGameZVKWindow::BeginLevel(int level) {
     }
     ResetLevelState();
     gameState.currentLevel = level;
+    if (gameState.health <= 0) {
+        gameState.health = 100;  // a level begun after a game over is not lost at its first hit
+    }
     gameState.running = true;
     return true;
 }
 
+// Only a lost game goes on: after a level's end it would play the finished level again, and
+// mid-level it would refill health at will.
 void vxGameZVKWindow::ContinueGame() {
+    if (gameState.running || gameState.health > 0) {
+        return;
+    }
     gameState.health = 100;
     gameState.running = true;
 }

@@ -208,9 +208,13 @@ void vxGameZorBrikWindow::Draw(int, float, float) {
 
 void vxGameZorBrikWindow::RunFrame() {
     if (onNewGame) {
+        // The reset leaves the ball list: a ball of the last game would still fly, and the next
+        // launch would put two in play.
+        ClearBalls();
         ResetState();
         BuildLevel();
         gamerunning = true;
+        scoreChanged = true;  // the new game's score, balls and level show at once
     }
     if (onContinue) {
         gameOver = false;

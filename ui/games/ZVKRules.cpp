@@ -218,7 +218,9 @@ void vxGameZVKWindow::RescueAstronaut(ZVKAstronaut* astronaut) {
     const ZVKAstronautData* a = Astronauts();
     AddScore(astronaut, a ? a->rescuePoints : 0);
     const ZVKLevelData* level = Level();
-    if (level && gameState.level.astronautsRescued >= level->rescuesToWin) {
+    // A level ends once: a further rescue in the same step (or of a rescue-all) would add the
+    // bonuses again and skip the next level.
+    if (level && gameState.running && gameState.level.astronautsRescued >= level->rescuesToWin) {
         LevelComplete();
     }
 }
@@ -244,7 +246,9 @@ void ZVKPowerup::OnReachPlayer() {
 // ---- health, score and powers ----
 
 void vxGameZVKWindow::DamagePlayer(int amount) {
-    gameState.health -= amount;
+    // A lost game shows 0, never below it; the amount comes from the GUI's tables.
+    const long long left = static_cast<long long>(gameState.health) - amount;
+    gameState.health = left < 0 ? 0 : (left > 100 ? 100 : static_cast<int>(left));
     SetStateInt("player_health", gameState.health);
     SendEvent("playerDamage");
     if (gameState.health <= 0) {

@@ -360,9 +360,26 @@ TEST_F(ZVKTest, LevelEndBonusesAndRepeatedEnds) {
     }
     EXPECT_EQ(EventCount("levelComplete"), 3);
 
-    // Two rescues to win: the second ends the level, a third ends it again, past the last.
+    // Two rescues to win: the second ends the level; a third in the same step ends nothing more,
+    // so no bonus is paid twice and no level is skipped.
     Running();
     game->gameState.nextLevel = 0;
+    int scoreAtEnd = 0;
+    for (int i = 0; i < 3; i++) {
+        ZVKAstronaut* s = ZVKAstronaut::Allocate(game, vxVec3(0, 0, 50), 0.0f, 0.0f, 1);
+        game->AddEntity(s);
+        game->RescueAstronaut(s);
+        if (i == 1) {
+            scoreAtEnd = game->gameState.score;
+        }
+    }
+    EXPECT_EQ(game->gameState.nextLevel, 1);
+    EXPECT_EQ(EventCount("levelComplete"), 4);
+    EXPECT_EQ(EventCount("gameComplete"), 0);
+    EXPECT_EQ(game->gameState.score, scoreAtEnd + game->AstronautRecord(0).rescuePoints) << "bonuses paid twice";
+    // The last level's end completes the game; "beginLevel" then has no level to begin.
+    Running(1);
+    game->gameState.nextLevel = 1;
     for (int i = 0; i < 3; i++) {
         ZVKAstronaut* s = ZVKAstronaut::Allocate(game, vxVec3(0, 0, 50), 0.0f, 0.0f, 1);
         game->AddEntity(s);
@@ -375,6 +392,45 @@ TEST_F(ZVKTest, LevelEndBonusesAndRepeatedEnds) {
     game->Draw(0, 0, 0);
     EXPECT_FALSE(game->gameState.running);
     EXPECT_TRUE(Warned("no level 3"));
+}
+
+// "continueGame" goes on only after a game over: mid-level it would refill health, after a
+// level's end it would play the finished level again. Health never shows below 0, and a level
+// begun after a game over starts with full health.
+TEST_F(ZVKTest, ContinueActsOnlyAfterAGameOver) {
+    Running();
+    game->gameState.health = 40;
+    game->continueGame = true;
+    game->Draw(0, 0, 0);
+    EXPECT_EQ(game->gameState.health, 40) << "mid-level";
+    EXPECT_TRUE(game->gameState.running);
+
+    game->LevelComplete();
+    game->continueGame = true;
+    game->Draw(0, 0, 0);
+    EXPECT_FALSE(game->gameState.running) << "after the level's end";
+    EXPECT_EQ(game->gameState.nextLevel, 1);
+
+    Running(1);
+    game->gameState.health = 30;
+    game->DamagePlayer(100);
+    EXPECT_EQ(game->gameState.health, 0);
+    EXPECT_EQ(gui->GetStateInt("player_health"), 0);
+    EXPECT_FALSE(game->gameState.running);
+    game->Draw(0, 0, 0);
+    EXPECT_EQ(gui->GetStateInt("player_health"), 0);
+    game->continueGame = true;
+    game->Draw(0, 0, 0);
+    EXPECT_TRUE(game->gameState.running) << "after a game over";
+    EXPECT_EQ(game->gameState.health, 100);
+    EXPECT_EQ(game->gameState.currentLevel, 1);
+
+    game->DamagePlayer(1000);
+    game->beginLevel = true;
+    game->Draw(0, 0, 0);
+    EXPECT_TRUE(game->gameState.running);
+    EXPECT_EQ(game->gameState.health, 100);
+    EXPECT_EQ(game->gameState.currentLevel, 1) << "the lost level again, none skipped";
 }
 
 TEST_F(ZVKTest, SuperBlasterLastsTenSeconds) {

@@ -300,7 +300,9 @@ TEST_F(ZorBrikTest, MultiballWithNoBallInPlay) {
 TEST_F(ZorBrikTest, SpareBallAtTenThousandAndStateKeysWaitForPublication) {
     game->onNewGame = true;
     Step();
-    EXPECT_STREQ(gui->GetStateString("player_score", "old"), "old");
+    game->score = 500;
+    Step();
+    EXPECT_STREQ(gui->GetStateString("player_score"), "0") << "a score change waits for a publication";
     game->score = 9900;
     BallAt(120, 120, 0, -100);
     BrickAt(0, 100, 100);
@@ -313,6 +315,39 @@ TEST_F(ZorBrikTest, SpareBallAtTenThousandAndStateKeysWaitForPublication) {
     EXPECT_STREQ(gui->GetStateString("balls_remaining"), "4");
     EXPECT_STREQ(gui->GetStateString("next_ball_score"), "20000");
     EXPECT_STREQ(gui->GetStateString("current_level"), "1");
+}
+
+// "New game" while a ball flies: the ball goes with the last game, so the next launch puts one
+// ball in play, and the new game's score, balls and level show at once, not at the first brick.
+TEST_F(ZorBrikTest, NewGameClearsTheBallsAndShowsItsState) {
+    game->onNewGame = true;
+    Step();
+    Key(K_MOUSE1, true);
+    ASSERT_EQ(game->ballsInPlay, 1);
+    Step(1016);
+    game->score = 4200;
+    game->ballsRemaining = 1;
+    game->currentLevel = 2;
+    game->scoreChanged = true;
+    Step(1032);
+    ASSERT_STREQ(gui->GetStateString("player_score"), "4200");
+
+    game->onNewGame = true;
+    Step(1048);
+    EXPECT_EQ(game->ballsInPlay, 0);
+    EXPECT_EQ(game->NumBalls(), 0);
+    EXPECT_STREQ(gui->GetStateString("player_score"), "0");
+    EXPECT_STREQ(gui->GetStateString("balls_remaining"), "3");
+    EXPECT_STREQ(gui->GetStateString("current_level"), "1");
+    Key(K_MOUSE1, true);
+    EXPECT_EQ(game->ballsInPlay, 1);
+    EXPECT_EQ(game->NumBalls(), 1);
+    int visibleBalls = 0;
+    for (int i = 0; i < game->NumEntities(); i++) {
+        const ZBEntity* e = game->GetEntity(i);
+        visibleBalls += e->visible && e->materialName == "game/zorbrik/ball";
+    }
+    EXPECT_EQ(visibleBalls, 1);
 }
 
 TEST_F(ZorBrikTest, EmptyBoardCompletesTheLevelAtThePublication) {

@@ -210,6 +210,11 @@ TEST_F(MainMenuArcadeTest, ZVKCompletesALevelAndBeginsTheNext) {
     EXPECT_NE(score, "0");
     EXPECT_NE(Text("ZorScore"), score);
     EXPECT_NE(Text("PlomScore"), score);
+    // "Continue" after the level's end neither plays the finished level again nor skips one.
+    Click(170, 469);  // "Continue"
+    Frames(2);
+    EXPECT_FALSE(game->gameState.running);
+    EXPECT_EQ(Text("ZVKScore"), score);
 
     Click(60, 469);  // "Begin level"
     EXPECT_FALSE(Visible("ZVKMessage"));
@@ -218,6 +223,7 @@ TEST_F(MainMenuArcadeTest, ZVKCompletesALevelAndBeginsTheNext) {
     // Health at 0: "Game over", which "Continue" takes away.
     game->DamagePlayer(1000);
     Frames(2);
+    EXPECT_EQ(Text("ZVKHealth"), "0");
     EXPECT_EQ(Text("ZVKMessage"), "Game over: Continue or Reset");
     EXPECT_TRUE(Visible("ZVKMessage"));
     EXPECT_FALSE(Visible("PlomGameOver"));
