@@ -700,6 +700,11 @@ vxUserInterface* vxRestoreGame::ReadNamedUserInterface(int len) {
         Error("vxRestoreGame::ReadUserInterface: gui '%s' not found", name);
     }
     if (!gui->ReadFromSaveGame(file)) {
+        // A unique GUI was made for this restore and nothing holds it yet: the manager would keep
+        // it until the next map loads, so every refused load would leave one behind.
+        if (unique) {
+            userInterfaceManager->DeAlloc(gui);
+        }
         Error("vxSaveGame::ReadUserInterface: ui failed to read properly\n");
     }
     // The windows take the restored state; the GUI's time stays the saved one, which no frame of

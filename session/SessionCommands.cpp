@@ -173,6 +173,12 @@ void vxSessionLocal::Stop() {
     }
     insideUpdateScreen = false;
     insideMapStart = false;
+    // A map start the error broke off still ends its GUI load: the GUIs it did not ask for go, as
+    // at the end of a load, or every refused load would keep the last one's until a map started.
+    if (guiLevelLoadOpen) {
+        guiLevelLoadOpen = false;
+        userInterfaceManager->EndLevelLoad();
+    }
     SetGUI(nullptr, nullptr);
 }
 

@@ -207,6 +207,8 @@ public:
     int skipTimeMsec;
     vxSoundWorld* menuSoundWorld;
     bool insideMapStart;
+    // Between the GUI manager's level-load begin and end: an error there ends the load in Stop.
+    bool guiLevelLoadOpen = false;
     int mapLoadBytes;
     int lastPacifierTime;
     vxMapSpawnData mapSpawnData;

@@ -225,6 +225,7 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
         soundSystem->BeginLevelLoad();
     }
     userInterfaceManager->BeginLevelLoad();
+    s->guiLevelLoadOpen = true;
     userInterfaceManager->Reload(true);
     s->LoadLoadingGui(mapString.c_str());
 
@@ -292,6 +293,7 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
         s->SetMapLoadSize(mapString.c_str(), fileSystem->GetReadCount());
     }
     userInterfaceManager->EndLevelLoad();
+    s->guiLevelLoadOpen = false;
     if (!networkGame && !s->loadingSaveGame) {
         for (int i = 0; i < SETTLE_FRAMES; i++) {
             game->AdvanceFrame(s->mapSpawnData.spawnUsercmds);

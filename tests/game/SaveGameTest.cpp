@@ -722,6 +722,43 @@ TEST_F(SaveGameTest, AGuiTheManagerCannotGiveEndsTheLoadNamingIt) {
     EXPECT_EQ(gui, nullptr);
 }
 
+// A GUI whose saved state does not fit ends the load; a unique one was made for the restore alone
+// and goes back to the manager, or each refused load kept one until the next map. A shared copy
+// is the manager's own and stays.
+TEST_F(SaveGameTest, AGuiThatFailsToReadIsReleasedWhenUnique) {
+    class FailingGui : public vxStateGui {
+    public:
+        bool ReadFromSaveGame(vxFile*) override { return false; }
+    };
+    class CountingManager : public vxNullGuiManager {
+    public:
+        FailingGui gui;
+        std::vector<vxUserInterface*> released;
+        vxUserInterface* FindGui(const char*, bool, bool, bool) override { return &gui; }
+        bool CheckGui(const char*) const override { return true; }
+        void DeAlloc(vxUserInterface* g) override { released.push_back(g); }
+    } guis;
+    vxScopedGlobal<vxUserInterfaceManager> countingGuis(userInterfaceManager, &guis);
+    for (const bool unique : {true, false}) {
+        guis.released.clear();
+        std::vector<char> bytes(64);
+        vxFile_Memory written("save", bytes.data(), 64);
+        {
+            vxSaveGame savefile(&written);
+            savefile.WriteString("guis/pda.gui");
+            savefile.WriteBool(unique);
+            savefile.WriteInt(12345);
+        }
+        vxFile_Memory in("save", static_cast<const char*>(bytes.data()), written.Tell());
+        vxRestoreGame restore(&in);
+        vxUserInterface* gui = nullptr;
+        EXPECT_EQ(ErrorOf([&] { restore.ReadUserInterface(gui); }),
+                  "vxSaveGame::ReadUserInterface: ui failed to read properly\n");
+        EXPECT_EQ(guis.released, unique ? std::vector<vxUserInterface*>{&guis.gui} : std::vector<vxUserInterface*>{})
+            << (unique ? "unique" : "shared");
+    }
+}
+
 // A GUI keeps its time in its own record; the restore hands the windows the restored state and
 // once gave the GUI the load's time too, which no frame of the saved game had given it.
 TEST_F(SaveGameTest, ARestoredGuiKeepsItsSavedTime) {

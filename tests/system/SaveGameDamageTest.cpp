@@ -187,6 +187,13 @@ TEST(SaveGameDamageTest, EveryDamagedCopyIsRefusedOrLoadsAndTheEngineGoesOn) {
         WriteBytes(saves + "/" + copy.name + ".txt", description);
         script += "echo loading " + copy.name + " .\nloadGame " + copy.name + "\nwait 2\n";
     }
+    // The GUIs the manager holds after a refused load of the copy one byte short and after five
+    // more: a refused load keeps none of the GUIs it made (each kept a PDA of 70 KB).
+    script += "loadGame short1\nwait 2\nlistGuis\n";
+    for (int i = 0; i < 5; i++) {
+        script += "loadGame short1\nwait 2\n";
+    }
+    script += "listGuis\n";
     // The undamaged save still loads after them all.
     script += "echo loading whole .\nloadGame whole\nwait 3\nquit\n";
     std::error_code error;
@@ -210,6 +217,15 @@ TEST(SaveGameDamageTest, EveryDamagedCopyIsRefusedOrLoadsAndTheEngineGoesOn) {
         }
         EXPECT_EQ(ReadBytes(saves + "/" + copies[i].name + ".save"), copies[i].bytes) << copies[i].name;
     }
+    std::vector<std::string> guiTotals;
+    for (size_t at = loading.output.find(" total Guis ("); at != std::string::npos;
+         at = loading.output.find(" total Guis (", at + 1)) {
+        const size_t line = loading.output.rfind('\n', at) + 1;
+        guiTotals.push_back(loading.output.substr(line, loading.output.find('\n', at) - line));
+    }
+    ASSERT_EQ(guiTotals.size(), 2u) << loading.output;
+    EXPECT_EQ(guiTotals[0], guiTotals[1]) << "five refused loads kept GUIs";
+
     const std::string last = loading.output.substr(loading.output.find("loading whole ."));
     EXPECT_NE(last.find("----- Game Map Init SaveGame -----"), std::string::npos) << last;
     EXPECT_EQ(last.find("ERROR: "), std::string::npos) << last;
