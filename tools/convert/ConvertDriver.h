@@ -20,8 +20,9 @@ bool IsConvertSource(const char* output, const char* source);
 // False after "<what>: empty file name" when no source is named.
 bool ConvertSourceNamed(const char* source, const char* what);
 
-// An output that would write over its source is refused. " - <source>" appended to the command line, the file written
-// beside the source's name or in the folder; false after "Write md5mesh fail: %s" / "Write md5anim fail: %s".
+// A mesh of no triangle and an output that would write over its source are refused. " - <source>" appended to the
+// command line, the file written beside the source's name or in the folder; false after "Write md5mesh fail: %s" /
+// "Write md5anim fail: %s".
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder);
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder);
 // The same for an animation whose file name was made already; " - <display>" is appended.

@@ -14,6 +14,11 @@
 #include "tests/tools/convert/ConvertFixtures.h"
 #include "tools/convert/ConvertCommands.h"
 
+// One sub-mesh of one triangle on the single bone, for the v6 fixtures.
+#define V6_TRIANGLE                                                                                        \
+    "mesh 0 { shader \"s\" numverts 3 vert 0 0 0 0 1 vert 1 1 0 1 1 vert 2 0 1 2 1 numtris 1 tri 0 0 1 2 " \
+    "numweights 3 weight 0 0 1 0 0 0 weight 1 0 1 1 0 0 weight 2 0 1 0 1 0 }"
+
 namespace {
 
 struct registered_t {
@@ -146,7 +151,7 @@ TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
 TEST_F(ConvertCommands, OnlyGivenOffsetsAndRotationsReachTheDriver) {
     files.files["m.md5mesh"] =
         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
-        "nummeshes 0";
+        "nummeshes 1 " V6_TRIANGLE;
     Run("md5meshV6ToV10 m.md5mesh -offset \"0 0 0\" -scale 2 -savePath out");
     EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: m.md5mesh -> out/m.md5mesh\n"), std::string::npos);
     EXPECT_NE(files.saved["out/m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: scale=2, offset=(0 0 0) - "
@@ -195,7 +200,7 @@ TEST_F(ConvertCommands, EmptyNamesWarnAndReadNothing) {
 TEST_F(ConvertCommands, JoinedOptionWordsAreOptions) {
     files.files["m.md5mesh"] =
         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
-        "nummeshes 0";
+        "nummeshes 1 " V6_TRIANGLE;
     vxCmdArgs args;
     for (const char* word : {"md5meshV6ToV10", "m.md5mesh", "-savePath", "out", "-scale", "2"}) {
         args.AppendArg(word);
