@@ -408,6 +408,17 @@ TEST_F(ModelMD5Test, BrokenTextsWarnWithFileAndLine) {
         {"truncated mesh", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1 ( 0 0 0 ) weight",
          "file models/test.md5mesh"},
         {"missing mesh", head + joints, "couldn't find expected 'mesh'"},
+        // Past float's range a number is an infinity: refused where it stands.
+        {"joint position 1e39", head + "joints {\n \"root\" -1 ( 0 1e39 0 ) ( 0 0 0 )",
+         "number out of range or not finite"},
+        {"joint orientation -1e39", head + "joints {\n \"root\" -1 ( 0 0 0 ) ( -1e39 0 0 )",
+         "number out of range or not finite"},
+        {"texture coordinate 1e39", head + joints + meshHead + "numverts 1 vert 0 ( 1e39 0 ) 0 1",
+         "number out of range or not finite"},
+        {"weight bias 1e39", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1e39 ( 0 0 0 )",
+         "number out of range or not finite"},
+        {"weight offset 1e39", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1 ( 0 0 1e39 )",
+         "number out of range or not finite"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();

@@ -145,6 +145,13 @@ TEST_F(Gltf, DocumentEdgeCases) {
         {"a default scene past the scenes", Replace(good, "\"scene\": 0", "\"scene\": 3"), "models/t.gltf", 1, false,
          "Default scene 3 names none of the 1 scenes in 'models/t.gltf'"},
         {"JSON text under another extension", good, "models/t.GLTFX", 1, true, nullptr},
+        // Past float's range a number rounds to an infinity: the joints would be made of it.
+        {"a node translation of 1e39",
+         Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": [{\"mesh\": 0, \"translation\": [0, 1e39, 0]}]"),
+         "models/t.gltf", 1, false, "Node 0 holds a transform value that is not finite"},
+        {"a node rotation of -1e39",
+         Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": [{\"mesh\": 0, \"rotation\": [0, 0, -1e39, 1]}]"),
+         "models/t.gltf", 1, false, "Read GLTF nodes error in 'models/t.gltf'"},
     };
     for (const docCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1096,7 +1103,8 @@ TEST_F(Gltf, ListingOnTheTerminal) {
 // and read back by the engine's own md5 readers.
 class GltfExportedArm : public vxModelTest {
 protected:
-    std::string ArmDocument() const {
+    // The material's name as given; a rotation key of the bend no number when nanKey >= 0.
+    std::string ArmDocument(const std::string& material = "skin", int nanKey = -1) const {
         skinnedDoc_t arm;
         arm.joints = std::string("\0\0\0\0\0\1\0\0\0\1\0\0", 12);
         vxLeBytes w;
@@ -1111,7 +1119,7 @@ protected:
         for (int k = 0; k < 25; k++) {
             times.push_back(k / 24.0f);
             const float half = 0.03f * k;
-            turns.insert(turns.end(), {0.0f, 0.0f, sinf(half), cosf(half)});
+            turns.insert(turns.end(), {0.0f, 0.0f, k == nanKey ? std::nanf("") : sinf(half), cosf(half)});
         }
         const int bendTimes = d.Floats(times, "SCALAR", 1);
         const int bendTurns = d.Floats(turns, "VEC4", 4);
@@ -1128,6 +1136,7 @@ protected:
                        "}, {\"name\": \"run.fast\", \"samplers\": [" + sampler(bendTimes, bendTurns) +
                        "], \"channels\": " + turnOnly + "}, {\"name\": \"run.slow\", \"samplers\": [" +
                        sampler(oneTime, bendTurns) + "], \"channels\": " + turnOnly + "}]";
+        d.materials = "[{\"name\": \"" + material + "\"}]";
         return d.Gltf();
     }
     vxConvertFiles converted;
@@ -1222,4 +1231,35 @@ TEST_F(GltfExportedArm, CommandsThatDropAPartFail) {
         EXPECT_TRUE(testCommon.toolCommandFailed);
         EXPECT_TRUE(converted.saved.empty());
     }
+}
+
+// A name goes into OBJ and md5mesh text: a control character or a quote in it would add lines or
+// end the quoted name, so each is replaced.
+TEST_F(GltfExportedArm, NamesCannotAddLinesToTheWrittenText) {
+    converted.files["models/arm/arm.gltf"] = ArmDocument("skin\\nmtllib evil.mtl\\r\\u0001\\\"x");
+    ASSERT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 1)
+        << AllWarnings();
+    const std::string& meshText = converted.saved["models/arm/arm.md5mesh"];
+    EXPECT_NE(meshText.find("\tshader \"skin_mtllib evil.mtl___x\"\n"), std::string::npos) << meshText;
+    vxMD5MeshText mesh;
+    EXPECT_TRUE(ParseMD5MeshText(meshText.c_str(), static_cast<int>(meshText.size()), "arm.md5mesh", mesh))
+        << AllWarnings();
+
+    vxGltfReader reader;
+    ASSERT_TRUE(reader.Load("models/arm/arm.gltf", 1));
+    vxObjModel model;
+    ASSERT_TRUE(reader.BuildObjSurfaces(model, 0));
+    ASSERT_EQ(model.objects.Num(), 1);
+    EXPECT_STREQ(model.objects[0]->material.c_str(), "skin_mtllib evil.mtl___x");
+}
+
+// A rotation key that is no number refuses its animation, naming the key and the joint.
+TEST_F(GltfExportedArm, ANonFiniteKeyRefusesItsAnimation) {
+    converted.files["models/arm/arm.gltf"] = ArmDocument("skin", 3);
+    const vxList<vxStr> all;
+    // The mesh and the one-key animation are written.
+    EXPECT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 2);
+    EXPECT_TRUE(WarningContains("Animation 'bend' rotation key 3 of joint 'arm' is not finite")) << AllWarnings();
+    EXPECT_TRUE(WarningContains("Animation 'run.fast' rotation key 3 of joint 'arm' is not finite"));
+    EXPECT_EQ(converted.saved.count("models/arm/bend.md5anim"), 0u);
 }
