@@ -192,6 +192,19 @@ bool ConvertMd5EntityDef(const vxDecl* entityDef) {
     return false;
 }
 
+bool HasMd5ConvertEntityDef(const char* name) {
+    const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
+    if (decl == nullptr) {
+        vxStr path = "md5convert";
+        vxStr rest = name;
+        rest.BackSlashesToSlashes();
+        rest.StripLeading('/');
+        path.AppendPath(rest.c_str());
+        decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
+    }
+    return decl != nullptr && ConvertMark(KeysOf(decl)) != 0;
+}
+
 bool FindMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
