@@ -1179,6 +1179,14 @@ TEST_F(GltfExportedArm, ConvertsToWhatTheEngineLoads) {
         EXPECT_EQ(anim.NumFrames(), a.frames);
         EXPECT_EQ(anim.NumJoints(), 2);
     }
+    // Named, the dotted ones are their whole names too.
+    converted.saved.clear();
+    vxList<vxStr> dotted;
+    dotted.Append("run.slow");
+    dotted.Append("run.fast");
+    EXPECT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 0, &dotted, 0, nullptr, nullptr, "out", -1.0f), 2);
+    EXPECT_EQ(converted.saved.count("out/run.fast.md5anim"), 1u);
+    EXPECT_EQ(converted.saved.count("out/run.slow.md5anim"), 1u);
 }
 
 // A command that writes less than its source holds fails: every animation it was due, and every
