@@ -4,6 +4,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelObj.h"
 #include "tools/convert/ConvertSettings.h"
 
 namespace {
@@ -36,6 +37,16 @@ bool ConvertSourceNamed(const char* source, const char* what) {
         return true;
     }
     common->Warning("%s: empty file name", what);
+    return false;
+}
+
+bool ObjHasTriangles(const vxObjModel& model, const char* source) {
+    for (int o = 0; o < model.objects.Num(); o++) {
+        if (model.objects[o]->indexes.Num() >= 3) {
+            return true;
+        }
+    }
+    common->Warning("No mesh converted from '%s'", source);
     return false;
 }
 

@@ -279,7 +279,7 @@ bool WriteGltfObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!reader.BuildObjSurfaces(model, 0) || model.objects.Num() == 0 ||
+    if (!reader.BuildObjSurfaces(model, 0) || !ObjHasTriangles(model, path) ||
         !KeptEveryPrimitive(model.objects.Num(), TrianglePrimitives(reader, reader.FindSceneMeshNode()), path)) {
         common->Warning("Convert obj fail: %s", path);
         return false;

@@ -720,7 +720,7 @@ bool WriteIqmObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!reader.BuildObjSurfaces(model)) {
+    if (!reader.BuildObjSurfaces(model) || !ObjHasTriangles(model, path)) {
         common->Warning("Convert obj fail: %s", path);
         return false;
     }

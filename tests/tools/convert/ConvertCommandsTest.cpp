@@ -236,6 +236,8 @@ TEST_F(ConvertCommands, ConversionsThatMakeNoMeshFail) {
          "nummeshes 0",
          "md5meshV6ToV10 m.md5mesh -savePath out"},
         {"an iqm of no mesh", "m.iqm", TinySkinnedIqm(false, false), "iqmToMd5mesh m.iqm -savePath out"},
+        {"an iqm of no mesh as OBJ", "m.iqm", TinySkinnedIqm(false, false), "iqmToObj m.iqm"},
+        {"a psk of its header alone as OBJ", "m.psk", header.bytes, "pskToObj m.psk"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
