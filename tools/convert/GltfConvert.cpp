@@ -78,6 +78,19 @@ bool KeptEveryPrimitive(int kept, int due, const char* path) {
     return true;
 }
 
+// Whether the vertex's position, and its normal and texture coordinates when there are any, are
+// all finite: an infinity or a NaN would reach the bounds and the welding grid.
+bool VertexFinite(const gltfPrimitiveViews_t& v, int e) {
+    float values[3];
+    if (v.position.ReadFloats(e, 3, values) && !AllFinite(values, 3)) {
+        return false;
+    }
+    if (v.hasNormal && v.normal.ReadFloats(e, 3, values) && !AllFinite(values, 3)) {
+        return false;
+    }
+    return !(v.hasTexcoord && v.texcoord.ReadFloats(e, 2, values) && !AllFinite(values, 2));
+}
+
 // The checks in their order: a failed one ends the primitive; missing normal or texture
 // coordinate data only warns. Index values past the positions, a material outside the list and
 // a position that is not float VEC3 refuse it too; a partial last triangle is dropped.
@@ -143,6 +156,10 @@ bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, i
                 (v.hasTexcoord && v.texcoord.Element(tri[k]) == nullptr)) {
                 common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", number, i + k,
                                 tri[k]);
+                return false;
+            }
+            if (!VertexFinite(v, tri[k])) {
+                common->Warning("Mesh primitive '%d' vertex %d holds a value that is not finite", number, tri[k]);
                 return false;
             }
             v.corners.Append(tri[k]);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -1270,4 +1271,30 @@ TEST_F(GltfExportedArm, ANonFiniteKeyRefusesItsAnimation) {
     EXPECT_TRUE(WarningContains("Animation 'bend' rotation key 3 of joint 'arm' is not finite")) << AllWarnings();
     EXPECT_TRUE(WarningContains("Animation 'run.fast' rotation key 3 of joint 'arm' is not finite"));
     EXPECT_EQ(converted.saved.count("models/arm/bend.md5anim"), 0u);
+}
+
+// A position that is no finite number refuses its primitive in the static paths as in the skinned
+// one: the OBJ export fails and the engine's model keeps no triangle of it.
+TEST_F(Gltf, ANonFinitePositionRefusesItsPrimitive) {
+    for (float bad : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        SCOPED_TRACE(bad);
+        testCommon.Reset();
+        vxGltfDocBuilder d;
+        vxLeBytes idx;
+        for (int i : {0, 1, 2}) {
+            idx.U16(static_cast<uint16_t>(i));
+        }
+        const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 3);
+        const int pa = d.Floats({0, 0, 0, 1, bad, 0, 0, 1, 0}, "VEC3", 3);
+        d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+                   "}, \"indices\": " + std::to_string(ia) + "}]}]";
+        d.materials = "[{\"name\": \"tri\"}]";
+        d.nodes = "[{\"mesh\": 0}]";
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, d.Gltf(), 1));
+        vxObjModel model;
+        ASSERT_TRUE(reader.BuildObjSurfaces(model, 0));
+        EXPECT_EQ(model.objects.Num(), 0);
+        EXPECT_TRUE(WarningContains("Mesh primitive '0' vertex 1 holds a value that is not finite")) << AllWarnings();
+    }
 }
