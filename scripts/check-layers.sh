@@ -42,7 +42,7 @@ INSIDE_EXPORTS=(
   # renderer's shadow optimiser prebuild its lights' shadow volumes (it runs inside
   # the executable beside the renderer, so a private header exported here is allowed too); the AAS
   # compiler fills and writes navigation files
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/models/ModelCollada.h renderer/shadows/ShadowOptimize.h game/ai/AASFile.h game/ai/AASFileLocal.h game/ai/AASSettings.h"
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/models/ModelCollada.h renderer/models/ModelNumbers.h renderer/shadows/ShadowOptimize.h game/ai/AASFile.h game/ai/AASFileLocal.h game/ai/AASSettings.h"
 )
 
 set -euo pipefail

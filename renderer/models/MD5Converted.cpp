@@ -82,10 +82,19 @@ vxCQuat Compressed(const vxQuat& q) {
     return vxCQuat(q.x, q.y, q.z);
 }
 
-// A name, shader or command line in quotes, however long.
+// A name, shader or command line in quotes, however long. A control character would start a
+// line of its own and a quote would close the string early: each is written as '_', the same in
+// the mesh and its animations, so their joint names still match.
 void PutQuoted(vxStr& text, const vxStr& value) {
     Add(text, "\"");
-    Add(text, value);
+    vxStr safe = value;
+    for (int i = 0; i < safe.Length(); i++) {
+        const unsigned char c = static_cast<unsigned char>(safe[i]);
+        if (c < 0x20 || c == 0x7f || c == '"') {
+            safe[i] = '_';
+        }
+    }
+    Add(text, safe);
     Add(text, "\"");
 }
 

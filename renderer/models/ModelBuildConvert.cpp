@@ -46,14 +46,24 @@ void SetFileNameExtension(vxStr& path, const char* extension) {
     path += extension;
 }
 
-void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder) {
+// The name's file part under the folder, or the name itself without one.
+static void PlaceInFolder(vxStr& out, const char* name, const char* folder) {
     if (folder && folder[0]) {
-        vxStr file = sourceName;
+        vxStr file = name;
         file.StripPath();
         out = folder;
         out.AppendPath(file.c_str());
     } else {
-        out = sourceName;
+        out = name;
     }
+}
+
+void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder) {
+    PlaceInFolder(out, sourceName, folder);
     SetFileNameExtension(out, ".md5anim");
+}
+
+void MakeMd5AnimFileNameWhole(vxStr& out, const char* name, const char* folder) {
+    PlaceInFolder(out, name, folder);
+    out += ".md5anim";
 }

@@ -18,5 +18,8 @@ void ArgCompletion_Gltf(const vxCmdArgs& args, void (*callback)(const char* s));
 void SetFileNameExtension(vxStr& path, const char* extension);
 // The source's file part under the folder (or the source itself without one), as ".md5anim".
 void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder);
+// As MakeMd5AnimFileName for a name that has no extension: ".md5anim" is added to the whole
+// name, so "run.fast" and "run.slow" stay two files.
+void MakeMd5AnimFileNameWhole(vxStr& out, const char* name, const char* folder);
 
 #endif

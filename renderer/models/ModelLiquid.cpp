@@ -2,6 +2,7 @@
 #include "renderer/models/ModelLiquid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/math/Math.h"
@@ -80,8 +81,12 @@ static bool ReadFloat(vxParser& parser, const vxToken& keyword, float& value) {
     if (!ReadNumber(parser, keyword, number, negative)) {
         return false;
     }
-    const double magnitude = number.GetFloatValue();
-    value = static_cast<float>(negative ? -magnitude : magnitude);
+    const float magnitude = TokenFloatToSingle(number.GetFloatValue());
+    if (!std::isfinite(magnitude)) {
+        parser.Warning("Value '%s' for '%s' is out of range.  Using default model.", number.c_str(), keyword.c_str());
+        return false;
+    }
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "renderer/Material.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/models/ModelMD5.h"
+#include "renderer/models/ModelNumbers.h"
 #include "renderer/shadows/Alloca16.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
@@ -107,7 +108,7 @@ bool vxMD5Mesh::Parse(vxLexer& lex, int textLength, int numJoints, vxList<int32_
     int64_t totalWeights = 0;
     int64_t highestEnd = 0;
     for (int v = 0; v < numVerts; v++) {
-        if (!Expect(lex, "vert") || !SkipToken(lex) || !lex.Parse1DMatrix(2, texCoords[v].ToFloatPtr())) {
+        if (!Expect(lex, "vert") || !SkipToken(lex) || !ParseFiniteVector(lex, 2, texCoords[v].ToFloatPtr())) {
             return false;
         }
         firstWeight[v] = lex.ParseInt();
@@ -175,8 +176,7 @@ bool vxMD5Mesh::Parse(vxLexer& lex, int textLength, int numJoints, vxList<int32_
             return false;
         }
         weightJoint[w] = joint;
-        weightValue[w].w = lex.ParseFloat();
-        if (lex.HadError() || !lex.Parse1DMatrix(3, weightValue[w].ToFloatPtr())) {
+        if (!ParseFiniteFloat(lex, weightValue[w].w) || !ParseFiniteVector(lex, 3, weightValue[w].ToFloatPtr())) {
             return false;
         }
     }
@@ -355,7 +355,7 @@ bool ParseJoint(vxLexer& lex, int index, vxMD5MeshText& out) {
     }
     out.jointParents[index] = parent < 0 ? -1 : parent;
     vxJointQuat& pose = out.defaultPose[index];
-    if (!lex.Parse1DMatrix(3, pose.t.ToFloatPtr()) || !lex.Parse1DMatrix(3, pose.q.ToFloatPtr())) {
+    if (!ParseFiniteVector(lex, 3, pose.t.ToFloatPtr()) || !ParseFiniteVector(lex, 3, pose.q.ToFloatPtr())) {
         return false;
     }
     pose.q.w = vxCQuat(pose.q.x, pose.q.y, pose.q.z).CalcW();

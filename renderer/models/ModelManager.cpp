@@ -210,6 +210,22 @@ static void ConvertMissingMd5Mesh(const char* modelName, const char* extension) 
     FindMd5ConvertEntityDef(name.c_str());
 }
 
+// A converted md5mesh that no longer loads (cut, garbage, a lying count) would give the default
+// model on every start: when an md5convert definition describes it, it is converted again from
+// its source. True when the conversion ran and the file is worth loading again.
+static bool ReconvertBrokenMd5Mesh(const char* modelName, const char* extension) {
+    if (vxStr::CompareNoCase(extension, "md5mesh") != 0 || fileSystem->ReadFile(modelName, nullptr, nullptr) < 0) {
+        return false;
+    }
+    vxStr name = modelName;
+    name.StripFileExtension();
+    if (!HasMd5ConvertEntityDef(name.c_str())) {
+        return false;
+    }
+    common->Warning("Model '%s' does not load: converting it again from its source", modelName);
+    return FindMd5ConvertEntityDef(name.c_str());
+}
+
 vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool createIfNotFound) {
     if (!modelName || !modelName[0]) {
         return nullptr;
@@ -236,6 +252,12 @@ vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool c
     if (known) {
         ConvertMissingMd5Mesh(modelName, extension.c_str());
         created->InitFromFile(modelName);
+        if (created->IsDefaultModel() && ReconvertBrokenMd5Mesh(modelName, extension.c_str())) {
+            // A fresh model: the default one keeps its mark through a reload.
+            delete created;
+            created = NewModelForExtension(extension.c_str());
+            created->InitFromFile(modelName);
+        }
     } else {
         if (extension.Length()) {
             common->Warning("unknown model type '%s'", LoweredName(modelName).c_str());

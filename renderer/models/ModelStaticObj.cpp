@@ -33,9 +33,17 @@ void WriteLine(vxObjOut* f, const char* fmt, ...) {
 
 void WriteObject(vxObjOut* f, const vxObjObject& object, int number) {
     WriteLine(f, "o object_%d\n", number);
-    // A material name has no length limit: written as it is.
+    // A material name has no length limit: written whole, a control character in it as '_' so
+    // that it cannot start a line of its own.
+    vxStr material = object.material;
+    for (int i = 0; i < material.Length(); i++) {
+        const unsigned char c = static_cast<unsigned char>(material[i]);
+        if (c < 0x20 || c == 0x7f) {
+            material[i] = '_';
+        }
+    }
     f->Write("usemtl ", 7);
-    f->Write(object.material.c_str(), object.material.Length());
+    f->Write(material.c_str(), material.Length());
     WriteLine(f, "\n");
     WriteLine(f, "\n");
     WriteLine(f, "# vertex num %d\n", object.vertexes.Num());

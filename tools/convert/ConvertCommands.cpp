@@ -19,6 +19,10 @@ namespace {
 
 typedef int (*convertDriver_t)(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
                                const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale);
+// A driver whose empty animation list means every animation of the file, which it counts.
+typedef int (*countingDriver_t)(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
+                                const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale,
+                                int* animationsDue);
 
 #define CONVERT_OPTIONS_USAGE                                                                                     \
     "[-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis z-axis\"> -rotation <\"pitch yaw roll\"> " \
@@ -40,7 +44,8 @@ const char* const USAGE_GLTF_MESH = "Usage: %s <gltf/glb file> " CONVERT_OPTIONS
 
 struct convertCommand_t {
     convertDriver_t driver;
-    int usageArgs;  // at most this many arguments print the usage
+    countingDriver_t counting;  // null: the driver writes what the command names
+    int usageArgs;              // at most this many arguments print the usage
     int writeMesh;
     bool animations;
     const char* usage;
@@ -71,12 +76,21 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
             return;
         }
     }
-    const int written = member.driver(mesh.c_str(), member.writeMesh, member.animations ? &animations : nullptr, flags,
-                                      (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr,
-                                      (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr, savePath.c_str(), scale);
-    // Every file named is written, or the run says it failed; an empty list of an IQM or glTF
-    // source's animations means all of them, so at least one file is due.
-    int expected = member.writeMesh + animations.Num();
+    const vxVec3* offsetGiven = (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr;
+    const vxMat3* rotationGiven = (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr;
+    const vxList<vxStr>* animationList = member.animations ? &animations : nullptr;
+    // Every file due is written, or the run says it failed; an empty list of an IQM or glTF
+    // source's animations means all of them, each due.
+    int animationsDue = animations.Num();
+    int written;
+    if (member.counting != nullptr) {
+        written = member.counting(mesh.c_str(), member.writeMesh, animationList, flags, offsetGiven, rotationGiven,
+                                  savePath.c_str(), scale, &animationsDue);
+    } else {
+        written = member.driver(mesh.c_str(), member.writeMesh, animationList, flags, offsetGiven, rotationGiven,
+                                savePath.c_str(), scale);
+    }
+    int expected = member.writeMesh + animationsDue;
     if (expected < 1) {
         expected = 1;
     }
@@ -87,27 +101,27 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
     }
 }
 
-#define CONVERT_COMMAND(name, driver, usageArgs, writeMesh, animations, usage)                    \
-    void name(const vxCmdArgs& args) {                                                            \
-        static const convertCommand_t member = {driver, usageArgs, writeMesh, animations, usage}; \
-        RunConvertCommand(args, member);                                                          \
+#define CONVERT_COMMAND(name, driver, counting, usageArgs, writeMesh, animations, usage)                    \
+    void name(const vxCmdArgs& args) {                                                                      \
+        static const convertCommand_t member = {driver, counting, usageArgs, writeMesh, animations, usage}; \
+        RunConvertCommand(args, member);                                                                    \
     }
 
-CONVERT_COMMAND(Md5V6ToV10_f, ConvertMd5V6ToMd5, 2, 1, true, USAGE_V6_ANIM)
-CONVERT_COMMAND(Md5AnimV6ToV10_f, ConvertMd5V6ToMd5, 2, 0, true, USAGE_V6_ANIM)
-CONVERT_COMMAND(Md5MeshV6ToV10_f, ConvertMd5V6ToMd5, 1, 1, false, USAGE_V6_MESH)
-CONVERT_COMMAND(PskPsaToMd5_f, ConvertPskToMd5, 2, 1, true, USAGE_PSK_ANIM)
-CONVERT_COMMAND(PsaToMd5Anim_f, ConvertPskToMd5, 2, 0, true, USAGE_PSK_ANIM)
-CONVERT_COMMAND(PskToMd5Mesh_f, ConvertPskToMd5, 1, 1, false, USAGE_PSK_MESH)
-CONVERT_COMMAND(IqmToMd5_f, ConvertIqmToMd5, 1, 1, true, USAGE_IQM_ANIM)
-CONVERT_COMMAND(IqmToMd5Anim_f, ConvertIqmToMd5, 1, 0, true, USAGE_IQM_ANIM)
-CONVERT_COMMAND(IqmToMd5Mesh_f, ConvertIqmToMd5, 1, 1, false, USAGE_IQM_MESH)
-CONVERT_COMMAND(SmdToMd5_f, ConvertSmdToMd5, 2, 1, true, USAGE_SMD_ANIM)
-CONVERT_COMMAND(SmdToMd5Anim_f, ConvertSmdToMd5, 2, 0, true, USAGE_SMD_ANIM)
-CONVERT_COMMAND(SmdToMd5Mesh_f, ConvertSmdToMd5, 1, 1, false, USAGE_SMD_MESH)
-CONVERT_COMMAND(GltfToMd5_f, ConvertGltfToMd5, 1, 1, true, USAGE_GLTF_ANIM)
-CONVERT_COMMAND(GltfToMd5Anim_f, ConvertGltfToMd5, 1, 0, true, USAGE_GLTF_ANIM)
-CONVERT_COMMAND(GltfToMd5Mesh_f, ConvertGltfToMd5, 1, 1, false, USAGE_GLTF_MESH)
+CONVERT_COMMAND(Md5V6ToV10_f, ConvertMd5V6ToMd5, nullptr, 2, 1, true, USAGE_V6_ANIM)
+CONVERT_COMMAND(Md5AnimV6ToV10_f, ConvertMd5V6ToMd5, nullptr, 2, 0, true, USAGE_V6_ANIM)
+CONVERT_COMMAND(Md5MeshV6ToV10_f, ConvertMd5V6ToMd5, nullptr, 1, 1, false, USAGE_V6_MESH)
+CONVERT_COMMAND(PskPsaToMd5_f, ConvertPskToMd5, nullptr, 2, 1, true, USAGE_PSK_ANIM)
+CONVERT_COMMAND(PsaToMd5Anim_f, ConvertPskToMd5, nullptr, 2, 0, true, USAGE_PSK_ANIM)
+CONVERT_COMMAND(PskToMd5Mesh_f, ConvertPskToMd5, nullptr, 1, 1, false, USAGE_PSK_MESH)
+CONVERT_COMMAND(IqmToMd5_f, ConvertIqmToMd5, ConvertIqmToMd5Counting, 1, 1, true, USAGE_IQM_ANIM)
+CONVERT_COMMAND(IqmToMd5Anim_f, ConvertIqmToMd5, ConvertIqmToMd5Counting, 1, 0, true, USAGE_IQM_ANIM)
+CONVERT_COMMAND(IqmToMd5Mesh_f, ConvertIqmToMd5, ConvertIqmToMd5Counting, 1, 1, false, USAGE_IQM_MESH)
+CONVERT_COMMAND(SmdToMd5_f, ConvertSmdToMd5, nullptr, 2, 1, true, USAGE_SMD_ANIM)
+CONVERT_COMMAND(SmdToMd5Anim_f, ConvertSmdToMd5, nullptr, 2, 0, true, USAGE_SMD_ANIM)
+CONVERT_COMMAND(SmdToMd5Mesh_f, ConvertSmdToMd5, nullptr, 1, 1, false, USAGE_SMD_MESH)
+CONVERT_COMMAND(GltfToMd5_f, ConvertGltfToMd5, ConvertGltfToMd5Counting, 1, 1, true, USAGE_GLTF_ANIM)
+CONVERT_COMMAND(GltfToMd5Anim_f, ConvertGltfToMd5, ConvertGltfToMd5Counting, 1, 0, true, USAGE_GLTF_ANIM)
+CONVERT_COMMAND(GltfToMd5Mesh_f, ConvertGltfToMd5, ConvertGltfToMd5Counting, 1, 1, false, USAGE_GLTF_MESH)
 
 void Add(const char* name, cmdHandlerFn handler, const char* description, argCompletionFn completion) {
     cmdSystem->AddCommand(name, handler, CMDF_RENDERER, description, completion);

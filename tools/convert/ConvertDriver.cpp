@@ -4,6 +4,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelObj.h"
 #include "tools/convert/ConvertSettings.h"
 
 namespace {
@@ -39,7 +40,26 @@ bool ConvertSourceNamed(const char* source, const char* what) {
     return false;
 }
 
+bool ObjHasTriangles(const vxObjModel& model, const char* source) {
+    for (int o = 0; o < model.objects.Num(); o++) {
+        if (model.objects[o]->indexes.Num() >= 3) {
+            return true;
+        }
+    }
+    common->Warning("No mesh converted from '%s'", source);
+    return false;
+}
+
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder) {
+    // A file of no triangle would load as a model of nothing: the conversion made no mesh.
+    bool anyTriangle = false;
+    for (int m = 0; m < mesh.meshes.Num() && !anyTriangle; m++) {
+        anyTriangle = mesh.meshes[m].verts.Num() > 0 && mesh.meshes[m].tris.Num() > 0;
+    }
+    if (!anyTriangle) {
+        common->Warning("No mesh converted from '%s'", source);
+        return false;
+    }
     const vxStr output = MakeConvertOutputPath(source, ".md5mesh", saveFolder);
     if (IsConvertSource(output.c_str(), source)) {
         common->Warning("Not written: '%s' is the source being converted", output.c_str());

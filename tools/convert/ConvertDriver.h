@@ -11,6 +11,7 @@
 #include "renderer/models/MD5Converted.h"
 
 class vxMd5ConvertSettings;
+class vxObjModel;
 
 typedef int (*convertDriver_t)(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
                                const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale);
@@ -20,9 +21,13 @@ bool IsConvertSource(const char* output, const char* source);
 // False after "<what>: empty file name" when no source is named.
 bool ConvertSourceNamed(const char* source, const char* what);
 
-// An output that would write over its source is refused. " - <source>" appended to the command line, the file written
-// beside the source's name or in the folder; false after "Write md5mesh fail: %s" / "Write md5anim fail: %s".
+// A mesh of no triangle and an output that would write over its source are refused. " - <source>" appended to the
+// command line, the file written beside the source's name or in the folder; false after "Write md5mesh fail: %s" /
+// "Write md5anim fail: %s".
 bool WriteConvertedMesh(vxMd5ConvertMesh& mesh, const char* source, const char* saveFolder);
+// False after "No mesh converted from '%s'" when the OBJ record holds no triangle: a file of
+// nothing is no conversion.
+bool ObjHasTriangles(const vxObjModel& model, const char* source);
 bool WriteConvertedAnim(vxMd5ConvertAnim& anim, const char* source, const char* saveFolder);
 // The same for an animation whose file name was made already; " - <display>" is appended.
 bool WriteConvertedAnimAs(vxMd5ConvertAnim& anim, const char* display, const vxStr& output);

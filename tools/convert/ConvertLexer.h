@@ -10,6 +10,7 @@
 #include "core/text/Lexer.h"
 #include "core/text/Token.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/models/ModelNumbers.h"
 
 // Malformed text warns and fails the read instead of ending the running map.
 const int CONVERT_LEXER_FLAGS = LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES | LEXER_NO_FATAL_ERRORS;
@@ -44,12 +45,10 @@ public:
         return !lex.HadError();
     }
 
-    bool Float(float& value) {
-        value = lex.ParseFloat();
-        return !lex.HadError();
-    }
+    // Numbers beyond float's range or not finite are refused as the lexer's error.
+    bool Float(float& value) { return ParseFiniteFloat(lex, value); }
 
-    bool Vector(int n, float* values) { return lex.Parse1DMatrix(n, values) && !lex.HadError(); }
+    bool Vector(int n, float* values) { return ParseFiniteVector(lex, n, values); }
 
     // A count no larger than the text could list; below 1 reads nothing.
     bool Count(int32_t& count) {

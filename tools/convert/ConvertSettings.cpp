@@ -1,6 +1,7 @@
 // Conversion settings: defaults, the console option parser and the output-path rule.
 #include "tools/convert/ConvertSettings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -99,7 +100,8 @@ optionKind_t OptionKind(const char* name) {
 bool ParseValue(optionKind_t kind, const char* value, vxMd5ConvertSettings& settings) {
     if (kind == OPTION_SCALE) {
         float scale;
-        if (sscanf(value, "%f", &scale) != 1) {
+        // Past float's range the value reads as an infinity, which every joint would take.
+        if (sscanf(value, "%f", &scale) != 1 || !std::isfinite(scale)) {
             common->Warning("Parse scale value '%s' fail", value);
             return false;
         }
@@ -111,7 +113,8 @@ bool ParseValue(optionKind_t kind, const char* value, vxMd5ConvertSettings& sett
         return true;
     }
     float a, b, c;
-    const bool read = sscanf(value, "%f %f %f", &a, &b, &c) == 3;
+    const bool read =
+        sscanf(value, "%f %f %f", &a, &b, &c) == 3 && std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
     if (kind == OPTION_OFFSET) {
         if (!read) {
             common->Warning("Parse offset value '%s' fail", value);

@@ -18,6 +18,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/models/MD5Converted.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelNumbers.h"
 #include "renderer/models/ModelObj.h"
 #include "tools/convert/ConvertDriver.h"
 #include "tools/convert/ConvertJoints.h"
@@ -47,6 +48,47 @@ void WarnNoData(const vxGltfAccessorView& view, const char* emptyFormat) {
         return;
     }
     common->Warning(emptyFormat, view.BufferNumber());
+}
+
+// The triangle primitives of the mesh a node names: what a conversion of it must keep. Points
+// and lines have no place in the output and are not counted.
+int TrianglePrimitives(const vxGltfReader& reader, int node) {
+    if (node < 0 || node >= reader.nodes.Num()) {
+        return 0;
+    }
+    const int meshIndex = reader.nodes[node].mesh;
+    if (meshIndex < 0 || meshIndex >= reader.meshes.Num()) {
+        return 0;
+    }
+    const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
+    int count = 0;
+    for (int p = 0; p < primitives.Num(); p++) {
+        count += primitives[p].mode == 4 ? 1 : 0;
+    }
+    return count;
+}
+
+// False, warned, when a refused primitive left the output short of its source: a conversion
+// that writes less than the file holds fails.
+bool KeptEveryPrimitive(int kept, int due, const char* path) {
+    if (kept < due) {
+        common->Warning("%d of %d mesh primitives converted from '%s'", kept, due, path);
+        return false;
+    }
+    return true;
+}
+
+// Whether the vertex's position, and its normal and texture coordinates when there are any, are
+// all finite: an infinity or a NaN would reach the bounds and the welding grid.
+bool VertexFinite(const gltfPrimitiveViews_t& v, int e) {
+    float values[3];
+    if (v.position.ReadFloats(e, 3, values) && !AllFinite(values, 3)) {
+        return false;
+    }
+    if (v.hasNormal && v.normal.ReadFloats(e, 3, values) && !AllFinite(values, 3)) {
+        return false;
+    }
+    return !(v.hasTexcoord && v.texcoord.ReadFloats(e, 2, values) && !AllFinite(values, 2));
 }
 
 // The checks in their order: a failed one ends the primitive; missing normal or texture
@@ -114,6 +156,10 @@ bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, i
                 (v.hasTexcoord && v.texcoord.Element(tri[k]) == nullptr)) {
                 common->Warning("Mesh primitive '%d' index %d names vertex %d past its attributes", number, i + k,
                                 tri[k]);
+                return false;
+            }
+            if (!VertexFinite(v, tri[k])) {
+                common->Warning("Mesh primitive '%d' vertex %d holds a value that is not finite", number, tri[k]);
                 return false;
             }
             v.corners.Append(tri[k]);
@@ -250,7 +296,8 @@ bool WriteGltfObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!reader.BuildObjSurfaces(model, 0) || model.objects.Num() == 0) {
+    if (!reader.BuildObjSurfaces(model, 0) || !ObjHasTriangles(model, path) ||
+        !KeptEveryPrimitive(model.objects.Num(), TrianglePrimitives(reader, reader.FindSceneMeshNode()), path)) {
         common->Warning("Convert obj fail: %s", path);
         return false;
     }
@@ -514,18 +561,38 @@ struct gltfSkinnedSource_t {
 
 const int VERTEX_UNCHECKED = -1;
 
-// The weights a checked vertex gets: up to the first zero of its k, or all k in equal shares
-// without weight data. The weights read are left in out.
-inline __attribute__((always_inline)) int VertexWeights(const gltfSkinnedSource_t& s, int k, int v, float out[16]) {
+// A vertex that keeps no weight, or holds a value that is no finite number, refuses its primitive.
+bool CheckVertexValues(int primitive, int v, int numWeights, const float* weights, const float* position,
+                       const float* texCoord) {
+    if (numWeights == 0) {
+        common->Warning("Mesh primitive '%d' vertex %d has no joint weight above 0", primitive, v);
+        return false;
+    }
+    if (!AllFinite(weights, numWeights) || !AllFinite(position, 3) || !AllFinite(texCoord, 2)) {
+        common->Warning("Mesh primitive '%d' vertex %d holds a value that is not finite", primitive, v);
+        return false;
+    }
+    return true;
+}
+
+// The weights a checked vertex gets: those above zero of its k (exporters leave zeros in any slot,
+// the first among them), or all k in equal shares without weight data. The weights kept are left
+// in out and the slot each came from in slots.
+inline __attribute__((always_inline)) int VertexWeights(const gltfSkinnedSource_t& s, int k, int v, float out[16],
+                                                        int slots[16]) {
     if (s.hasWeights && s.weights.Floats(v, k, out)) {
         int w = 0;
-        while (w < k && out[w] != 0.0f) {
-            w++;
+        for (int m = 0; m < k; m++) {
+            if (out[m] != 0.0f) {
+                out[w] = out[m];
+                slots[w++] = m;
+            }
         }
         return w;
     }
     for (int m = 0; m < k; m++) {
         out[m] = 1.0f / static_cast<float>(k);
+        slots[m] = m;
     }
     return k;
 }
@@ -547,7 +614,16 @@ inline __attribute__((always_inline)) bool CheckNewVertex(const gltfSkinnedSourc
             return false;
         }
     }
-    return true;
+    float values[16];
+    int slots[16];
+    const int w = VertexWeights(s, k, v, values, slots);
+    float position[3] = {0, 0, 0};
+    float texCoord[2] = {0, 0};
+    s.position.Floats(v, 3, position);
+    if (s.hasTexcoord) {
+        s.texcoord.Floats(v, 2, texCoord);
+    }
+    return CheckVertexValues(primitive, v, w, values, position, texCoord);
 }
 
 // Every corner checked before any vertex is written, so a refused primitive keeps nothing; each
@@ -580,7 +656,8 @@ inline __attribute__((always_inline)) bool NumberSkinnedCornersBody(const gltfSk
             sources[verts] = v;
             md5[c] = state[v] = verts++;
             float unused[16];
-            weights += VertexWeights(s, k, v, unused);
+            int slots[16];
+            weights += VertexWeights(s, k, v, unused, slots);
         }
         vxMd5ConvertTri& out = tris[i / 3];
         out.indexes[0] = md5[0];
@@ -609,7 +686,8 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
     int32_t jointNumbers[16];
     s.joints.Ints(v, k, jointNumbers);
     float weights[16];
-    const int w = VertexWeights(s, k, v, weights);
+    int slots[16];
+    const int w = VertexWeights(s, k, v, weights, slots);
     const vxVec3 source(position[0], position[1], position[2]);
     const vxVec3 p3 = transformed ? transform.Point(source) : source;
     vert.firstWeight = firstWeight;
@@ -617,11 +695,12 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
     float sum = 0.0f;
     for (int m = 0; m < w; m++) {
         vxMd5ConvertWeight& weight = out[m];
-        weight.joint = jointNumbers[m] + shift;
+        const int32_t jointNumber = jointNumbers[slots[m]];
+        weight.joint = jointNumber + shift;
         weight.bias = weights[m];
         if (w == 1 && weight.bias != 1.0f) {
             common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
-                            reader.nodes[skin.joints[jointNumbers[m]]].name.c_str(), static_cast<double>(weight.bias));
+                            reader.nodes[skin.joints[jointNumber]].name.c_str(), static_cast<double>(weight.bias));
             weight.bias = 1.0f;
         }
         const vxMd5ConvertJointFrame& frame = frames[weight.joint];
@@ -684,13 +763,18 @@ struct gltfPlainSkin_t {
           limit(s.limit) {}
 
     static float Float(const uint8_t* p) { return GltfLittleF32(p); }
-    // As VertexWeights: the weights up to the first zero of the four.
-    int Weights(int v, float out[4]) const {
+    // As VertexWeights: the weights above zero of the four, with the slots they came from.
+    int Weights(int v, float out[4], int slots[4]) const {
         const uint8_t* p = weights + v * weightStride;
+        int w = 0;
         for (int m = 0; m < 4; m++) {
-            out[m] = Float(p + 4 * m);
+            const float f = Float(p + 4 * m);
+            if (f != 0.0f) {
+                out[w] = f;
+                slots[w++] = m;
+            }
         }
-        return out[0] == 0.0f ? 0 : out[1] == 0.0f ? 1 : out[2] == 0.0f ? 2 : out[3] == 0.0f ? 3 : 4;
+        return w;
     }
     const uint8_t* Joints(int v) const { return joints + v * jointStride; }
 
@@ -734,8 +818,21 @@ struct gltfPlainNumbering_t {
                 return -1;
             }
         }
-        float unused[4];
-        weights += s.Weights(v, unused);
+        float kept[4];
+        int slots[4];
+        const int w = s.Weights(v, kept, slots);
+        const uint8_t* p = s.position + v * s.positionStride;
+        const float position[3] = {s.Float(p), s.Float(p + 4), s.Float(p + 8)};
+        float texCoord[2] = {0, 0};
+        if (s.texcoord != nullptr) {
+            const uint8_t* t = s.texcoord + v * s.texcoordStride;
+            texCoord[0] = s.Float(t);
+            texCoord[1] = s.Float(t + 4);
+        }
+        if (!CheckVertexValues(primitive, v, w, kept, position, texCoord)) {
+            return -1;
+        }
+        weights += w;
         sources[verts] = v;
         state[v] = verts;
         return verts++;
@@ -810,19 +907,20 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         }
         const uint8_t* joints = s.Joints(v);
         float biases[4];
-        const int w = s.Weights(v, biases);
+        int slots[4];
+        const int w = s.Weights(v, biases, slots);
         const vxVec3 p3 = transformed ? transform.Point(source) : source;
         vert.firstWeight = written;
         vert.numWeights = w;
         if (w == 1 && biases[0] != 1.0f) {
             common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
-                            reader.nodes[skin.joints[joints[0]]].name.c_str(), static_cast<double>(biases[0]));
+                            reader.nodes[skin.joints[joints[slots[0]]]].name.c_str(), static_cast<double>(biases[0]));
             biases[0] = 1.0f;
         }
         float sum = 0.0f;
         vxMd5ConvertWeight* weight = out + written;
         for (int m = 0; m < w; m++, weight++) {
-            const int joint = joints[m] + shift;
+            const int joint = joints[slots[m]] + shift;
             weight->joint = joint;
             weight->bias = biases[m];
             weight->offset = binds[joint].InFrame(p3);
@@ -975,6 +1073,14 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
     return true;
 }
 
+namespace {
+
+void WarnNonFiniteKey(const vxGltfAnimation& source, const char* path, int key, const char* joint) {
+    common->Warning("Animation '%s' %s key %d of joint '%s' is not finite", source.name.c_str(), path, key, joint);
+}
+
+}  // namespace
+
 bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags,
                              const vxVec3* offset, const vxMat3* rotation, float scale) const {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(animations.Num())) {
@@ -985,34 +1091,52 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
         common->Warning("Animation '%s' has no sampler", source.name.c_str());
         return false;
     }
-    vxGltfAccessorView input;
-    input.Set(this, source.samplers[0].input);
-    if (input.accessor == nullptr) {
-        common->Warning("Animation '%s' sampler 0 names accessor %d of %d", source.name.c_str(),
-                        source.samplers[0].input, accessors.Num());
-        return false;
-    }
-    // The key times size the frames: their count is trusted only when the keys are there.
-    if (!input.HasData()) {
-        common->Warning("Animation '%s' sampler 0 input accessor %d holds %d keys past its buffer", source.name.c_str(),
-                        source.samplers[0].input, input.accessor->count);
-        return false;
-    }
-    const int numFrames = input.accessor->count > 0 ? input.accessor->count : 0;
     struct channelViews_t {
         vxGltfAccessorView translation, rotation;
     };
     std::unordered_map<std::string, channelViews_t> channels;
+    // Frame f takes each channel's key f, so the frames cover the sampler with the most keys;
+    // exporters put a short one (a single translation key) before the long ones.
+    int numFrames = 0;
+    const auto takeKeys = [&](int s) {
+        vxGltfAccessorView input;
+        input.Set(this, source.samplers[s].input);
+        if (input.accessor == nullptr) {
+            common->Warning("Animation '%s' sampler %d names accessor %d of %d", source.name.c_str(), s,
+                            source.samplers[s].input, accessors.Num());
+            return false;
+        }
+        // The key times size the frames: their count is trusted only when the keys are there.
+        if (!input.HasData()) {
+            common->Warning("Animation '%s' sampler %d input accessor %d holds %d keys past its buffer",
+                            source.name.c_str(), s, source.samplers[s].input, input.accessor->count);
+            return false;
+        }
+        if (input.accessor->count > numFrames) {
+            numFrames = input.accessor->count;
+        }
+        return true;
+    };
+    if (!takeKeys(0)) {
+        return false;
+    }
     for (int c = 0; c < source.channels.Num(); c++) {
         const vxGltfChannel& channel = source.channels[c];
         const bool isTranslation = vxStr::CompareNoCase(channel.path.c_str(), "translation") == 0;
         const bool isRotation = vxStr::CompareNoCase(channel.path.c_str(), "rotation") == 0;
+        const bool samplerListed = channel.sampler >= 0 && channel.sampler < source.samplers.Num();
         if (!isTranslation && !isRotation) {
+            if (samplerListed && !takeKeys(channel.sampler)) {
+                return false;
+            }
             continue;
         }
-        if (channel.sampler < 0 || channel.sampler >= source.samplers.Num() || !InNodes(*this, channel.node)) {
+        if (!samplerListed || !InNodes(*this, channel.node)) {
             common->Warning("Animation '%s' channel %d names sampler %d of %d and node %d of %d", source.name.c_str(),
                             c, channel.sampler, source.samplers.Num(), channel.node, nodes.Num());
+            return false;
+        }
+        if (!takeKeys(channel.sampler)) {
             return false;
         }
         channelViews_t& entry = channels[nodes[channel.node].name.c_str()];
@@ -1084,6 +1208,10 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
                     const int key = f < tv.accessor->count ? f : tv.accessor->count - 1;
                     float value[3];
                     if (tv.ReadFloats(key, 3, value)) {
+                        if (!AllFinite(value, 3)) {
+                            WarnNonFiniteKey(source, "translation", key, mesh.joints[j].name.c_str());
+                            return false;
+                        }
                         t.Set(value[0], value[1], value[2]);
                     }
                 }
@@ -1091,6 +1219,10 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
                     const int key = f < rv.accessor->count ? f : rv.accessor->count - 1;
                     float value[4];
                     if (rv.ReadFloats(key, 4, value)) {
+                        if (!AllFinite(value, 4)) {
+                            WarnNonFiniteKey(source, "rotation", key, mesh.joints[j].name.c_str());
+                            return false;
+                        }
                         q = vxQuat(value[0], value[1], value[2], value[3]);
                     }
                 }
@@ -1116,6 +1248,16 @@ bool vxGltfReader::ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMes
 
 namespace {
 
+bool HasAnimationNamed(const vxGltfReader& reader, const char* name) {
+    for (int a = 0; a < reader.NumAnimations(); a++) {
+        const char* animation = reader.AnimationName(a);
+        if (animation != nullptr && vxStr::CompareNoCase(animation, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
                          const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
                          const char* saveFolder, float scale) {
@@ -1137,19 +1279,28 @@ int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mes
         beside.StripFilename();
         beside.AppendPath(display.c_str());
         vxStr output;
-        MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
+        MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
         return WriteConvertedAnimAs(anim, display.c_str(), output);
     }
+    // A name with dots is an animation's whole name when the file has one so called ("run.fast"),
+    // else the dot starts an extension ("run.md5anim").
     vxStr bare = entry;
     bare.StripPath();
-    bare.StripFileExtension();
+    const bool whole = HasAnimationNamed(reader, bare.c_str());
+    if (!whole) {
+        bare.StripFileExtension();
+    }
     common->Printf("Convert gltf/glb animation to md5anim: %s -> %s\n", entry, bare.c_str());
     if (!reader.ToMd5AnimByName(anim, mesh, bare.c_str(), flags, offset, rotation, scale)) {
         common->Warning("Convert md5anim fail: %s", entry);
         return 0;
     }
     vxStr output;
-    MakeMd5AnimFileName(output, entry, saveFolder);
+    if (whole) {
+        MakeMd5AnimFileNameWhole(output, entry, saveFolder);
+    } else {
+        MakeMd5AnimFileName(output, entry, saveFolder);
+    }
     return WriteConvertedAnimAs(anim, entry, output);
 }
 
@@ -1174,6 +1325,14 @@ int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* 
     if (mesh.meshes.Num() == 0) {
         // Every primitive was refused (or the buffer never loaded): there is nothing to convert.
         common->Warning("No mesh converted from '%s'", meshPath);
+        mesh.FreeMeshes();
+        return 0;
+    }
+    int meshNode = -1;
+    SceneSkin(reader, meshNode);
+    if (!KeptEveryPrimitive(mesh.meshes.Num(), TrianglePrimitives(reader, meshNode), meshPath)) {
+        common->Warning("Convert md5mesh fail: %s", meshPath);
+        mesh.FreeMeshes();
         return 0;
     }
     int written = 0;
@@ -1208,6 +1367,16 @@ int ConvertGltfToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* anima
                      const vxMat3* rotation, const char* savePath, float scale) {
     int expected;
     return RunGltfConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
+}
+
+int ConvertGltfToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
+                             const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale,
+                             int* animationsDue) {
+    int expected;
+    const int written =
+        RunGltfConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
+    *animationsDue = expected - 1;  // expected counts the mesh
+    return written;
 }
 
 int ConvertGltfEntityDef(const vxMd5ConvertSettings& settings) {

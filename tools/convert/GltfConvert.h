@@ -16,6 +16,11 @@ class vxVec3;
 // when the list is empty). Returns the number of files written.
 int ConvertGltfToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags, const vxVec3* offset,
                      const vxMat3* rotation, const char* savePath, float scale);
+// As ConvertGltfToMd5; animationsDue receives the animations the run was due to write, every
+// one of the file's when the list is empty.
+int ConvertGltfToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
+                             const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale,
+                             int* animationsDue);
 
 // The md5convert handler of "gltf" and "glb": 1 when the mesh and every animation of the work
 // list were written.

@@ -11,6 +11,7 @@
 #include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/models/ModelNumbers.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ bool Present(const vxJSONValue& v) { return !v.IsNull(); }
 const char* Text(const vxJSONValue& v) {
     const char* s = v.GetString();
     return s ? s : "";
+}
+
+// A name as the converters write it into OBJ and md5 text: a control character would start a
+// line of its own and a quote would close the quoted name, so each becomes '_'.
+vxStr Name(const vxJSONValue& v) {
+    vxStr name = Text(v);
+    for (int i = 0; i < name.Length(); i++) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == '"') {
+            name[i] = '_';
+        }
+    }
+    return name;
 }
 
 // The integers of an array value, in order; the list is left empty without elements.
@@ -229,7 +243,7 @@ int vxGltfReader::ReadScenes() {
     for (int i = 0; i < n; i++) {
         const vxJSONValue& e = v.At(i);
         ReadInts(e.Member("nodes"), scenes[i].nodes);
-        scenes[i].name = Text(e.Member("name"));
+        scenes[i].name = Name(e.Member("name"));
     }
     return n;
 }
@@ -244,6 +258,11 @@ int vxGltfReader::ReadNodes() {
         ReadExactFloats(e.Member("rotation"), node.rotation, 4);
         ReadExactFloats(e.Member("scale"), node.scale, 3);
         ReadExactFloats(e.Member("translation"), node.translation, 3);
+        if (!AllFinite(node.matrix, 16) || !AllFinite(node.rotation, 4) || !AllFinite(node.scale, 3) ||
+            !AllFinite(node.translation, 3)) {
+            common->Warning("Node %d holds a transform value that is not finite", i);
+            return -1;
+        }
         if (Present(e.Member("mesh"))) {
             node.mesh = e.Member("mesh").GetInt();
         }
@@ -251,7 +270,7 @@ int vxGltfReader::ReadNodes() {
             node.skin = e.Member("skin").GetInt();
         }
         ReadInts(e.Member("children"), node.children);
-        node.name = Text(e.Member("name"));
+        node.name = Name(e.Member("name"));
     }
     return n;
 }
@@ -306,7 +325,7 @@ int vxGltfReader::ReadMaterials() {
     const vxJSONValue& v = root->Member("materials");
     const int n = SizeSection(v, materials);
     for (int i = 0; i < n; i++) {
-        materials[i] = Text(v.At(i).Member("name"));
+        materials[i] = Name(v.At(i).Member("name"));
     }
     return n;
 }
@@ -368,7 +387,7 @@ int vxGltfReader::ReadSkins() {
         skins[i].inverseBindMatrices = e.Member("inverseBindMatrices").GetInt();
         skins[i].skeleton = e.Member("skeleton").GetInt();
         ReadInts(e.Member("joints"), skins[i].joints);
-        skins[i].name = Text(e.Member("name"));
+        skins[i].name = Name(e.Member("name"));
     }
     return n;
 }
@@ -403,7 +422,7 @@ int vxGltfReader::ReadAnimations() {
         const vxJSONValue& e = v.At(i);
         ReadChannels(e.Member("channels"), animations[i].channels);
         ReadSamplers(e.Member("samplers"), animations[i].samplers);
-        animations[i].name = Text(e.Member("name"));
+        animations[i].name = Name(e.Member("name"));
     }
     return n;
 }

@@ -560,6 +560,16 @@ bool IsAnimationNumber(const char* entry, uint32_t& number) {
 
 namespace {
 
+bool HasAnimationNamed(const vxIqmReader& reader, const char* name) {
+    for (int a = 0; a < reader.NumAnims(); a++) {
+        const char* animation = reader.AnimationName(static_cast<uint32_t>(a));
+        if (animation != nullptr && vxStr::CompareNoCase(animation, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // One entry of the work list converted and written; 1 when its file was written.
 int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
                         const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
@@ -583,19 +593,28 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
         beside.StripFilename();
         beside.AppendPath(display.c_str());
         vxStr output;
-        MakeMd5AnimFileName(output, beside.c_str(), saveFolder);
+        MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
         return WriteConvertedAnimAs(anim, display.c_str(), output);
     }
+    // A name with dots is an animation's whole name when the file has one so called ("run.fast"),
+    // else the dot starts an extension ("run.md5anim").
     vxStr bare = entry;
     bare.StripPath();
-    bare.StripFileExtension();
+    const bool whole = HasAnimationNamed(reader, bare.c_str());
+    if (!whole) {
+        bare.StripFileExtension();
+    }
     common->Printf("Convert iqm animation to md5anim: %s -> %s\n", entry, bare.c_str());
     if (!reader.ToMd5AnimByName(anim, mesh, bare.c_str(), flags, offset, rotation, scale)) {
         common->Warning("Convert md5anim fail: %s", entry);
         return 0;
     }
     vxStr output;
-    MakeMd5AnimFileName(output, entry, saveFolder);
+    if (whole) {
+        MakeMd5AnimFileNameWhole(output, entry, saveFolder);
+    } else {
+        MakeMd5AnimFileName(output, entry, saveFolder);
+    }
     return WriteConvertedAnimAs(anim, entry, output);
 }
 
@@ -653,6 +672,16 @@ int ConvertIqmToMd5(const char* mesh, int writeMesh, const vxList<vxStr>* animat
     return RunIqmConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
 }
 
+int ConvertIqmToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
+                            const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale,
+                            int* animationsDue) {
+    int expected;
+    const int written =
+        RunIqmConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
+    *animationsDue = expected - 1;  // expected counts the mesh
+    return written;
+}
+
 int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) {
     const vxVec3& o = settings.offset;
     const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
@@ -691,7 +720,7 @@ bool WriteIqmObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!reader.BuildObjSurfaces(model)) {
+    if (!reader.BuildObjSurfaces(model) || !ObjHasTriangles(model, path)) {
         common->Warning("Convert obj fail: %s", path);
         return false;
     }

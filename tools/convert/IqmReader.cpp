@@ -11,6 +11,7 @@
 #include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/models/ModelNumbers.h"
 
 namespace {
 
@@ -202,15 +203,6 @@ bool vxIqmReader::LocateVertexArrays(vxIqmVertexArrayOffsets& offsets) {
 }
 
 namespace {
-
-bool AllFinite(const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        if (!std::isfinite(values[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 template <class T>
 bool ListFinite(const vxList<T>& list, int floatsEach) {

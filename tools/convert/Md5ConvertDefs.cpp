@@ -2,6 +2,8 @@
 // model type run, and the outputs removed again.
 #include "tools/convert/Md5ConvertDefs.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,15 +70,35 @@ bool CheckPaths(const vxMd5ConvertSettings& settings, const char* name) {
     return true;
 }
 
-void ReadTransform(vxMd5ConvertSettings& settings, const vxDict& keys) {
-    settings.scale = static_cast<float>(atof(keys.GetString("scale", "-1.0")));
-    float a = 0.0f, b = 0.0f, c = 0.0f;
-    if (sscanf(keys.GetString("offset", "0 0 0"), "%f %f %f", &a, &b, &c) == 3) {
-        settings.offset.Set(a, b, c);
+// Three numbers of a key, read only when all are there and finite: past float's range a value
+// reads as an infinity, which every joint would take.
+bool ReadThree(const vxDict& keys, const char* key, float out[3]) {
+    const char* text = keys.GetString(key, "0 0 0");
+    if (sscanf(text, "%f %f %f", &out[0], &out[1], &out[2]) != 3) {
+        return false;
     }
-    a = b = c = 0.0f;
-    if (sscanf(keys.GetString("rotation", "0 0 0"), "%f %f %f", &a, &b, &c) == 3) {
-        settings.rotation = vxAngles(a, b, c).ToMat3();
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) {
+        common->Warning("Ignored %s '%s': a value is out of range", key, text);
+        return false;
+    }
+    return true;
+}
+
+void ReadTransform(vxMd5ConvertSettings& settings, const vxDict& keys) {
+    const char* scaleText = keys.GetString("scale", "-1.0");
+    const double scale = atof(scaleText);
+    if (std::fabs(scale) <= FLT_MAX) {
+        settings.scale = static_cast<float>(scale);
+    } else {
+        common->Warning("Ignored scale '%s': out of range", scaleText);
+        settings.scale = -1.0f;
+    }
+    float v[3];
+    if (ReadThree(keys, "offset", v)) {
+        settings.offset.Set(v[0], v[1], v[2]);
+    }
+    if (ReadThree(keys, "rotation", v)) {
+        settings.rotation = vxAngles(v[0], v[1], v[2]).ToMat3();
     }
 }
 
@@ -190,6 +212,19 @@ bool ConvertMd5EntityDef(const vxDecl* entityDef) {
     common->Warning("Unsupported animation model type '%s' in entityDef '%s'", settings.type.c_str(),
                     entityDef->GetName());
     return false;
+}
+
+bool HasMd5ConvertEntityDef(const char* name) {
+    const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
+    if (decl == nullptr) {
+        vxStr path = "md5convert";
+        vxStr rest = name;
+        rest.BackSlashesToSlashes();
+        rest.StripLeading('/');
+        path.AppendPath(rest.c_str());
+        decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
+    }
+    return decl != nullptr && ConvertMark(KeysOf(decl)) != 0;
 }
 
 bool FindMd5ConvertEntityDef(const char* name) {

@@ -397,7 +397,7 @@ bool WritePskObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!psk.BuildObjSurfaces(model, true)) {
+    if (!psk.BuildObjSurfaces(model, true) || !ObjHasTriangles(model, source)) {
         common->Warning("Convert obj fail: %s", source);
         return false;
     }

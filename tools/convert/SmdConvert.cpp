@@ -375,7 +375,7 @@ bool WriteSmdObj(const vxCmdArgs& args) {
         return false;
     }
     vxObjModel model;
-    if (!smd.BuildObjSurfaces(model)) {
+    if (!smd.BuildObjSurfaces(model) || !ObjHasTriangles(model, source)) {
         common->Warning("Convert obj fail: %s", source);
         return false;
     }

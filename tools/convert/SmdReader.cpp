@@ -10,6 +10,7 @@
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/models/ModelNumbers.h"
 #include "renderer/models/ModelObj.h"
 
 namespace {
@@ -29,8 +30,7 @@ bool ReadInt(vxLexer& lex, int32_t& value) {
 
 bool ReadFloats(vxLexer& lex, int n, float* values) {
     for (int i = 0; i < n; i++) {
-        values[i] = lex.ParseFloat();
-        if (lex.HadError()) {
+        if (!ParseFiniteFloat(lex, values[i])) {
             return false;
         }
     }

@@ -314,6 +314,9 @@ void AseCVertexHandler(const char* token) {
     c.x = AseFloat();
     c.y = AseFloat();
     c.z = AseFloat();
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+        AseError("MESH_VERTCOL %d is not finite", ase.currentVertex - 1);
+    }
 }
 
 // The file's corners A, B, C are stored as 0, 2, 1 in every face list.
@@ -410,6 +413,10 @@ void AseNormalsHandler(const char* token) {
         const float x = AseFloat();
         const float y = AseFloat();
         const float z = AseFloat();
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            AseError("MESH_FACENORMAL %d is not finite", i);
+            return;
+        }
         mesh->faces[ase.currentFace++].faceNormal = AseTurnNormal(mesh, x, y, z);
         return;
     }
@@ -434,6 +441,10 @@ void AseNormalsHandler(const char* token) {
     const float x = AseFloat();
     const float y = AseFloat();
     const float z = AseFloat();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        AseError("MESH_VERTEXNORMAL %d is not finite", j);
+        return;
+    }
     face.vertexNormal[k] = AseTurnNormal(mesh, x, y, z);
 }
 
@@ -537,6 +548,9 @@ void AseNodeTransformHandler(const char* token) {
             row.x = AseFloat();
             row.y = AseFloat();
             row.z = AseFloat();
+            if (!std::isfinite(row.x) || !std::isfinite(row.y) || !std::isfinite(row.z)) {
+                AseError("%s is not finite", rows[r] + 1);
+            }
             return;
         }
     }

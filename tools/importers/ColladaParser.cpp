@@ -3,6 +3,7 @@
 // engine's exception, which LoadColladaFile turns into one warning; nothing ends the engine.
 #include "tools/importers/ColladaParser.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/lib/Color.h"
 #include "core/text/Lexer.h"
 #include "framework/Common.h"
+#include "renderer/models/ModelNumbers.h"
 #include "tools/importers/XmlPullReader.h"
 
 namespace {
@@ -427,6 +429,9 @@ void ColladaParser::ReadDataArray() {
                 data->floats[i] = lexer.ParseFloat(&failed);
                 if (failed || lexer.HadError()) {
                     ReportError("%s", shortMessage);
+                }
+                if (!std::isfinite(data->floats[i])) {
+                    ReportError("float_array \"%s\" value %d is out of range or not finite", id.c_str(), i);
                 }
             }
         }
@@ -926,6 +931,9 @@ void ColladaParser::ReadTransform(ColladaNode* node, int kind) {
     for (int i = 0; i < valueCounts[kind]; i++) {
         transform.values[i] = lexer.ParseFloat(nullptr);
         CheckLexer(lexer);
+    }
+    if (!AllFinite(transform.values, valueCounts[kind])) {
+        ReportError("transform \"%s\" holds a value out of range or not finite", elementName.c_str());
     }
     node->transforms.Append(transform);
     ExpectClosing(elementName.c_str());

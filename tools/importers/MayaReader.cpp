@@ -65,17 +65,24 @@ bool ReadNumberToken(vxParser& parser, vxToken* token, bool* negative, const cha
 
 // The arrays are plain numbers almost always, read without a token; anything else (a sign,
 // an exponent, a stray word) goes through the token, which reports it.
+// A value beyond float's range (it rounds to an infinity) is refused: it would reach the bounds.
 float ReadFloat(vxParser& parser) {
     unsigned int unused;
     double plain;
+    float value;
     if (parser.ReadPlainNumber(false, unused, plain)) {
-        return TokenFloatToSingle(plain);
+        value = TokenFloatToSingle(plain);
+    } else {
+        vxToken token;
+        bool negative = false;
+        ReadNumberToken(parser, &token, &negative, "float");
+        value = TokenFloatToSingle(token.GetFloatValue());
+        value = negative ? -value : value;
     }
-    vxToken token;
-    bool negative = false;
-    ReadNumberToken(parser, &token, &negative, "float");
-    const float value = TokenFloatToSingle(token.GetFloatValue());
-    return negative ? -value : value;
+    if (!std::isfinite(value)) {
+        throw vxException(FormatTempString("file %s: float value out of range", parser.GetFileName()));
+    }
+    return value;
 }
 
 int ReadInt(vxParser& parser) {

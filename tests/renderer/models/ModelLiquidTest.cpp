@@ -113,6 +113,9 @@ TEST_F(ModelLiquidTest, BadValuesGiveTheDefaultModelWithAWarning) {
         {"seed", "Missing value for 'seed'.  Using default model."},
         {"drop_radius -", "Missing value for 'drop_radius'.  Using default model."},
         {"shader", "Missing value for 'shader'.  Using default model."},
+        // Past float's range a value would be an infinity in the grid's size.
+        {"size_x 1e39", "Value '1e39' for 'size_x' is out of range.  Using default model."},
+        {"density -1e39", "Value '1e39' for 'density' is out of range.  Using default model."},
     };
     for (const auto& c : cases) {
         testCommon.Reset();

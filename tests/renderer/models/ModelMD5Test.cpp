@@ -178,6 +178,18 @@ TEST_F(ModelMD5Test, WriterProducesTheExactText) {
     vxMd5ConvertMesh empty;
     vxMd5MeshWriter::Format(empty, text);
     EXPECT_STREQ("MD5Version 10\ncommandline \"\"\n\nnumJoints 0\nnumMeshes 0\n\njoints {\n}\n\n", text.c_str());
+
+    // A control character or a quote in a name cannot add a line or end the string early.
+    mesh.commandLine = "c\nnumJoints 9";
+    mesh.joints[1].name = "pel\"vis\r";
+    mesh.meshes[0].shader = "sk\nin\x01";
+    vxMd5MeshWriter::Format(mesh, text);
+    const std::string written = text.c_str();
+    EXPECT_NE(written.find("commandline \"c_numJoints 9\"\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t\"pel_vis_\" 0 "), std::string::npos) << written;
+    EXPECT_NE(written.find("\tshader \"sk_in_\"\n"), std::string::npos) << written;
+    vxMD5MeshText parsed;
+    EXPECT_TRUE(Parse(written, parsed)) << written;
 }
 
 TEST_F(ModelMD5Test, AnimWriterWritesEveryBlockAndOnlyTheFramesItHas) {
@@ -408,6 +420,17 @@ TEST_F(ModelMD5Test, BrokenTextsWarnWithFileAndLine) {
         {"truncated mesh", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1 ( 0 0 0 ) weight",
          "file models/test.md5mesh"},
         {"missing mesh", head + joints, "couldn't find expected 'mesh'"},
+        // Past float's range a number is an infinity: refused where it stands.
+        {"joint position 1e39", head + "joints {\n \"root\" -1 ( 0 1e39 0 ) ( 0 0 0 )",
+         "number out of range or not finite"},
+        {"joint orientation -1e39", head + "joints {\n \"root\" -1 ( 0 0 0 ) ( -1e39 0 0 )",
+         "number out of range or not finite"},
+        {"texture coordinate 1e39", head + joints + meshHead + "numverts 1 vert 0 ( 1e39 0 ) 0 1",
+         "number out of range or not finite"},
+        {"weight bias 1e39", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1e39 ( 0 0 0 )",
+         "number out of range or not finite"},
+        {"weight offset 1e39", head + joints + meshHead + verts + tris + "numweights 3 weight 0 0 1 ( 0 0 1e39 )",
+         "number out of range or not finite"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();

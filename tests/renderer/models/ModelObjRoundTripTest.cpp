@@ -65,4 +65,15 @@ TEST_F(ModelObjRoundTripTest, WrittenFileBuildsTheSameSurfaces) {
     EXPECT_EQ(again.Bounds(), original.Bounds());
     original.PurgeModel();
     again.PurgeModel();
+
+    // A control character in a material name cannot start a line of its own ("mtllib" among
+    // them): the name stays on its one line.
+    vxObjModel* named = LoadOBJRecord("models/in.obj");
+    ASSERT_NE(named, nullptr);
+    named->objects[0]->material = "skin\nmtllib evil.mtl\r";
+    WriteModelSurfacesOBJ(named, "models/named.obj");
+    delete named;
+    const std::string& namedText = files.written["models/named.obj"];
+    EXPECT_EQ(namedText.find("\nmtllib"), std::string::npos) << namedText;
+    EXPECT_NE(namedText.find("usemtl skin_mtllib evil.mtl_\n"), std::string::npos) << namedText;
 }

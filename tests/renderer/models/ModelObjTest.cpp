@@ -168,6 +168,7 @@ TEST(ModelObj, BrokenTextIsRefusedWithFileAndLine) {
         {"v 1 2 inf\n", "bad number"},
         {"vt 0.5\n", "bad number"},
         {"vn 1 2 nan\n", "bad number"},
+        {"v 1 1e39 3\n", "bad number"},
         {"# ok\n\n\nxyz\n", "line 4: "},
     };
     for (const brokenCase_t& c : cases) {

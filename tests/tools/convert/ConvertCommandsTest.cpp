@@ -14,6 +14,11 @@
 #include "tests/tools/convert/ConvertFixtures.h"
 #include "tools/convert/ConvertCommands.h"
 
+// One sub-mesh of one triangle on the single bone, for the v6 fixtures.
+#define V6_TRIANGLE                                                                                        \
+    "mesh 0 { shader \"s\" numverts 3 vert 0 0 0 0 1 vert 1 1 0 1 1 vert 2 0 1 2 1 numtris 1 tri 0 0 1 2 " \
+    "numweights 3 weight 0 0 1 0 0 0 weight 1 0 1 1 0 0 weight 2 0 1 0 1 0 }"
+
 namespace {
 
 struct registered_t {
@@ -146,7 +151,7 @@ TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
 TEST_F(ConvertCommands, OnlyGivenOffsetsAndRotationsReachTheDriver) {
     files.files["m.md5mesh"] =
         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
-        "nummeshes 0";
+        "nummeshes 1 " V6_TRIANGLE;
     Run("md5meshV6ToV10 m.md5mesh -offset \"0 0 0\" -scale 2 -savePath out");
     EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: m.md5mesh -> out/m.md5mesh\n"), std::string::npos);
     EXPECT_NE(files.saved["out/m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: scale=2, offset=(0 0 0) - "
@@ -195,7 +200,7 @@ TEST_F(ConvertCommands, EmptyNamesWarnAndReadNothing) {
 TEST_F(ConvertCommands, JoinedOptionWordsAreOptions) {
     files.files["m.md5mesh"] =
         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
-        "nummeshes 0";
+        "nummeshes 1 " V6_TRIANGLE;
     vxCmdArgs args;
     for (const char* word : {"md5meshV6ToV10", "m.md5mesh", "-savePath", "out", "-scale", "2"}) {
         args.AppendArg(word);
@@ -211,4 +216,62 @@ TEST_F(ConvertCommands, JoinedOptionWordsAreOptions) {
     }
     commands.commands.at("md5V6ToV10").handler(unknown);
     EXPECT_TRUE(WarningContains("'-savepat' is no option: taken as a file or animation name")) << AllWarnings();
+}
+
+// A conversion that makes no mesh fails, and writes no md5mesh that would load as a model of
+// nothing.
+TEST_F(ConvertCommands, ConversionsThatMakeNoMeshFail) {
+    vxPskChunks header;
+    header.Chunk("ACTRHEAD", 0, 0);
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"a 0-byte psk", "m.psk", "", "pskToMd5mesh m.psk -savePath out"},
+        {"a psk of its header alone", "m.psk", header.bytes, "pskToMd5mesh m.psk -savePath out"},
+        {"a v6 md5mesh of no mesh", "m.md5mesh",
+         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
+         "nummeshes 0",
+         "md5meshV6ToV10 m.md5mesh -savePath out"},
+        {"an iqm of no mesh", "m.iqm", TinySkinnedIqm(false, false), "iqmToMd5mesh m.iqm -savePath out"},
+        {"an iqm of no mesh as OBJ", "m.iqm", TinySkinnedIqm(false, false), "iqmToObj m.iqm"},
+        {"a psk of its header alone as OBJ", "m.psk", header.bytes, "pskToObj m.psk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        files.saved.clear();
+        files.files[c.file] = c.bytes;
+        Run(c.line);
+        EXPECT_TRUE(testCommon.toolCommandFailed) << AllWarnings();
+        EXPECT_TRUE(files.saved.empty());
+        EXPECT_TRUE(WarningContains(std::string("No mesh converted from '") + c.file + "'")) << AllWarnings();
+    }
+    // The same IQM with its triangle converts.
+    testCommon.Reset();
+    files.files["m.iqm"] = TinySkinnedIqm(true, false);
+    Run("iqmToMd5mesh m.iqm -savePath out");
+    EXPECT_FALSE(testCommon.toolCommandFailed) << AllWarnings();
+    EXPECT_EQ(files.saved.count("out/m.md5mesh"), 1u);
+}
+
+// Without animation names every animation of the file is due: one that fails fails the command.
+TEST_F(ConvertCommands, EveryAnimationOfTheFileIsDue) {
+    files.files["m.iqm"] = TinySkinnedIqm(true, false);
+    Run("iqmToMd5 m.iqm -savePath out");
+    EXPECT_FALSE(testCommon.toolCommandFailed) << AllWarnings();
+    EXPECT_EQ(files.saved.size(), 2u);
+    files.files["m.iqm"] = TinySkinnedIqm(true, true);
+    for (const char* line : {"iqmToMd5 m.iqm -savePath out", "iqmToMd5anim m.iqm -savePath out"}) {
+        SCOPED_TRACE(line);
+        testCommon.Reset();
+        files.saved.clear();
+        Run(line);
+        EXPECT_TRUE(WarningContains("Convert md5anim fail: wave")) << AllWarnings();
+        EXPECT_TRUE(testCommon.toolCommandFailed);
+        EXPECT_EQ(files.saved.count("out/run.md5anim"), 1u);
+        EXPECT_EQ(files.saved.count("out/wave.md5anim"), 0u);
+    }
 }

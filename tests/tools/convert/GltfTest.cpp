@@ -4,19 +4,26 @@
 // driver, every animation at once, the OBJ export and the static import.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/lib/CmdArgs.h"
 #include "core/math/Angles.h"
+#include "game/anim/MD5Anim.h"
+#include "renderer/models/ModelMD5.h"
 #include "renderer/models/ModelObj.h"
 #include "tests/renderer/models/ModelTestSupport.h"
+#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/convert/ConvertFixtures.h"
 #include "tools/convert/ConvertAllAnims.h"
+#include "tools/convert/ConvertCommands.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/GltfConvert.h"
@@ -139,6 +146,13 @@ TEST_F(Gltf, DocumentEdgeCases) {
         {"a default scene past the scenes", Replace(good, "\"scene\": 0", "\"scene\": 3"), "models/t.gltf", 1, false,
          "Default scene 3 names none of the 1 scenes in 'models/t.gltf'"},
         {"JSON text under another extension", good, "models/t.GLTFX", 1, true, nullptr},
+        // Past float's range a number rounds to an infinity: the joints would be made of it.
+        {"a node translation of 1e39",
+         Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": [{\"mesh\": 0, \"translation\": [0, 1e39, 0]}]"),
+         "models/t.gltf", 1, false, "Node 0 holds a transform value that is not finite"},
+        {"a node rotation of -1e39",
+         Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": [{\"mesh\": 0, \"rotation\": [0, 0, -1e39, 1]}]"),
+         "models/t.gltf", 1, false, "Read GLTF nodes error in 'models/t.gltf'"},
     };
     for (const docCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,14 +439,24 @@ struct skinnedDoc_t {
 
 TEST_F(Gltf, MeshEdgeCases) {
     skinnedDoc_t plain;
-    skinnedDoc_t single;
-    {
+    const auto weights = [](std::initializer_list<float> values) {
         vxLeBytes w;
-        for (float f : {0.7f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.0f}) {
+        for (float f : values) {
             w.F32(f);
         }
-        single.weightsBytes = w.bytes;
-    }
+        return w.bytes;
+    };
+    // Vertex 2 on joints (0, 1, 0, 0) with weights (0, 1, 0, 0), as exporters write a vertex bound
+    // to the second bone only; vertex 0 a single weight short of 1.
+    skinnedDoc_t single;
+    single.weightsBytes = weights({0.7f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
+    skinnedDoc_t spread;  // vertex 2's weights in the first and third slots, a zero between
+    spread.joints = std::string("\0\0\0\0\1\0\0\0\0\0\1\0", 12);
+    spread.weightsBytes = weights({1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.75f, 0.0f});
+    skinnedDoc_t allZero;
+    allZero.weightsBytes = weights({1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    skinnedDoc_t nanWeight;
+    nanWeight.weightsBytes = weights({1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, std::nanf(""), 0.5f, 0.0f, 0.0f});
     skinnedDoc_t noWeights;
     noWeights.withWeights = false;
     skinnedDoc_t normalized;  // unsigned bytes over 255: 255 and 128, 127
@@ -455,21 +479,44 @@ TEST_F(Gltf, MeshEdgeCases) {
         bool result;
         int numSubMeshes;
         std::vector<float> biases;  // of vertex 2 (the third corner)
+        std::vector<int> joints;    // of vertex 2's weights
         const char* warning;
     } cases[] = {
-        {"float weights", &plain, true, 1, {0.5f, 0.5f}, nullptr},
-        {"weights up to the first zero, a single one forced to 1",
+        {"float weights", &plain, true, 1, {0.5f, 0.5f}, {0, 1}, nullptr},
+        {"a zero first weight is skipped, the rest kept",
          &single,
          true,
          1,
          {1.0f},
-         "wedge '2' only 1 bone 'root' but weight is not 1 '0.500000'"},
-        {"no weights: a share each", &noWeights, true, 1, {0.25f, 0.25f, 0.25f, 0.25f}, nullptr},
-        {"normalised unsigned bytes", &normalized, true, 1, {128 / 255.0f, 127 / 255.0f}, nullptr},
-        {"no skin", &noSkin, false, 0, {}, "Mesh node '0' no skin"},
-        {"joint past the skin", &jointPast, true, 0, {}, "Mesh primitive '0' vertex 2 names joint 5 of the skin's 2"},
-        {"points are skipped", &points, true, 0, {}, nullptr},
-        {"a second root", &secondRoot, true, 1, {0.5f, 0.5f}, "Has more root bone: 2"},
+         {1},
+         "wedge '0' only 1 bone 'root' but weight is not 1 '0.700000'"},
+        {"a zero between two weights", &spread, true, 1, {0.25f, 0.75f}, {0, 1}, nullptr},
+        {"no weight above zero refuses the primitive",
+         &allZero,
+         true,
+         0,
+         {},
+         {},
+         "Mesh primitive '0' vertex 2 has no joint weight above 0"},
+        {"a weight that is no number refuses the primitive",
+         &nanWeight,
+         true,
+         0,
+         {},
+         {},
+         "Mesh primitive '0' vertex 2 holds a value that is not finite"},
+        {"no weights: a share each", &noWeights, true, 1, {0.25f, 0.25f, 0.25f, 0.25f}, {0, 1, 0, 0}, nullptr},
+        {"normalised unsigned bytes", &normalized, true, 1, {128 / 255.0f, 127 / 255.0f}, {0, 1}, nullptr},
+        {"no skin", &noSkin, false, 0, {}, {}, "Mesh node '0' no skin"},
+        {"joint past the skin",
+         &jointPast,
+         true,
+         0,
+         {},
+         {},
+         "Mesh primitive '0' vertex 2 names joint 5 of the skin's 2"},
+        {"points are skipped", &points, true, 0, {}, {}, nullptr},
+        {"a second root", &secondRoot, true, 1, {0.5f, 0.5f}, {0, 1}, "Has more root bone: 2"},
     };
     for (const meshCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,6 +542,7 @@ TEST_F(Gltf, MeshEdgeCases) {
         ASSERT_EQ(v.numWeights, static_cast<int>(c.biases.size()));
         for (int w = 0; w < v.numWeights; w++) {
             EXPECT_NEAR(sub.weights[v.firstWeight + w].bias, c.biases[w], 1e-6f) << w;
+            EXPECT_EQ(sub.weights[v.firstWeight + w].joint, c.joints[w]) << w;
         }
     }
     // The single weight of 0.7 warns and is forced to 1.
@@ -527,7 +575,7 @@ TEST_F(Gltf, PlainSkinnedLayoutConvertsAsTheOthers) {
     textured.withTexcoord = true;
     skinnedDoc_t lone;  // single weights short of 1, one sum short of 1
     lone.weightsBytes = floats({0.7f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f});
-    skinnedDoc_t four;  // all four weights, one a negative zero that ends them
+    skinnedDoc_t four;  // all four weights, one a negative zero that is skipped
     four.joints = std::string("\0\1\0\1\1\0\0\0\0\1\1\0", 12);
     four.weightsBytes = floats({0.25f, 0.25f, 0.25f, 0.25f, 0.5f, -0.0f, 0.5f, 0.0f, 0.5f, 0.25f, 0.25f, 0.0f});
     skinnedDoc_t jointPast;
@@ -1048,4 +1096,205 @@ TEST_F(Gltf, ListingOnTheTerminal) {
                   "type=VEC3   \n" +
                   separator + "material num: 1\n0: name=tri   \n" + separator +
                   "meshes num: 1\n0: name= primitives=1 weights=0   \n" + separator);
+}
+
+// What a general exporter writes for a skinned two-bone arm: a vertex bound to the second bone
+// only as joints (0, 1, 0, 0) with weights (0, 1, 0, 0), and a bend whose first sampler is a
+// single translation key before the 25 keys of the rotation. Converted by the command's driver
+// and read back by the engine's own md5 readers.
+class GltfExportedArm : public vxModelTest {
+protected:
+    // The material's name as given; a rotation key of the bend no number when nanKey >= 0.
+    std::string ArmDocument(const std::string& material = "skin", int nanKey = -1) const {
+        skinnedDoc_t arm;
+        arm.joints = std::string("\0\0\0\0\0\1\0\0\0\1\0\0", 12);
+        vxLeBytes w;
+        for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f}) {
+            w.F32(f);
+        }
+        arm.weightsBytes = w.bytes;
+        vxGltfDocBuilder d = arm.Build();
+        const int oneTime = d.Floats({0.0f}, "SCALAR", 1);
+        const int oneMove = d.Floats({1, 0, 0}, "VEC3", 3);
+        std::vector<float> times, turns;
+        for (int k = 0; k < 25; k++) {
+            times.push_back(k / 24.0f);
+            const float half = 0.03f * k;
+            turns.insert(turns.end(), {0.0f, 0.0f, k == nanKey ? std::nanf("") : sinf(half), cosf(half)});
+        }
+        const int bendTimes = d.Floats(times, "SCALAR", 1);
+        const int bendTurns = d.Floats(turns, "VEC4", 4);
+        const auto sampler = [](int input, int output) {
+            return "{\"input\": " + std::to_string(input) + ", \"output\": " + std::to_string(output) + "}";
+        };
+        const std::string channels =
+            "[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}, {\"sampler\": 1, \"target\": "
+            "{\"node\": 2, \"path\": \"rotation\"}}]";
+        const std::string samplers = "[" + sampler(oneTime, oneMove) + ", " + sampler(bendTimes, bendTurns) + "]";
+        const std::string turnOnly = "[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]";
+        // Two more whose names differ only after a dot, the second shorter.
+        d.animations = "[{\"name\": \"bend\", \"samplers\": " + samplers + ", \"channels\": " + channels +
+                       "}, {\"name\": \"run.fast\", \"samplers\": [" + sampler(bendTimes, bendTurns) +
+                       "], \"channels\": " + turnOnly + "}, {\"name\": \"run.slow\", \"samplers\": [" +
+                       sampler(oneTime, bendTurns) + "], \"channels\": " + turnOnly + "}]";
+        d.materials = "[{\"name\": \"" + material + "\"}]";
+        return d.Gltf();
+    }
+    vxConvertFiles converted;
+    vxScopedGlobal<vxFileSystem> convertedScope{fileSystem, &converted};
+};
+
+TEST_F(GltfExportedArm, ConvertsToWhatTheEngineLoads) {
+    converted.files["models/arm/arm.gltf"] = ArmDocument();
+    const vxList<vxStr> all;
+    EXPECT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 4)
+        << AllWarnings();
+    EXPECT_FALSE(WarningContains("weight sum is less than 1.0")) << AllWarnings();
+    std::vector<std::string> written;
+    for (const auto& f : converted.saved) {
+        written.push_back(f.first);
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"models/arm/arm.md5mesh", "models/arm/bend.md5anim",
+                                                 "models/arm/run.fast.md5anim", "models/arm/run.slow.md5anim"}));
+
+    const std::string& meshText = converted.saved["models/arm/arm.md5mesh"];
+    vxMD5MeshText mesh;
+    ASSERT_TRUE(ParseMD5MeshText(meshText.c_str(), static_cast<int>(meshText.size()), "arm.md5mesh", mesh))
+        << AllWarnings();
+    ASSERT_EQ(mesh.meshes.Num(), 1);
+    // The vertex on the arm alone keeps its one weight on the arm.
+    EXPECT_NE(meshText.find("vert 1 ( 0.0000000000 0.0000000000 ) 1 1\n"), std::string::npos) << meshText;
+    EXPECT_NE(meshText.find("weight 1 1 1.0000000000 ( 1.0000000000 0.0000000000 0.0000000000 )"), std::string::npos)
+        << meshText;
+
+    const struct {
+        const char* path;
+        int frames;
+    } anims[] = {
+        {"models/arm/bend.md5anim", 25}, {"models/arm/run.fast.md5anim", 25}, {"models/arm/run.slow.md5anim", 1}};
+    for (const auto& a : anims) {
+        SCOPED_TRACE(a.path);
+        const std::string& text = converted.saved[a.path];
+        vxMD5Anim anim;
+        ASSERT_TRUE(anim.LoadAnimText(text.c_str(), static_cast<int>(text.size()), a.path));
+        EXPECT_EQ(anim.NumFrames(), a.frames);
+        EXPECT_EQ(anim.NumJoints(), 2);
+    }
+    // Named, the dotted ones are their whole names too.
+    converted.saved.clear();
+    vxList<vxStr> dotted;
+    dotted.Append("run.slow");
+    dotted.Append("run.fast");
+    EXPECT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 0, &dotted, 0, nullptr, nullptr, "out", -1.0f), 2);
+    EXPECT_EQ(converted.saved.count("out/run.fast.md5anim"), 1u);
+    EXPECT_EQ(converted.saved.count("out/run.slow.md5anim"), 1u);
+}
+
+// A command that writes less than its source holds fails: every animation it was due, and every
+// triangle primitive the mesh has.
+TEST_F(GltfExportedArm, CommandsThatDropAPartFail) {
+    struct vxHandlers : public vxCmdSystemDouble {
+        void AddCommand(const char* name, cmdHandlerFn handler, int, const char*, argCompletionFn) override {
+            handlers[name] = handler;
+        }
+        std::map<std::string, cmdHandlerFn> handlers;
+    } commands;
+    vxScopedGlobal<vxCmdSystem> commandScope{cmdSystem, &commands};
+    RegisterGltfConvertCommands();
+    const auto run = [&](const char* line) {
+        testCommon.Reset();
+        converted.saved.clear();
+        vxCmdArgs args;
+        args.TokenizeString(line, false);
+        commands.handlers.at(args.Argv(0))(args);
+    };
+    converted.files["models/arm/arm.gltf"] = ArmDocument();
+    run("gltfToMd5 models/arm/arm.gltf");
+    EXPECT_FALSE(testCommon.toolCommandFailed) << AllWarnings();
+    EXPECT_EQ(converted.saved.size(), 4u);
+    // An animation whose channel names a node that is not there: the other two are written, the
+    // command fails.
+    std::string broken = ArmDocument();
+    const std::string turnOnly = "{\"node\": 2, \"path\": \"rotation\"}}]}]";
+    ASSERT_NE(broken.find(turnOnly), std::string::npos);
+    broken.replace(broken.find(turnOnly), turnOnly.size(), "{\"node\": 9, \"path\": \"rotation\"}}]}]");
+    converted.files["models/arm/arm.gltf"] = broken;
+    run("gltfToMd5 models/arm/arm.gltf");
+    EXPECT_TRUE(WarningContains("Convert md5anim fail: run.slow")) << AllWarnings();
+    EXPECT_TRUE(testCommon.toolCommandFailed);
+    EXPECT_NE(testCommon.printed.find("3 of 4 files converted"), std::string::npos) << testCommon.printed;
+    run("gltfToMd5anim models/arm/arm.gltf");
+    EXPECT_TRUE(testCommon.toolCommandFailed);
+    EXPECT_EQ(converted.saved.size(), 2u);
+    // A second primitive whose positions lie past their buffer view: nothing is written.
+    std::string twoPrimitives = ArmDocument();
+    const std::string primitive = "\"indices\": 0}";
+    ASSERT_NE(twoPrimitives.find(primitive), std::string::npos);
+    twoPrimitives.replace(twoPrimitives.find(primitive), primitive.size(),
+                          "\"indices\": 0}, {\"attributes\": {\"POSITION\": 5, \"JOINTS_0\": 2}, \"indices\": 0}");
+    converted.files["models/arm/arm.gltf"] = twoPrimitives;
+    for (const char* line : {"gltfToMd5mesh models/arm/arm.gltf", "gltfToObj models/arm/arm.gltf"}) {
+        SCOPED_TRACE(line);
+        run(line);
+        EXPECT_TRUE(WarningContains("1 of 2 mesh primitives converted from 'models/arm/arm.gltf'")) << AllWarnings();
+        EXPECT_TRUE(testCommon.toolCommandFailed);
+        EXPECT_TRUE(converted.saved.empty());
+    }
+}
+
+// A name goes into OBJ and md5mesh text: a control character or a quote in it would add lines or
+// end the quoted name, so each is replaced.
+TEST_F(GltfExportedArm, NamesCannotAddLinesToTheWrittenText) {
+    converted.files["models/arm/arm.gltf"] = ArmDocument("skin\\nmtllib evil.mtl\\r\\u0001\\\"x");
+    ASSERT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 1)
+        << AllWarnings();
+    const std::string& meshText = converted.saved["models/arm/arm.md5mesh"];
+    EXPECT_NE(meshText.find("\tshader \"skin_mtllib evil.mtl___x\"\n"), std::string::npos) << meshText;
+    vxMD5MeshText mesh;
+    EXPECT_TRUE(ParseMD5MeshText(meshText.c_str(), static_cast<int>(meshText.size()), "arm.md5mesh", mesh))
+        << AllWarnings();
+
+    vxGltfReader reader;
+    ASSERT_TRUE(reader.Load("models/arm/arm.gltf", 1));
+    vxObjModel model;
+    ASSERT_TRUE(reader.BuildObjSurfaces(model, 0));
+    ASSERT_EQ(model.objects.Num(), 1);
+    EXPECT_STREQ(model.objects[0]->material.c_str(), "skin_mtllib evil.mtl___x");
+}
+
+// A rotation key that is no number refuses its animation, naming the key and the joint.
+TEST_F(GltfExportedArm, ANonFiniteKeyRefusesItsAnimation) {
+    converted.files["models/arm/arm.gltf"] = ArmDocument("skin", 3);
+    const vxList<vxStr> all;
+    // The mesh and the one-key animation are written.
+    EXPECT_EQ(ConvertGltfToMd5("models/arm/arm.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 2);
+    EXPECT_TRUE(WarningContains("Animation 'bend' rotation key 3 of joint 'arm' is not finite")) << AllWarnings();
+    EXPECT_TRUE(WarningContains("Animation 'run.fast' rotation key 3 of joint 'arm' is not finite"));
+    EXPECT_EQ(converted.saved.count("models/arm/bend.md5anim"), 0u);
+}
+
+// A position that is no finite number refuses its primitive in the static paths as in the skinned
+// one: the OBJ export fails and the engine's model keeps no triangle of it.
+TEST_F(Gltf, ANonFinitePositionRefusesItsPrimitive) {
+    for (float bad : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        SCOPED_TRACE(bad);
+        testCommon.Reset();
+        vxGltfDocBuilder d;
+        vxLeBytes idx;
+        for (int i : {0, 1, 2}) {
+            idx.U16(static_cast<uint16_t>(i));
+        }
+        const int ia = d.Accessor(idx.bytes, 5123, "SCALAR", 3);
+        const int pa = d.Floats({0, 0, 0, 1, bad, 0, 0, 1, 0}, "VEC3", 3);
+        d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+                   "}, \"indices\": " + std::to_string(ia) + "}]}]";
+        d.materials = "[{\"name\": \"tri\"}]";
+        d.nodes = "[{\"mesh\": 0}]";
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, d.Gltf(), 1));
+        vxObjModel model;
+        ASSERT_TRUE(reader.BuildObjSurfaces(model, 0));
+        EXPECT_EQ(model.objects.Num(), 0);
+        EXPECT_TRUE(WarningContains("Mesh primitive '0' vertex 1 holds a value that is not finite")) << AllWarnings();
+    }
 }

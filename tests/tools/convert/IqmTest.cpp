@@ -561,8 +561,8 @@ TEST_F(Iqm, BadDataIsRefused) {
 
 TEST_F(Iqm, DriverEntries) {
     vxIqmFileBuilder b = Small();
-    // A second animation whose name is not safe for a file name (what follows its last dot goes
-    // with the extension), a third named only dots.
+    // A second animation whose name is not safe for a file name (its dots stay in the name), a
+    // third named only dots.
     b.anims.push_back({b.Name("../up/x y"), 0, 1, 24.0f, 0});
     b.anims.push_back({b.Name(".."), 1, 1, 24.0f, 0});
     files.files["models/src/s.iqm"] = b.Build();
@@ -585,7 +585,7 @@ TEST_F(Iqm, DriverEntries) {
          list({}),
          nullptr,
          4,
-         {"models/src/s.md5mesh", "models/src/run.md5anim", "models/src/..md5anim", "models/src/anim2.md5anim"},
+         {"models/src/s.md5mesh", "models/src/run.md5anim", "models/src/.._up_x_y.md5anim", "models/src/anim2.md5anim"},
          nullptr},
         {"number and name",
          list({"0", "anims/RUN.iqm"}),

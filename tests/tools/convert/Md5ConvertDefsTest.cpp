@@ -2,6 +2,7 @@
 // fallback, refused paths, and the batch conversion's choice of definitions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -185,6 +186,23 @@ TEST_F(Md5ConvertDefs, KeysFillTheSettings) {
          {},
          {},
          "Unsafe path 'c:a.psa' in entityDef 'def'"},
+        // Past float's range a transform value reads as an infinity: the key is ignored.
+        {"a scale of 1e39",
+         {{"mesh", "m.psk"}, {"scale", "1e39"}, {"anim a", "a.psa"}},
+         true,
+         "psk",
+         0,
+         {"a"},
+         {"a.psa"},
+         "Ignored scale '1e39': out of range"},
+        {"an offset of -1e39",
+         {{"mesh", "m.psk"}, {"offset", "0 -1e39 0"}, {"anim a", "a.psa"}},
+         true,
+         "psk",
+         0,
+         {"a"},
+         {"a.psa"},
+         "Ignored offset '0 -1e39 0': a value is out of range"},
     };
     for (const keyCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +228,8 @@ TEST_F(Md5ConvertDefs, KeysFillTheSettings) {
             EXPECT_STREQ(settings.animations[i].c_str(), c.animations[i].c_str());
         }
         EXPECT_NE(testCommon.printed.find("Parse md5convert from 'def'\n"), std::string::npos);
+        EXPECT_TRUE(settings.scale == -1.0f || std::isfinite(settings.scale));
+        EXPECT_TRUE(std::isfinite(settings.offset.y));
     }
 }
 

@@ -196,6 +196,16 @@ TEST(Md5Readers, IndexesOutsideTheirTablesAreRefused) {
         {"anim frame count", true, "MD5Version 10 commandline \"\" numFrames 999999 numJoints 0",
          "Invalid size: 999999"},
         {"anim short frame", true, AnimText("\"a\" -1 63 0\n", 1, 6, "frame 0 { 1 2 3 }", 1), "expected float"},
+        // Past float's range a number rounds to an infinity: refused where it stands.
+        {"joint position 1e39", false, MeshText("\"root\" -1 ( 0 1e39 0 ) ( 0 0 0 )\n", ONE_TRIANGLE),
+         "number out of range or not finite"},
+        {"weight offset -1e39", false,
+         MeshText(ONE_JOINT,
+                  "shader \"s\" numverts 1 vert 0 ( 0 0 ) 0 1 numtris 0 numweights 1 "
+                  "weight 0 0 1 ( 0 0 -1e39 )"),
+         "number out of range or not finite"},
+        {"anim frame value 1e39", true, AnimText("\"a\" -1 1 0\n", 1, 1, "frame 0 { 1e39 }", 1),
+         "number out of range or not finite"},
     };
     for (const refusalCase_t& c : cases) {
         SCOPED_TRACE(c.what);

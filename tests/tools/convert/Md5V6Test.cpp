@@ -205,6 +205,25 @@ TEST_F(Md5V6, ReaderEdgeCases) {
          "MD5Version 6 commandline \"\" numbones x",
          0,
          {"file test, line 1: expected integer value, found 'x'"}},
+        // Past float's range a number rounds to an infinity: refused where it stands.
+        {"a bind position of 1e39",
+         false,
+         "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"a\" bindpos 0 1e39 0 bindmat 1 0 0 0 1 0 0 0 1 } "
+         "nummeshes 0",
+         0,
+         {"file test, line 1: number out of range or not finite"}},
+        {"a key of -1e39",
+         true,
+         "MD5Version 6 commandline \"\" numchannels 1 channel 0 { joint \"j\" attribute \"x\" starttime 0 endtime 1 "
+         "framerate 24 strings 2 range 0 1 keys 2 5 -1e39 }",
+         0,
+         {"file test, line 1: number out of range or not finite"}},
+        {"strings of 1e39",
+         true,
+         "MD5Version 6 commandline \"\" numchannels 1 channel 0 { joint \"j\" attribute \"x\" starttime 0 endtime 1 "
+         "framerate 24 strings 1e39 range 0 1 keys 0 }",
+         0,
+         {"file test, line 1: number out of range or not finite"}},
     };
     for (const readCase_t& c : cases) {
         SCOPED_TRACE(c.what);

@@ -200,6 +200,28 @@ TEST_F(Smd, ReaderSectionsAndLines) {
          0,
          0,
          {"file <smd bone weight line 4>, line 1: expected float value, found 'x'"}},
+        // Past float's range a number rounds to an infinity: refused wherever it stands.
+        {"a vertex position of 1e39",
+         "version 1\ntriangles\nm\n0 1 1e39 3 0 0 1 0.5 0.25\n" + line + "\n" + line + "\nend\n",
+         false,
+         0,
+         0,
+         0,
+         {"file test.smd, line 4: number out of range or not finite"}},
+        {"a bone rotation of -1e39",
+         "version 1\nnodes\n0 a -1\nend\nskeleton\ntime 0\n0 0 0 0 -1e39 0 0\nend\n",
+         false,
+         0,
+         0,
+         0,
+         {"file test.smd, line 7: number out of range or not finite"}},
+        {"a link weight of 1e39",
+         "version 1\ntriangles\nm\n" + line + " 1 0 1e39\n" + line + "\n" + line + "\nend\n",
+         false,
+         0,
+         0,
+         0,
+         {"file <smd bone weight line 4>, line 1: number out of range or not finite"}},
     };
     for (const readCase_t& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,6 +174,9 @@ TEST_F(AseModelTest, MalformedTextsAreRefusedWithTheirMessage) {
          "MESH_VERTEX 1 is not finite"},
         {"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 1 *MESH_VERTEX_LIST { *MESH_VERTEX 0 1 -inf 2 } } }",
          "MESH_VERTEX 0 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMCVERTEX 1 *MESH_CVERTLIST { *MESH_VERTCOL 0 1 1e39 1 } } }",
+         "MESH_VERTCOL 0 is not finite"},
+        {"*GEOMOBJECT { *NODE_TM { *TM_ROW3 0 -1e39 0 } }", "TM_ROW3 is not finite"},
     };
     for (const refusal_t& refusal : refusals) {
         vxAseModel* model = ParseAseText(refusal.text);

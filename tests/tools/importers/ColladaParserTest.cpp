@@ -291,6 +291,12 @@ TEST_F(ColladaParserTest, RefusedDocumentsSayWhy) {
         {Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-2\"/></triangles>"),
          "Invalid offset -2 for input \"#v\"."},
         {"<COLLADA><broken></COLLADA>", "pugixml: "},
+        // Past float's range a number rounds to an infinity: refused where it stands.
+        {Mesh("", "<source id=\"s\"><float_array id=\"f\" count=\"3\">1 1e39 2</float_array></source>"),
+         "float_array \"f\" value 1 is out of range or not finite"},
+        {"<COLLADA><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><translate>0 -1e39 0</translate>"
+         "</node></visual_scene></library_visual_scenes></COLLADA>",
+         "transform \"translate\" holds a value out of range or not finite"},
     };
     for (const refusal_t& c : cases) {
         SCOPED_TRACE(c.text);

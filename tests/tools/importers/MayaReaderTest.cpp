@@ -189,6 +189,10 @@ TEST_F(MayaReaderTest, RefusedFilesSayWhy) {
          "Maya Loader 'models/t.ma': Invalid size 99999999."},
         {"createNode mesh;\n\tsetAttr -s 1 \".vt[0]\" 0 x 0;",
          "file models/t.ma, line 2: expected float value, found 'x'"},
+        // Past float's range a number rounds to an infinity, which would reach the bounds.
+        {"createNode mesh;\n\tsetAttr -s 1 \".vt[0]\" 0 1e39 0;", "file models/t.ma: float value out of range"},
+        {"createNode transform -n \"t\";\n\tsetAttr \".t\" -type \"double3\" 1 -1e39 3;",
+         "file models/t.ma: float value out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
