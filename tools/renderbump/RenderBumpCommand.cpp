@@ -39,8 +39,9 @@ const float MIN_TRACE = 0.01f;
 
 bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
-// A trace fraction is a whole number word no shorter than the usage's floor: a word, zero or
-// a negative value (which the tokenizer hands over as a lone "-") would trace nothing at all.
+// A trace fraction is a word that is a number as a whole, at least the usage's floor: a word,
+// zero or a negative value (which the tokenizer hands over as a lone "-") would trace nothing.
+// The top bound only keeps the value a float.
 bool ParseTraceFraction(const char* word, float& fraction) {
     char* end = nullptr;
     const double value = strtod(word, &end);
