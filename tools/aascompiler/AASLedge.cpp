@@ -50,6 +50,26 @@ float StripWidth(const vxAASLedge& ledge) {
     return std::fabs(ledge.planes[0].d + ledge.planes[ledge.grownPlaneCount].d);
 }
 
+// The leaf's floor, across the ledge, is no wider than a narrow top: a floor the strip reaches
+// beyond a narrow top (a platform at the end of a narrow bridge) is still cut.
+bool LeafFloorWithinNarrowTop(const vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge) {
+    const vxVec3 across = ledge.planes[ledge.grownPlaneCount].Normal();
+    float nearest = 1e30f;
+    float farthest = -1e30f;
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        if (!(p->flags & FACE_FLOOR)) {
+            continue;
+        }
+        const vxWinding& w = *p->winding;
+        for (int i = 0; i < w.GetNumPoints(); i++) {
+            const float along = across * PointOf(w[i]);
+            nearest = std::min(nearest, along);
+            farthest = std::max(farthest, along);
+        }
+    }
+    return farthest - nearest < 4.0f * StripWidth(ledge) - 0.1f;
+}
+
 long long QuantizedKey(const vxVec3& normal, float height) {
     long long key = 0;
     for (int a = 0; a < 3; a++) {
@@ -534,7 +554,8 @@ void vxAASBuild::LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& 
         }
         if (overlaps) {
             // A narrow top is not cut at the strip's inner side.
-            for (int i = narrowTop ? 1 : 0; i < ledge.splitterPlaneCount; i++) {
+            const int first = narrowTop && LeafFloorWithinNarrowTop(leaf, ledge) ? 1 : 0;
+            for (int i = first; i < ledge.splitterPlaneCount; i++) {
                 if (leaf->SideOfPlane(ledge.planes[i], 0.1f) == PLANESIDE_CROSS &&
                     leaf->SplitLeafByPlane(ledge.planes[i], -1)) {
                     numLedgeSubdivisions++;

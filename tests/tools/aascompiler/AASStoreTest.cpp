@@ -316,3 +316,34 @@ TEST_F(AASStoreTest, EachBoxTopOfAFieldIsOneLedgeArea) {
     EXPECT_NE(file.PointAreaNum(vxVec3(100, 100, 1)), centre) << "the floor round it is no ledge";
     EXPECT_EQ(file.GetArea(file.PointAreaNum(vxVec3(100, 100, 1))).flags & AREA_LEDGE, 0);
 }
+
+// A narrow bridge between two platforms: its top is one ledge area, and the platforms, which the
+// bridge's strips reach where they meet it, are still cut to their own strips.
+TEST_F(AASStoreTest, ANarrowBridgeIsALedgeAndItsPlatformsAreNot) {
+    decls.AddEntityDef("monster_test", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(1024, 512, 256), 16.0f, "textures/test/wall");
+    map.AddBox(0, vxVec3(64, 64, 0), vxVec3(448, 448, 64), "textures/test/wall");
+    map.AddBox(0, vxVec3(576, 64, 0), vxVec3(960, 448, 64), "textures/test/wall");
+    map.AddBox(0, vxVec3(448, 248, 0), vxVec3(576, 264, 64), "textures/test/wall");
+    map.AddEntity({{"classname", "monster_test"}, {"origin", "256 256 65"}});
+    PutMap("bridge", map);
+    settings.noOptimize = true;
+    ASSERT_TRUE(build.CompileType("maps/bridge", &settings));
+    const vxAASFileLocal& file = *build.file;
+    const struct {
+        vxVec3 point;
+        bool ledge;
+    } cases[] = {
+        {vxVec3(512, 256, 65), true},                                // on the bridge
+        {vxVec3(460, 236, 65), true},                                // its side where it meets the platform
+        {vxVec3(256, 256, 65), false},                               // the middle of a platform
+        {vxVec3(400, 256, 65), false},                               // a platform beside the bridge's end
+        {vxVec3(400, 400, 65), false}, {vxVec3(256, 54, 65), true},  // a platform's own strip
+    };
+    for (const auto& c : cases) {
+        const int area = file.PointAreaNum(c.point);
+        ASSERT_GT(area, 0) << c.point.x << " " << c.point.y;
+        EXPECT_EQ((file.GetArea(area).flags & AREA_LEDGE) != 0, c.ledge) << c.point.x << " " << c.point.y;
+    }
+}
