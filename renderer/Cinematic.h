@@ -45,6 +45,10 @@ public:
     static vxCinematic* Alloc();
 };
 
+// The most 8x8 cells a RoQ picture may have: the player walks fixed lists of an 8x8 cell and
+// its quadrants, five entries a cell. Encoders refuse larger pictures.
+const int ROQ_MAX_CELLS8 = (32768 - 64) / 5;
+
 // The sound system's picture: the waveform for the name "waveform", else the level meter.
 class vxSndWindow : public vxCinematic {
 public:

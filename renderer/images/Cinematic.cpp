@@ -352,8 +352,10 @@ bool vxCinematicLocal::ReadStreamInfo(const byte* data) {
     const int height = ReadLittleUInt16(data + 2);
     // Cells are walked five at a time (an 8x8 cell and its quadrants), which needs whole 8x8
     // cells, and the lists have a fixed size.
-    const int cells = (width / 8) * (height / 8) * 5;
-    if (width < 8 || height < 8 || width % 8 || height % 8 || cells + ROQ_CELL_END_MARKERS > ROQ_CELL_LIST) {
+    static_assert(ROQ_MAX_CELLS8 * 5 + ROQ_CELL_END_MARKERS <= ROQ_CELL_LIST,
+                  "the cell lists hold the largest picture");
+    const int cells = (width / 8) * (height / 8);
+    if (width < 8 || height < 8 || width % 8 || height % 8 || cells > ROQ_MAX_CELLS8) {
         Damaged("unsupported picture size");
         return false;
     }

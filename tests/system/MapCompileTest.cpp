@@ -117,4 +117,48 @@ TEST(MapCompileTest, AThousandBoxMapCompilesIntoOneAreaAndPlays) {
     EXPECT_EQ(ReadText(maps + "boxes.cm").rfind("CM ", 0), 0u);
 }
 
+// A func_static of a 2,000-character name and model, longer than any line buffer, and a brush
+// of a material name of 1,009 characters: the ".proc" holds every name whole and the engine plays
+// the map from it.
+TEST(MapCompileTest, NamesOfAnyLengthAreWrittenWholeAndLoad) {
+    vxTempFolder folder("vx_mapcompile_names");
+    ASSERT_TRUE(folder.Created());
+    const std::string maps = folder / "save/korvath/maps/";
+    std::filesystem::create_directories(maps);
+    std::string name = "static_";
+    while (name.size() < 2000) {
+        name += "abcdefghij";
+    }
+    name.resize(2000);
+    const std::string material = "textures/" + std::string(1009 - 9, 'm');
+    vxBoxMap map = vxBoxMapTwoRooms();
+    const int e = map.AddEntity({{"classname", "func_static"}, {"name", name}, {"model", name}});
+    map.AddBox(e, vxVec3(-16, 96, 0), vxVec3(16, 128, 32), "textures/two_rooms/wall");
+    map.AddBox(0, vxVec3(64, 96, 0), vxVec3(96, 128, 32), material.c_str());
+    {
+        std::ofstream out(maps + "names.map", std::ios::binary);
+        out << map.Text();
+    }
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR,   "+set",  "fs_configpath", folder / "config",
+        "+set", "fs_savepath", folder / "save", "+dmap", "noAAS",         "names",
+        "+map", "names",       "+wait",         "10",    "+quit"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string proc = ReadText(maps + "names.proc");
+    EXPECT_NE(proc.find("model { /* name = */ \"" + name + "\" /* numSurfaces = */ 1\n"), std::string::npos);
+    EXPECT_NE(proc.find("{ \"" + material + "\" "), std::string::npos);
+    EXPECT_LT(run.output.find("writing maps/names.proc"), run.output.find("Map: names")) << run.output;
+    EXPECT_NE(run.output.find("msec to load names"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("expected"), std::string::npos) << run.output;
+}
+
 }  // namespace

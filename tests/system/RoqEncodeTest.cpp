@@ -75,7 +75,8 @@ TEST(RoqEncodeTest, EncodesThePicturesOfAParameterFileAndPlaysTheVideo) {
     EXPECT_NE(run.output.find("64 x 48 images"), std::string::npos) << "the video plays\n" << run.output;
     EXPECT_GT(std::filesystem::file_size(written + "/video/gradient.roq", error), 24u);
     for (int frame = 1; frame <= 8; frame++) {
-        EXPECT_EQ(std::filesystem::file_size(written + "/frame000" + std::to_string(frame) + ".tga.cb", error), 2560u)
+        // The books and the check of the picture they were trained on.
+        EXPECT_EQ(std::filesystem::file_size(written + "/frame000" + std::to_string(frame) + ".tga.cb", error), 2572u)
             << frame;
     }
 }

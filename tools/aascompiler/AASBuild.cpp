@@ -155,7 +155,7 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
     compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
     compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
 
-    StoreAAS(*compileBSP);
+    StoreAAS(*compileBSP, name.c_str());
     file->Settings() = *typeSettings;
 
     vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);

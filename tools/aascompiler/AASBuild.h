@@ -88,7 +88,8 @@ public:
     bool IsGapPortal(const vxBrushBSPPortal* portal, int side) const;
 
     // Turns the final tree into a new navigation file in file.
-    bool StoreAAS(const vxBrushBSP& bsp);
+    // mapName, when given, is named by the errors of a tree the file cannot hold.
+    bool StoreAAS(const vxBrushBSP& bsp, const char* mapName = nullptr);
     int StoreNode_r(vxBrushBSPTreeNode* node);
     int StoreChild(vxBrushBSPTreeNode* child);
     bool StoreLeafArea(vxBrushBSPTreeNode* node, int& out);
@@ -111,9 +112,11 @@ public:
                          const vxVec3& edgeNormal, const vxVec3& center, float radius) const;
     void RecordLedge(const vxVec3& p1, const vxVec3& p2, vxBrushBSPTreeNode* leaf);
     void SubdivideAtLedges();
-    void LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge);
+    // narrowTop: the ledge's floor is a top too narrow to cut into a centre and strips.
+    void LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge, bool narrowTop);
     // The neighbours the ledge's volume reaches go to reached, in order.
-    void LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge, vxList<vxBrushBSPTreeNode*>& reached);
+    void LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge, bool narrowTop,
+                            vxList<vxBrushBSPTreeNode*>& reached);
 
     const vxAASSettings* typeSettings;
     vxAASFileLocal* file;
@@ -147,6 +150,8 @@ private:
     void PresizeFileLists(const vxBrushBSP& bsp);
     int StorePlane(const vxPlane& plane);
     void ReleaseStore();
+    void FileLimitError(const char* what, int limit) const;
+    vxStr storeMapName;
 
     // What a compile holds while it runs, released on every way out.
     vxMapFile* compileMap;

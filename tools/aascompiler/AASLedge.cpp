@@ -45,6 +45,83 @@ bool IsSolidNode(const vxBrushBSPTreeNode* node) { return node && (node->content
 
 vxVec3 PointOf(const vxVec5& v) { return vxVec3(v.x, v.y, v.z); }
 
+// How wide a ledge's strip reaches into its floor: the pushed-out plane 0 to the edge plane.
+float StripWidth(const vxAASLedge& ledge) {
+    return std::fabs(ledge.planes[0].d + ledge.planes[ledge.grownPlaneCount].d);
+}
+
+// The leaf's floor, across the ledge, is no wider than a narrow top: a floor the strip reaches
+// beyond a narrow top (a platform at the end of a narrow bridge) is still cut.
+bool LeafFloorWithinNarrowTop(const vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge) {
+    const vxVec3 across = ledge.planes[ledge.grownPlaneCount].Normal();
+    float nearest = 1e30f;
+    float farthest = -1e30f;
+    for (const vxBrushBSPPortal* p = leaf->portals; p; p = p->next[p->SideOf(leaf)]) {
+        if (!(p->flags & FACE_FLOOR)) {
+            continue;
+        }
+        const vxWinding& w = *p->winding;
+        for (int i = 0; i < w.GetNumPoints(); i++) {
+            const float along = across * PointOf(w[i]);
+            nearest = std::min(nearest, along);
+            farthest = std::max(farthest, along);
+        }
+    }
+    return farthest - nearest < 4.0f * StripWidth(ledge) - 0.1f;
+}
+
+long long QuantizedKey(const vxVec3& normal, float height) {
+    long long key = 0;
+    for (int a = 0; a < 3; a++) {
+        key = key * 4096 + (vxMath::FloatToIntSat(std::round(normal[a] * 1000.0f)) + 2048);
+    }
+    return key * 1048576 + (vxMath::FloatToIntSat(std::round(height * 10.0f)) & 0xfffff);
+}
+
+// The ledges whose floor is a top between them and an opposite ledge at its height so close that
+// the centre the two strips would leave is narrower than the two strips together (a post, a
+// small crate, a narrow wall top): every part of such a floor is near a drop, and cut, its
+// pieces would never be merged again. Such a ledge marks the leaves it reaches as ledges whole.
+std::vector<char> NarrowTopLedges(const vxList<vxAASLedge>& ledges, const vxVec3& gravityDir) {
+    const int count = ledges.Num();
+    std::vector<char> narrow(static_cast<size_t>(count), 0);
+    // Ledges by the direction of their edge plane and their height, in the order of the plane's d.
+    std::unordered_map<long long, std::vector<std::pair<float, int>>> buckets;
+    for (int i = 0; i < count; i++) {
+        const vxPlane& edge = ledges[i].planes[ledges[i].grownPlaneCount];
+        buckets[QuantizedKey(edge.Normal(), gravityDir * ledges[i].start)].push_back({edge.d, i});
+    }
+    for (auto& bucket : buckets) {
+        std::sort(bucket.second.begin(), bucket.second.end());
+    }
+    for (int i = 0; i < count; i++) {
+        const vxAASLedge& ledge = ledges[i];
+        const vxPlane& edge = ledge.planes[ledge.grownPlaneCount];
+        auto it = buckets.find(QuantizedKey(-edge.Normal(), gravityDir * ledge.start));
+        if (it == buckets.end()) {
+            continue;
+        }
+        // The opposite edge lies on the floor's side, closer than four strips.
+        const float strip = StripWidth(ledge);
+        const float farthest = -edge.d - (4.0f * strip - 0.1f);
+        const std::vector<std::pair<float, int>>& opposite = it->second;
+        vxVec3 along = ledge.end - ledge.start;
+        const float length = along.Normalize();
+        const float from = along * ledge.start;
+        auto at = std::upper_bound(opposite.begin(), opposite.end(), std::make_pair(farthest, count));
+        for (; at != opposite.end() && at->first < -edge.d - 0.1f && !narrow[static_cast<size_t>(i)]; ++at) {
+            const vxAASLedge& other = ledges[at->second];
+            if (std::fabs(gravityDir * other.start - gravityDir * ledge.start) > 0.1f) {
+                continue;
+            }
+            const float a = along * other.start - from;
+            const float b = along * other.end - from;
+            narrow[static_cast<size_t>(i)] = std::max(a, b) > 0.1f && std::min(a, b) < length - 0.1f;
+        }
+    }
+    return narrow;
+}
+
 }  // namespace
 
 vxAASLedge::vxAASLedge()
@@ -415,9 +492,12 @@ void vxAASLedgeGrid::Near(const vxVec3& p1, const vxVec3& p2, std::vector<int>& 
 
 void vxAASBuild::SubdivideAtLedges() {
     for (int i = 0; i < ledgeList.Num(); i++) {
+        ledgeList[i].MakeBoundingPlanes(typeSettings->gravityDir);
+        ledgeList[i].GrowByBox(typeSettings->boundingBoxes[0], typeSettings->maxStepHeight);
+    }
+    const std::vector<char> narrow = NarrowTopLedges(ledgeList, typeSettings->gravityDir);
+    for (int i = 0; i < ledgeList.Num(); i++) {
         vxAASLedge& ledge = ledgeList[i];
-        ledge.MakeBoundingPlanes(typeSettings->gravityDir);
-        ledge.GrowByBox(typeSettings->boundingBoxes[0], typeSettings->maxStepHeight);
         if (ledgeMap) {
             vxList<vxBrushFace*> sides;
             for (int k = 0; k < ledge.planeCount; k++) {
@@ -427,12 +507,12 @@ void vxAASBuild::SubdivideAtLedges() {
             brush.InitFromSides(sides);
             ledgeMap->AddBrush(&brush);
         }
-        LedgeSubdivision_r(ledge.node, ledge);
+        LedgeSubdivision_r(ledge.node, ledge, narrow[static_cast<size_t>(i)] != 0);
         ledge.node->ClearFlagInSubtreeAndNeighbours(NODE_LEDGE_DONE);
     }
 }
 
-void vxAASBuild::LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge) {
+void vxAASBuild::LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& ledge, bool narrowTop) {
     // A work stack in place of the recursion through the neighbours: each reached leaf's
     // neighbours are handled in their order, each wholly before the next.
     vxList<vxBrushBSPTreeNode*> work(64);
@@ -447,14 +527,14 @@ void vxAASBuild::LedgeSubdivision_r(vxBrushBSPTreeNode* node, const vxAASLedge& 
             continue;
         }
         reached.Clear();
-        LedgeSubdivideLeaf(n, ledge, reached);
+        LedgeSubdivideLeaf(n, ledge, narrowTop, reached);
         for (int i = reached.Num() - 1; i >= 0; i--) {
             work.Append(reached[i]);
         }
     }
 }
 
-void vxAASBuild::LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge,
+void vxAASBuild::LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& ledge, bool narrowTop,
                                     vxList<vxBrushBSPTreeNode*>& reached) {
     if (leaf->flags & NODE_LEDGE_DONE) {
         return;
@@ -473,13 +553,15 @@ void vxAASBuild::LedgeSubdivideLeaf(vxBrushBSPTreeNode* leaf, const vxAASLedge& 
             }
         }
         if (overlaps) {
-            for (int i = 0; i < ledge.splitterPlaneCount; i++) {
+            // A narrow top is not cut at the strip's inner side.
+            const int first = narrowTop && LeafFloorWithinNarrowTop(leaf, ledge) ? 1 : 0;
+            for (int i = first; i < ledge.splitterPlaneCount; i++) {
                 if (leaf->SideOfPlane(ledge.planes[i], 0.1f) == PLANESIDE_CROSS &&
                     leaf->SplitLeafByPlane(ledge.planes[i], -1)) {
                     numLedgeSubdivisions++;
                     PrintThrottled("\r%6d", numLedgeSubdivisions);
                     leaf->children[0]->flags |= NODE_LEDGE_DONE;
-                    LedgeSubdivideLeaf(leaf->children[1], ledge, reached);
+                    LedgeSubdivideLeaf(leaf->children[1], ledge, narrowTop, reached);
                     return;
                 }
             }

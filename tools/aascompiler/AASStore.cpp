@@ -22,6 +22,13 @@ bool IsSolid(const vxBrushBSPTreeNode* node) { return (node->contents & AREACONT
 
 }  // namespace
 
+// A compile names its map: the one of many being compiled that does not fit.
+void vxAASBuild::FileLimitError(const char* what, int limit) const {
+    const bool named = storeMapName.Length() > 0;
+    common->Error("StoreAAS: %s%smore than %d %s", named ? storeMapName.c_str() : "", named ? " has " : "", limit,
+                  what);
+}
+
 void vxAASBuild::ReleaseStore() {
     delete vertexHash;
     vertexHash = nullptr;
@@ -76,8 +83,9 @@ void vxAASBuild::PresizeFileLists(const vxBrushBSP& bsp) {
     file->Nodes().Resize(nodes);
 }
 
-bool vxAASBuild::StoreAAS(const vxBrushBSP& bsp) {
+bool vxAASBuild::StoreAAS(const vxBrushBSP& bsp, const char* mapName) {
     common->Printf("[Store AAS]\n");
+    storeMapName = mapName ? mapName : "";
     ReleaseStore();
     vertexHash = new vxHashIndex(VERTEX_HASH_SIZE, 1024);
     edgeHash = new vxHashIndex(EDGE_HASH_SIZE, 1024);
@@ -120,7 +128,7 @@ int vxAASBuild::StorePlane(const vxPlane& plane) {
     const int planeNum = storePlanes->FindOrAddPlane(plane, 0.00001f, 0.01f);
     if (planeNum > MAX_STORED_PLANES) {
         ReleaseStore();
-        common->Error("StoreAAS: more than %d planes", MAX_STORED_PLANES);
+        FileLimitError("planes", MAX_STORED_PLANES);
     }
     return planeNum;
 }
@@ -171,7 +179,7 @@ bool vxAASBuild::StoreLeafArea(vxBrushBSPTreeNode* node, int& out) {
         }
         if (areaNum > MAX_STORED_AREAS) {
             ReleaseStore();
-            common->Error("StoreAAS: more than %d areas", MAX_STORED_AREAS);
+            FileLimitError("areas", MAX_STORED_AREAS);
         }
         file->FaceIndexes().Append(faceNum);
         numFaces++;

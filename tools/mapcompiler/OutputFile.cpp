@@ -24,16 +24,25 @@
 namespace {
 
 void AppendFormat(std::string& out, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+// Lines are never cut: names of entities and materials may be of any length, and a cut one
+// would leave its string open for the reader.
 void AppendFormat(std::string& out, const char* fmt, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
     const int length = vsnprintf(buffer, sizeof(buffer), fmt, args);
     va_end(args);
-    if (length > 0) {
-        out.append(buffer,
-                   static_cast<size_t>(length < static_cast<int>(sizeof(buffer)) ? length : sizeof(buffer) - 1));
+    if (length > 0 && length < static_cast<int>(sizeof(buffer))) {
+        out.append(buffer, static_cast<size_t>(length));
+    } else if (length > 0) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(length) + 1);
+        vsnprintf(&out[at], static_cast<size_t>(length) + 1, fmt, again);
+        out.resize(at + static_cast<size_t>(length));
     }
+    va_end(again);
 }
 
 // Count items a line, each line ended by "\n", a last partial line too.

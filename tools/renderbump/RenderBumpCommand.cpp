@@ -35,7 +35,22 @@ const int MAX_AA = 3;
 // texels around the islands nothing is sampled.
 const int MAX_OUTLINE = 64;
 
+const float MIN_TRACE = 0.01f;
+
 bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+
+// A trace fraction is a word that is a number as a whole, at least the usage's floor: a word,
+// zero or a negative value (which the tokenizer hands over as a lone "-") would trace nothing.
+// The top bound only keeps the value a float.
+bool ParseTraceFraction(const char* word, float& fraction) {
+    char* end = nullptr;
+    const double value = strtod(word, &end);
+    if (end == word || *end != '\0' || !std::isfinite(value) || value < MIN_TRACE || value > 1.0e6) {
+        return false;
+    }
+    fraction = static_cast<float>(value);
+    return true;
+}
 
 // The console's tokenizer splits "-size" into "-" and "size"; words from the program's own
 // command line arrive whole, so one leading "-" is taken too.
@@ -191,7 +206,10 @@ void RenderBump_ParseLine(const char* text, vxRenderBumpOptions& options) {
             options.height = atoi(args.Argv(i + 2));
             i += 3;
         } else if (Is(word, "trace")) {
-            options.traceFraction = static_cast<float>(atof(args.Argv(i + 1)));
+            if (!ParseTraceFraction(args.Argv(i + 1), options.traceFraction)) {
+                bad = true;
+                break;
+            }
             i += 2;
         } else if (Is(word, "globalMap")) {
             options.writeObjectMap = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/math/CRC32.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/files/File.h"
@@ -533,13 +534,38 @@ void vxRoqCodec::RebuildBooks(const byte* fileForm) {
     }
 }
 
-// The cache file's 2560 bytes, when it is there whole and not older than its picture.
-static bool ReadCachedBook(const char* cacheName, int pictureTime, byte* fileForm) {
+// A cache file is the 2560 bytes of the books and a tag of the picture they were trained on:
+// its width, height and pixel CRC, little-endian. Dates prove nothing (copies and archives
+// keep or reset them), so a cache is taken only for a picture of the same contents.
+static const int CACHE_TAG_BYTES = 12;
+
+static void PictureTag(const vxRoqImage& picture, byte* tag) {
+    unsigned int crc;
+    CRC32_InitChecksum(crc);
+    const int64_t total = static_cast<int64_t>(picture.Width()) * picture.Height() * picture.SamplesPerPixel();
+    const int64_t piece = 1 << 24;
+    for (int64_t at = 0; at < total; at += piece) {
+        const int64_t length = total - at < piece ? total - at : piece;
+        CRC32_UpdateChecksum(crc, picture.Pixels() + at, static_cast<int>(length));
+    }
+    CRC32_FinishChecksum(crc);
+    const unsigned int words[3] = {static_cast<unsigned int>(picture.Width()),
+                                   static_cast<unsigned int>(picture.Height()), crc};
+    for (int w = 0; w < 3; w++) {
+        for (int b = 0; b < 4; b++) {
+            tag[w * 4 + b] = static_cast<byte>((words[w] >> (8 * b)) & 0xFF);
+        }
+    }
+}
+
+// The cache file's books, when it is there whole and was trained on this very picture.
+static bool ReadCachedBook(const char* cacheName, const byte* pictureTag, byte* fileForm) {
     vxFile* file = fileSystem->OpenFileReadDefault(cacheName);
     bool ok = false;
     if (file) {
-        const bool fresh = pictureTime <= 0 || file->Timestamp() >= pictureTime;
-        ok = fresh && file->Read(fileForm, ROQ_BOOK_BYTES) == ROQ_BOOK_BYTES;
+        byte tag[CACHE_TAG_BYTES];
+        ok = file->Read(fileForm, ROQ_BOOK_BYTES) == ROQ_BOOK_BYTES &&
+             file->Read(tag, CACHE_TAG_BYTES) == CACHE_TAG_BYTES && memcmp(tag, pictureTag, CACHE_TAG_BYTES) == 0;
         fileSystem->CloseFile(file);
     }
     return ok;
@@ -550,7 +576,9 @@ void vxRoqCodec::MakeCodebooks() {
     vxStr cacheName;
     vxStr::Format(cacheName, "%s.cb", roqEncoder->CurrentFile());
     common->Printf("trying %s\n", cacheName.c_str());
-    if (!ReadCachedBook(cacheName.c_str(), image->Timestamp(), fileForm)) {
+    byte tag[CACHE_TAG_BYTES];
+    PictureTag(*image, tag);
+    if (!ReadCachedBook(cacheName.c_str(), tag, fileForm)) {
         common->Printf("failed....\n");
         common->Printf("segment: making %s\n", cacheName.c_str());
         memset(book2, 0, sizeof(book2));
@@ -599,6 +627,7 @@ void vxRoqCodec::MakeCodebooks() {
         if (file) {
             common->Printf("made up %d entries\n", ROQ_BOOK_BYTES);
             file->Write(fileForm, ROQ_BOOK_BYTES);
+            file->Write(tag, CACHE_TAG_BYTES);
             fileSystem->CloseFile(file);
             common->Printf("finished write\n");
         }

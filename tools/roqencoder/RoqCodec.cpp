@@ -494,6 +494,12 @@ void vxRoqCodec::PrintStatistics() const {
                    active, EstimateSize(), slop);
 }
 
+void vxRoqCodec::repeatFrame() {
+    VX_ASSERT(HasReferences());
+    *references[frameCount & 1] = *references[(frameCount + 1) & 1];
+    frameCount++;
+}
+
 void vxRoqCodec::sparseEncode() {
     image = roqEncoder->CurrentImage();
     width = image->Width();

@@ -37,6 +37,9 @@ public:
 
     // Codes the encoder's current picture and writes it.
     void sparseEncode();
+    // The encoder wrote a frame that repeats the previous picture: the player's buffers
+    // swap as for any frame, so the next frame is coded against that picture.
+    void repeatFrame();
 
     // Codebook training, exposed for tests and benchmarks. Vectors are dim bytes each (a
     // multiple of 12). windowed looks for merge partners only among each cluster's nearest

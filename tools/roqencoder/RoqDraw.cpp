@@ -40,7 +40,7 @@ void vxRoqCodec::drawImage() {
     const int W = current.Width();
     const int H = current.Height();
     const bool scaleable = roqEncoder->Params()->IsScaleable();
-    const int kx = scaleable || image->Width() == 4 * image->Height() ? 2 : 1;
+    const int kx = scaleable || W == 4 * H ? 2 : 1;
     const int ky = scaleable ? 2 : 1;
     byte block[16 * 16 * 4];
     for (const vxRoqQuadCel& cel : cels) {

@@ -10,6 +10,7 @@
 #include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/Cinematic.h"
 #include "session/Session.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolPaths.h"
@@ -33,6 +34,20 @@ void RequireRelativeName(const char* name) {
 }
 
 }  // namespace
+
+// Only whole 16x16 squares are coded; a picture whose coded part the player cannot show ends
+// the run at its first picture, before any training.
+void vxRoqEncoder::CheckVideoSize(const char* fileName, int width, int height) const {
+    const int64_t coded8 = static_cast<int64_t>(width / 16) * (height / 16) * 4;
+    if (coded8 > ROQ_MAX_CELLS8) {
+        common->Error("roqvq: %s is %dx%d, over the %d 8x8 cells (%d pixels) a RoQ player shows", fileName, width,
+                      height, ROQ_MAX_CELLS8, ROQ_MAX_CELLS8 * 64);
+    }
+    if ((width & 15) != 0 || (height & 15) != 0) {
+        common->Warning("roqvq: %s is %dx%d; the video holds its whole 16x16 squares, %dx%d", fileName, width, height,
+                        width & 0xFFF0, height & 0xFFF0);
+    }
+}
 
 int RoqNumQuadCels(int width, int height) {
     const int n = (width & 0xFFF0) * (height & 0xFFF0);
@@ -88,6 +103,7 @@ void vxRoqEncoder::encodeStream(const char* paramFile) {
         loadAndDisplayImage(current.c_str());
         if (frame != 1 && previous == current && !(current == next)) {
             writeRepeatFrame();
+            codec->repeatFrame();
         } else {
             codec->sparseEncode();
         }
@@ -117,8 +133,11 @@ void vxRoqEncoder::loadAndDisplayImage(const char* fileName) {
         common->Error("roqvq: %s is smaller than 16x16", fileName);
     }
     if (videoWidth == 0) {
+        CheckVideoSize(fileName, width, height);
         videoWidth = width;
         videoHeight = height;
+        codedWidth = width & 0xFFF0;
+        codedHeight = height & 0xFFF0;
     } else if (width != videoWidth || height != videoHeight) {
         common->Error("roqvq: %s is %dx%d, the video is %dx%d", fileName, width, height, videoWidth, videoHeight);
     }

@@ -46,11 +46,14 @@ public:
     const char* CurrentFile() const { return currentFile.c_str(); }
     int LastFrameSize() const { return lastFrameSize; }
     int NumQuadCels() const { return numQuadCels; }
+    int CodedWidth() const { return codedWidth; }
+    int CodedHeight() const { return codedHeight; }
     void StoreCodebook(const byte* bytes);
     const byte* Codebook() const { return codebook; }
     vxRoqCodec* Codec() { return codec; }
 
 private:
+    void CheckVideoSize(const char* fileName, int width, int height) const;
     void WriteChunkHeader(std::vector<byte>& out, int id, unsigned int size, int argument) const;
     void WriteBytes(const std::vector<byte>& bytes);
 
@@ -67,6 +70,8 @@ private:
     bool headerWritten = false;
     int videoWidth = 0;  // the first picture's size; every later one must match it
     int videoHeight = 0;
+    int codedWidth = 0;  // the part covered by whole 16x16 squares: what the video holds
+    int codedHeight = 0;
 };
 
 extern vxRoqEncoder* roqEncoder;

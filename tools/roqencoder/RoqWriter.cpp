@@ -106,8 +106,8 @@ void vxRoqEncoder::initRoQPatterns() {
     std::vector<byte> chunk;
     const int alpha = image->HasAlpha() && !(params && params->NoAlpha()) ? 1 : 0;
     WriteChunkHeader(chunk, ROQ_INFO, 8, alpha);
-    WriteLittleShort(chunk, image->Width());
-    WriteLittleShort(chunk, image->Height());
+    WriteLittleShort(chunk, codedWidth);
+    WriteLittleShort(chunk, codedHeight);
     WriteLittleShort(chunk, 8);
     WriteLittleShort(chunk, 4);
     common->Printf("initRoQPatterns: outputting %d bytes to RoQ_INFO\n", 8);
@@ -233,10 +233,26 @@ void vxRoqEncoder::writeFrame(const std::vector<vxRoqQuadCel>& cels) {
     WriteBytes(chunk);
 }
 
+// A repeated picture is a coded frame that copies every 8x8 cel from the previous picture
+// unmoved: players count it as a frame (an empty repeat chunk is no frame to them), so the
+// video keeps its frame rate.
 void vxRoqEncoder::writeRepeatFrame() {
     common->Printf("*******************************************************************\n");
+    const int cels8 = (codedWidth / 8) * (codedHeight / 8);
+    const int stillMotion = (8 << 4) + 8;  // dx 0 and dy 0 around the mean 0,0
+    std::vector<byte> stream;
+    stream.reserve(static_cast<size_t>(cels8) * 5 / 4 + 2);
+    vxCodeStream codes(stream);
+    for (int i = 0; i < cels8; i++) {
+        codes.Code(CelCode(ROQ_FCC));
+        codes.Byte(stillMotion);
+        codes.EndCel();
+    }
+    codes.Finish();
     std::vector<byte> chunk;
-    WriteChunkHeader(chunk, ROQ_QUAD_REPEAT, 0, 0);
+    WriteChunkHeader(chunk, ROQ_QUAD_VQ, static_cast<unsigned int>(stream.size()), 0);
+    lastFrameSize = static_cast<int>(stream.size());
+    chunk.insert(chunk.end(), stream.begin(), stream.end());
     WriteBytes(chunk);
 }
 

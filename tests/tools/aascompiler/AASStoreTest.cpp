@@ -199,6 +199,15 @@ TEST_F(AASStoreTest, MoreAreasThanTheFileHoldsEndTheCommand) {
     } catch (const vxTestError& e) {
         EXPECT_STREQ(e.what(), "StoreAAS: more than 32767 areas");
     }
+    // A compile names the map that does not fit.
+    bsp = LeafTree(vxBounds(vxVec3(0, 0, 0), vxVec3(200, 200, 64)));
+    SplitAlong(bsp->root, 0, 0, 182, true);
+    try {
+        build.StoreAAS(*bsp, "maps/field.map");
+        FAIL() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_STREQ(e.what(), "StoreAAS: maps/field.map has more than 32767 areas");
+    }
 }
 
 TEST_F(AASStoreTest, MorePlanesThanTheFileHoldsEndTheCommand) {
@@ -267,8 +276,8 @@ TEST_F(AASStoreTest, ALeakingMapWritesItsLeakFileAndNoNavigationFile) {
 
 // A field of a hundred boxes: some 400 ledges, long floor strips merged from many leaves under
 // several nodes each, and portals that gather many points as they melt. The file stays byte for
-// byte what the compile wrote before those stages were sped up; its 64-bit FNV-1a stands in for
-// the 450 kB.
+// byte what the compile wrote before those stages were sped up (with each box top one ledge
+// area); its 64-bit FNV-1a stands in for the file.
 TEST_F(AASStoreTest, ABoxFieldCompilesToTheFileItAlwaysGave) {
     decls.AddEntityDef("monster_demo", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
     PutMap("boxes", vxBoxMapBoxField(100));
@@ -279,5 +288,62 @@ TEST_F(AASStoreTest, ABoxFieldCompilesToTheFileItAlwaysGave) {
     for (const char c : text) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    EXPECT_EQ(hash, 3718163981614153097ull) << text.size() << " bytes";
+    EXPECT_EQ(hash, 17198492814916454610ull) << text.size() << " bytes";
+}
+
+// Every box top of a field (16 x 16, 48 x 48 once grown by the mover's box) is near a drop on
+// all sides: it is one ledge area, not a centre and four strips that are never merged again.
+// Each box costs its top and a part of the floor round it, so ten thousand boxes fit the file.
+TEST_F(AASStoreTest, EachBoxTopOfAFieldIsOneLedgeArea) {
+    decls.AddEntityDef("monster_demo", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
+    PutMap("boxes", vxBoxMapBoxField(100));
+    settings.noOptimize = true;
+    ASSERT_TRUE(build.CompileType("maps/boxes", &settings));
+    const vxAASFileLocal& file = *build.file;
+    int ledges = 0;
+    for (int a = 1; a < file.GetNumAreas(); a++) {
+        ledges += (file.GetArea(a).flags & AREA_LEDGE) ? 1 : 0;
+    }
+    EXPECT_EQ(file.GetNumAreas(), 208);
+    EXPECT_EQ(ledges, 100);
+    // The first box stands at 136..152 in x and y: its centre and a corner of the grown top
+    // are in the same ledge area.
+    const int centre = file.PointAreaNum(vxVec3(144, 144, 33));
+    ASSERT_GT(centre, 0);
+    EXPECT_NE(file.GetArea(centre).flags & AREA_LEDGE, 0);
+    EXPECT_EQ(file.PointAreaNum(vxVec3(122, 122, 33)), centre);
+    EXPECT_EQ(file.PointAreaNum(vxVec3(166, 122, 33)), centre);
+    EXPECT_NE(file.PointAreaNum(vxVec3(100, 100, 1)), centre) << "the floor round it is no ledge";
+    EXPECT_EQ(file.GetArea(file.PointAreaNum(vxVec3(100, 100, 1))).flags & AREA_LEDGE, 0);
+}
+
+// A narrow bridge between two platforms: its top is one ledge area, and the platforms, which the
+// bridge's strips reach where they meet it, are still cut to their own strips.
+TEST_F(AASStoreTest, ANarrowBridgeIsALedgeAndItsPlatformsAreNot) {
+    decls.AddEntityDef("monster_test", {{"use_aas", "aas48"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 72"}});
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(1024, 512, 256), 16.0f, "textures/test/wall");
+    map.AddBox(0, vxVec3(64, 64, 0), vxVec3(448, 448, 64), "textures/test/wall");
+    map.AddBox(0, vxVec3(576, 64, 0), vxVec3(960, 448, 64), "textures/test/wall");
+    map.AddBox(0, vxVec3(448, 248, 0), vxVec3(576, 264, 64), "textures/test/wall");
+    map.AddEntity({{"classname", "monster_test"}, {"origin", "256 256 65"}});
+    PutMap("bridge", map);
+    settings.noOptimize = true;
+    ASSERT_TRUE(build.CompileType("maps/bridge", &settings));
+    const vxAASFileLocal& file = *build.file;
+    const struct {
+        vxVec3 point;
+        bool ledge;
+    } cases[] = {
+        {vxVec3(512, 256, 65), true},                                // on the bridge
+        {vxVec3(460, 236, 65), true},                                // its side where it meets the platform
+        {vxVec3(256, 256, 65), false},                               // the middle of a platform
+        {vxVec3(400, 256, 65), false},                               // a platform beside the bridge's end
+        {vxVec3(400, 400, 65), false}, {vxVec3(256, 54, 65), true},  // a platform's own strip
+    };
+    for (const auto& c : cases) {
+        const int area = file.PointAreaNum(c.point);
+        ASSERT_GT(area, 0) << c.point.x << " " << c.point.y;
+        EXPECT_EQ((file.GetArea(area).flags & AREA_LEDGE) != 0, c.ledge) << c.point.x << " " << c.point.y;
+    }
 }

@@ -122,6 +122,8 @@ TEST_F(RenderBumpTest, RenderBumpLines) {
         {"size 4096 4096 aa 1 a b", 8192, 8192, 1, 8, 0.05f, false, false, "a", "b"},
         {"outline 64 trace 2 a b", 1024, 1024, 1, 64, 2.0f, false, false, "a", "b"},
         {"outline 0 a b", 1024, 1024, 1, 0, 0.05f, false, false, "a", "b"},
+        {"- trace 0.01 a b", 1024, 1024, 1, 8, 0.01f, false, false, "a", "b"},
+        {"trace 1 a b", 1024, 1024, 1, 8, 1.0f, false, false, "a", "b"},
     };
     for (const auto& c : cases) {
         vxRenderBumpOptions o;
@@ -139,10 +141,29 @@ TEST_F(RenderBumpTest, RenderBumpLines) {
     const std::string usage =
         "usage: renderBump [-size width height] [-aa <1-2>] [globalMap] [colorMap] [-trace <0.01 - 1.0>] "
         "normalMapImageFile highPolyModelFile";
-    for (const char* line :
-         {"size 0 0 a b", "size 100 64 a b", "size 8192 8192 aa 0 a b", "aa 4 a b", "size 4096 4096 aa 2 a b",
-          "aa -1 a b", "bogus a b", "size 64 a b", "a", "outline 65 a b", "outline 100000 a b", "outline -1 a b",
-          "trace nan a b", "trace inf a b", "- trace -inf a b"}) {
+    for (const char* line : {"size 0 0 a b",
+                             "size 100 64 a b",
+                             "size 8192 8192 aa 0 a b",
+                             "aa 4 a b",
+                             "size 4096 4096 aa 2 a b",
+                             "aa -1 a b",
+                             "bogus a b",
+                             "size 64 a b",
+                             "a",
+                             "outline 65 a b",
+                             "outline 100000 a b",
+                             "outline -1 a b",
+                             "trace nan a b",
+                             "trace inf a b",
+                             "- trace -inf a b",
+                             "- trace 0 a b",
+                             "trace 0 a b",
+                             "- trace -1 a b",
+                             "trace -1 a b",
+                             "- trace - 1 a b",
+                             "trace far a b",
+                             "trace 0.1x a b",
+                             "trace 0.001 a b"}) {
         vxRenderBumpOptions o;
         try {
             RenderBump_ParseLine(line, o);

@@ -3,6 +3,8 @@
 // and the drop errors that end a run on bad input.
 #include "tools/roqencoder/RoqEncoder.h"
 
+#include <cstring>
+
 #include "tests/tools/roqencoder/RoqTestSupport.h"
 
 namespace {
@@ -247,36 +249,134 @@ TEST_F(RoqEncoderTest, MovingSquaresRoundTripWithinBudgetAndRepeatable) {
     EXPECT_EQ(Written("video/seq.roq"), first) << "two runs give the same bytes";
 }
 
-TEST_F(RoqEncoderTest, TwentyFourToThirtyRepeatsOnlyTheLastOfARun) {
+TEST_F(RoqEncoderTest, TwentyFourToThirtyHoldsThirtyFramesASecond) {
+    std::vector<vxPixelFunction> shown;
     for (int k = 1; k <= 8; k++) {
-        Picture("r/f" + std::to_string(k) + ".tga", 32, 32, Gradient(k));
+        // Picture 5 is picture 3 again: after the repeat of picture 4, a frame coded against
+        // the buffer the player does not hold would keep picture 4 on screen.
+        const int at = k == 5 ? 3 : k;
+        Picture("r/f" + std::to_string(k) + ".tga", 64, 48, MovingSquare(3 * at, 2 * at));
+    }
+    // Inputs 4 and 8 are shown twice; the last frame is always coded.
+    for (int k : {1, 2, 3, 4, 4, 3, 6, 7, 8, 8}) {
+        shown.push_back(MovingSquare(3 * k, 2 * k));
     }
     Text("r.rqp", "filename video/r.roq\n24_fps_in_30_fps_out\ninput\nr/f*.tga [1-8]\nend_input\n");
     ASSERT_TRUE(Roq({"r.rqp"})) << error;
-    std::vector<int> kinds;
+    std::vector<vxBytes> frames;
     for (const vxRoqChunk& c : RoqChunks(Written("video/r.roq"))) {
-        if (c.id == 0x1011 || c.id == 0x1013) {
-            kinds.push_back(c.id == 0x1013 ? 1 : 0);
+        EXPECT_NE(c.id, 0x1013) << "an empty repeat chunk is no frame to a player";
+        if (c.id == 0x1011) {
+            frames.push_back(c.data);
         }
     }
-    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0}))
-        << "frame 5 repeats picture 4; the last frame is always coded";
-    EXPECT_EQ(Count(std::string(67, '*') + "\n"), 1);
+    ASSERT_EQ(frames.size(), 10u) << "8 pictures at 24 a second are 10 frames at 30";
+    // A repeat moves each of the 48 8x8 cels by 0,0 from the previous picture: code words of
+    // eight motion codes, each followed by its cels' bytes, and the empty last word.
+    vxBytes still;
+    for (int word = 0; word < 6; word++) {
+        still.push_back(0x55);
+        still.push_back(0x55);
+        still.insert(still.end(), 8, 0x88);
+    }
+    still.push_back(0);
+    still.push_back(0);
+    EXPECT_EQ(frames[4], still);
+    EXPECT_EQ(Count(std::string(67, '*') + "\n"), 1) << "only the last of a run repeats";
     EXPECT_EQ(Count("loadAndDisplayImage: r/f8.tga\n"), 2) << "a repeated picture is still loaded";
+
+    // Played at 30 frames a second, every frame shows its picture: the frames after a repeat
+    // are coded against what the player holds.
+    const std::vector<double> psnr = PlaybackPsnr("video/r.roq", shown);
+    ASSERT_EQ(psnr.size(), shown.size());
+    for (size_t k = 0; k < psnr.size(); k++) {
+        EXPECT_GE(psnr[k], 27.0) << "frame " << k;
+    }
 }
 
-TEST_F(RoqEncoderTest, StaleCacheIsTrainedAgain) {
+TEST_F(RoqEncoderTest, CacheIsTakenOnlyForItsPicturesContents) {
     Picture("c/p.tga", 32, 32, Gradient(1));
-    disk.Add("c/p.tga.cb", vxBytes(2560, 0), 50);
+    disk.Add("c/p.tga.cb", vxBytes(2560, 0), 500);
     Text("c.rqp", "filename video/c.roq\ninput\nc/p.tga\nend_input\n");
     ASSERT_TRUE(Roq({"c.rqp"})) << error;
-    EXPECT_TRUE(Printed("trying c/p.tga.cb\nfailed....\n")) << "a cache older than its picture is not used";
+    EXPECT_TRUE(Printed("trying c/p.tga.cb\nfailed....\n")) << "books without their picture's tag are not used";
     const vxBytes trained = Written("c/p.tga.cb");
-    ASSERT_EQ(trained.size(), 2560u);
-    EXPECT_NE(trained, vxBytes(2560, 0));
+    ASSERT_EQ(trained.size(), 2572u);
+    EXPECT_NE(vxBytes(trained.begin(), trained.begin() + 2560), vxBytes(2560, 0));
+    EXPECT_EQ(vxBytes(trained.begin() + 2560, trained.begin() + 2568), (vxBytes{32, 0, 0, 0, 32, 0, 0, 0}));
+    disk.files["c/p.tga"].timestamp = 900;
     testCommon.Reset();
     ASSERT_TRUE(Roq({"c.rqp"})) << error;
-    EXPECT_FALSE(Printed("failed....")) << "a cache written after its picture is used";
+    EXPECT_FALSE(Printed("failed....")) << "the same picture takes its books, whatever the dates";
+
+    // Another sequence's pictures restored under the same names with older dates: the caches
+    // trained on the first sequence are not taken.
+    std::vector<vxPixelFunction> first;
+    std::vector<vxPixelFunction> second;
+    for (int k = 0; k < 3; k++) {
+        first.push_back(MovingSquare(4 + 8 * k, 6 + 4 * k));
+        second.push_back(PhotoLike());
+        Picture("s/p" + std::to_string(k) + ".tga", 96, 64, first.back());
+    }
+    Text("s.rqp", "filename video/s.roq\ninput\ns/p*.tga [0-2]\nend_input\n");
+    ASSERT_TRUE(Roq({"s.rqp"})) << error;
+    for (int k = 0; k < 3; k++) {
+        const std::string name = "s/p" + std::to_string(k) + ".tga";
+        disk.Add(name, PictureTGA(96, 64, second[static_cast<size_t>(k)]), 10);
+        disk.files[name + ".cb"].timestamp = 200;
+    }
+    testCommon.Reset();
+    ASSERT_TRUE(Roq({"s.rqp"})) << error;
+    EXPECT_EQ(Count("failed....\n"), 3);
+    const std::vector<double> psnr = PlaybackPsnr("video/s.roq", second);
+    ASSERT_EQ(psnr.size(), 3u);
+    for (size_t k = 0; k < psnr.size(); k++) {
+        EXPECT_GE(psnr[k], 30.0) << "frame " << k;
+    }
+}
+
+TEST_F(RoqEncoderTest, PictureSizesThePlayerShows) {
+    // Only whole 16x16 squares are coded: the video holds that size and says so.
+    const struct {
+        int width, height, codedWidth, codedHeight;
+    } cases[] = {{100, 100, 96, 96}, {250, 130, 240, 128}, {48, 32, 48, 32}};
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        testCommon.Reset();
+        Picture("z/" + size + ".tga", c.width, c.height, MovingSquare(20, 12));
+        Text("z.rqp", "filename video/z.roq\ninput\nz/" + size + ".tga\nz/" + size + ".tga\nend_input\n");
+        ASSERT_TRUE(Roq({"z.rqp"})) << error;
+        const std::vector<vxRoqChunk> chunks = RoqChunks(Written("video/z.roq"));
+        ASSERT_GE(chunks.size(), 2u);
+        ASSERT_EQ(chunks[1].id, 0x1001);
+        EXPECT_EQ(chunks[1].data[0] | (chunks[1].data[1] << 8), c.codedWidth) << size;
+        EXPECT_EQ(chunks[1].data[2] | (chunks[1].data[3] << 8), c.codedHeight) << size;
+        const bool cropped = c.width != c.codedWidth || c.height != c.codedHeight;
+        EXPECT_EQ(testCommon.warnings.size(), cropped ? 1u : 0u) << size;
+        if (cropped) {
+            EXPECT_EQ(testCommon.warnings.front(),
+                      "roqvq: z/" + size + ".tga is " + size + "; the video holds its whole 16x16 squares, " +
+                          std::to_string(c.codedWidth) + "x" + std::to_string(c.codedHeight));
+        }
+        const std::vector<double> psnr = PlaybackPsnr("video/z.roq", {MovingSquare(20, 12), MovingSquare(20, 12)});
+        ASSERT_EQ(psnr.size(), 2u) << size;
+        EXPECT_GE(psnr[0], 30.0) << size;
+        EXPECT_GE(psnr[1], 30.0) << size;
+    }
+
+    // Larger than the player's cell lists: refused at the first picture, before any training.
+    for (const char* size : {"800x600", "1024x512", "800x592"}) {
+        const int width = atoi(size);
+        const int height = atoi(strchr(size, 'x') + 1);
+        testCommon.Reset();
+        Picture("z/big.tga", width, height, Gradient(1));
+        Text("big.rqp", "filename video/big.roq\ninput\nz/big.tga\nz/big.tga\nend_input\n");
+        EXPECT_FALSE(Roq({"big.rqp"})) << size;
+        EXPECT_EQ(error, std::string("roqvq: z/big.tga is ") + size +
+                             ", over the 6540 8x8 cells (418560 pixels) a RoQ player shows");
+        EXPECT_FALSE(Printed("segment: making")) << size;
+        EXPECT_FALSE(disk.files.count("video/big.roq")) << size;
+    }
 }
 
 TEST_F(RoqEncoderTest, BadInputEndsTheRunWithADropError) {
