@@ -1,6 +1,7 @@
 // The cheats that change the local player or one named entity: god mode, notarget, noclip, gifts,
 // the view position, teleports, spawning, triggering, damaging and removing entities, and the
 // damage and death tests. Each needs a local player, then the game's permission, then its count.
+#include <algorithm>
 #include <cmath>
 
 #include "core/lib/CmdArgs.h"
@@ -65,8 +66,11 @@ void AllowWeapons() {
     }
 }
 
+// A gift never takes health away: a player above its maximum (a megahealth) keeps what it has.
+void GiveFullHealth(vxPlayer* player) { player->health = std::max(player->health, player->inventory.maxHealth); }
+
 void GiveAllStats(vxPlayer* player) {
-    player->health = player->inventory.maxHealth;
+    GiveFullHealth(player);
     gameLocal->Print("Health, armor and ammo given.\nUse 'give weapons' to spawn the weapons.\n");
     FillAmmo(player);
     player->inventory.armor = player->inventory.maxArmor;
@@ -75,7 +79,7 @@ void GiveAllStats(vxPlayer* player) {
 // The named gifts; false when the word is none of them.
 bool GiveNamed(vxPlayer* player, const char* name, const vxCmdArgs& args) {
     if (vxStr::CompareNoCase(name, "health") == 0) {
-        player->health = player->inventory.maxHealth;
+        GiveFullHealth(player);
     } else if (vxStr::CompareNoCase(name, "weapons") == 0) {
         player->SpawnAllWeapons();
     } else if (vxStr::CompareNoCase(name, "ammo") == 0) {

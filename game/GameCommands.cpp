@@ -153,22 +153,39 @@ void ReloadScript_f(const vxCmdArgs&) {
     gameLocal->RaiseError("Exiting map to reload scripts");
 }
 
-// "script": compiles the rest of the line, as typed, as a function of its own and runs it at
-// once (joined arguments would lose its strings' quotes).
+// The script line of "script": the rest of the line as typed, or, when that is one quoted word
+// (as a console line with blanks is typed), the word inside the quotes, which would otherwise
+// compile as a string that does nothing.
+const char* ScriptLine(const vxCmdArgs& args) {
+    const char* raw = args.RawArgs();
+    if (args.Argc() == 2 && raw[0] == '"') {
+        return args.Argv(1);
+    }
+    return raw;
+}
+
+// "script": compiles the line as a function of its own and runs it at once (joined arguments
+// would lose its strings' quotes).
 void Script_f(const vxCmdArgs& args) {
     if (!gameLocal->CheatCommandAllowed(true)) {
         return;
     }
     vxStr funcName;
     vxStr::Format(funcName, "ConsoleFunction_%d", consoleFunctionCount++);
+    const char* line = ScriptLine(args);
     vxStr text;
-    vxStr::Format(text, "void %s() {%s;}\n", funcName.c_str(), args.RawArgs());
+    vxStr::Format(text, "void %s() {%s;}\n", funcName.c_str(), line);
     vxScriptProgram* program = gameLocal->program;
     if (!program || !program->CompileText("console", text.c_str(), true)) {
         return;
     }
     const vxScriptFunction* func = program->FindFunction(funcName.c_str());
     if (!func) {
+        return;
+    }
+    // Only the closing return: the line compiled, yet it does nothing.
+    if (func->numStatements <= 1) {
+        gameLocal->PrintWarning("script: \"%s\" does nothing", line);
         return;
     }
     // Every map entity under its name, so the line may use any of them.

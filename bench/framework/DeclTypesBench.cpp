@@ -34,12 +34,12 @@ void Generate(std::string& defText, std::string& jsonText) {
             snprintf(inheritJson, sizeof(inheritJson), "\"inherit\":\"bench_%d\",", i - i % 10);
         }
         snprintf(block, sizeof(block),
-                 "entityDef bench_%d\n{\n%s\t\"spawnclass\"\t\"idMonster\"\n\t\"model\"\t\"models/bench/m%d.md5mesh\"\n"
+                 "entityDef bench_%d\n{\n%s\t\"spawnclass\"\t\"vxAI\"\n\t\"model\"\t\"models/bench/m%d.md5mesh\"\n"
                  "\t\"health\"\t\"%d\"\n\t\"snd_pain\"\t\"bench_pain_%d\"\n\t\"mass\"\t\"%d.5\"\n}\n\n",
                  i, inherit, i, 100 + i, i % 7, i % 300);
         defText += block;
         snprintf(block, sizeof(block),
-                 "%s{\"name\":\"bench_%d\",%s\"spawnclass\":\"idMonster\",\"model\":\"models/bench/m%d.md5mesh\","
+                 "%s{\"name\":\"bench_%d\",%s\"spawnclass\":\"vxAI\",\"model\":\"models/bench/m%d.md5mesh\","
                  "\"health\":\"%d\",\"snd_pain\":\"bench_pain_%d\",\"mass\":\"%d.5\"}\n",
                  i ? "," : "", i, inheritJson, i, 100 + i, i % 7, i % 300);
         jsonText += block;

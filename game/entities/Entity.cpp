@@ -55,6 +55,7 @@ vxEntity::vxEntity()
       entityDefNumber(-1),
       snapshotSequence(-1),
       snapshotBits(0),
+      spawnArgs(&name),
       thinkFlags(0),
       dormantStart(0),
       cinematic(false),

@@ -15,6 +15,7 @@
 #include "core/math/Math.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
+#include "game/entities/SpawnArgs.h"
 #include "game/gamesys/Class.h"
 #include "game/physics/Physics_Static.h"
 #include "game/script/ScriptTypes.h"
@@ -381,7 +382,7 @@ private:
     int nameHashKey = 0;
 
 public:
-    vxDict spawnArgs;
+    vxSpawnArgs spawnArgs;
     vxScriptObject scriptObject;
     int thinkFlags;
     int dormantStart;  // game time it was first found cut off from the players, 0 when not

@@ -235,7 +235,8 @@ void vxEntity::Spawn() {
         FindTargets();
     }
 
-    health = keys.Int(HEALTH_KEY);
+    // Through the spawn arguments' own reading: "1e30" is refused, not read as 1.
+    health = keys.MayHold(HEALTH_KEY) ? spawnArgs.GetInt(HEALTH_KEY) : 0;
 
     // Placed at the origin and axis already: the visuals follow them. No sound is referenced
     // yet, so this updates the model alone.

@@ -5,6 +5,7 @@
 #include "core/geometry/TraceModel.h"
 #include "game/SaveGame.h"
 #include "game/entities/MoverEvents.h"
+#include "game/entities/SpawnKeys.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 
@@ -49,6 +50,10 @@ void vxPlat::Spawn() {
 }
 
 void vxPlat::SetUp() {
+    // Beyond the world the platform's two places would be NaN or far off: the keys go back to
+    // their defaults, in the keys too, so what is saved loads back.
+    DefaultUnusableSpawnKey(this, "height", "", SPAWN_WORLD_BOUND, "the platform's height less the lip");
+    DefaultUnusableSpawnKey(this, "lip", "8", SPAWN_WORLD_BOUND, "8");
     const float speed = spawnArgs.GetFloat("speed", "100");
     spawnArgs.GetFloat("damage", "0", damage);
     spawnArgs.GetFloat("wait", "1", wait);

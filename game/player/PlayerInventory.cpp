@@ -2,6 +2,7 @@
 // test and use up ammunition, armour decay, the HUD's pickup lines, taking weapons away and the
 // keys that carry the whole record across a map change.
 #include "game/player/PlayerInventory.h"
+#include "game/entities/SpawnArgs.h"
 
 #include <algorithm>
 #include <cassert>
@@ -287,7 +288,7 @@ void vxPlayerInventory::WritePersistentData(vxDict& dict) const {
     dict.Set("giveInitialWeapons", "0");
 }
 
-void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) {
+void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxSpawnArgs& dict) {
     Clear();
     maxHealth = dict.GetInt("maxhealth", "100");
     armor = dict.GetInt("armor", "50");

@@ -10,6 +10,7 @@
 #include "core/lib/Str.h"
 
 class vxPlayer;
+class vxSpawnArgs;
 class vxSaveGame;
 class vxRestoreGame;
 
@@ -51,7 +52,7 @@ public:
     void GivePowerUp(vxPlayer* owner, int powerup, int msec);
     void ClearPowerUps();
     void WritePersistentData(vxDict& dict) const;
-    void ReadPersistentData(vxPlayer* owner, const vxDict& dict);
+    void ReadPersistentData(vxPlayer* owner, const vxSpawnArgs& dict);
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
 

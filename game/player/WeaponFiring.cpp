@@ -178,7 +178,9 @@ void vxWeapon::Event_CreateProjectile() {
 }
 
 // Takes the shot's ammunition; false when the shot cannot go. damagePower becomes the power
-// of a power-ammunition shot.
+// of a power-ammunition shot. The inventory counts every round the owner carries, the clip's
+// among them (a reload only moves rounds into the clip, at most what the inventory holds), so a
+// shot from the clip is spent from both, as "useAmmo" spends it.
 bool vxWeapon::TakeShotAmmo(float& damagePower) {
     if (!owner || owner->inventory.AvailableShots(ammoType, ammoRequired) == 0) {
         return false;
@@ -195,6 +197,7 @@ bool vxWeapon::TakeShotAmmo(float& damagePower) {
     if (ammoClip < 1) {
         return false;
     }
+    owner->inventory.ConsumeAmmo(ammoType, power);
     // A requirement above the clip empties it; below 0 the clip would read as unknown.
     if (ammoRequired != 0) {
         ammoClip = std::max(0, ammoClip - power);

@@ -167,6 +167,26 @@ TEST_F(CheatsTest, GiveAllFillsHealthArmorAndAmmoAndGivesWeaponsBack) {
     EXPECT_EQ(Run("give"), "unknown item\n");
 }
 
+// A gift fills health up to the maximum and never takes any away, whatever the maximum reads.
+TEST_F(CheatsTest, GiveNeverLowersHealth) {
+    game.defs["ammo_types"].Set("ammo_bullets", "1");
+    struct {
+        const char* line;
+        int health;
+        int maxHealth;
+        int after;
+    } cases[] = {
+        {"give all", 10, 100, 100}, {"give all", 250, 100, 250}, {"give health", 250, 100, 250},
+        {"give all", 100, 1, 100},  {"give health", 40, 0, 40},
+    };
+    for (const auto& c : cases) {
+        cheater->health = c.health;
+        cheater->inventory.maxHealth = c.maxHealth;
+        Run(c.line);
+        EXPECT_EQ(cheater->health, c.after) << c.line << " at " << c.health << " of " << c.maxHealth;
+    }
+}
+
 TEST_F(CheatsTest, ViewPositionsAndTeleports) {
     Run("setviewpos 0 0 0");
     pm_normalviewheight.SetFloat(68.0f);

@@ -444,6 +444,34 @@ TEST_F(ScriptCommandTest, EachLineCompilesANewFunctionThatRunsAtOnce) {
     EXPECT_TRUE(Compiled(5));
     EXPECT_EQ(crate->calls.back(), "int 6");
 
+    // The line typed in quotes, as a console line with blanks is, runs as the bare line does; it
+    // once compiled as a string that did nothing.
+    game.warnings.clear();
+    EXPECT_EQ(Run("script \"$crate.testInt(7); $crate.testInt(8)\""), "");
+    EXPECT_TRUE(Compiled(6));
+    EXPECT_EQ(crate->calls.back(), "int 8");
+    EXPECT_EQ(crate->calls.size(), 9u);
+    EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];
+
+    // A line that compiles yet does nothing says so, and starts no thread.
+    const struct {
+        const char* line;
+        const char* warning;
+    } idle[] = {
+        {"script", "script: \"\" does nothing"},
+        {"script \"\"", "script: \"\" does nothing"},
+        {"script float unused", "script: \"float unused\" does nothing"},
+        {"script \"hi\" \"there\"", "script: \"\"hi\" \"there\"\" does nothing"},
+    };
+    for (const auto& c : idle) {
+        game.warnings.clear();
+        const int before = vxThread::NumThreads();
+        Run(c.line);
+        EXPECT_EQ(vxThread::NumThreads(), before) << c.line;
+        EXPECT_EQ(game.warnings, std::vector<std::string>{c.warning}) << c.line;
+    }
+    EXPECT_EQ(crate->calls.size(), 9u);
+
     // A save now could never be loaded, which compiles only the map's files: it is refused, with
     // the reason, until the program starts over with the next map.
     game.printed.clear();

@@ -1,8 +1,9 @@
 // The shipped game folder holds every entity and damage definition that is asked for by name: by
 // the game's own code, by the definitions themselves ("inherit", "def_" keys), by the maps
 // ("classname", "def_" keys) and by the level scripts. A name that goes missing only shows in
-// play as a warning, or a crushing door that does nothing, so it is caught here. Likewise every
-// "#str_" text the code and the game folder show is in the shipped language file.
+// play as a warning, or a crushing door that does nothing, so it is caught here, as is a spawn
+// class the game does not have. Likewise every "#str_" text the code and the game folder show is
+// in the shipped language file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "game/entities/Entity.h"
+#include "game/gamesys/Class.h"
 
 namespace {
 
@@ -141,6 +145,27 @@ TEST(ShippedDefinitionsTest, EveryWeaponOfThePlayerSpawnsAsAnItem) {
         EXPECT_FALSE(spawnclass.empty()) << weapon << " has no spawnclass";
     }
     EXPECT_GE(weapons, 2);
+}
+
+// A "spawnclass" that names no class of the game's (the demo light once named one of another
+// prefix) makes its definition impossible to spawn, which shows only when a map asks for it.
+TEST(ShippedDefinitionsTest, EverySpawnClassNamesAnEntityClassOfTheGame) {
+    const std::map<std::string, definition_t> defs = ShippedDefinitions(fs::path(VX_SOURCE_DIR) / "base");
+    int classes = 0;
+    std::string unknown;
+    for (const auto& [name, def] : defs) {
+        if (def.spawnclass.empty()) {
+            continue;
+        }
+        classes++;
+        const vxClassRecord* record = vxClassRecord::FindByName(def.spawnclass.c_str());
+        if (!record || !record->IsType(vxEntity::Type)) {
+            unknown += "\n  " + name + ": " + def.spawnclass;
+        }
+    }
+    EXPECT_GT(classes, 100) << "the scan misses the spawn classes";
+    EXPECT_EQ(defs.count("demo_light"), 1u);
+    EXPECT_TRUE(unknown.empty()) << "no entity class of the game's:" << unknown;
 }
 
 // A text id without its line shows as "#str_..." on screen and warns every time it is drawn

@@ -27,11 +27,13 @@ struct hostileEdit_t {
 struct hostileRow_t {
     std::string name;
     std::vector<hostileEdit_t> mapEdits;
-    std::string levelScript;  // "" keeps the shipped level script
-    int frames;               // how long the map runs before the next row
-    std::string expect;       // the line the row must print
-    int fewestFires = 0;      // with a hostile trigger: how often "hostile: fired" may print
-    int mostFires = -1;       // -1: not counted
+    std::string levelScript;                   // "" keeps the shipped level script
+    int frames;                                // how long the map runs before the next row
+    std::string expect;                        // the line the row must print
+    int fewestFires = 0;                       // with a hostile trigger: how often "hostile: fired" may print
+    int mostFires = -1;                        // -1: not counted
+    std::vector<std::string> alsoExpect = {};  // more lines the row must print
+    std::string placeOf = "";                  // an entity whose place must be a number
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -45,6 +47,12 @@ const char* const SECOND_DOOR =
     "\"origin\" \"-60 -150 0\"\n\"team\" \"pair\"\n}\n";
 
 const std::string SHIPPED_DOOR = "\"name\" \"door_1\"\n";
+
+// A platform of the crate's model beside the door, with the given keys.
+std::string PlatWith(const std::string& name, const std::string& keys) {
+    return "{\n\"classname\" \"func_plat\"\n\"name\" \"" + name +
+           "\"\n\"model\" \"models/two_rooms/crate.obj\"\n\"origin\" \"60 -150 0\"\n" + keys + "}\n";
+}
 
 // A trigger around the player's start, which the player stands in from its first frame, with the
 // given keys; it calls the level script's hostileFired.
@@ -95,6 +103,25 @@ std::vector<hostileRow_t> Rows() {
          "",
          30,
          "entity 'info_player_start_1': \"cameraLockedZpos\" \"nan\" is out of range; the entity's origin is used"},
+        // A NaN or huge travel once put the platform at a NaN place, without a word.
+        {"plat_height_nan",
+         {{"", PlatWith("plat_1", "\"height\" \"nan\"\n")}},
+         "",
+         30,
+         "entity 'plat_1': \"height\" \"nan\" is out of range; the platform's height less the lip is used",
+         0,
+         -1,
+         {},
+         "plat_1"},
+        {"plat_height_huge_lip_inf",
+         {{"", PlatWith("plat_1", "\"height\" \"1e30\"\n\"lip\" \"-inf\"\n")}},
+         "",
+         30,
+         "entity 'plat_1': \"height\" \"1e30\" is out of range; the platform's height less the lip is used",
+         0,
+         -1,
+         {"entity 'plat_1': \"lip\" \"-inf\" is out of range; 8 is used"},
+         "plat_1"},
         // Once named the end of the definitions file included before it.
         {"first_token_error", {}, "foo x;\n", 30, "hostile_first_token_error.script, line 1: \"foo\" is not a type"},
         // The pool's exhaustion ends the map; its shutdown once raised the error again and ended the
@@ -153,13 +180,14 @@ std::vector<hostileRow_t> TriggerRows() {
          "hostile: fired",
          1,
          1},
+        // Not a number, the wait is the key's default (half a second), as for any key.
         {"trigger_wait_nan",
          {{"", TriggerAtStart("\"wait\" \"nan\"\n")}},
          ScriptWithFired(),
-         30,
-         "hostile: fired",
-         1,
-         1},
+         120,
+         "entity 'hostile_trigger_1': \"wait\" \"nan\" is not a number; the default is used",
+         2,
+         8},
         // Cut to the same name, the second once ended the map as a duplicate.
         {"long_names_alike",
          {{"", "{\n\"classname\" \"path_corner\"\n\"name\" \"" + std::string(140, 'p') +
@@ -229,7 +257,12 @@ std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& row
     for (const hostileRow_t& row : rows) {
         WriteCopy(maps, row);
         script += "echo row " + row.name + " begins .\nmap hostile_" + row.name + "\nwait " +
-                  std::to_string(row.frames) + "\necho row " + row.name + " ends .\n";
+                  std::to_string(row.frames) + "\n";
+        if (!row.placeOf.empty()) {
+            script +=
+                "script sys.println(\"place of " + row.placeOf + ": \" + $" + row.placeOf + ".getWorldOrigin())\n";
+        }
+        script += "echo row " + row.name + " ends .\n";
     }
     script += closing + "quit\n";
     std::ofstream(folder / "save/base/hostile_maps.cfg") << script;
@@ -253,6 +286,16 @@ std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& row
         }
         const std::string part = run.output.substr(from, to - from);
         EXPECT_NE(part.find(row.expect), std::string::npos) << row.name << "\n" << part;
+        for (const std::string& line : row.alsoExpect) {
+            EXPECT_NE(part.find(line), std::string::npos) << row.name << ": " << line << "\n" << part;
+        }
+        if (!row.placeOf.empty()) {
+            const size_t place = part.find("place of " + row.placeOf + ": ");
+            EXPECT_NE(place, std::string::npos) << row.name << "\n" << part;
+            const std::string line =
+                place == std::string::npos ? "" : part.substr(place, part.find('\n', place) - place);
+            EXPECT_EQ(line.find("nan"), std::string::npos) << row.name << ": " << line;
+        }
         EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
         EXPECT_EQ(part.find("Multiple entities named"), std::string::npos) << row.name << "\n" << part;
         if (row.mostFires >= 0) {
@@ -280,6 +323,44 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
 
 TEST(HostileMapTest, HostileTriggerKeysFireNoMoreThanTheirDefaults) {
     RunRows("vx_hostile_triggers", TriggerRows(), "");
+}
+
+// A copy of the player's definition whose maximum health no int holds, or is no number: it
+// once read as 1 and 0 (the text's leading digits), and "give all" then lowered the health to 1
+// or killed the player. The key takes its default with a warning naming the player, and "give
+// all" keeps the health.
+TEST(HostileMapTest, AnUnusableMaximumHealthTakesItsDefaultAndGiveAllKeepsTheHealth) {
+    const struct {
+        const char* maxHealth;
+        const char* why;
+    } cases[] = {{"1e30", "is out of range"}, {"inf", "is not a number"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxHealth);
+        vxTempFolder folder("vx_hostile_maxhealth");
+        ASSERT_TRUE(folder.Created());
+        std::error_code error;
+        std::filesystem::create_directories(folder / "save/base/def", error);
+        ASSERT_FALSE(error) << error.message();
+        std::string def = ReadText(std::filesystem::path(VX_SOURCE_DIR) / "base/def/player.def");
+        const std::string shipped = "\"maxhealth\"\t\t\"100\"";
+        const size_t at = def.find(shipped);
+        ASSERT_NE(at, std::string::npos);
+        def.replace(at, shipped.size(), std::string("\"maxhealth\"\t\t\"") + c.maxHealth + "\"");
+        std::ofstream(folder / "save/base/def/player.def", std::ios::binary) << def;
+        std::ofstream(folder / "save/base/hostile_health.cfg")
+            << "map two_rooms\nwait 30\ngive all\nwait 2\n"
+               "script sys.println(\"health after give all: \" + $player1.getHudFloat(\"player_health\"))\nquit\n";
+
+        std::vector<std::string> args = CommonArgs(folder);
+        args.insert(args.end(), {"+exec", "hostile_health.cfg"});
+        const vxEngineRun run = vxRunEngine(args, Options(folder));
+        EXPECT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string warning =
+            std::string("entity 'player1': \"maxhealth\" \"") + c.maxHealth + "\" " + c.why + "; 100 is used";
+        EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("health after give all: 100\n"), std::string::npos) << run.output;
+    }
 }
 
 // A termination signal queues a quit; a pending "wait" once held it back until the two-second

@@ -40,7 +40,8 @@ TEST_F(AIChatterTest, TimesFromTheKeys) {
         {"reversed", "3", "1", 3000, 1000, "'chatter_min' on 'reversed' is above 'chatter_max'"},
         {"negative", "-1", "2", -1000, 2000, "'chatter_min' or 'chatter_max' on 'negative' is negative"},
         {"huge", "1e30", "2", INT_MAX, 2000, "'chatter_min' on 'huge' is out of range: 1e30"},
-        {"nan", "nan", "2", 0, 2000, "'chatter_min' on 'nan' is out of range: nan"},
+        // Not a number: the key's default, as for any entity's key.
+        {"nan", "nan", "2", 5000, 2000, "entity 'nan': \"chatter_min\" \"nan\" is not a number; 5 is used"},
     };
     for (const auto& c : cases) {
         vxDict keys = Keys({{"name", c.name}, {"snd_chatter", "mutter"}});

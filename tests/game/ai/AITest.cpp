@@ -111,13 +111,13 @@ protected:
     vxScriptProgram program;
 };
 
-// Times are keys of text: a number of seconds too large or not a number gives a time the
-// monster can hold, never an overflow.
+// Times are keys of text: a number of seconds too large gives a time the monster can hold,
+// never an overflow, and one that is not a number the key's default.
 TEST_F(AITest, SecondsKeysOutOfRangeGiveHoldableTimes) {
     const struct {
         const char* seconds;
         int ms;
-    } cases[] = {{"0.5", 500}, {"nan", 0}, {"1e30", INT_MAX}, {"-1e30", INT_MIN}};
+    } cases[] = {{"0.5", 500}, {"nan", 1000}, {"1e30", INT_MAX}, {"-1e30", INT_MIN}};
     for (const auto& c : cases) {
         vxDict keys;
         keys.Set("name", (std::string("m_") + c.seconds).c_str());

@@ -593,7 +593,7 @@ TEST_F(PlayerInventoryTest, PersistentKeysInTheirOrder) {
 
 TEST_F(PlayerInventoryTest, PersistentRoundTripKeepsWhatCrossesAMap) {
     Fill(inv());
-    vxDict dict;
+    vxSpawnArgs dict(nullptr);
     inv().WritePersistentData(dict);
     dict.Set("maxhealth", "120");
     dict.Set("deplete_armor", "20");
@@ -657,7 +657,8 @@ TEST_F(PlayerInventoryTest, AFreshPlayerGetsItsDefaultsAndInitialWeaponsOnce) {
     for (const auto& c : cases) {
         g_skill.SetInteger(c.skill);
         // The player's own keys with the persistent ones copied over them.
-        vxDict dict(player->spawnArgs);
+        vxSpawnArgs dict(nullptr);
+        dict = player->spawnArgs;
         dict.Set("weapon", "weapon_fists,weapon_pistol");
         dict.Set("weapon_nightmare", "weapon_shotgun");
         inv().ReadPersistentData(player.get(), dict);
@@ -674,7 +675,8 @@ TEST_F(PlayerInventoryTest, AFreshPlayerGetsItsDefaultsAndInitialWeaponsOnce) {
         EXPECT_TRUE(hud.namedEvents.empty());
 
         // Carried to the next map, the list is not given again.
-        vxDict carried(player->spawnArgs);
+        vxSpawnArgs carried(nullptr);
+        carried = player->spawnArgs;
         inv().weaponBits = 0;
         inv().WritePersistentData(carried);
         carried.Set("weapon", "weapon_fists,weapon_pistol");
@@ -685,7 +687,7 @@ TEST_F(PlayerInventoryTest, AFreshPlayerGetsItsDefaultsAndInitialWeaponsOnce) {
 }
 
 TEST_F(PlayerInventoryTest, CountsNeverReachBeyondTheKeysPresent) {
-    vxDict dict;
+    vxSpawnArgs dict(nullptr);
     dict.Set("items", "2000000000");
     dict.Set("item_0 inv_name", "Key");
     dict.Set("item_1 inv_name", "Card");

@@ -257,6 +257,56 @@ TEST_F(WeaponFiringTest, PowerAmmunitionTakesTheWholePartPlusOneAtMostTheClip) {
     }
 }
 
+// The shipped pistol through its script: each shot spends its round from the stock as well as
+// the clip, a reload fills the clip only with what the stock still holds, and once the stock is
+// spent the pistol neither fires nor reloads. The stock once stayed as it was after every shot.
+TEST_F(WeaponFiringTest, ThePistolsScriptSpendsTheStockAndRunsOut) {
+    vxWeapon* pistol = Gun({}, -1);
+    int& stock = owner->inventory.ammo[pistol->GetAmmoType()];
+    stock = 10;
+    ASSERT_EQ(pistol->AmmoInClip(), 8);
+    auto runUntilReady = [&] {
+        for (int frame = 0; frame < 200 && (pistol->GetStatus() != WP_READY || strcmp(pistol->GetState(), "Idle"));
+             frame++) {
+            Frames(pistol, 1);
+        }
+    };
+    auto shoot = [&] {
+        pistol->BeginAttack();
+        Frames(pistol, 2);
+        pistol->EndAttack();
+        Frames(pistol, 30);
+    };
+    runUntilReady();
+    for (int shot = 0; shot < 3; shot++) {
+        shoot();
+    }
+    EXPECT_EQ(launched.size(), 3u);
+    EXPECT_EQ(pistol->AmmoInClip(), 5);
+    EXPECT_EQ(stock, 7);
+
+    *pistol->WEAPON_RELOAD = 1;
+    Frames(pistol, 2);
+    EXPECT_EQ(pistol->GetStatus(), WP_RELOADING);
+    *pistol->WEAPON_RELOAD = 0;
+    runUntilReady();
+    EXPECT_EQ(pistol->AmmoInClip(), 7) << "the clip holds what the stock has";
+    EXPECT_EQ(stock, 7);
+
+    for (int shot = 0; shot < 7; shot++) {
+        shoot();
+    }
+    EXPECT_EQ(launched.size(), 10u);
+    EXPECT_EQ(pistol->AmmoInClip(), 0);
+    EXPECT_EQ(stock, 0);
+    shoot();
+    Frames(pistol, 80);
+    EXPECT_EQ(launched.size(), 10u);
+    EXPECT_EQ(pistol->GetStatus(), WP_OUTOFAMMO);
+    EXPECT_EQ(pistol->AmmoInClip(), 0);
+    EXPECT_TRUE(game.errors.empty());
+}
+
 TEST_F(WeaponFiringTest, AnEmptyClipDoesNothingAndAGreedyShotEmptiesTheClipButNoFurther) {
     vxWeapon* empty = Gun({}, 0);
     const size_t lights = world.lightCalls.size();
@@ -269,6 +319,7 @@ TEST_F(WeaponFiringTest, AnEmptyClipDoesNothingAndAGreedyShotEmptiesTheClipButNo
     greedy->Event_LaunchProjectiles(1, 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(1u, launched.size());
     EXPECT_EQ(0, greedy->AmmoInClip());
+    EXPECT_EQ(27, owner->inventory.ammo[greedy->GetAmmoType()]) << "the stock gives what the shot required";
     EXPECT_EQ(owner, game.lastAlertEntity.GetEntity());
     EXPECT_GT(world.lightCalls.size(), lights);
 }

@@ -1,0 +1,192 @@
+#include "game/entities/SpawnArgs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/math/Angles.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "game/GameServices.h"
+
+namespace {
+
+const double INT_LOWEST = -2147483648.0;
+const double INT_HIGHEST = 2147483647.0;
+
+bool WithinInt(double value) { return std::isfinite(value) && value >= INT_LOWEST && value <= INT_HIGHEST; }
+
+bool Hexadecimal(const char* text) {
+    while (*text == ' ' || *text == '\t') {
+        text++;
+    }
+    if (*text == '-' || *text == '+') {
+        text++;
+    }
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+const char* const NOT_A_NUMBER = "not a number";
+
+// What the warning calls an integer value WholeNumber refuses.
+const char* IntProblem(const char* text) {
+    return std::isfinite(strtod(text, nullptr)) ? "out of range" : NOT_A_NUMBER;
+}
+
+const char* NumberDefault(const char* defaultString) { return defaultString ? defaultString : "0"; }
+
+}  // namespace
+
+bool vxSpawnArgs::WholeNumber(const char* text, int& out) {
+    char* end = nullptr;
+    const double value = strtod(text, &end);
+    if (end == text || Hexadecimal(text)) {
+        out = IntValue(text);
+        return true;
+    }
+    if (!WithinInt(value)) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+void vxSpawnArgs::Report(const char* key, const char* value, const char* why, const char* used) const {
+    for (int i = 0; i < reportedKeys.Num(); i++) {
+        if (vxStr::CompareNoCase(reportedKeys[i].c_str(), key) == 0) {
+            return;
+        }
+    }
+    reportedKeys.Append(vxStr(key));
+    const char* entity =
+        ownerName && ownerName->Length() ? ownerName->c_str() : GetString("name", GetString("classname"));
+    gameLocal->PrintWarning("entity '%s': \"%s\" \"%s\" is %s; %s is used", entity, key, value, why, used);
+}
+
+bool vxSpawnArgs::Finite(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void vxSpawnArgs::ReportNotANumber(const char* key, const char* used) const {
+    Report(key, GetString(key), NOT_A_NUMBER, used);
+}
+
+bool vxSpawnArgs::GetFloat(const char* key, const char* defaultString, float& out) const {
+    const bool found = vxDict::GetFloat(key, defaultString, out);
+    if (found && !std::isfinite(out)) {
+        ReportNotANumber(key, "the default");
+        out = FloatValue(NumberDefault(defaultString));
+        return false;
+    }
+    return found;
+}
+
+float vxSpawnArgs::GetFloat(const char* key, const char* defaultString) const {
+    return GetFloat(vxDictKey(key), defaultString);
+}
+
+float vxSpawnArgs::GetFloat(const vxDictKey& key, const char* defaultString) const {
+    const float value = vxDict::GetFloat(key, defaultString);
+    if (std::isfinite(value)) {
+        return value;
+    }
+    // Only a value of the key's can be unusable: the defaults are the code's.
+    ReportNotANumber(key.Text(), NumberDefault(defaultString));
+    return FloatValue(NumberDefault(defaultString));
+}
+
+bool vxSpawnArgs::GetInt(const char* key, const char* defaultString, int& out) const {
+    const vxKeyValue* kv = FindKey(key);
+    if (kv && WholeNumber(kv->GetValue().c_str(), out)) {
+        return true;
+    }
+    if (kv) {
+        Report(key, kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), "the default");
+    }
+    out = IntValue(NumberDefault(defaultString));
+    return false;
+}
+
+int vxSpawnArgs::GetInt(const char* key, const char* defaultString) const {
+    int value;
+    const vxKeyValue* kv = FindKey(key);
+    if (kv && WholeNumber(kv->GetValue().c_str(), value)) {
+        return value;
+    }
+    if (kv) {
+        Report(key, kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), NumberDefault(defaultString));
+    }
+    return IntValue(NumberDefault(defaultString));
+}
+
+int vxSpawnArgs::GetInt(const vxDictKey& key, const char* defaultString) const {
+    int value;
+    const vxKeyValue* kv = FindKey(key);
+    if (kv && WholeNumber(kv->GetValue().c_str(), value)) {
+        return value;
+    }
+    if (kv) {
+        Report(key.Text(), kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), NumberDefault(defaultString));
+    }
+    return IntValue(NumberDefault(defaultString));
+}
+
+bool vxSpawnArgs::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
+    const bool found = vxDict::GetAngles(key, defaultString, out);
+    const float values[3] = {out.pitch, out.yaw, out.roll};
+    if (found && !Finite(values, 3)) {
+        ReportNotANumber(key, "the default");
+        out = AnglesValue(defaultString ? defaultString : "0 0 0");
+        return false;
+    }
+    return found;
+}
+
+bool vxSpawnArgs::GetVector(const char* key, const char* defaultString, vxVec3& out) const {
+    const bool found = vxDict::GetVector(key, defaultString, out);
+    if (found && !Finite(out.ToFloatPtr(), 3)) {
+        ReportNotANumber(key, "the default");
+        out = VectorValue(defaultString ? defaultString : "0 0 0");
+        return false;
+    }
+    return found;
+}
+
+bool vxSpawnArgs::GetVec2(const char* key, const char* defaultString, vxVec2& out) const {
+    const bool found = vxDict::GetVec2(key, defaultString, out);
+    if (found && !Finite(out.ToFloatPtr(), 2)) {
+        ReportNotANumber(key, "the default");
+        out.Set(0.0f, 0.0f);
+        sscanf(defaultString ? defaultString : "0 0", "%f %f", &out.x, &out.y);
+        return false;
+    }
+    return found;
+}
+
+bool vxSpawnArgs::GetVec4(const char* key, const char* defaultString, vxVec4& out) const {
+    const bool found = vxDict::GetVec4(key, defaultString, out);
+    if (found && !Finite(out.ToFloatPtr(), 4)) {
+        ReportNotANumber(key, "the default");
+        out.Set(0.0f, 0.0f, 0.0f, 0.0f);
+        sscanf(defaultString ? defaultString : "0 0 0 0", "%f %f %f %f", &out.x, &out.y, &out.z, &out.w);
+        return false;
+    }
+    return found;
+}
+
+bool vxSpawnArgs::GetMatrix(const char* key, const char* defaultString, vxMat3& out) const {
+    const bool found = vxDict::GetMatrix(key, defaultString, out);
+    if (found && !Finite(out.ToFloatPtr(), 9)) {
+        ReportNotANumber(key, "the default");
+        out.Identity();
+        sscanf(defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y,
+               &out[0].z, &out[1].x, &out[1].y, &out[1].z, &out[2].x, &out[2].y, &out[2].z);
+        return false;
+    }
+    return found;
+}
