@@ -88,6 +88,7 @@ void vxSessionLocal::Clear() {
     mapSpawned = false;
     activeGui = nullptr;
     timeDemoMode = TIMEDEMO_NONE;
+    timeDemoQuitRun = false;
     waitingOnBind = false;
     msgRunning = false;
     msgIgnoreButtons = false;

@@ -233,6 +233,9 @@ public:
     float aviDemoFrameCount;
     int aviTicStart;
     vxTimeDemoMode timeDemoMode;
+    // A "timeDemoQuit" run: it quits at its demo's end, and as a failure when the demo is stopped
+    // before it (an error in the demo, another command).
+    bool timeDemoQuitRun = false;
     int timeDemoStartTime;
     int numDemoFrames;
     int demoTimeOffset;
