@@ -98,6 +98,8 @@ void vxSessionLocal::Clear() {
     wipeHold = false;
     wipeStopTic = 0;
     wipeStartTic = 1;
+    wipeCountsFrames = false;
+    frameTics = 0;
     loadGameList.Clear();
     modsList.Clear();
 }
@@ -148,6 +150,7 @@ void vxSessionLocal::Frame() {
     if (aviCapture) {
         AVIFrame();
     }
+    CountFrameTics();
     // The tic counter goes back when the engine restarts.
     if (latchedTic > com_ticNumber) {
         latchedTic = com_ticNumber;
