@@ -4,6 +4,7 @@
 #include "framework/CommonLocal.h"
 
 #include "framework/CVarSystem.h"
+#include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
@@ -17,6 +18,11 @@ void vxCommonLocal::CheckUserConfigurationLoaded() {
 
 void vxCommonLocal::WriteConfiguration() {
     if (!initialized || keepUserConfiguration || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {
+        return;
+    }
+    // A journal played back ran on the configuration it recorded, not on the user's file, and
+    // its settings are the recording's: the user's file stays as it was.
+    if (eventLoop && eventLoop->JournalLevel() == 2) {
         return;
     }
     cvarSystem->ClearModifiedFlags(CVF_ARCHIVE);

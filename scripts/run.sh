@@ -8,9 +8,11 @@
 # at the start and a last death fading to black, ten screenshots and a clean quit). Run from the
 # repository, so the engine finds base/ in the current folder; its
 # configuration and save folders (and the screenshots) go under build/run/. Arguments replace
-# the default "+set com_journal 2 +set com_fixedTic 1 +set com_wipeSeconds 0 +map two_rooms" (a frame
-# is one tic and no wipe, which the clock times, so the screenshots show the same scenes on any
-# machine). "scripts/run.sh server" runs
+# the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms" (a frame is one tic, so the
+# screenshots show the same scenes on any machine). The walk runs on the configuration its journal
+# recorded and keeps its own configuration folder, build/run/walk/config: its run-only settings
+# never reach the player's build/run/config/, whose first start stays the player's own.
+# "scripts/run.sh server" runs
 # a text-console dedicated server on two_rooms instead, on port 27666 with its folders under
 # build/run/server/, until "quit" (on its console or through the remote console) or Ctrl-C.
 # "scripts/run.sh client [host]" joins the server on the host (this machine by default) and plays
@@ -72,7 +74,9 @@ elif [ "${1:-}" = "server" ]; then
 elif [ ${#args[@]} -eq 0 ]; then
   echo "run: scripts/make_journal.py build/run/save/base"
   python3 scripts/make_journal.py build/run/save/base
-  args=(+set com_journal 2 +set com_fixedTic 1 +set com_wipeSeconds 0 +map two_rooms)
+  paths=(+set fs_configpath build/run/walk/config +set fs_savepath build/run/save)
+  walk_args=(+set com_journal 2 +set com_fixedTic 1 +map two_rooms)
+  args=("${walk_args[@]}")
 fi
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
 mkdir -p build/run

@@ -181,7 +181,13 @@ void ScrubSaveGameFileName(vxStr& name) {
     // Made once: the scrub runs for every save written and listed.
     static const vxScrubTable table;
     name.RemoveColors();
-    name.StripFileExtension();
+    // Only the save's own extension goes: a name cut at its last dot made "run.1" and "run.2"
+    // one file, the second save silently over the first.
+    static const char extension[] = ".save";
+    const int length = static_cast<int>(sizeof(extension)) - 1;
+    if (name.Length() > length && vxStr::CompareNoCase(name.c_str() + name.Length() - length, extension) == 0) {
+        name.Truncate(name.Length() - length);
+    }
     for (int i = 0; i < name.Length(); i++) {
         if (table.replace[static_cast<unsigned char>(name[i])]) {
             name[i] = '_';

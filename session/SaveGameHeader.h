@@ -38,8 +38,8 @@ struct vxSaveGameDescription {
 vxStr FormatSaveGameDescription(const vxSaveGameDescription& description);
 bool ParseSaveGameDescription(const char* text, int length, vxSaveGameDescription* description);
 
-// Makes a save name a file name: colour escapes and the extension go, and punctuation,
-// quotes, spaces and bytes with the high bit become '_'.
+// Makes a save name a file name: colour escapes and a ".save" extension go, and punctuation
+// (dots too), quotes, spaces and bytes with the high bit become '_'.
 void ScrubSaveGameFileName(vxStr& name);
 
 #endif

@@ -88,6 +88,7 @@ void vxSessionLocal::Clear() {
     mapSpawned = false;
     activeGui = nullptr;
     timeDemoMode = TIMEDEMO_NONE;
+    timeDemoQuitRun = false;
     waitingOnBind = false;
     msgRunning = false;
     msgIgnoreButtons = false;
@@ -97,6 +98,8 @@ void vxSessionLocal::Clear() {
     wipeHold = false;
     wipeStopTic = 0;
     wipeStartTic = 1;
+    wipeCountsFrames = false;
+    frameTics = 0;
     loadGameList.Clear();
     modsList.Clear();
 }
@@ -147,6 +150,7 @@ void vxSessionLocal::Frame() {
     if (aviCapture) {
         AVIFrame();
     }
+    CountFrameTics();
     // The tic counter goes back when the engine restarts.
     if (latchedTic > com_ticNumber) {
         latchedTic = com_ticNumber;

@@ -127,6 +127,8 @@ void vxSessionLocal::Shutdown() {
     if (timeDemoMode == TIMEDEMO_RUN) {
         timeDemoMode = TIMEDEMO_RUN_AND_QUIT;
     }
+    // A quit during a timed run ends it as asked, not as a failure.
+    timeDemoQuitRun = false;
     Stop();
 
     if (rw) {
@@ -153,6 +155,14 @@ void vxSessionLocal::Shutdown() {
 }
 
 void vxSessionLocal::Stop() {
+    // A timed run stopped before its demo's end has no end to quit at: the script waiting on it
+    // would wait for ever.
+    if (timeDemoQuitRun && renderDemoIn) {
+        timeDemoQuitRun = false;
+        common->Printf("timeDemoQuit: the demo stopped before its end\n");
+        common->ToolCommandFailed();
+        cmdSystem->BufferCommandText(EXEC_APPEND, "quit\n");
+    }
     ClearWipe();
     StopPlayingRenderDemo();
     if (game) {

@@ -127,7 +127,12 @@ void vxSessionLocal::StartWipe(const char* materialName, bool hold) {
     renderSystem->CaptureRenderToImage("_scratch");
     renderSystem->UnCrop();
     wipeMaterial = declManager->FindMaterial(materialName, false);
-    wipeStartTic = com_ticNumber;
+    wipeCountsFrames =
+        com_fixedTic.GetInteger() > 0 && !vxAsyncNetwork::server.IsActive() && !vxAsyncNetwork::client.IsActive();
+    if (wipeCountsFrames) {
+        frameTics = 0;
+    }
+    wipeStartTic = WipeTic();
     // A wipe is a fade of a moment: a huge setting would hold the next map change for good (the
     // wipe before a load runs to its end), and a NaN or negative one gives none.
     float seconds = com_wipeSeconds.GetFloat();
@@ -148,8 +153,20 @@ void vxSessionLocal::ClearWipe() {
     wipeStartTic = wipeStopTic + 1;
 }
 
+int vxSessionLocal::TicsPerFixedFrame() {
+    const int tics = com_fixedTic.GetInteger();
+    return tics > 0 ? tics : 1;
+}
+
+void vxSessionLocal::CountFrameTics() {
+    const int tics = TicsPerFixedFrame();
+    frameTics = frameTics > INT_MAX - tics ? INT_MAX : frameTics + tics;
+}
+
+int vxSessionLocal::WipeTic() const { return wipeCountsFrames ? frameTics : com_ticNumber.load(); }
+
 void vxSessionLocal::DrawWipeModel() {
-    const int latest = com_ticNumber;
+    const int latest = WipeTic();
     if (wipeStartTic >= wipeStopTic) {
         return;
     }

@@ -235,6 +235,9 @@ public:
     float aviDemoFrameCount;
     int aviTicStart;
     vxTimeDemoMode timeDemoMode;
+    // A "timeDemoQuit" run: it quits at its demo's end, and as a failure when the demo is stopped
+    // before it (an error in the demo, another command).
+    bool timeDemoQuitRun = false;
     int timeDemoStartTime;
     int numDemoFrames;
     int demoTimeOffset;
@@ -265,6 +268,16 @@ public:
     int wipeStartTic;
     int wipeStopTic;
     bool wipeHold;
+    // Under com_fixedTic a frame stands for that many game tics however fast it was drawn: the
+    // wipe counts those tics instead of the clock's, so a journal shows the same pictures on any
+    // machine. A network game keeps the clock, which its peers share.
+    bool wipeCountsFrames = false;
+    int frameTics = 0;  // the tics the frames have stood for, saturating
+    // The tics one frame stands for: com_fixedTic's, at least one.
+    static int TicsPerFixedFrame();
+    void CountFrameTics();
+    // The wipe's clock: frameTics or the asynchronous tic counter.
+    int WipeTic() const;
     vxList<vxStr> loadGameList;
     vxList<vxStr> modsList;
     bool demoMainMenu;

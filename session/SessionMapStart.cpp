@@ -165,10 +165,12 @@ static void RunWipeToEnd(vxSessionLocal* s) {
             cmdSystem->BufferCommandText(EXEC_NOW, "quit");
             return;
         }
-        if (com_ticNumber < s->wipeStopTic) {
+        if (s->wipeCountsFrames) {
+            s->CountFrameTics();
+        } else if (com_ticNumber < s->wipeStopTic) {
             Sys_WaitForEvent(1);
         }
-    } while (com_ticNumber < s->wipeStopTic);
+    } while (s->WipeTic() < s->wipeStopTic);
 }
 
 // After the load the bar steps on from where the reads left it, one screen per step.
@@ -357,10 +359,16 @@ void vxSessionLocal::ShowLoadingGui(bool watched) {
     console->Close();
     unsigned int (*clock)() = loadingClock ? loadingClock : Sys_Milliseconds;
     const unsigned int stop = clock() + (watched ? LOADING_GUI_SHOW_MSEC : 0);
-    for (int rounds = 0; rounds < LOADING_GUI_SHOW_FRAMES || clock() < stop; rounds++) {
+    // Under fixed tics the hold is counted in the tics the frames stand for, as the wipe is.
+    const bool countFrames = com_fixedTic.GetInteger() > 0;
+    const int holdTics = watched ? LOADING_GUI_SHOW_MSEC / USERCMD_MSEC : 0;
+    int tics = 0;
+    for (int rounds = 0; rounds < LOADING_GUI_SHOW_FRAMES || (countFrames ? tics < holdTics : clock() < stop);
+         rounds++) {
         frameTime = com_ticNumber * USERCMD_MSEC;
         session->Frame();
         session->UpdateScreen(false);
+        tics += TicsPerFixedFrame();
     }
 }
 

@@ -118,7 +118,11 @@ void vxSessionLocal::StartPlayingRenderDemo(const char* fileName) {
     }
     SilenceForDemo(sw);
     SilenceForDemo(menuSoundWorld);
+    // The stop ends what ran before this demo, never this demo's own timed run.
+    const bool quitRun = timeDemoQuitRun;
+    timeDemoQuitRun = false;
     Stop();
+    timeDemoQuitRun = quitRun;
     if (console) {
         console->Close();
     }
@@ -287,6 +291,7 @@ void vxSessionLocal::ReportTimeDemo(unsigned int endTime) {
              seconds > 0.0 ? numDemoFrames / seconds : 0.0);
     common->Printf("%s", text);
     if (timeDemoMode == TIMEDEMO_RUN_AND_QUIT) {
+        timeDemoQuitRun = false;
         cmdSystem->BufferCommandText(EXEC_APPEND, "quit\n");
     } else {
         soundSystem->SetMute(true);
@@ -361,11 +366,14 @@ void Session_TimeDemo_f(const vxCmdArgs& args) {
 }
 
 void Session_TimeDemoQuit_f(const vxCmdArgs& args) {
+    // Set first: an error in the demo's first frame stops the session inside the start.
+    sessionLocal.timeDemoQuitRun = true;
     sessionLocal.TimeRenderDemo(DemoPath(args.Argv(1)).c_str(), false);
     if (sessionLocal.timeDemoMode == TIMEDEMO_RUN) {
         sessionLocal.timeDemoMode = TIMEDEMO_RUN_AND_QUIT;
         return;
     }
+    sessionLocal.timeDemoQuitRun = false;
     // A demo that did not start has no end to quit at: the script waiting on the run would
     // wait for ever. It quits now, as a failure.
     common->ToolCommandFailed();

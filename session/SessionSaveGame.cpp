@@ -43,6 +43,14 @@ static vxStr SaveGamePath(const char* saveName, const char* extension) {
     return path;
 }
 
+// Where a save of this name was written before dots became '_': the name cut at its last dot.
+static vxStr EarlierSaveGamePath(const char* saveName) {
+    vxStr name = saveName;
+    name.RemoveColors();
+    name.StripFileExtension();
+    return SaveGamePath(name.c_str(), ".save");
+}
+
 vxStr SessionMapTitle(const char* mapName) {
     const vxDecl* decl = declManager ? declManager->FindType(DECL_MAPDEF, mapName, false) : nullptr;
     if (!decl) {
@@ -194,10 +202,20 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
         return false;
     }
     StopBox();
-    const vxStr path = SaveGamePath(saveName, ".save");
+    vxStr path = SaveGamePath(saveName, ".save");
     const char* gameDir = cvarSystem->GetCVarString("fs_game");
     saveGameFile = fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true,
                                             gameDir[0] ? gameDir : nullptr);
+    const vxStr earlierPath = EarlierSaveGamePath(saveName);
+    if (!saveGameFile && earlierPath != path) {
+        saveGameFile = fileSystem->OpenFileRead(earlierPath.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr,
+                                                true, gameDir[0] ? gameDir : nullptr);
+        if (saveGameFile) {
+            common->Printf("no %s: loading %s, where earlier builds saved that name\n", path.c_str(),
+                           earlierPath.c_str());
+            path = earlierPath;
+        }
+    }
     if (!saveGameFile) {
         common->Warning("Couldn't open savegame file %s", path.c_str());
         return false;

@@ -9,6 +9,7 @@
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
 #include "session/SessionLocal.h"
+#include "sound/SoundSystem.h"
 #include "tests/session/SessionRecorders.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
@@ -326,6 +327,46 @@ TEST_F(SessionDrawTest, WipeRunsWholeTicsAndFadesByTheTicCounter) {
     render.Clear();
     sessionLocal.DrawWipeModel();
     EXPECT_TRUE(render.calls.empty());
+}
+
+// Under fixed tics a frame is com_fixedTic game tics however fast it is drawn: the wipe after a
+// map load opens by the frames run, with the asynchronous clock standing still, and so a journal
+// shows the same pictures on a fast machine as on a slow one. Without fixed tics the clock times it.
+TEST_F(SessionDrawTest, UnderFixedTicsTheWipeOpensByTheFramesRun) {
+    vxScopedGlobal<vxSoundSystem> noSound(soundSystem, nullptr);
+    const struct {
+        int fixedTic;
+        int frames;
+        bool drawn;
+        float alpha;
+    } rows[] = {
+        {1, 0, true, 0.0f},
+        {1, 31, true, 0.5f},
+        {1, 61, true, 61.0f / 62.0f},
+        {1, 62, false, 0.0f},
+        {2, 15, true, 30.0f / 62.0f},
+        {2, 31, false, 0.0f},
+        // A fixed tic of -1 runs the frames without waiting, on the clock: the wipe keeps to it.
+        {-1, 100, true, 0.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("fixed tic " + std::to_string(row.fixedTic) + ", " + std::to_string(row.frames) + " frames");
+        com_fixedTic.SetInteger(row.fixedTic);
+        com_ticNumber = 100;
+        sessionLocal.latchedTic = sessionLocal.lastGameTic = 100;
+        sessionLocal.StartWipe("wipe2Material", false);
+        for (int i = 0; i < row.frames; i++) {
+            sessionLocal.Frame();
+        }
+        EXPECT_EQ(100, com_ticNumber) << "the clock stood still";
+        render.Clear();
+        sessionLocal.DrawWipeModel();
+        ASSERT_EQ(row.drawn ? 2u : 0u, render.calls.size());
+        if (row.drawn) {
+            EXPECT_FLOAT_EQ(row.alpha, render.calls[0].v[3]);
+        }
+    }
+    com_fixedTic.SetInteger(0);
 }
 
 TEST_F(SessionDrawTest, CommandGraphShowsTheLastSixtyTicsYawInABoxAtTheBottomLeft) {

@@ -116,18 +116,26 @@ private:
     vxScopedGlobal<vxDeclManager> installedDecls;
 };
 
+// A dot is punctuation like any other: only a ".save" extension goes, so names that differ after
+// a dot stay apart.
 TEST(SaveGameName, ScrubbingKeepsLettersAndDigitsOnly) {
     const struct {
         const char* name;
         const char* scrubbed;
     } cases[] = {
         {"quick", "quick"},
-        {"my:save.old", "my_save"},
+        {"my:save.old", "my_save_old"},
+        {"run.1", "run_1"},
+        {"run.2", "run_2"},
+        {"run.save", "run"},
+        {"run.1.SAVE", "run_1"},
+        {".save", "_save"},
+        {"run.sav", "run_sav"},
         {"^3AutoSave:^0 Two Rooms", "AutoSave__Two_Rooms"},
         {"a'b,c~d!e@f#g$h%i^&j*k(l)m[n]o{p}q<r>s\\t|u=v?w+x;y-z", "a_b_c_d_e_f_g_h_ij_k_l_m_n_o_p_q_r_s_t_u_v_w_x_y_z"},
         {"say \"hi\"", "say__hi_"},
         {"caf\xc3\xa9", "caf__"},
-        {"dir/../up", "dir__"},
+        {"dir/../up", "dir____up"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -141,7 +149,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "maps/two_rooms");
     ASSERT_TRUE(sessionLocal.SaveGame("my:save.old", false, "a \"quote\" and a \\ backslash"));
     EXPECT_TRUE(sessionLocal.syncNextGameFrame) << "the next frame runs one tic";
-    const std::string& save = folder.files["savegames/my_save.save"];
+    const std::string& save = folder.files["savegames/my_save_old.save"];
     vxFile_Memory file("save", save.data(), static_cast<int>(save.size()));
     vxSaveGameHeader header;
     ASSERT_TRUE(ReadSaveGameVersionText(&file, &header.gameVersion));
@@ -155,7 +163,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
     EXPECT_EQ(9, file.Read(rest, sizeof(rest)));
     EXPECT_STREQ("game-data", rest);
 
-    const std::string& text = folder.files["savegames/my_save.txt"];
+    const std::string& text = folder.files["savegames/my_save_old.txt"];
     EXPECT_EQ("\"a \\\"quote\\\" and a \\\\ backslash\"\n\"maps/two_rooms\"\n\"\"\n", text);
     vxSaveGameDescription lines;
     ASSERT_TRUE(ParseSaveGameDescription(text.data(), static_cast<int>(text.size()), &lines));
@@ -177,7 +185,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
 TEST_F(SessionSaveGameTest, AnAutosaveTakesNoShotAndPointsAtTheMapsPicture) {
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "maps/game/two_rooms.map");
     ASSERT_TRUE(sessionLocal.SaveGame(SessionAutosaveName("maps/game/two_rooms.map").c_str(), true));
-    const std::string& text = folder.files["savegames/AutoSave__maps_game_two_rooms.txt"];
+    const std::string& text = folder.files["savegames/AutoSave__maps_game_two_rooms_map.txt"];
     EXPECT_EQ("\"\"\n\"maps/game/two_rooms.map\"\n\"guis/assets/autosave/two_rooms\"\n", text);
     EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "game DrawClientView 0"));
 }
@@ -232,6 +240,30 @@ TEST_F(SessionSaveGameTest, SaveLoadSaveAgainGivesTheSameBytes) {
     gameDouble.player = sessionLocal.mapSpawnData.persistentInfo[0];
     ASSERT_TRUE(sessionLocal.SaveGame("round"));
     EXPECT_EQ(first, folder.files["savegames/round.save"]);
+}
+
+// "saveGame run.1" then "saveGame run.2" are two saves, each loading its own; a save an earlier
+// build wrote under the name cut at its dot still loads by the name it was given.
+TEST_F(SessionSaveGameTest, NamesThatDifferAfterADotAreTwoSaves) {
+    ASSERT_TRUE(sessionLocal.SaveGame("run.1"));
+    gameDouble.player.Set("health", "42");
+    ASSERT_TRUE(sessionLocal.SaveGame("run.2"));
+    for (const char* file :
+         {"savegames/run_1.save", "savegames/run_2.save", "savegames/run_1.txt", "savegames/run_2.txt"}) {
+        EXPECT_EQ(1u, folder.files.count(file)) << file;
+    }
+    EXPECT_EQ(0u, folder.files.count("savegames/run.save"));
+    for (const auto& load : {std::make_pair("run.1", "100"), std::make_pair("run.2", "42")}) {
+        ASSERT_TRUE(sessionLocal.LoadGame(load.first)) << load.first;
+        EXPECT_STREQ(load.second, sessionLocal.mapSpawnData.persistentInfo[0].GetString("health")) << load.first;
+    }
+
+    folder.files["savegames/old.save"] = folder.files["savegames/run_2.save"];
+    testCommon.Reset();
+    ASSERT_TRUE(sessionLocal.LoadGame("old.1"));
+    EXPECT_STREQ("42", sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"));
+    EXPECT_NE(std::string::npos, testCommon.printed.find("loading savegames/old.save")) << testCommon.printed;
+    EXPECT_TRUE(testCommon.warnings.empty());
 }
 
 // A header with the given version text, version and map name, then the dictionaries.

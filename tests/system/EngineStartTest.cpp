@@ -289,6 +289,32 @@ TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
     EXPECT_EQ(run.output.find("execing editor.cfg"), std::string::npos) << run.output;
 }
 
+// A journal played back runs on the configuration it recorded and its own settings: the user's
+// file is left byte for byte as it was, though the replay binds a key and sets archived variables
+// (which the live recording wrote back).
+TEST_F(EngineStartTest, JournalPlaybackLeavesTheUserConfigurationAsItWas) {
+    WriteFile("config/korvath/config.spec", "");
+    const std::vector<std::string> commands = {"+set",  "com_fixedTic", "1", "+wait", "3", "+bind", "p", "_impulse19",
+                                               "+seta", "g_mouselook",  "0", "+wait", "3", "+quit"};
+    std::vector<std::string> record = {"+set", "com_journal", "1"};
+    record.insert(record.end(), commands.begin(), commands.end());
+    vxEngineRun run = Run(record);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string recorded = ReadFile("config/korvath/vorn3.cfg");
+    ASSERT_NE(recorded.find("bind \"p\" \"_impulse19\""), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("seta com_fixedTic \"1\""), std::string::npos) << recorded;
+
+    // The player's own file since: a binding of their own and the variable as they keep it.
+    const std::string players = "unbindall\r\nbind \"F5\" \"echo_hi\"\r\nseta com_fixedTic \"0\"\r\n";
+    WriteFile("config/korvath/vorn3.cfg", players);
+    std::vector<std::string> replay = {"+set", "com_journal", "2"};
+    replay.insert(replay.end(), commands.begin(), commands.end());
+    run = Run(replay);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile("config/korvath/vorn3.cfg"), players);
+}
+
 // The reload runs the configuration files again before the commands queued behind it; before
 // start-up has finished it does nothing.
 TEST_F(EngineStartTest, ReloadEngineRunsTheConfigurationBeforeTheCommandsBehindIt) {

@@ -2,20 +2,25 @@
 // with "com_journal 2" on the two-room map. Its key events move the player from the start through
 // the doorway into the east room, where it switches from the pistol to the fists, punches and
 // switches back, then fires three pistol shots at the east wall; its console events take five
-// screenshots and quit. A frame runs one game tic ("com_fixedTic 1", with no wipe, which the clock
-// times), so the walk covers the same ground on a loaded machine; positions are checked against the rooms, not to the
-// unit, and the weapons by their order. One replay serves every check (tests/system/JournalWalk.h).
+// screenshots and quit. The replay takes scripts/run.sh's arguments for the walk: a frame runs one
+// game tic ("com_fixedTic 1"), and so does the map's wipe, so the walk covers the same ground and
+// shows the same pictures on a loaded machine as on an idle one; positions are checked against the
+// rooms, not to the unit, and the weapons by their order. One replay serves every check
+// (tests/system/JournalWalk.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/GoldenFrame.h"
+#include "tests/support/TempFolder.h"
 #include "tests/system/JournalWalk.h"
 
 namespace {
@@ -103,6 +108,16 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
+// The walk plays on the configuration its journal recorded, binds "p" and turns the mouse look
+// off and on: the player's own file is left byte for byte as it was.
+TEST(PlayerJournalTest, TheShippedWalkLeavesThePlayersConfigurationAsItWas) {
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    std::ifstream file(replay.folder + "/config/korvath/vorn3.cfg", std::ios::binary);
+    const std::string config((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(config, vxJournalWalkPlayerConfig);
+}
+
 // The pixels of a rectangle of the 640 by 480 virtual screen whose colour passes the test.
 int CountPixels(const vxFrame& shot, float x0, float y0, float x1, float y1, bool (*counts)(const unsigned char*)) {
     int count = 0;
@@ -130,6 +145,25 @@ std::vector<std::string> ShotFiles(const std::string& save) {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Under fixed tics the map's wipe counts the tics the frames stand for, not the clock's: with the
+// clock at a tenth of its speed, as if the frames ran ten times as fast, the walk's first
+// screenshot (frame 75, once the wipe has opened the map) still shows the lit west room. On the
+// clock the wipe would still be nine tenths black there.
+TEST(JournalWipeTest, TheWalksFirstScreenshotIsLitHoweverFastTheFramesRun) {
+    vxTempFolder folder("vx_journal_wipe");
+    ASSERT_TRUE(folder.Created());
+    vxJournalWalkOptions options;
+    options.extraArgs = {"+set", "timescale", "0.1"};
+    options.quitAfterFrame = 75;
+    const vxJournalWalk walk = vxReplayJournalWalk(folder.Path() + "/walk", options);
+    ASSERT_TRUE(walk.Replayed()) << walk.failure;
+    const std::vector<std::string> files = ShotFiles(walk.save);
+    ASSERT_EQ(files.size(), 1u) << walk.run.output;
+    vxFrame shot;
+    ASSERT_TRUE(GoldenFrame_ReadScreenshot(files[0], shot)) << files[0];
+    EXPECT_GT(GoldenFrame_MeanBrightness(shot, shot.height * 410 / 480), 5.0f) << files[0];
 }
 
 // After the walk: "kill" ends the first life (the weapon hears of it), the attack after the

@@ -175,4 +175,23 @@ TEST(ToolExitCodeTest, ATimedDemoThatDoesNotOpenQuitsWithOne) {
     EXPECT_NE(run.output.find("couldn't open demos/no_such.demo"), std::string::npos) << run.output;
 }
 
+// A timed demo that ends in an error quits all the same, as a failure: the damaged demo's first
+// record is of no kind a demo holds.
+TEST(ToolExitCodeTest, ATimedDemoThatEndsInAnErrorQuitsWithOne) {
+    vxTempFolder folder("vx_toolexit");
+    ASSERT_TRUE(folder.Created());
+    std::filesystem::create_directories(folder / "save/korvath/demos");
+    const char damaged[] = {7, 0, 0, 0, 1, 0, 0, 0};
+    std::ofstream(folder / "save/korvath/demos/damaged.demo", std::ios::binary).write(damaged, sizeof(damaged));
+    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
+                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
+                                           folder / "save", "+timeDemoQuit",   "damaged"};
+    vxEngineOptions options = NetworkEngineOptions(folder);
+    options.timeoutMilliseconds = vxScaledMilliseconds(60000);
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Bad render demo token"), std::string::npos) << run.output;
+}
+
 }  // namespace
