@@ -82,7 +82,7 @@ void BM_PersistentInfo_ours(benchmark::State& state) {
     FillInventory(inv);
     vxPlayerInventory back;
     for (auto _ : state) {
-        vxDict dict;
+        vxSpawnArgs dict(nullptr);
         inv.WritePersistentData(dict);
         back.ReadPersistentData(nullptr, dict);
         benchmark::DoNotOptimize(back.items.Num());
