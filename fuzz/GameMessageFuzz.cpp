@@ -1,9 +1,10 @@
 // libFuzzer target for the game's reliable messages: after a scripted connection (a server and
 // a client game, two players and a few synchronised entities on each side), the first byte
 // picks the direction and the sending client, the rest is one message handed to the server's or
-// the client's dispatcher, whose queued entity events are then run. On the client a bad message
-// is a game error (caught here); on the server nothing a client sends may raise one. A crash,
-// a leak, an error on the server or undefined behaviour is a finding.
+// the client's dispatcher, whose queued entity events are then run (and on a client the match
+// timer drawn). On the client a bad message is a game error (caught here); on the server nothing
+// a client sends may raise one. A crash, a leak, an error on the server or undefined behaviour
+// is a finding.
 #include <cstddef>
 #include <cstdint>
 
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             game.ProcessServerMessage(0, msg);
             game.time += 5000;
             game.ClientRunNetEvents();
+            // The match timer subtracts the clocks a start state or a warm-up time gave.
+            game.mpGame.GameTime();
         }
     } catch (const vxFuzzError&) {
     }

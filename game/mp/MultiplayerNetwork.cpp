@@ -11,6 +11,9 @@ namespace {
 
 int Clamped(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
+// A time on the server's game clock, as a client takes its snapshots' times.
+bool IsServerClock(int time) { return time >= 0 && time <= NET_MAX_GAME_TIME; }
+
 // The powerups a start state carries, one bit each.
 const int START_STATE_POWERUPS = 4;
 
@@ -100,12 +103,18 @@ void vxMultiplayerGame::ReadStartState(const vxBitMsg& msg) {
         game.RaiseError("GAMEMSG_START_STATE: cut message");
     }
     const int newState = msg.ReadByte();
+    const int startTime = msg.ReadLong();
+    const int fragLimit = msg.ReadShort();
     if (!StateName(newState)) {
         game.RaiseError("GAMEMSG_START_STATE: bad match state %d", newState);
     }
+    // The match clock is subtracted from the game time the timer shows.
+    if (!IsServerClock(startTime)) {
+        game.RaiseError("GAMEMSG_START_STATE: match start time %d out of range", startTime);
+    }
     state = newState;
-    matchStartTime = msg.ReadLong();
-    matchFragLimit = msg.ReadShort();
+    matchStartTime = startTime;
+    matchFragLimit = fragLimit;
     // A server always ends the list; a message cut before the marker is refused, not run past.
     for (;;) {
         if (msg.GetRemainingReadBits() < 16) {
@@ -139,5 +148,10 @@ void vxMultiplayerGame::ReadWarmupTime(const vxBitMsg& msg) {
     if (msg.GetRemainingReadBits() < 32) {
         gameLocal->RaiseError("GAMEMSG_WARMUP_TIME: cut message");
     }
-    countdownEndTime = msg.ReadLong();
+    const int endTime = msg.ReadLong();
+    // The countdown's end is subtracted from the client's clock.
+    if (!IsServerClock(endTime)) {
+        gameLocal->RaiseError("GAMEMSG_WARMUP_TIME: countdown end %d out of range", endTime);
+    }
+    countdownEndTime = endTime;
 }

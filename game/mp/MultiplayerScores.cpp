@@ -230,7 +230,8 @@ vxPlayer* vxMultiplayerGame::FragLimitHit() {
 
 bool vxMultiplayerGame::TimeLimitHit() const {
     const vxGameLocal& game = *gameLocal;
-    const int minutes = game.serverInfo.GetInt("si_timeLimit");
+    // A match begun late in the game clock ends past the int range.
+    const long long minutes = game.serverInfo.GetInt("si_timeLimit");
     return minutes != 0 && game.time >= matchStartTime + minutes * 60000;
 }
 

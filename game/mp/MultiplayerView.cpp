@@ -15,7 +15,8 @@ const int HUD_RANK_ROWS = 5;
 const int SCOREBOARD_MIN_ROWS = 4;
 const int GUI_ROWS = 32;
 const int KEY_SIZE = 32;
-const int TIMER_SIZE = 16;
+// Room for any minute count the 64-bit sum gives.
+const int TIMER_SIZE = 32;
 const int MAX_SPECTATE_TEXT = 256;
 
 // Row keys are formed into a fixed buffer: the scoreboard is written every frame.
@@ -200,14 +201,13 @@ const char* vxMultiplayerGame::GameTime() {
         }
         return buffer;
     }
-    const int limit = game.serverInfo.GetInt("si_timeLimit");
-    const int played = game.time - matchStartTime;
-    int ms = limit ? limit * 60000 - played : played;
-    if (ms < 0) {
-        ms = 0;
-    }
-    const int seconds = ms / 1000;
-    snprintf(buffer, sizeof(buffer), "%i:%i%i", seconds / 60, (seconds % 60) / 10, seconds % 10);
+    // A client's limit is the server's word and may be any int: the sums are taken in 64 bits.
+    const long long limit = game.serverInfo.GetInt("si_timeLimit");
+    const long long played = static_cast<long long>(game.time) - matchStartTime;
+    const long long ms = std::max(limit ? limit * 60000 - played : played, 0LL);
+    const long long seconds = ms / 1000;
+    const int second = static_cast<int>(seconds % 60);
+    snprintf(buffer, sizeof(buffer), "%lld:%d%d", seconds / 60, second / 10, second % 10);
     return buffer;
 }
 

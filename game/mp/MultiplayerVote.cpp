@@ -1,5 +1,7 @@
 // Votes: a client calls one, the server checks its kind and argument and announces it, the
 // players answer, and the server carries out a vote that passed.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,21 @@ bool IsDecimal(const char* text) {
             return false;
         }
     }
+    return true;
+}
+
+// A vote's number as its caller wrote it: decimal digits inside the int range. Beyond it atoi
+// would wrap the text into another number ("4294967296" a kick of client 0).
+bool ParseVoteNumber(const char* text, int* number) {
+    if (!IsDecimal(text)) {
+        return false;
+    }
+    errno = 0;
+    const long long value = strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+        return false;
+    }
+    *number = static_cast<int>(value);
     return true;
 }
 
@@ -115,20 +132,21 @@ void vxMultiplayerGame::CallVote(int clientNum, int kind, const char* argument) 
         return;
     }
     vxStr value;
-    const int number = atoi(argument);
+    int number = 0;
+    const bool isNumber = ParseVoteNumber(argument, &number);
     switch (kind) {
         case VOTE_TIMELIMIT:
         case VOTE_FRAGLIMIT: {
             const bool time = kind == VOTE_TIMELIMIT;
             const vxCVar& limit = time ? si_timeLimit : si_fragLimit;
-            if (number == limit.GetInteger()) {
+            if (isNumber && number == limit.GetInteger()) {
                 RefuseVote(clientNum, time ? "#str_04270" : "#str_04267");
                 game.DeveloperPrint(time ? "client %d: already at the voted Time Limit\n"
                                          : "client %d: already at the voted Frag Limit\n",
                                     clientNum);
                 return;
             }
-            if (!IsDecimal(argument) || number < limit.GetMinValue() || number > limit.GetMaxValue()) {
+            if (!isNumber || number < limit.GetMinValue() || number > limit.GetMaxValue()) {
                 RefuseVote(clientNum, time ? "#str_04269" : "#str_04266");
                 game.DeveloperPrint(time ? "client %d: timelimit value out of range for vote: %s\n"
                                          : "client %d: fraglimit value out of range for vote: %s\n",
@@ -139,7 +157,7 @@ void vxMultiplayerGame::CallVote(int clientNum, int kind, const char* argument) 
             break;
         }
         case VOTE_GAMETYPE: {
-            value = IsDecimal(argument) && number >= 0 && number < 4 ? GAME_TYPE_NAMES[number] : argument;
+            value = isNumber && number >= 0 && number < 4 ? GAME_TYPE_NAMES[number] : argument;
             if (vxStr::CompareNoCase(value.c_str(), si_gameType.GetString()) == 0) {
                 RefuseVote(clientNum, "#str_04259");
                 game.DeveloperPrint("client %d: already at the voted Game Type\n", clientNum);
@@ -150,7 +168,7 @@ void vxMultiplayerGame::CallVote(int clientNum, int kind, const char* argument) 
         case VOTE_KICK: {
             // The argument names a client slot holding a player; anything else would read
             // outside the user information.
-            if (!IsDecimal(argument) || !ClientPlayer(number)) {
+            if (!isNumber || !ClientPlayer(number)) {
                 RefuseVote(clientNum, "#str_04297", kindText);
                 game.DeveloperPrint("client %d: kick vote names no player: %s\n", clientNum, argument);
                 return;

@@ -175,6 +175,74 @@ TEST_F(MultiplayerNetworkTest, AClientJoiningInTheCountdownGetsTheWarmupTime) {
     EXPECT_EQ(mp.countdownEndTime, end);
 }
 
+TEST_F(MultiplayerNetworkTest, AClockNoServerKeepsIsRefusedAndTheTimerStaysRight) {
+    game.isClient = true;
+    game.time = 61234;
+    game.realClientTime = 61234;
+    game.serverInfo.Set("si_timeLimit", "10");
+    const struct {
+        uint32_t time;
+        const char* error;  // "" when taken
+        const char* timer;  // during the match, after the start state
+    } cases[] = {
+        {0, "", "8:58"},
+        {NET_MAX_GAME_TIME, "", "31606:04"},
+        {NET_MAX_GAME_TIME + 1u, "match start time 1895825409 out of range", "9:00"},
+        {0xffffffffu, "match start time -1 out of range", "9:00"},
+        {0x80000000u, "match start time -2147483648 out of range", "9:00"},
+        {0x7fffffffu, "match start time 2147483647 out of range", "9:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        mp.state = WARMUP;
+        mp.matchStartTime = 1234;
+        mp.matchFragLimit = 5;
+        const std::string error = ErrorOf(
+            [&] { ReadStart(vxBitWriter().Put(GAMEON, 8).Put(c.time, 32).Put(7, 16).Put(MP_START_STATE_END, 16)); });
+        if (c.error[0]) {
+            EXPECT_EQ(error, std::string("GAMEMSG_START_STATE: ") + c.error);
+            // A refused message changes nothing of the match.
+            EXPECT_EQ(mp.state, WARMUP);
+            EXPECT_EQ(mp.matchStartTime, 1234);
+            EXPECT_EQ(mp.matchFragLimit, 5);
+            mp.state = GAMEON;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(mp.state, GAMEON);
+            EXPECT_EQ(mp.matchStartTime, static_cast<int>(c.time));
+            EXPECT_EQ(mp.matchFragLimit, 7);
+        }
+        EXPECT_STREQ(mp.GameTime(), c.timer);
+    }
+
+    const struct {
+        uint32_t time;
+        const char* error;  // "" when taken
+    } ends[] = {
+        {0, ""},
+        {NET_MAX_GAME_TIME, ""},
+        {NET_MAX_GAME_TIME + 1u, "countdown end 1895825409 out of range"},
+        {0xffffffffu, "countdown end -1 out of range"},
+        {0x80000000u, "countdown end -2147483648 out of range"},
+        {0x7fffffffu, "countdown end 2147483647 out of range"},
+    };
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.time);
+        mp.countdownEndTime = 64000;
+        vxBitMsg msg;
+        const vxBytes bytes = vxBitWriter().Put(c.time, 32).bytes;
+        InitReading(msg, bytes);
+        const std::string error = ErrorOf([&] { mp.ReadWarmupTime(msg); });
+        if (c.error[0]) {
+            EXPECT_EQ(error, std::string("GAMEMSG_WARMUP_TIME: ") + c.error);
+            EXPECT_EQ(mp.countdownEndTime, 64000);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(mp.countdownEndTime, static_cast<int>(c.time));
+        }
+    }
+}
+
 TEST_F(MultiplayerNetworkTest, ABadStartStateIsAGameErrorNotALoop) {
     AddPlayer(1);
     const struct {

@@ -2,6 +2,8 @@
 // tourney queue over several matches and Last Man lives.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/network/GameMessages.h"
 #include "tests/game/mp/MultiplayerTestSupport.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -155,6 +157,31 @@ TEST_F(MultiplayerScoresTest, TheFragLimitIsAHundredWhenNotSet) {
         mp.clients[1].frags = c.frags1;
         vxPlayer* winner = mp.FragLimitHit();
         EXPECT_EQ(winner ? winner->entityNumber : -1, c.winner) << c.gameType << " " << c.limit << " " << c.frags0;
+    }
+}
+
+TEST_F(MultiplayerScoresTest, TheTimeLimitHoldsAtTheEndOfTheClock) {
+    const struct {
+        int start;
+        int now;
+        const char* minutes;
+        bool hit;
+    } cases[] = {
+        {0, 59999, "1", false},
+        {0, 60000, "1", true},
+        {1000, 0x7fffffff, "0", false},
+        // A match begun late on the clock ends past the int range, never before it began.
+        {0x7fffffff, 0x7fffffff, "1", false},
+        {0x7fffffff - 60000, 0x7fffffff, "1", true},
+        {0x7fffffff - 100, 0x7fffffff, "60", false},
+        {INT_MIN, 0, "60", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.now) + " " + c.minutes);
+        mp.matchStartTime = c.start;
+        game.time = c.now;
+        game.serverInfo.Set("si_timeLimit", c.minutes);
+        EXPECT_EQ(mp.TimeLimitHit(), c.hit);
     }
 }
 

@@ -33,9 +33,17 @@ TEST_F(MultiplayerViewTest, TheTimerCountsDownOrUp) {
         int leftMsec;  // of the countdown
         const char* text;
     } cases[] = {
-        {GAMEON, "10", 30000, 0, "9:30"},   {GAMEON, "0", 30000, 0, "0:30"},  {GAMEON, "1", 90000, 0, "0:00"},
-        {COUNTDOWN, "0", 0, 2500, "WMP 3"}, {COUNTDOWN, "0", 0, 0, "WMP --"}, {COUNTDOWN, "0", 0, -5, "WMP --"},
+        {GAMEON, "10", 30000, 0, "9:30"},
+        {GAMEON, "0", 30000, 0, "0:30"},
+        {GAMEON, "1", 90000, 0, "0:00"},
+        {COUNTDOWN, "0", 0, 2500, "WMP 3"},
+        {COUNTDOWN, "0", 0, 0, "WMP --"},
+        {COUNTDOWN, "0", 0, -5, "WMP --"},
         {GAMEON, "60", 0, 0, "60:00"},
+        // The limit is the server's word: any int shows, in minutes, without wrapping.
+        {GAMEON, "35792", 0, 0, "35792:00"},
+        {GAMEON, "2147483647", 0, 0, "2147483647:00"},
+        {GAMEON, "-2147483648", 0, 0, "0:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

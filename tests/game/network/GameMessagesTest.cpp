@@ -325,6 +325,15 @@ TEST_F(GameMessagesTest, WhatTheClientCannotTrustIsAGameError) {
          "GAMEMSG_ENTITY_EVENT: event time 2147483647 out of range"},
         {vxBitWriter().Put(24, 8).Put(1, 32).Put(1, 8).Put(0xffffffffu, 32).Put(0, 8).bytes,
          "GAMEMSG_ENTITY_EVENT: event time -1 out of range"},
+        // So are the match start and the countdown's end, which the match timer subtracts.
+        {vxBitWriter().Put(21, 8).Put(GAMEON, 8).Put(0x80000000u, 32).Put(0, 16).Put(32, 16).bytes,
+         "GAMEMSG_START_STATE: match start time -2147483648 out of range"},
+        {vxBitWriter().Put(21, 8).Put(GAMEON, 8).Put(0x7fffffffu, 32).Put(0, 16).Put(32, 16).bytes,
+         "GAMEMSG_START_STATE: match start time 2147483647 out of range"},
+        {vxBitWriter().Put(23, 8).Put(0x80000000u, 32).bytes,
+         "GAMEMSG_WARMUP_TIME: countdown end -2147483648 out of range"},
+        {vxBitWriter().Put(23, 8).Put(0x7fffffffu, 32).bytes,
+         "GAMEMSG_WARMUP_TIME: countdown end 2147483647 out of range"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf([&] { ToClient(c.bytes); }), c.error);
