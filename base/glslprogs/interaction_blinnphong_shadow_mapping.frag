@@ -5,6 +5,7 @@ precision mediump float;
 uniform sampler2D u_fragmentMap0;  // bump
 uniform sampler2D u_fragmentMap1;  // light falloff
 uniform sampler2D u_fragmentMap2;  // light projection
+uniform vec4 u_lightProjectionBounds;  // the window of S / Q and T / Q: lowest xy, highest zw
 uniform sampler2D u_fragmentMap3;  // diffuse
 uniform sampler2D u_fragmentMap4;  // specular
 uniform sampler2D u_fragmentMap6;  // depth of the nearest occluder
@@ -21,7 +22,6 @@ varying vec2 var_TexBump;
 varying vec2 var_TexDiffuse;
 varying vec2 var_TexSpecular;
 varying vec4 var_TexLight;
-varying vec2 var_TexFalloff;
 varying vec3 var_L;
 varying vec3 var_H;
 varying vec4 var_Color;
@@ -56,8 +56,12 @@ void main() {
     vec3 N = 2.0 * texture2D(u_fragmentMap0, var_TexBump).agb - 1.0;
     float NdotL = clamp(dot(N, L), 0.0, 1.0);
 
-    vec3 lightProjection = texture2DProj(u_fragmentMap2, var_TexLight.xyw).rgb;
-    vec3 lightFalloff = texture2D(u_fragmentMap1, var_TexFalloff).rgb;
+    // Both light lookups are held to a window round the light's volume: beside a sliver seen
+    // edge-on, pixels reach its plane's horizon, where the interpolated coordinates, and so the
+    // filter footprint of an anisotropic image, have no bound.
+    vec2 lightCoord = clamp(var_TexLight.xy / var_TexLight.w, u_lightProjectionBounds.xy, u_lightProjectionBounds.zw);
+    vec3 lightProjection = texture2D(u_fragmentMap2, lightCoord).rgb;
+    vec3 lightFalloff = texture2D(u_fragmentMap1, vec2(clamp(var_TexLight.z, -1.0, 2.0), 0.5)).rgb;
     vec3 diffuse = texture2D(u_fragmentMap3, var_TexDiffuse).rgb * u_diffuseColor.rgb;
     vec3 specular = 2.0 * texture2D(u_fragmentMap4, var_TexSpecular).rgb * u_specularColor.rgb;
     float factor = pow(clamp(dot(N, H), 0.0, 1.0), u_specularExponent);

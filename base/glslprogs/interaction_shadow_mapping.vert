@@ -31,9 +31,6 @@ varying vec2 var_TexBump;
 varying vec2 var_TexDiffuse;
 varying vec2 var_TexSpecular;
 varying vec4 var_TexLight;
-// The falloff lookup reads an interpolated coordinate as it stands, which the rasteriser
-// samples far faster than one assembled in the fragment stage.
-varying vec2 var_TexFalloff;
 varying vec3 var_L;
 varying vec3 var_V;
 varying vec4 var_Color;
@@ -46,7 +43,6 @@ void main() {
     var_TexSpecular = vec2(dot(u_specularMatrixS, attr_TexCoord), dot(u_specularMatrixT, attr_TexCoord));
     var_TexLight = vec4(dot(u_lightProjectionS, attr_Vertex), dot(u_lightProjectionT, attr_Vertex),
                         dot(u_lightFalloff, attr_Vertex), dot(u_lightProjectionQ, attr_Vertex));
-    var_TexFalloff = vec2(var_TexLight.z, 0.5);
 
     // Rows of the tangent frame: a vector times it lands in tangent space.
     mat3 tangentFrame = mat3(attr_Tangent, attr_Bitangent, attr_Normal);

@@ -116,6 +116,7 @@ void RB_ARB2_DrawInteraction(const drawInteraction_t* din) {
 
     EnvFragment(0, din->diffuseColor);
     EnvFragment(1, din->specularColor);
+    EnvFragment(5, din->lightProjectionBounds);
     if (r_testARBProgram.GetBool()) {
         EnvFragment(2, din->localLightOrigin);
         EnvFragment(3, din->localViewOrigin);

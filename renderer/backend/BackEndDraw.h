@@ -69,6 +69,7 @@ struct drawInteraction_t {
     vxVec4 bumpMatrix[2];       // rows: x s + y t + w
     vxVec4 diffuseMatrix[2];
     vxVec4 specularMatrix[2];
+    vxVec4 lightProjectionBounds;  // the programs' window of S / Q and T / Q: lowest x y, highest z w
 };
 typedef void (*interactionCallback_t)(const drawInteraction_t* din);
 void RB_CreateSingleDrawInteractions(const drawSurf_t* surf, interactionCallback_t callback);
@@ -79,6 +80,9 @@ void RB_SetDrawInteraction(const materialStage_t* stage, const float* registers,
                            float* color);
 // The S and T planes through a stage texture matrix; Q and the falloff plane stay.
 void RB_BakeTextureMatrixIntoTexgen(vxVec4 lightProject[4], const float textureMatrix[16]);
+// Where S / Q and T / Q of the light image can fall inside the light's volume, where both are 0
+// to 1 before the texture matrix (null for none), widened by a unit on each side.
+vxVec4 RB_LightProjectionBounds(const float* textureMatrix);
 // Makes a texture unit active without moving the client-side texture-coordinate unit.
 void GL_SelectTextureNoClient(int unit);
 

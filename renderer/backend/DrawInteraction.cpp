@@ -1,6 +1,7 @@
 // Interaction records: one surface under the light being drawn, split into one record per light
 // stage and group of bump, diffuse and specular stages, each handed to the drawing path's
 // callback in the surface's model space.
+#include <algorithm>
 #include <cmath>
 
 #include "renderer/Image.h"
@@ -33,6 +34,23 @@ void RB_BakeTextureMatrixIntoTexgen(vxVec4 lightProject[4], const float textureM
     const vxVec4 q = lightProject[2];
     lightProject[0] = s * textureMatrix[0] + t * textureMatrix[4] + q * textureMatrix[12];
     lightProject[1] = s * textureMatrix[1] + t * textureMatrix[5] + q * textureMatrix[13];
+}
+
+vxVec4 RB_LightProjectionBounds(const float* textureMatrix) {
+    // The matrix is affine in S / Q and T / Q, so the unit square's corners bound its image.
+    vxVec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
+    if (textureMatrix) {
+        const float* m = textureMatrix;
+        bounds.Set(1e30f, 1e30f, -1e30f, -1e30f);
+        for (int corner = 0; corner < 4; corner++) {
+            const float s = static_cast<float>(corner & 1);
+            const float t = static_cast<float>(corner >> 1);
+            const float x = s * m[0] + t * m[4] + m[12];
+            const float y = s * m[1] + t * m[5] + m[13];
+            bounds.Set(std::min(bounds.x, x), std::min(bounds.y, y), std::max(bounds.z, x), std::max(bounds.w, y));
+        }
+    }
+    return vxVec4(bounds.x - 1.0f, bounds.y - 1.0f, bounds.z + 1.0f, bounds.w + 1.0f);
 }
 
 void RB_SetDrawInteraction(const materialStage_t* stage, const float* registers, vxImage** image, vxVec4 matrix[2],
@@ -185,9 +203,11 @@ void RB_CreateSingleDrawInteractions(const drawSurf_t* surf, interactionCallback
         for (int i = 0; i < 4; i++) {
             din.lightProjection[i] = planes[i];
         }
+        din.lightProjectionBounds = RB_LightProjectionBounds(nullptr);
         if (lightStage->texture.hasMatrix) {
             RB_GetShaderTextureMatrix(lightRegs, &lightStage->texture, backEnd.lightTextureMatrix);
             RB_BakeTextureMatrixIntoTexgen(din.lightProjection, backEnd.lightTextureMatrix);
+            din.lightProjectionBounds = RB_LightProjectionBounds(backEnd.lightTextureMatrix);
         }
         din.bumpImage = nullptr;
         din.diffuseImage = nullptr;

@@ -154,6 +154,7 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din) {
     GL_Uniform4fv(&shaderProgram_t::lightProjectionT, din->lightProjection[1].ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::lightProjectionQ, din->lightProjection[2].ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::lightFalloff, din->lightProjection[3].ToFloatPtr());
+    GL_Uniform4fv(&shaderProgram_t::lightProjectionBounds, din->lightProjectionBounds.ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::bumpMatrixS, din->bumpMatrix[0].ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::bumpMatrixT, din->bumpMatrix[1].ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::diffuseMatrixS, din->diffuseMatrix[0].ToFloatPtr());

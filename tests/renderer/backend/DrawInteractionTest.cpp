@@ -312,4 +312,30 @@ TEST(BakeTextureMatrixIntoTexgen, SAndTFromTheMatrixRowsQAndFalloffKept) {
     }
 }
 
+// The window the programs hold the light image's coordinates to: where S / Q and T / Q can fall
+// inside the light's volume through the stage's texture matrix, a unit wider on each side.
+TEST(LightProjectionBounds, TheVolumesCoordinatesThroughTheMatrixWidenedByAUnit) {
+    float scaled[16] = {};  // S' = 4 S + 0.5, T' = 4 T - 1
+    scaled[0] = scaled[5] = 4.0f;
+    scaled[12] = 0.5f;
+    scaled[13] = -1.0f;
+    float turned[16] = {};  // S' = T, T' = 1 - S
+    turned[4] = 1.0f;
+    turned[1] = -1.0f;
+    turned[13] = 1.0f;
+    const struct {
+        const char* name;
+        const float* matrix;
+        vxVec4 bounds;
+    } cases[] = {{"no matrix", nullptr, vxVec4(-1, -1, 2, 2)},
+                 {"scaled and moved", scaled, vxVec4(-0.5f, -2, 5.5f, 4)},
+                 {"turned a quarter", turned, vxVec4(-1, -1, 2, 2)}};
+    for (const auto& c : cases) {
+        const vxVec4 bounds = RB_LightProjectionBounds(c.matrix);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_FLOAT_EQ(bounds[i], c.bounds[i]) << c.name << " " << i;
+        }
+    }
+}
+
 }  // namespace

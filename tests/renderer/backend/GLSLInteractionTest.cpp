@@ -100,6 +100,7 @@ protected:
         din.lightProjection[1] = vxVec4(0, 0, 0, 0.5f);
         din.lightProjection[2] = vxVec4(0, 0, 0, 1.0f);
         din.lightProjection[3] = vxVec4(0, 0, 0, 0.5f);
+        din.lightProjectionBounds = RB_LightProjectionBounds(nullptr);
         din.bumpMatrix[0] = din.diffuseMatrix[0] = din.specularMatrix[0] = vxVec4(1, 0, 0, 0);
         din.bumpMatrix[1] = din.diffuseMatrix[1] = din.specularMatrix[1] = vxVec4(0, 1, 0, 0);
     }
