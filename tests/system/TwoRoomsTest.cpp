@@ -611,11 +611,13 @@ int WhitePixels(const vxFrame& frame) {
 
 // A full video restart in a map (what ALT+ENTER sends) brings the world back as it was: the shot
 // taken right after it, at the same game time, is the one taken before, and the world still
-// draws once the game has run on. Each back end, the render thread's hand-over and the shadow
-// maps make their GL objects again in the new context.
+// draws once the game has run on. Each back end, with the HDR post-process (on by default) and
+// without, the render thread's hand-over and the shadow maps make their GL objects again in the
+// new context.
 TEST_F(TwoRoomsTest, AFullVideoRestartInAMapDrawsTheWorldAsBefore) {
     const std::vector<std::vector<std::string>> settings = {
         {"+set", "r_renderer", "arb2"},
+        {"+set", "r_renderer", "arb2", "+set", "r_HDR_postProcess", "0"},
         {"+set", "r_renderer", "glsl", "+set", "r_useShadowMapping", "1"},
         {"+set", "r_renderer", "glsl", "+set", "r_multithread", "1"},
     };
