@@ -154,7 +154,7 @@ public:
     virtual void Shutdown() = 0;
     virtual void BeginLevelLoad() = 0;
     virtual void EndLevelLoad() = 0;
-    // Deletes every texture.
+    // Deletes every texture, noting the images that had one for R_ReloadAllImages.
     virtual void PurgeAllImages() = 0;
     virtual void ChangeTextureFilter() = 0;
     // Once a frame: follows changes of the filter variables.
@@ -223,7 +223,7 @@ void R_WritePrecompressedImage(vxImage* image);
 void LoadTGA(const char* name, byte** pic, int* width, int* height, int* timestamp);
 void R_StaticFree(void* block);
 
-// Re-creates every image after the GL context was made again.
+// Makes again, after the GL context was made again, the textures PurgeAllImages took.
 void R_ReloadAllImages();
 
 // Uploads the images whose background reads completed; once per run of the back end.

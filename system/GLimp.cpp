@@ -129,6 +129,15 @@ bool GLimp_Init(const glimpParms_t& parms) {
         return false;
     }
 
+    // SDL unloads the GL library with the last GL window, and loads it again, perhaps at other
+    // addresses, with the next: the renderer's entry points, fetched once in many places, would
+    // then call into unmapped code after a full "vid_restart". One more reference keeps the
+    // library loaded for the rest of the run.
+    static bool libraryPinned = false;
+    if (!libraryPinned) {
+        libraryPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    }
+
     if (SDL_GL_SetSwapInterval(cvarSystem->GetCVarInteger("r_swapInterval")) < 0) {
         common->Warning("SDL_GL_SWAP_CONTROL not supported");
     }

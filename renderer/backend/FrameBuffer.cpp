@@ -1,6 +1,7 @@
 // Frame-buffer objects and the "listFramebuffers" command.
 #include "renderer/backend/FrameBuffer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -44,15 +45,22 @@ void R_KeptShadowMapName(char* out, int size, bool cube, int lod, int slot) {
 // Which kept maps' images are named; forgotten with new edge lengths.
 static bool keptMapNamed[2][MAX_SHADOWMAP_RESOLUTIONS][MAX_KEPT_SHADOW_MAPS];
 
+int R_KeptShadowMapsAtLevel(bool cube, int lod) {
+    const int64_t edge = shadowMapSizes[lod];
+    const int64_t bytes = edge * edge * 4 * (cube ? 6 : 1);
+    return bytes > 16 * 1024 * 1024 ? 2 : MAX_KEPT_SHADOW_MAPS;
+}
+
 void R_NeedKeptShadowMap(bool cube, int lod, int slot) {
-    if (lod < 0 || lod >= MAX_SHADOWMAP_RESOLUTIONS || slot <= 0 || slot >= MAX_KEPT_SHADOW_MAPS || !imageManager) {
+    if (lod < 0 || lod >= MAX_SHADOWMAP_RESOLUTIONS || slot <= 0 || slot >= R_KeptShadowMapsAtLevel(cube, lod) ||
+        !imageManager) {
         return;
     }
     bool& named = keptMapNamed[cube ? 1 : 0][lod][slot];
     if (!named) {
         char name[64];
         R_KeptShadowMapName(name, sizeof(name), cube, lod, slot);
-        imageManager->ImageFromFunction(name, cube ? R_ShadowMapCubeImage : R_ShadowMapImage);
+        imageManagerLocal.RenderTargetFromFunction(name, cube ? R_ShadowMapCubeImage : R_ShadowMapImage);
         named = true;
     }
 }

@@ -62,12 +62,18 @@ bool R_TakeShadowMapSizes();
 // Lights of one level whose maps are kept at the same time; a light beyond them draws over the
 // map unused longest.
 const int MAX_KEPT_SHADOW_MAPS = 4;
+// How many of them a level keeps: two where a map takes more than 16 MB (a cube of 1024 texels'
+// edge takes 24 MB, of 2048 96 MB). Past the two lights a room's light stays on, the lights of
+// a level are mostly a shot's or an explosion's, which live a few frames and whose maps are drawn
+// again every frame anyway.
+int R_KeptShadowMapsAtLevel(bool cube, int lod);
 // The colour map (2D or cube) of a level kept for the slot-th light: the built-in image's name
 // for slot 0, "_shadowMap<level>_<slot>_<edge>" ("_shadowMapCube...") for the others.
 void R_KeptShadowMapName(char* out, int size, bool cube, int lod, int slot);
 // Names the image of a light's kept map beyond the first of its level, once: the front end asks
 // for it when a view holds that many lights of the level, so the back end (perhaps on a thread of
-// its own) only looks it up.
+// its own) only looks it up. Its texture is made by the first pass that draws into it: a light
+// in the view need not be drawn.
 void R_NeedKeptShadowMap(bool cube, int lod, int slot);
 
 extern vxList<Framebuffer*> frameBuffers;

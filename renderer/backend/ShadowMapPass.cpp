@@ -287,7 +287,9 @@ uint64_t& MapContents(int lod, bool cube, int side) { return Kept(lod, cube).con
 
 sideCasters_t& MapCasters(int lod, int side) { return Kept(lod, true).casters[side]; }
 
-// The texture of an image, made when it has none yet; null without one.
+// The texture of an image, made when it has none yet; null without one. The back end holds the
+// context, on the render thread too: the map is made here, for this pass, not queued for the next
+// frame.
 vxImage* ShadowTexture(vxImage* image) {
     // Made before the GL start, an image holds a counted stand-in number, not a texture: a frame
     // buffer with it attached is incomplete and every map stays empty. The number is nobody's
@@ -296,11 +298,11 @@ vxImage* ShadowTexture(vxImage* image) {
         if (!image->pixels) {
             image->glTexture = TEXTURE_NOT_LOADED;
         }
-        image->LoadTexture(false, true, false);
+        image->LoadTexture(false, false, false);
         mapTexturesMade++;
     }
     if (image && image->glTexture == TEXTURE_NOT_LOADED) {
-        image->LoadTexture(false, true, false);
+        image->LoadTexture(false, false, false);
         mapTexturesMade++;
     }
     return image && image->glTexture != TEXTURE_NOT_LOADED ? image : nullptr;

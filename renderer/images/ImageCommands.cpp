@@ -281,9 +281,16 @@ void vxImageManager::ReloadImages_f(const vxCmdArgs& args) {
 
 void R_ReloadAllImages() {
     imageManagerLocal.SetNormalPalette();
-    vxCmdArgs args;
-    args.TokenizeString("reloadImages reload", false);
-    vxImageManager::ReloadImages_f(args);
+    imageManagerLocal.ChangeTextureFilter();
+    // Exactly the textures the old context held: a record never drawn (another level's, a
+    // shadow map of a level of detail no light took) stays unmade, as it was.
+    vxList<vxImage*>& purged = imageManagerLocal.purgedTextures;
+    for (int i = 0; i < purged.Num(); i++) {
+        if (!purged[i]->HasTexture()) {
+            purged[i]->LoadTexture(true, false, true);
+        }
+    }
+    purged.Clear();
 }
 
 void vxImageManager::ListImages_f(const vxCmdArgs& args) {

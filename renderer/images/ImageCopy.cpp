@@ -28,6 +28,10 @@ void EnsureTexture(vxImage* image) {
         qgl.GenTextures(1, &texture);
         image->glTexture = texture;
         image->internalFormat = GL_RGB8;
+        // The new number has no storage: the sizes kept from a purged texture (a full video
+        // restart purges them all) must not send the next copy to a sub-image of nothing.
+        image->storedWidth = 0;
+        image->storedHeight = 0;
         backEnd.ResetBindings();
     }
 }

@@ -79,6 +79,10 @@ public:
 
     // Builds the 16 normal levels, the byte-to-level table and the shared normal palette.
     void SetNormalPalette();
+    // The image of a render target's generator, as ImageFromFunction, whose texture is made only
+    // where it is first drawn into, whatever image_preload says: a shadow map a light never
+    // takes (up to 96 MB for a level-0 cube) is never made.
+    vxImage* RenderTargetFromFunction(const char* name, imageGenerator_t generator);
     // The shadow-map images of the levels' edge lengths (shadowMapSizes).
     void CreateShadowImages();
 
@@ -98,11 +102,15 @@ public:
     vxList<vxImageLoadRequest> loadQueue;
     vxList<vxImage*> purgeQueue;
     int lastPrintedBackgroundLoads;
+    // The images PurgeAllImages took a GL texture from, which R_ReloadAllImages makes again in
+    // the next context.
+    vxList<vxImage*> purgedTextures;
 
 private:
     // The record of an already normalised name that was made by a generator or with these
     // wrap and filter choices.
     vxImage* FindInBucket(const vxStr& name) const;
+    vxImage* FunctionImage(const char* name, imageGenerator_t generator, bool makeNow);
     void CreateBuiltinImages();
 };
 
@@ -199,6 +207,10 @@ void R_NoFalloffImage(vxImage* image);
 void R_QuadraticImage(vxImage* image);
 void R_RGBA8Image(vxImage* image);
 // Empty render targets whose edge is the number after the name's last '_'.
+// Sets the filter (anisotropy and LOD bias included) of an image's texture as its creation
+// does, with the manager's current choices; binds it.
+void R_ApplyTextureFilter(vxImage* image);
+
 void R_ShadowMapImage(vxImage* image);
 void R_ShadowMapCubeImage(vxImage* image);
 void R_ShadowMapDepthImage(vxImage* image);

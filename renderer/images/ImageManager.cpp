@@ -209,6 +209,14 @@ vxImage* vxImageManagerLocal::ImageFromFile(const char* name, vxTextureFilter fi
 }
 
 vxImage* vxImageManagerLocal::ImageFromFunction(const char* name, imageGenerator_t generator) {
+    return FunctionImage(name, generator, image_preload.GetBool());
+}
+
+vxImage* vxImageManagerLocal::RenderTargetFromFunction(const char* name, imageGenerator_t generator) {
+    return FunctionImage(name, generator, false);
+}
+
+vxImage* vxImageManagerLocal::FunctionImage(const char* name, imageGenerator_t generator, bool makeNow) {
     vxStr normalized;
     R_NormalizeImageName(name, normalized);
     const int hash = normalized.FileNameHash();
@@ -222,7 +230,7 @@ vxImage* vxImageManagerLocal::ImageFromFunction(const char* name, imageGenerator
     }
     vxImage* image = AllocImage(normalized.c_str());
     image->generator = generator;
-    if (image_preload.GetBool()) {
+    if (makeNow) {
         image->referencedOutsideLevelLoad = true;
         image->LoadTexture(true, false, true);
     }
@@ -313,6 +321,7 @@ void vxImageManagerLocal::Shutdown() {
     lruHead.lruPrev = lruHead.lruNext = &lruHead;
     loadQueue.Clear();
     purgeQueue.Clear();
+    purgedTextures.Clear();
     for (int i = 0; i < images.Num(); i++) {
         delete images[i];
     }
@@ -390,8 +399,14 @@ void vxImageManagerLocal::EndLevelLoad() {
 }
 
 void vxImageManagerLocal::PurgeAllImages() {
+    purgedTextures.Clear();
     for (int i = 0; i < images.Num(); i++) {
-        images[i]->Purge(true);
+        vxImage* image = images[i];
+        // A stand-in number made before the context held nothing: it is not made again either.
+        if (image->HasTexture() && (image->internalFormat != 0 || image->pixels)) {
+            purgedTextures.Append(image);
+        }
+        image->Purge(true);
     }
 }
 
@@ -423,11 +438,28 @@ void vxImageManagerLocal::ChangeTextureFilter() {
         anisotropy = glConfig.maxTextureAnisotropy;
     }
     lodBias = image_lodbias.GetFloat();
-    // Textures have no GL parameters until they are uploaded; the new state applies as they
-    // are made.
+    // Textures made before take the new state as they would have been made with it. Generated
+    // images set their own (copies and videos filter linearly whatever their record says), and
+    // stand-ins made before the context are made again at their first bind.
+    if (!glConfig.isInitialized) {
+        return;
+    }
+    for (int i = 0; i < images.Num(); i++) {
+        vxImage* image = images[i];
+        if (!image->generator && !image->cinematic && image->HasTexture() && image->internalFormat != 0 &&
+            !image->pixels) {
+            R_ApplyTextureFilter(image);
+        }
+    }
+    backEnd.ResetBindings();
 }
 
 void vxImageManagerLocal::CheckCvars() {
+    // Only the thread that holds the context changes textures: with the render thread running,
+    // its own check takes the change.
+    if (backEnd.renderThreadRunning && !Sys_IsRenderThread()) {
+        return;
+    }
     if (image_filter.IsModified() || image_anisotropy.IsModified() || image_lodbias.IsModified()) {
         ChangeTextureFilter();
     }
@@ -459,6 +491,6 @@ void vxImageManagerLocal::CreateShadowImages() {
         const shadowImageFamily_t& family = families[i / MAX_SHADOWMAP_RESOLUTIONS];
         vxStr name;
         vxStr::Format(name, family.pattern, lod, shadowMapSizes[lod]);
-        shadowImages[i] = ImageFromFunction(name.c_str(), family.generator);
+        shadowImages[i] = RenderTargetFromFunction(name.c_str(), family.generator);
     }
 }

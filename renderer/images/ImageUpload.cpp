@@ -334,6 +334,16 @@ void vxImage::SetFilterAndRepeat() const {
     qgl.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(wrap));
 }
 
+void R_ApplyTextureFilter(vxImage* image) {
+    image->Bind();
+    switch (image->type) {
+        case TEXTURE_2D: image->SetFilterAndRepeat(); break;
+        case TEXTURE_3D: SetMinMag(GL_TEXTURE_3D, image->filter); break;
+        case TEXTURE_CUBE: SetMinMag(GL_TEXTURE_CUBE_MAP, image->filter); break;
+        default: break;
+    }
+}
+
 void vxImage::ReduceUploadSize(int& width, int& height) const {
     int limit = -1;
     if (depth == DEPTH_SPECULAR && image_downSizeSpecular.GetBool()) {

@@ -26,6 +26,7 @@
 #include "renderer/backend/RenderGL.h"
 #include "renderer/backend/VertexCache.h"
 #include "renderer/images/MegaTexture.h"
+#include "renderer/models/ModelManagerLocal.h"
 #include "renderer/shadows/TriSurfLocal.h"
 #include "renderer/world/FontExport.h"
 #include "renderer/world/FrameData.h"
@@ -439,6 +440,9 @@ void R_InitOpenGL() {
     common->Printf("OpenGL version: %s\n", glConfig.version_string);
     glConfig.glVersion = static_cast<float>(atof(glConfig.version_string));
     CheckExtensions();
+    // The filter state the image manager took before any context clamped the anisotropy to
+    // no maximum at all; the first start's preset would keep that until it changed again.
+    imageManager->ChangeTextureFilter();
     // A full "vid_restart" comes through here again: replace, do not redefine.
     cmdSystem->RemoveCommand("reloadARBprograms");
     cmdSystem->RemoveCommand("reloadGLSLprograms");
@@ -521,13 +525,18 @@ static void R_RestartVideo(const vxCmdArgs& args) {
         Sys_StopRenderThread();
         common->SetRefreshOnPrint(false);
     }
+    // What the worlds derived (interactions, shadow volumes) holds vertex-cache blocks; it is
+    // made again below, with the blocks the new context needs.
+    renderModelManager->FreeModelVertexCaches();
+    R_FreeAllDerivedData();
     R_ToggleFrameData();
     R_ToggleFrameData();
+    vertexCache.PurgeAll();
     if (!partial) {
         soundSystem->ShutdownHW();
         Sys_ShutdownInput();
-        vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
+        R_GLSL_Shutdown();
         RB_ReleaseFrameFence();
         GLimp_Shutdown();
         glConfig.isInitialized = false;
@@ -537,6 +546,9 @@ static void R_RestartVideo(const vxCmdArgs& args) {
         }
         R_InitOpenGL();
         r_fullscreen.SetBool(fullscreen);
+        // The shadow maps kept from frame to frame went with their textures.
+        RB_ForgetShadowMaps();
+        R_ReloadAllImages();
     } else {
         glimpParms_t parms;
         parms.width = glConfig.vidWidth;
@@ -549,6 +561,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     }
     tr.viewDef = nullptr;
     tr.viewCount++;
+    R_RegenerateWorld_f(vxCmdArgs());
     const GLenum err = qgl.GetError();
     if (err != 0) {
         common->Printf("glGetError() = 0x%x\n", err);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -594,6 +595,79 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
         EXPECT_NE(line.find(" 14 "), std::string::npos) << line;
         EXPECT_EQ(line.find("DEFAULTED"), std::string::npos) << line;
     }
+}
+
+// Pixels white in every channel: a frame drawn with the textures of a context that is gone.
+int WhitePixels(const vxFrame& frame) {
+    int white = 0;
+    for (int y = 0; y < frame.height; y++) {
+        for (int x = 0; x < frame.width; x++) {
+            const unsigned char* p = frame.At(x, y);
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    }
+    return white;
+}
+
+// A full video restart in a map (what ALT+ENTER sends) brings the world back as it was: the shot
+// taken right after it, at the same game time, is the one taken before, and the world still
+// draws once the game has run on. Each back end, with the HDR post-process (on by default) and
+// without, the render thread's hand-over and the shadow maps make their GL objects again in the
+// new context.
+TEST_F(TwoRoomsTest, AFullVideoRestartInAMapDrawsTheWorldAsBefore) {
+    const std::vector<std::vector<std::string>> settings = {
+        {"+set", "r_renderer", "arb2"},
+        {"+set", "r_renderer", "arb2", "+set", "r_HDR_postProcess", "0"},
+        {"+set", "r_renderer", "glsl", "+set", "r_useShadowMapping", "1"},
+        {"+set", "r_renderer", "glsl", "+set", "r_multithread", "1"},
+    };
+    for (size_t i = 0; i < settings.size(); i++) {
+        const std::string place = "restart" + std::to_string(i) + "_";
+        std::vector<std::string> args = settings[i];
+        for (const char* word : {"+map", "two_rooms", "+wait", "60", "+screenshot", "+vid_restart", "+screenshot",
+                                 "+wait", "200", "+screenshot", "+quit"}) {
+            args.push_back(word);
+        }
+        SCOPED_TRACE(place);
+        const vxEngineRun run = Run(args, place);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Regenerated world"), std::string::npos) << run.output;
+        vxFrame shots[3];
+        for (int s = 0; s < 3; s++) {
+            const std::string path =
+                folder / (place + "save/korvath/screenshots/shot0000" + std::to_string(s + 1) + ".tga");
+            ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[s])) << run.output;
+        }
+        ASSERT_LT(WhitePixels(shots[0]), 100) << "the view before the restart";
+        const vxFrameDifference d = GoldenFrame_Compare(shots[1], shots[0], goldenFrameTolerance);
+        EXPECT_TRUE(GoldenFrame_Acceptable(d))
+            << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
+        EXPECT_LT(WhitePixels(shots[2]), 100) << "200 frames after the restart";
+        EXPECT_GT(GoldenFrame_MeanBrightness(shots[2], shots[2].height), 2.0f) << "200 frames after the restart";
+    }
+}
+
+// The first start applies the machine's quality preset and writes it to vorn3.cfg; the next start
+// reads it from there. Both must build the same texture state (the preset's anisotropy among it),
+// and so draw the same picture.
+TEST_F(TwoRoomsTest, TheFirstAndTheNextStartDrawTheSamePicture) {
+    for (int start = 0; start < 2; start++) {
+        const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"}, "starts_");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("Detected\n") != std::string::npos, start == 0) << run.output;
+    }
+    std::ifstream config(folder / "starts_config/korvath/vorn3.cfg");
+    const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("seta image_anisotropy \"8\""), std::string::npos) << text;
+    vxFrame shots[2];
+    for (int s = 0; s < 2; s++) {
+        const std::string path = folder / ("starts_save/korvath/screenshots/shot0000" + std::to_string(s + 1) + ".tga");
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(path, shots[s]));
+    }
+    ASSERT_GT(GoldenFrame_MeanBrightness(shots[0], shots[0].height), 2.0f);
+    const vxFrameDifference d = GoldenFrame_Compare(shots[1], shots[0], goldenFrameTolerance);
+    EXPECT_TRUE(GoldenFrame_Acceptable(d))
+        << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
 }
 
 // The quick save keeps the player where it stood: after a walk elsewhere the load brings it

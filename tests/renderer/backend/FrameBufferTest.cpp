@@ -10,6 +10,7 @@
 #include "renderer/backend/RenderGL.h"
 #include "renderer/world/RenderCVars.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
@@ -167,6 +168,36 @@ TEST_F(FrameBufferTest, TheShadowMapImageSizeScalesEveryLevelFromTheNextContext)
     r_shadowMapImageSize.SetString("1024");
     cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
     EXPECT_EQ(shadowMapFrameBuffers[0]->GetWidth(), 2048);
+}
+
+// A light's kept map beyond the first of its level is named when a view holds that many lights
+// of the level, and made only by the pass that first draws into it, whatever image_preload says.
+// Levels whose maps take more than 16 MB keep two: a 1024 cube is 24 MB, a 2048 cube 96 MB.
+TEST_F(FrameBufferTest, KeptShadowMapsAreMadeWhenDrawnAndTheLargeLevelsKeepTwo) {
+    const vxCVarSnapshot saved({"image_preload"});
+    cvarSystem->SetCVarBool("image_preload", true);
+    struct levelCase_t {
+        bool cube;
+        int lod;
+        int kept;
+    };
+    const levelCase_t cases[] = {
+        {true, 0, 2}, {true, 1, 2}, {true, 2, 4}, {true, 4, 4}, {false, 0, 4}, {false, 1, 4},
+    };
+    for (const levelCase_t& c : cases) {
+        SCOPED_TRACE(std::string(c.cube ? "cube " : "2D ") + std::to_string(c.lod));
+        EXPECT_EQ(R_KeptShadowMapsAtLevel(c.cube, c.lod), c.kept);
+        for (int slot = 1; slot < MAX_KEPT_SHADOW_MAPS; slot++) {
+            R_NeedKeptShadowMap(c.cube, c.lod, slot);
+            char name[64];
+            R_KeptShadowMapName(name, sizeof(name), c.cube, c.lod, slot);
+            vxImage* image = imageManager->GetImage(name);
+            EXPECT_EQ(image != nullptr, slot < c.kept) << name;
+            if (image) {
+                EXPECT_FALSE(image->HasTexture()) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

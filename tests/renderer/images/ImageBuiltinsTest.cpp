@@ -121,8 +121,13 @@ TEST_F(ImageBuiltinsTest, OptionsAndSizes) {
          DEPTH_HIGH_QUALITY},
     };
     for (const optionCase_t& c : cases) {
-        const vxImage* image = Named(c.image);
+        vxImage* image = manager->GetImage(c.image);
         ASSERT_NE(image, nullptr) << c.image;
+        // The shadow maps are render targets made where a light first draws into them.
+        if (strncmp(c.image, "_shadowMap", 10) == 0) {
+            EXPECT_FALSE(image->HasTexture()) << c.image;
+            image->LoadTexture(false, false, false);
+        }
         EXPECT_EQ(image->storedWidth, c.width) << c.image;
         EXPECT_EQ(image->storedHeight, c.height) << c.image;
         EXPECT_EQ(image->type, c.type) << c.image;

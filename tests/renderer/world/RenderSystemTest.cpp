@@ -21,11 +21,13 @@
 #include "renderer/RenderBackend.h"
 #include "renderer/backend/GLSLProgram.h"
 #include "renderer/backend/RenderGL.h"
+#include "renderer/images/ImageLocal.h"
 #include "renderer/world/FrameData.h"
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderSystemLocal.h"
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/renderer/images/ImageEncoders.h"
+#include "tests/support/CVarSnapshot.h"
 #include "tests/support/GoldenFrame.h"
 #include "tests/support/TestCommon.h"
 
@@ -161,6 +163,72 @@ TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
         EXPECT_EQ(qgl.GetError(), static_cast<GLenum>(0)) << command;
     }
     EXPECT_FALSE(r_fullscreen.GetBool());
+}
+
+// A full restart makes again exactly the textures the old context held: an image drawn before has
+// its texture in the new context, a shadow map no light took (96 MB for the level-0 cube) stays
+// unmade.
+TEST_F(RenderSystemTest, FullVidRestartMakesAgainTheTexturesTheContextHeld) {
+    DrawPicture();
+    vxImage* drawn = imageManager->whiteImage;
+    ASSERT_TRUE(drawn->HasTexture());
+    vxImage* untaken = imageManager->GetImage("_shadowMapCube0_2048");
+    ASSERT_NE(untaken, nullptr);
+    untaken->Purge(false);
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    ASSERT_TRUE(glConfig.isInitialized);
+    ASSERT_TRUE(drawn->HasTexture()) << "made again before the first frame";
+    qgl.BindTexture(GL_TEXTURE_2D, drawn->glTexture);
+    GLint width = 0;
+    qgl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    qgl.BindTexture(GL_TEXTURE_2D, 0);
+    backEnd.ResetBindings();
+    EXPECT_EQ(width, drawn->storedWidth) << "a texture of the new context";
+    EXPECT_FALSE(untaken->HasTexture());
+    ExpectColour(At(DrawPicture(), 10, 10), 255, 0, 0, "after the restart");
+}
+
+// The image manager takes its filter state before any context, when the GL maximum anisotropy is
+// not known yet: the GL start takes the state again, so a first start's preset (8) reaches the
+// textures made after it as a later start's, read from the configuration, does. A change of the
+// variable reaches the textures already made.
+TEST_F(RenderSystemTest, TheAnisotropyReachesTexturesMadeAfterTheGLStartAndBefore) {
+    ASSERT_TRUE(glConfig.anisotropicAvailable);
+    ASSERT_GE(glConfig.maxTextureAnisotropy, 8.0f);
+    typedef void(APIENTRY * getTexParameterfv_t)(GLenum, GLenum, GLfloat*);
+    const auto getTexParameterfv = reinterpret_cast<getTexParameterfv_t>(SDL_GL_GetProcAddress("glGetTexParameterfv"));
+    ASSERT_NE(getTexParameterfv, nullptr);
+    const auto anisotropyOf = [&](vxImage* image) {
+        GLfloat value = 0.0f;
+        qgl.BindTexture(GL_TEXTURE_2D, image->glTexture);
+        getTexParameterfv(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, &value);
+        qgl.BindTexture(GL_TEXTURE_2D, 0);
+        backEnd.ResetBindings();
+        return value;
+    };
+    vxCVarSnapshot saved({"image_anisotropy"});
+    imageManager->PurgeAllImages();
+    tr.ShutdownOpenGL();
+    // As at the manager's start-up, with no context yet.
+    cvarSystem->SetCVarInteger("image_anisotropy", 8);
+    const float maximum = glConfig.maxTextureAnisotropy;
+    glConfig.maxTextureAnisotropy = 1.0f;
+    imageManager->ChangeTextureFilter();
+    glConfig.maxTextureAnisotropy = maximum;
+    tr.InitOpenGL();
+    ASSERT_TRUE(glConfig.isInitialized);
+    // A texture as a file's is made: no generator, the default filter.
+    vxImage* image = imageManager->GetImage("_anisotropyTest");
+    image = image ? image : imageManager->AllocImage("_anisotropyTest");
+    const std::vector<byte> pic(16 * 16 * 4, 128);
+    R_CreateImage(image, pic.data(), 16, 16, FILTER_DEFAULT, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+    EXPECT_EQ(anisotropyOf(image), 8.0f) << "made after the GL start";
+    cvarSystem->SetCVarInteger("image_anisotropy", 2);
+    imageManager->CheckCvars();
+    EXPECT_EQ(anisotropyOf(image), 2.0f) << "made before the change";
+    image->Purge(false);
+    saved.Restore();
+    imageManager->CheckCvars();
 }
 
 TEST_F(RenderSystemTest, GfxInfoAndListModes) {
