@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.  usage: build.sh NAME [cmake options...]
-#   build/release  the engine, tools, tests and benchmarks (-O2 -g1)
+#   build/release  the engine, tools, tests and benchmarks (Release: -O3 -g1, asserts off)
 #   build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/ppc      the core library and its tests for 32-bit big-endian PowerPC
 #   build/tsan     ThreadSanitizer, for the threaded tests

@@ -6,7 +6,7 @@
 # compilers change, and commit the files; tests/system/CompileMapTest.cpp fails while one is stale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-VX_BUILD_TARGETS=vorn3 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+VX_BUILD_TARGETS=vorn3 scripts/build.sh release -DCMAKE_BUILD_TYPE=Release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "compile_maps: build/release/vorn3 +dmap two_rooms +quit"

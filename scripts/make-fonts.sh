@@ -14,7 +14,7 @@ if [ ! -f "$font" ]; then
   exit 1
 fi
 if [ ! -x "$engine" ]; then
-  echo "make-fonts: no engine at $engine (scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo)" >&2
+  echo "make-fonts: no engine at $engine (scripts/build.sh release -DCMAKE_BUILD_TYPE=Release)" >&2
   exit 1
 fi
 work=$(mktemp -d)

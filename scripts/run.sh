@@ -24,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 mkdir -p build
-scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh release -DCMAKE_BUILD_TYPE=Release
 # Without a display the window opens on SDL's offscreen driver (Mesa, no X server).
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   export SDL_VIDEODRIVER=offscreen

@@ -40,7 +40,9 @@ step "set-up" scripts/setup.sh
 step "layer and format checks" bash -c 'scripts/check-layers.sh && scripts/check-format.sh'
 mkdir -p build
 
-step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
+# The release tree is a packager's Release (-O3, asserts off) with line tables: what only -O3
+# exposes (an inlining that loses a store, an ordering the optimiser picks) fails here.
+step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=Release -DVX_WERROR=ON
 echo "test: native"
 step "test: native" scripts/ctest-run.sh build/release -j"$jobs"
 

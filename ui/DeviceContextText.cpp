@@ -1,5 +1,6 @@
 // The draw context's fonts (registration, language folders, the size chosen by scale) and its
 // text: measuring, one line with colour escapes and the cursor, and wrapped text in a rectangle.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -247,7 +248,7 @@ int vxGuiDrawContextLocal::TextWidth(const char* text, float scale, int limit) {
         }
         return vxMath::FloatToIntSat(width);
     }
-    int sum = 0;
+    int64_t sum = 0;  // a long text of wide glyphs passes INT_MAX
     while (*p && (limit <= 0 || p - text < limit)) {
         if (IsColorEscape(p)) {
             p += 2;
@@ -256,7 +257,7 @@ int vxGuiDrawContextLocal::TextWidth(const char* text, float scale, int limit) {
         sum += Glyph(static_cast<byte>(*p)).xSkip;
         p++;
     }
-    return vxMath::FloatToIntSat(UseScale(scale) * sum);
+    return vxMath::FloatToIntSat(UseScale(scale) * static_cast<float>(sum));
 }
 
 int vxGuiDrawContextLocal::TextHeight(const char* text, float scale, int limit) {

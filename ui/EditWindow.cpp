@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/math/Math.h"
 #include "core/text/Parser.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -226,11 +227,12 @@ void vxEditWindow::ScrollToCursor() {
                 cursorX += CharWidth(static_cast<unsigned char>(s[i]));
             }
         }
-        const int w = dc->MaxCharWidth(textScale);
-        const float left = cursorX - static_cast<float>(w);
-        const int right = static_cast<int>(cursorX - textRect.w + static_cast<float>(w));
+        // In float and saturated: a large text scale makes the widths saturate already.
+        const float w = static_cast<float>(dc->MaxCharWidth(textScale));
+        const float left = cursorX - w;
+        const int right = vxMath::FloatToIntSat(cursorX - textRect.w + w);
         if (static_cast<float>(scrollX) > left) {
-            scrollX = static_cast<int>(left) - 6 * w;
+            scrollX = vxMath::FloatToIntSat(left - 6.0f * w);
         }
         if (scrollX < right) {
             scrollX = right;

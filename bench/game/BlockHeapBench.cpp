@@ -36,8 +36,10 @@ void Run(benchmark::State& state, Alloc alloc, Free release) {
     for (auto _ : state) {
         int victim = sequence.victims[step];
         release(live[victim]);
-        live[victim] = alloc(sequence.sizes[step]);
-        benchmark::DoNotOptimize(live[victim]);
+        // A const value: DoNotOptimize of the writable slot lets GCC 12 at -O3 drop the store.
+        void* const block = alloc(sequence.sizes[step]);
+        live[victim] = block;
+        benchmark::DoNotOptimize(block);
         step = (step + 1) & (SEQUENCE - 1);
     }
     for (void* p : live) {

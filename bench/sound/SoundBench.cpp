@@ -255,8 +255,11 @@ void BM_BlockHeap_ours(benchmark::State& state) {
         const size_t k = step++ & 65535;
         byte*& slot = live[static_cast<size_t>(steps.slots[k])];
         heap.Free(slot);
-        slot = heap.Alloc(steps.sizes[k]);
-        benchmark::DoNotOptimize(slot);
+        // A const value: DoNotOptimize of a writable one (its "+m,r" form) lets GCC 12 at -O3
+        // drop the store to the slot, and the run then frees one block twice.
+        byte* const block = heap.Alloc(steps.sizes[k]);
+        slot = block;
+        benchmark::DoNotOptimize(block);
     }
     heap.Shutdown();
 }
@@ -272,8 +275,9 @@ void BM_BlockHeap_glibc(benchmark::State& state) {
         const size_t k = step++ & 65535;
         void*& slot = live[static_cast<size_t>(steps.slots[k])];
         free(slot);
-        slot = malloc(static_cast<size_t>(steps.sizes[k]));
-        benchmark::DoNotOptimize(slot);
+        void* const block = malloc(static_cast<size_t>(steps.sizes[k]));
+        slot = block;
+        benchmark::DoNotOptimize(block);
     }
     for (void* p : live)
         free(p);

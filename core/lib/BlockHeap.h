@@ -16,6 +16,7 @@
 
 #include "core/lib/BlockPool.h"
 #include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
 
 template <class type, int baseBlockSize, int minBlockSize>
 class vxBlockHeap {
@@ -33,6 +34,7 @@ public:
 
     // Null for num <= 0, and when nothing fits while new base blocks are not allowed.
     type* Alloc(int num);
+    // A block still free (freed twice) is a fatal error.
     void Free(type* ptr);
     // Returns every base block that is one free block to the general heap.
     void FreeEmptyBaseBlocks();
@@ -201,7 +203,11 @@ void vxBlockHeap<type, baseBlockSize, minBlockSize>::Free(type* ptr) {
         return;
     }
     block_t* block = reinterpret_cast<block_t*>(reinterpret_cast<char*>(ptr) - HEADER_SIZE);
-    assert(!block->node && "block freed twice");
+    // Filed twice, a block would be merged over by its neighbours and the lists lost for good:
+    // this ends here in every build, not only where asserts are compiled in.
+    if (block->node) {
+        vxLib::FatalError("vxBlockHeap: a block of %d bytes freed twice", Size(block));
+    }
     numUsedBlocks--;
     usedBlockMemory -= Size(block);
     ReleaseBlock(block);

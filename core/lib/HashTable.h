@@ -3,6 +3,7 @@
 #ifndef VX_CORE_LIB_HASHTABLE_H
 #define VX_CORE_LIB_HASHTABLE_H
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/List.h"
@@ -95,13 +96,14 @@ public:
         return nullptr;
     }
 
-    // The sum of each character code times its index plus 119.
+    // The sum of each character code times its index plus 119, wrapping: a long key must not
+    // overflow.
     static int GetHashKey(const char* key) {
-        int hash = 0;
-        for (int i = 0; key[i]; i++) {
+        uint32_t hash = 0;
+        for (uint32_t i = 0; key[i]; i++) {
             hash += static_cast<unsigned char>(key[i]) * (i + 119);
         }
-        return hash;
+        return static_cast<int>(hash);
     }
 
 private:

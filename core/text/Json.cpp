@@ -281,14 +281,9 @@ vxJSONValue& vxJSONValue::MemberRef(const char* key) { return ObjectRef().FindOr
 
 // ---- objects ----
 
+// No table until the first member: a document can hold millions of empty objects.
 vxJSONObject::vxJSONObject()
-    : keys(16),
-      table(new vxJSONNode*[TABLE_SIZE]()),
-      tableSize(TABLE_SIZE),
-      numNodes(0),
-      mask(TABLE_SIZE - 1),
-      firstNode(nullptr),
-      lastNode(nullptr) {}
+    : keys(4), table(nullptr), tableSize(0), numNodes(0), mask(0), firstNode(nullptr), lastNode(nullptr) {}
 
 vxJSONObject::~vxJSONObject() {
     for (vxJSONNode* node = firstNode; node;) {
@@ -311,6 +306,10 @@ void vxJSONObject::ReleaseMembers(vxList<vxJSONValue>& pending) {
     firstNode = nullptr;
     lastNode = nullptr;
     numNodes = 0;
+    delete[] table;  // its chains named the nodes just freed
+    table = nullptr;
+    tableSize = 0;
+    mask = 0;
 }
 
 // The sum of byte * (119 + position), bytes unsigned; wrapping keeps long keys defined.
@@ -322,7 +321,28 @@ int vxJSONObject::HashKey(const char* key) {
     return static_cast<int>(hash & 0x7fffffffu);
 }
 
+// Doubles the chains (the first table has FIRST_TABLE_SIZE) and files every node again in
+// insertion order; each chain stays in ascending key order.
+void vxJSONObject::GrowTable() {
+    const int newSize = tableSize > 0 ? tableSize * 2 : FIRST_TABLE_SIZE;
+    delete[] table;
+    table = new vxJSONNode*[newSize]();
+    tableSize = newSize;
+    mask = newSize - 1;
+    for (vxJSONNode* node = firstNode; node; node = node->nextInOrder) {
+        vxJSONNode** link = &table[HashKey(node->key.c_str()) & mask];
+        while (*link && vxStr::Compare((*link)->key.c_str(), node->key.c_str()) < 0) {
+            link = &(*link)->next;
+        }
+        node->next = *link;
+        *link = node;
+    }
+}
+
 const vxJSONValue* vxJSONObject::Find(const char* key) const {
+    if (!table) {
+        return nullptr;
+    }
     for (const vxJSONNode* node = table[HashKey(key) & mask]; node; node = node->next) {
         const int order = vxStr::Compare(node->key.c_str(), key);
         if (order == 0) {
@@ -343,6 +363,14 @@ vxJSONValue& vxJSONObject::FindOrAdd(const char* key) {
 // A key missing from the table is missing from the key list too, so it is appended without
 // searching the list.
 vxJSONValue& vxJSONObject::FindOrAdd(const char* key, bool* existed) {
+    // Chains of two on average: growing first keeps the walk below valid.
+    if (numNodes >= tableSize * 2) {
+        if (const vxJSONValue* found = Find(key)) {
+            *existed = true;
+            return *const_cast<vxJSONValue*>(found);
+        }
+        GrowTable();
+    }
     vxJSONNode** link = &table[HashKey(key) & mask];
     for (; *link; link = &(*link)->next) {
         const int order = vxStr::Compare((*link)->key.c_str(), key);

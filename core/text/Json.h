@@ -1,9 +1,11 @@
 // JSON documents in memory: vxJSONValue, a tagged value whose objects and arrays own their
-// children; vxJSONObject, an object's members in first-insertion order behind a fixed table of
-// 256 hash chains; the reader that builds trees from text, the writer that prints them and the
-// path lookup that walks them.
+// children; vxJSONObject, an object's members in first-insertion order behind a table of hash
+// chains that is made with the first member and doubles as members come; the reader that builds trees from text, the
+// writer that prints them and the path lookup that walks them.
 #ifndef VX_CORE_TEXT_JSON_H
 #define VX_CORE_TEXT_JSON_H
+
+#include <cstdint>
 
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -93,7 +95,7 @@ struct vxJSONNode {
 
 class vxJSONObject {
 public:
-    static const int TABLE_SIZE = 256;
+    static const int FIRST_TABLE_SIZE = 4;
 
     vxJSONObject();
     // Frees the nodes left, their keys and the table; member values are the caller's to free.
@@ -117,12 +119,15 @@ public:
     static int HashKey(const char* key);
 
     vxList<vxStr> keys;  // every key once, in order of first insertion
-    vxJSONNode** table;  // TABLE_SIZE chains, each in ascending key order
+    vxJSONNode** table;  // tableSize chains, each in ascending key order; null while empty
     int tableSize;
     int numNodes;
     int mask;
     vxJSONNode* firstNode;
     vxJSONNode* lastNode;
+
+private:
+    void GrowTable();
 };
 
 // The output function of the writer's third kind; its result is ignored. The text need not
@@ -155,10 +160,19 @@ class vxJSONParser {
 public:
     // Objects and arrays nested deeper than this are refused rather than read recursively.
     static const int MAX_DEPTH = 256;
+    // A document whose tree would hold more than MemoryBound of its length (by the reader's
+    // count of what it allocates) is refused rather than read until memory runs out. The
+    // costliest shape, arrays of one number, takes about 120 bytes a text byte.
+    static const int MAX_BYTES_PER_TEXT_BYTE = 160;
+    static const int MAX_BYTES_BESIDES_TEXT = 1 << 16;
+    static int64_t MemoryBound(int64_t textLength);
 
+    // Through a lexer, bound by the text it has left.
     static bool Parse(vxJSONValue& target, vxLexer& lexer);
     // The text needs no terminator: reading stops at the length or at a zero byte.
     static bool ParseText(vxJSONValue& target, const char* text, int length);
+    // The same with a bound of the caller's.
+    static bool ParseTextWithin(vxJSONValue& target, const char* text, int length, int64_t maxBytes);
     static bool ParseFile(vxJSONValue& target, const char* fileName);
     static bool ParseObject(vxJSONValue& target, vxLexer& lexer);
     static bool ParseArray(vxJSONValue& target, vxLexer& lexer);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +51,10 @@ public:
     virtual void Error(const char* message) = 0;
     // Whether the text of a token that is not a string stays valid after later reads.
     virtual bool KeepsText() const = 0;
+
+    // The bytes the tree read so far holds, by the reader's count, and the most it may hold.
+    int64_t held = 0;
+    int64_t limit = 0;
 };
 
 void Report(vxJSONTokenSource& source, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
@@ -76,14 +81,35 @@ bool Fail(vxJSONTokenSource& source, const char* fmt, const jsonToken& t) {
     return Fail(source, fmt, t.text, t.length);
 }
 
+// ---- the memory a tree holds ----
+
+// What the C allocator adds to every block, by our count.
+const int64_t BLOCK_OVERHEAD = 16;
+
+// The heap block of a text longer than a string's own buffer.
+int64_t TextBytes(int length) { return length + 1 > vxStr::BASE_BUFFER_SIZE ? length + 1 + BLOCK_OVERHEAD : 0; }
+
+// Counts bytes the tree takes; false, with a report, once the document's bound is passed.
+bool Hold(vxJSONTokenSource& source, int64_t bytes) {
+    source.held += bytes;
+    if (source.held <= source.limit) {
+        return true;
+    }
+    Report(source, "Parse JSON: the document needs more than %lld bytes of memory\n",
+           static_cast<long long>(source.limit));
+    return false;
+}
+
 // ---- tokens from a lexer ----
 
 // The lexer takes JSON's escapes while the reader uses it; its flags are the caller's again
 // afterwards, also when an error unwinds through the reader.
 class vxJSONLexerSource : public vxJSONTokenSource {
 public:
+    // The tree may hold what the bound allows for the text the lexer has left.
     explicit vxJSONLexerSource(vxLexer& lexer_) : lexer(lexer_), savedFlags(lexer_.GetFlags()) {
         lexer.SetFlags(savedFlags | LEXER_JSON_ESCAPES);
+        limit = vxJSONParser::MemoryBound(lexer.GetRemainingLength());
     }
     ~vxJSONLexerSource() override { lexer.SetFlags(savedFlags); }
     vxJSONLexerSource(const vxJSONLexerSource&) = delete;
@@ -753,7 +779,10 @@ void ReportTooDeep(vxJSONTokenSource& source) {
     Report(source, "Parse JSON: nesting deeper than %d levels\n", vxJSONParser::MAX_DEPTH);
 }
 
-void MakeString(vxJSONValue& target, const jsonToken& t) {
+bool MakeString(vxJSONTokenSource& source, vxJSONValue& target, const jsonToken& t) {
+    if (!Hold(source, static_cast<int64_t>(sizeof(vxStr)) + BLOCK_OVERHEAD + TextBytes(t.length))) {
+        return false;
+    }
     vxStr* text = new vxStr;
     text->Reserve(t.length + 1, false);
     if (!memchr(t.text, 0, static_cast<size_t>(t.length))) {
@@ -765,6 +794,7 @@ void MakeString(vxJSONValue& target, const jsonToken& t) {
     }
     target.type = JSON_STRING;
     target.payload.string = text;
+    return true;
 }
 
 // A value inside a container at the given depth (0 when read on its own).
@@ -775,7 +805,7 @@ bool ReadValue(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
         return false;
     }
     switch (t.type) {
-        case TOKEN_STRING: MakeString(target, t); return true;
+        case TOKEN_STRING: return MakeString(source, target, t);
         case TOKEN_NAME:
         case TOKEN_LITERAL:
             if (TextIs(t, "true") || TextIs(t, "false")) {
@@ -830,8 +860,18 @@ void MakeRoomFor(vxList<T>& list, bool& grew) {
     }
 }
 
+// A member: its node, its key there and in the key list (with the list's reserve), and its
+// share of the chains.
+int64_t MemberBytes(int keyLength) {
+    return static_cast<int64_t>(sizeof(vxJSONNode)) + BLOCK_OVERHEAD + 2 * TextBytes(keyLength) +
+           2 * static_cast<int64_t>(sizeof(vxStr)) + 2 * static_cast<int64_t>(sizeof(vxJSONNode*));
+}
+
 // After the "{".
 bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
+    if (!Hold(source, static_cast<int64_t>(sizeof(vxJSONObject)) + BLOCK_OVERHEAD)) {
+        return false;
+    }
     vxJSONValue building;
     building.type = JSON_OBJECT;
     building.payload.object = new vxJSONObject;
@@ -855,6 +895,8 @@ bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
             slot = &object.FindOrAdd(t.text, &existed);
             if (existed) {
                 slot->Clear();  // the value read next replaces it; the key keeps its place
+            } else if (!Hold(source, MemberBytes(t.length))) {
+                return false;
             }
             state = EXPECT_COLON;
         } else if (IsPunctuation(t, ':')) {
@@ -878,6 +920,9 @@ bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
             if (grew) {
                 object.keys.SetGranularity(16);
             }
+            if (!Hold(source, (object.keys.NumAllocated() - object.keys.Num()) * static_cast<int64_t>(sizeof(vxStr)))) {
+                return false;
+            }
             target = guard.Release();
             return true;
         } else {
@@ -888,6 +933,9 @@ bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
 
 // After the "[".
 bool ReadArray(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
+    if (!Hold(source, static_cast<int64_t>(sizeof(vxList<vxJSONValue>)) + BLOCK_OVERHEAD)) {
+        return false;
+    }
     vxJSONValue building;
     building.type = JSON_ARRAY;
     building.payload.array = new vxList<vxJSONValue>(16);
@@ -914,6 +962,10 @@ bool ReadArray(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
             if (grew) {
                 elements.SetGranularity(16);
             }
+            const int64_t unused = elements.NumAllocated() - elements.Num();
+            if (!Hold(source, unused * static_cast<int64_t>(sizeof(vxJSONValue)))) {
+                return false;
+            }
             target = guard.Release();
             return true;
         } else if (t.type != TOKEN_PUNCTUATION || IsPunctuation(t, '{') || IsPunctuation(t, '[') ||
@@ -928,6 +980,10 @@ bool ReadArray(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
             }
             const char* start = t.text;
             const int startLength = t.length;
+            // The element and the list's reserve behind it.
+            if (!Hold(source, 2 * static_cast<int64_t>(sizeof(vxJSONValue)))) {
+                return false;
+            }
             MakeRoomFor(elements, grew);
             elements.Append(vxJSONValue());
             source.Unread();
@@ -973,13 +1029,22 @@ private:
 
 }  // namespace
 
+int64_t vxJSONParser::MemoryBound(int64_t textLength) {
+    return MAX_BYTES_BESIDES_TEXT + MAX_BYTES_PER_TEXT_BYTE * (textLength > 0 ? textLength : 0);
+}
+
 bool vxJSONParser::Parse(vxJSONValue& target, vxLexer& lexer) {
     vxJSONLexerSource source(lexer);
     return ReadRoot(source, target);
 }
 
 bool vxJSONParser::ParseText(vxJSONValue& target, const char* text, int length) {
+    return ParseTextWithin(target, text, length, MemoryBound(length));
+}
+
+bool vxJSONParser::ParseTextWithin(vxJSONValue& target, const char* text, int length, int64_t maxBytes) {
     vxJSONTextSource source(text, length, "<implicit json file>");
+    source.limit = maxBytes;
     return ReadRoot(source, target);
 }
 
@@ -995,6 +1060,7 @@ bool vxJSONParser::ParseFile(vxJSONValue& target, const char* fileName) {
     }
     vxJSONFileBuffer owner(data);
     vxJSONTextSource source(static_cast<const char*>(data), size, fileName);
+    source.limit = MemoryBound(size);
     return ReadRoot(source, target);
 }
 

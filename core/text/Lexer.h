@@ -136,6 +136,8 @@ public:
     int GetLineNum() const { return line; }
     // Bytes from the start of the text to the read position.
     int GetFileOffset() const { return static_cast<int>(scriptPos - buffer); }
+    // Bytes from the read position to the end of the text.
+    int GetRemainingLength() const { return static_cast<int>(end - scriptPos); }
     int GetFlags() const { return flags; }
     void SetFlags(int newFlags) { flags = newFlags; }
 

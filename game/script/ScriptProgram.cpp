@@ -1,6 +1,7 @@
 // The script program's lifecycle, compile entry points, storage rules and lookups.
 #include "game/script/ScriptProgram.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "framework/files/FileSystem.h"
@@ -313,12 +314,13 @@ vxTypeDef* vxScriptProgram::FindType(const char* name) const {
 
 // ---- definitions ----
 
+// Unsigned, so that a long name wraps instead of overflowing; short names keep their keys.
 int vxScriptProgram::NameHashKey(const char* name) {
-    int key = 0;
-    for (int i = 0; name[i]; i++) {
+    uint32_t key = 0;
+    for (uint32_t i = 0; name[i]; i++) {
         key += (i + 119) * static_cast<unsigned char>(name[i]);
     }
-    return key;
+    return static_cast<int>(key);
 }
 
 void vxScriptProgram::AddDefToNameList(vxScriptVarDef* def, const char* name) {

@@ -50,7 +50,20 @@ const uint8_t* vxFontReader::Bytes(int count) {
     return p;
 }
 
-void R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph) {
+// A metric past the bound is clamped to it; false when one was.
+static bool BoundGlyphMetric(int& metric) {
+    if (metric > FONT_MAX_GLYPH_METRIC) {
+        metric = FONT_MAX_GLYPH_METRIC;
+        return false;
+    }
+    if (metric < -FONT_MAX_GLYPH_METRIC) {
+        metric = -FONT_MAX_GLYPH_METRIC;
+        return false;
+    }
+    return true;
+}
+
+bool R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph) {
     glyph.height = reader.Int32();
     glyph.top = reader.Int32();
     glyph.bottom = reader.Int32();
@@ -58,6 +71,12 @@ void R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph) {
     glyph.xSkip = reader.Int32();
     glyph.imageWidth = reader.Int32();
     glyph.imageHeight = reader.Int32();
+    // Text widths add these up and widgets multiply them: a bounded glyph keeps that in range.
+    bool inRange = true;
+    for (int* metric : {&glyph.height, &glyph.top, &glyph.bottom, &glyph.pitch, &glyph.xSkip, &glyph.imageWidth,
+                        &glyph.imageHeight}) {
+        inRange = BoundGlyphMetric(*metric) && inRange;
+    }
     glyph.s = reader.Float();
     glyph.t = reader.Float();
     glyph.s2 = reader.Float();
@@ -67,12 +86,12 @@ void R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph) {
     memset(glyph.materialName, 0, sizeof(glyph.materialName));
     const uint8_t* stored = reader.Bytes(32);
     if (!stored) {
-        return;
+        return inRange;
     }
     // The stored field need not be terminated, and a name shorter than the dropped prefix is
     // empty rather than whatever follows its terminator.
     if (memchr(stored, 0, FONT_NAME_DROPPED)) {
-        return;
+        return inRange;
     }
     const int kept = 32 - FONT_NAME_DROPPED;
     int n = 0;
@@ -80,6 +99,14 @@ void R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph) {
         n++;
     }
     memcpy(glyph.materialName, stored + FONT_NAME_DROPPED, n);
+    return inRange;
+}
+
+void R_WarnFontGlyphsOutOfRange(const char* path, int count) {
+    if (count > 0) {
+        common->Warning("RegisterFont: '%s' has %d glyphs with sizes beyond %d pixels; they are clamped.\n", path,
+                        count, FONT_MAX_GLYPH_METRIC);
+    }
 }
 
 static void ClearWideTables(fontInfo_t& font) {
@@ -150,9 +177,11 @@ bool RegisterWideFont(fontInfo_t& font, vxFontReader& reader, const char* path) 
         return false;
     }
     font.extraGlyphs = static_cast<glyphInfo_t*>(Mem_Alloc(numGlyphs * static_cast<int>(sizeof(glyphInfo_t))));
+    int outOfRange = 0;
     for (int i = 0; i < numGlyphs; i++) {
-        R_ReadFontGlyph(reader, font.extraGlyphs[i]);
+        outOfRange += R_ReadFontGlyph(reader, font.extraGlyphs[i]) ? 0 : 1;
     }
+    R_WarnFontGlyphsOutOfRange(path, outOfRange);
     font.extraGlyphCount = numGlyphs;
     return true;
 }
@@ -196,10 +225,19 @@ static bool LoadClassicSize(const char* fontName, int pointSize, fontInfo_t& fon
         return false;
     }
     vxFontReader reader(static_cast<const uint8_t*>(buffer), length);
+    int outOfRange = 0;
     for (glyphInfo_t& glyph : font.glyphs) {
-        R_ReadFontGlyph(reader, glyph);
+        outOfRange += R_ReadFontGlyph(reader, glyph) ? 0 : 1;
     }
+    R_WarnFontGlyphsOutOfRange(path.c_str(), outOfRange);
     font.glyphScale = reader.Float();
+    // Every size is drawn as the 48-point one; the writer stores 48 / size.
+    if (!(font.glyphScale > 0.0f && font.glyphScale <= FONT_MAX_GLYPH_SCALE)) {
+        const float written = 48.0f / static_cast<float>(pointSize);
+        common->Warning("RegisterFont: '%s' has a glyph scale of %g; %g is used.\n", path.c_str(),
+                        static_cast<double>(font.glyphScale), static_cast<double>(written));
+        font.glyphScale = written;
+    }
     reader.Skip(64);
     font.indexCount = 0;
     font.indexTable = nullptr;

@@ -107,9 +107,10 @@ bool ReadOldMaxima(const char* fontName, int pointSize, int& maxHeight, int& max
     vxFontReader reader(static_cast<const uint8_t*>(file.data), file.length);
     maxHeight = 0;
     maxWidth = 0;
+    int outOfRange = 0;
     for (int i = 0; i < 256; i++) {
         glyphInfo_t glyph;
-        R_ReadFontGlyph(reader, glyph);
+        outOfRange += R_ReadFontGlyph(reader, glyph) ? 0 : 1;
         if (glyph.height > maxHeight) {
             maxHeight = glyph.height;
         }
@@ -117,6 +118,7 @@ bool ReadOldMaxima(const char* fontName, int pointSize, int& maxHeight, int& max
             maxWidth = glyph.xSkip;
         }
     }
+    R_WarnFontGlyphsOutOfRange(path.c_str(), outOfRange);
     return true;
 }
 

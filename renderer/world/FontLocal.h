@@ -13,6 +13,10 @@ const int FONT_CLASSIC_SIZE = FONT_GLYPH_RECORDS_SIZE + 4 + 64;    // 20548
 const int FONT_WIDE_HEADER_END = FONT_CLASSIC_SIZE + 20;           // 20568
 const int FONT_NAME_DROPPED = 6;                                   // the writer stores names that begin with "fonts/"
 const uint32_t FONT_MAX_CODE = 0x10FFFF;
+// Glyph sizes past this (no font texture is that large) are clamped as the file is read, and
+// glyph scales outside (0, FONT_MAX_GLYPH_SCALE] replaced.
+const int FONT_MAX_GLYPH_METRIC = 4096;
+const float FONT_MAX_GLYPH_SCALE = 64.0f;
 
 const uint32_t WIDE_FONT_MAGIC = ('v' << 24) | ('x' << 16) | ('t' << 8) | 'f';
 const uint32_t WIDE_FONT_VERSION = 0x10001;
@@ -53,7 +57,10 @@ private:
 };
 
 // One 80-byte glyph record; the stored texture name loses its first characters ("fonts/").
-void R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph);
+// False when a size was out of range and clamped.
+bool R_ReadFontGlyph(vxFontReader& reader, glyphInfo_t& glyph);
+// The one warning for a file's clamped glyphs, when there were any.
+void R_WarnFontGlyphsOutOfRange(const char* path, int count);
 // The wide-character extension that follows the classic part of the file being read.
 bool RegisterWideFont(fontInfo_t& font, vxFontReader& reader, const char* path);
 bool R_LoadPackedFont(const char* name, fontInfoEx_t& font);

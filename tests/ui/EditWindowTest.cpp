@@ -10,6 +10,9 @@
 #include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/Sys.h"
+#include "renderer/world/RenderSystemLocal.h"
+#include "tests/renderer/images/ImageTestSupport.h"
+#include "tests/renderer/world/FontTestSupport.h"
 #include "tests/support/TestCommon.h"
 #include "tests/ui/DrawContextFixture.h"
 #include "tests/ui/WindowDump.h"
@@ -33,6 +36,9 @@ protected:
     void SetUp() override {
         vxKeyTable::Init();
         Start(10, 20);
+        ParseEditGui();
+    }
+    void ParseEditGui() {
         vxEditWindow::SetOverwriteMode(true);
         wtest_edit_volume.SetString("5");
         wtest_edit_name.SetString("player");
@@ -272,6 +278,61 @@ TEST_F(EditWindowTest, CountsOutsideTheBufferAreClamped) {
         EXPECT_STREQ(w->text.c_str(), "abcdefghij");
     }
     EXPECT_EQ(E("Notes")->MaxChars(), vxEditWindow::MAX_EDIT_CHARS);
+}
+
+// A mod's font read by the renderer's own reader: the 'W' of every size claims an advance near
+// INT_MAX and the 12-point file a glyph scale of 1e30. The widget's scroll arithmetic multiplies
+// the widest advance; the sizes are clamped where the font is read, so that stays in range.
+class EditWindowModFontTest : public EditWindowTest {
+protected:
+    void SetUp() override {
+        vxKeyTable::Init();
+        for (int size : {12, 24, 48}) {
+            vxFontBytes file = ClassicFont(size, size == 12 ? 1e30f : 48.0f / static_cast<float>(size));
+            const size_t xSkip = 'W' * FONT_GLYPH_RECORD_SIZE + 16;
+            for (int i = 0; i < 4; i++) {
+                file[xSkip + i] = static_cast<uint8_t>(0x7fffffffu >> (8 * i));
+            }
+            files.Add("fonts/english/fontImage_" + std::to_string(size) + ".dat", file);
+        }
+        rs.fontSource = [](const char* name, fontInfoEx_t& font) { return tr.RegisterFont(name, font); };
+        Start(0);
+        ParseEditGui();
+    }
+    bool Warned(const std::string& text) const {
+        for (const std::string& w : testCommon.warnings) {
+            if (w.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    vxMemoryFileSystem files;
+    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
+};
+
+TEST_F(EditWindowModFontTest, HugeGlyphSizesAreClampedWhereTheFontIsRead) {
+    for (int size : {12, 24, 48}) {
+        EXPECT_TRUE(Warned("RegisterFont: 'fonts/english/fontImage_" + std::to_string(size) +
+                           ".dat' has 1 glyphs with sizes beyond 4096 pixels; they are clamped."))
+            << size;
+    }
+    EXPECT_TRUE(Warned("RegisterFont: 'fonts/english/fontImage_12.dat' has a glyph scale of 1e+30; 4 is used."));
+    // The 48-point size draws at its own scale.
+    EXPECT_EQ(dc.TextWidth("WW", 1.0f, 0), 2 * FONT_MAX_GLYPH_METRIC);
+    EXPECT_EQ(dc.MaxCharWidth(1.0f), FONT_MAX_GLYPH_METRIC);
+
+    vxEditWindow* w = E("Line");
+    w->SetFlags(WIN_FOCUS);
+    SetText(w, "WWWWWWWW", 8);
+    Type(w, "W");
+    for (int key : {K_HOME, K_END, K_LEFTARROW, K_HOME}) {
+        Key(w, key);
+        w->Draw(0, 0, 0);
+    }
+    EXPECT_EQ(w->CursorIndex(), 0);
+    EXPECT_STREQ(w->text.c_str(), "WWWWWWWWW");
 }
 
 TEST_F(EditWindowTest, RandomKeysAndLineMovesStayInside) {

@@ -9,11 +9,13 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/lib/BlockHeap.h"
 #include "core/lib/BlockPool.h"
 #include "core/lib/Lib.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -143,6 +145,32 @@ TEST(BlockHeapTest, ThreeNeighboursFreedInAnyOrderMergeIntoOne) {
         heap.Free(guard);
         heap.Free(tail);
     } while (std::next_permutation(order, order + 3));
+}
+
+// A second free would file the block twice; the heap stops there in every build, with its
+// counts and lists as they were.
+TEST(BlockHeapTest, FreeingABlockTwiceIsAFatalError) {
+    for (bool mergesWithANeighbour : {false, true}) {
+        eventHeap_t heap;
+        heap.Init();
+        byte* before = heap.Alloc(64);
+        byte* twice = heap.Alloc(64);
+        byte* after = heap.Alloc(64);
+        if (mergesWithANeighbour) {
+            heap.Free(after);  // merges with the free rest; the block freed next takes both
+        }
+        heap.Free(twice);
+        const HeapCounts counts = CountsOf(heap);
+        testCommon.Reset();
+        EXPECT_THROW(heap.Free(twice), vxTestError);
+        EXPECT_EQ(testCommon.errors,
+                  std::vector<std::string>{"vxBlockHeap: a block of " +
+                                           std::to_string(mergesWithANeighbour ? 16288 : 64) + " bytes freed twice"});
+        testCommon.Reset();
+        EXPECT_EQ(CountsOf(heap), counts);
+        EXPECT_EQ(heap.Alloc(64), twice);
+        heap.Free(before);
+    }
 }
 
 TEST(BlockHeapTest, EqualSizesHandOutTheLastFreedFirst) {
@@ -352,8 +380,10 @@ private:
     std::vector<Base> bases;
 };
 
+// Each step frees (a roll below freeShare of 100) or allocates; at maxLive blocks it frees.
 template <class heap_t>
-void RunAgainstModel(int baseSize, int minSize, unsigned seed, int steps, int maxLive, int largest) {
+void RunAgainstModel(int baseSize, int minSize, unsigned seed, int steps, int maxLive, int largest,
+                     unsigned freeShare = 50) {
     heap_t heap;
     heap.Init();
     HeapModel model(baseSize, minSize);
@@ -376,7 +406,7 @@ void RunAgainstModel(int baseSize, int minSize, unsigned seed, int steps, int ma
         } else if (roll == 2) {
             model.allowAllocs = !model.allowAllocs;
             heap.SetAllowAllocs(model.allowAllocs);
-        } else if (!live.empty() && (roll < 50 || static_cast<int>(live.size()) >= maxLive)) {
+        } else if (!live.empty() && (roll < freeShare || static_cast<int>(live.size()) >= maxLive)) {
             const size_t pick = random() % live.size();
             const Live l = live[pick];
             std::vector<byte> expected(static_cast<size_t>(l.size), l.fill);
@@ -411,6 +441,9 @@ TEST(BlockHeapTest, RandomRunMatchesTheModel) {
     RunAgainstModel<eventHeap_t>(16384, 256, 1, 20000, 400, 40000);
     RunAgainstModel<vxBlockHeap<byte, 4096, 16>>(4096, 16, 2, 20000, 600, 9000);
     RunAgainstModel<soundHeap_t>(1 << 20, 1024, 3, 4000, 200, 3 << 20);
+    // The sound cache's working set: a thousand blocks of up to 64 KiB, long enough for its
+    // free tree to be rebuilt many times over (tens of thousands of steps, as the benchmark).
+    RunAgainstModel<soundHeap_t>(1 << 20, 1024, 4, 30000, 1000, 1 << 16, 30);
 }
 
 TEST(BlockPoolTest, GrowsByWholeBlocksAndReusesFreedElements) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "core/lib/HashTable.h"
 #include "core/lib/Str.h"
 #include "tests/support/TestCommon.h"
 
@@ -218,6 +219,21 @@ TEST(StrHash, GoldenValues) {
     // Signed 32-bit wrap-around.
     EXPECT_EQ(vxStr::Hash(std::string(8000, 'a').c_str()), -1099011296);
     EXPECT_EQ(vxStr::Hash(std::string(10000, 'a').c_str()), 669977704);
+}
+
+// The table's key is the same weighted sum; a long key wraps it (under the sanitizers, without
+// overflowing) and is still found by its text.
+TEST(StrHash, TextTableKeysOfLongTextWrapAsTheStringHashDoes) {
+    for (size_t length : {size_t(8000), size_t(100000)}) {
+        const std::string key(length, 'a');
+        EXPECT_EQ(vxHashTable<int>::GetHashKey(key.c_str()), vxStr::Hash(key.c_str())) << length;
+        vxHashTable<int> table(16);
+        table.Set(key.c_str(), 7);
+        table.Set("a", 1);
+        ASSERT_NE(table.Get(key.c_str()), nullptr) << length;
+        EXPECT_EQ(*table.Get(key.c_str()), 7);
+        EXPECT_EQ(table.Get(std::string(length - 1, 'a').c_str()), nullptr);
+    }
 }
 
 TEST(StrHash, FileNameHashIgnoresCaseSeparatorsAndExtension) {

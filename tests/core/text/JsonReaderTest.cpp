@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -540,4 +542,89 @@ TEST_F(JsonReaderTest, ParseFileWithoutAFileSystemFails) {
     EXPECT_FALSE(vxJSONParser::ParseFile(v, ""));
     EXPECT_FALSE(vxJSONParser::ParseFile(v, nullptr));
     EXPECT_TRUE(testCommon.errors.empty());
+}
+
+namespace {
+
+// The bytes the C allocator hands out now; 0 where that cannot be asked (the sanitizers keep
+// their own heap).
+int64_t HeapInUse() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && !defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(mallinfo2().uordblks);
+#else
+    return 0;
+#endif
+}
+
+std::string Repeated(const char* open, const char* item, int count, const char* close) {
+    std::string text = open;
+    for (int i = 0; i < count; i++) {
+        text += item;
+        text += i + 1 < count ? "," : "";
+    }
+    return text + close;
+}
+
+// One object of distinct keys, every second one too long for a string's own buffer.
+std::string ManyKeys(int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; i++) {
+        text += (i ? ",\"" : "\"") + std::to_string(i) + (i % 2 ? "_past_the_own_buffer\":0" : "\":0");
+    }
+    return text + "}";
+}
+
+}  // namespace
+
+// Many small containers are what costs most for their text: each shape, a million empty
+// objects among them, is read within the bound of its size, and the heap it really takes (as
+// the C allocator counts it) stays inside that bound too.
+TEST_F(JsonReaderTest, ATreeHoldsABoundedMultipleOfItsText) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a million empty objects", Repeated("[", "{}", 1000000, "]")},
+        {"objects of one member", Repeated("[", "{\"a\":0}", 200000, "]")},
+        {"arrays of one number", Repeated("[", "[0]", 200000, "]")},
+        {"empty arrays", Repeated("[", "[]", 300000, "]")},
+        {"empty strings", Repeated("[", "\"\"", 300000, "]")},
+        {"numbers", Repeated("[", "0", 300000, "]")},
+        {"strings past a string's own buffer", Repeated("[", "\"0123456789012345678901\"", 100000, "]")},
+        {"one object of many keys", ManyKeys(200000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t size = static_cast<int64_t>(c.text.size());
+        const int64_t before = HeapInUse();
+        vxJSONValue value;
+        ASSERT_TRUE(vxJSONParser::ParseText(value, c.text.data(), static_cast<int>(size)));
+        const int64_t held = HeapInUse() - before;
+        EXPECT_LE(held, vxJSONParser::MemoryBound(size)) << held / size << " bytes a text byte";
+        value.Clear();
+
+        vxLexer lexer(c.text.data(), static_cast<int>(size), "t", 0);
+        ASSERT_TRUE(vxJSONParser::Parse(value, lexer));
+        value.Clear();
+    }
+}
+
+TEST_F(JsonReaderTest, ADocumentPastItsMemoryBoundIsRefused) {
+    const std::string text = Repeated("[", "{}", 1000000, "]");
+    const int length = static_cast<int>(text.size());
+    vxJSONValue value;
+    // A tenth of the bound the reader sets for this text is too little for it.
+    const int64_t bound = vxJSONParser::MemoryBound(length) / 10;
+    EXPECT_THROW(vxJSONParser::ParseTextWithin(value, text.data(), length, bound), vxTestError);
+    EXPECT_TRUE(value.IsNull());
+    EXPECT_EQ(testCommon.errors, std::vector<std::string>{AT + "Parse JSON: the document needs more than " +
+                                                          std::to_string(bound) + " bytes of memory\n"});
+    // Members count as they come: the keys of one object pass the bound too.
+    testCommon.Reset();
+    const std::string keys = ManyKeys(200000);
+    const int64_t keysBound = vxJSONParser::MemoryBound(static_cast<int64_t>(keys.size())) / 100;
+    EXPECT_THROW(vxJSONParser::ParseTextWithin(value, keys.data(), static_cast<int>(keys.size()), keysBound),
+                 vxTestError);
+    EXPECT_TRUE(value.IsNull());
+    EXPECT_EQ(testCommon.errors.size(), 1u);
 }

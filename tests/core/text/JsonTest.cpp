@@ -192,23 +192,33 @@ TEST(JsonValueTest, KeyTableChainsStaySortedAndFindEveryKey) {
 
     vxJSONValue v;
     vxJSONObject& object = v.ObjectRef();
-    EXPECT_EQ(object.tableSize, 256);
-    EXPECT_EQ(object.mask, 255);
+    // An empty object has no table; it doubles from the first while members come.
+    EXPECT_EQ(object.table, nullptr);
+    EXPECT_EQ(object.Find("0"), nullptr);
     for (int i = 0; i < 2000; i++) {
         object.FindOrAdd(std::to_string(i * 7919 % 2000).c_str()).IntRef() = i;
+        ASSERT_EQ(object.tableSize & (object.tableSize - 1), 0);
+        ASSERT_GE(object.tableSize * 2, object.numNodes);
+        ASSERT_LE(object.tableSize, object.numNodes < 4 ? 4 : object.numNodes);
     }
+    EXPECT_EQ(object.tableSize, 1024);
+    EXPECT_EQ(object.mask, 1023);
     EXPECT_EQ(object.numNodes, 2000);
     EXPECT_EQ(object.Num(), 2000);
     for (int i = 0; i < 2000; i++) {
         const vxJSONValue& member = v.Member(std::to_string(i * 7919 % 2000).c_str());
         ASSERT_EQ(member.GetInt(), i);
     }
+    int chained = 0;
     for (int b = 0; b < object.tableSize; b++) {
-        for (const vxJSONNode* n = object.table[b]; n && n->next; n = n->next) {
-            ASSERT_LT(vxStr::Compare(n->key.c_str(), n->next->key.c_str()), 0);
-            ASSERT_EQ(vxJSONObject::HashKey(n->key.c_str()) & 255, b);
+        for (const vxJSONNode* n = object.table[b]; n; n = n->next, chained++) {
+            ASSERT_EQ(vxJSONObject::HashKey(n->key.c_str()) & object.mask, b);
+            if (n->next) {
+                ASSERT_LT(vxStr::Compare(n->key.c_str(), n->next->key.c_str()), 0);
+            }
         }
     }
+    EXPECT_EQ(chained, 2000);
     EXPECT_EQ(&object.FindOrAdd("17"), &v.Member("17"));
     EXPECT_EQ(object.Num(), 2000);
     v.Clear();

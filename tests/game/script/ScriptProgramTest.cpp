@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <string>
 
 #include "game/entities/Entity.h"
 #include "game/script/ScriptCompiler.h"
@@ -140,6 +142,30 @@ TEST_F(ScriptProgramTest, NameHashWeighsEachByteByItsPosition) {
     EXPECT_EQ(vxScriptProgram::NameHashKey(""), 0);
     EXPECT_EQ(vxScriptProgram::NameHashKey("ab"), 119 * 'a' + 120 * 'b');
     EXPECT_EQ(vxScriptProgram::NameHashKey("\xff"), 119 * 255);
+}
+
+// A trigger's "call" can name anything: a name long enough to pass INT_MAX wraps its key and
+// is still found (or not) by its text.
+TEST_F(ScriptProgramTest, LongNamesWrapTheirKeysAndAreStillFound) {
+    program->Startup(nullptr);
+    for (size_t length : {size_t(6400), size_t(100000)}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'z');
+        name[length / 2] = 'a';
+        uint64_t sum = 0;
+        for (size_t i = 0; i < length; i++) {
+            sum += (i + 119) * static_cast<unsigned char>(name[i]);
+        }
+        ASSERT_GT(sum, uint64_t(INT_MAX));
+        EXPECT_EQ(vxScriptProgram::NameHashKey(name.c_str()), static_cast<int>(static_cast<uint32_t>(sum)));
+
+        EXPECT_EQ(program->FindFunction(name.c_str()), nullptr);
+        EXPECT_EQ(program->GetDef(nullptr, name.c_str(), &defNamespace), nullptr);
+        vxScriptVarDef* def = program->AllocDef(&typeFloat, name.c_str(), &defNamespace, false);
+        EXPECT_EQ(program->GetDef(nullptr, name.c_str(), &defNamespace), def);
+        name[0] = 'y';
+        EXPECT_EQ(program->GetDef(nullptr, name.c_str(), &defNamespace), nullptr);
+    }
 }
 
 TEST_F(ScriptProgramTest, GetDefPrefersTheNearestScopeThenTheNewest) {

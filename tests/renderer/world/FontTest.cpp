@@ -3,6 +3,7 @@
 // reference over the stored tables, the packed format, and broken files of every kind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -376,6 +377,28 @@ TEST_F(FontTest, BrokenClassicFilesGiveOneWarningEach) {
              SetInt(b, at, 0x80000000);
          },
          true, false, "bad glyph count -2147483648"},
+        // Widgets multiply and add glyph sizes: sizes past any texture are clamped as read.
+        {"a glyph of a huge width", [](vxFontBytes& b) { SetInt(b, 'W' * 80 + 16, 0x7fffffff); }, true, false,
+         "RegisterFont: 'fonts/bad/fontImage_12.dat' has 1 glyphs with sizes beyond 4096 pixels; they are clamped."},
+        {"glyphs of huge negative sizes",
+         [](vxFontBytes& b) {
+             SetInt(b, 'a' * 80 + 4, 0x80000000);
+             SetInt(b, 'b' * 80 + 0, 0xFFFF0000);
+         },
+         true, false, "has 2 glyphs with sizes beyond 4096 pixels"},
+        {"a wide glyph of a huge height",
+         [&](vxFontBytes& b) {
+             const size_t at = b.size() + 20 + 4 + 3 * 4 + 4;  // the first wide glyph's height
+             b.insert(b.end(), good.begin(), good.end());
+             SetInt(b, at, 100000);
+         },
+         true, true, "has 1 glyphs with sizes beyond 4096 pixels"},
+        {"an infinite glyph scale", [](vxFontBytes& b) { SetInt(b, FONT_GLYPH_RECORDS_SIZE, 0x7f800000); }, true, false,
+         "RegisterFont: 'fonts/bad/fontImage_12.dat' has a glyph scale of inf; 4 is used."},
+        {"a glyph scale that is not a number", [](vxFontBytes& b) { SetInt(b, FONT_GLYPH_RECORDS_SIZE, 0x7fc00000); },
+         true, false, "has a glyph scale of nan; 4 is used."},
+        {"a negative glyph scale", [](vxFontBytes& b) { SetInt(b, FONT_GLYPH_RECORDS_SIZE, 0xbf800000); }, true, false,
+         "has a glyph scale of -1; 4 is used."},
     };
     for (const brokenCase_t& c : cases) {
         testCommon.Reset();
@@ -397,7 +420,21 @@ TEST_F(FontTest, BrokenClassicFilesGiveOneWarningEach) {
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.what;
         EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
             << c.what << ": " << testCommon.warnings[0];
+        if (!c.registered) {
+            continue;
+        }
+        // Whatever was read lies inside the bounds.
+        const fontInfo_t& small = font.fontInfoSmall;
+        EXPECT_TRUE(small.glyphScale > 0.0f && small.glyphScale <= FONT_MAX_GLYPH_SCALE) << c.what;
+        for (int g = 0; g < 256 + small.extraGlyphCount; g++) {
+            const glyphInfo_t& glyph = g < 256 ? small.glyphs[g] : small.extraGlyphs[g - 256];
+            for (int metric : {glyph.height, glyph.top, glyph.bottom, glyph.pitch, glyph.xSkip, glyph.imageWidth,
+                               glyph.imageHeight}) {
+                ASSERT_LE(std::abs(metric), FONT_MAX_GLYPH_METRIC) << c.what << " glyph " << g;
+            }
+        }
     }
+    EXPECT_EQ(font.fontInfoSmall.glyphs['W'].xSkip, 'W' % 13 + 2);  // the last case's glyphs are as written
 }
 
 // Packed fonts: a big-endian binary-image header that gives the texture's size.
