@@ -31,9 +31,9 @@ FACED_FOLDERS="renderer game ui"
 INSIDE_EXPORTS=(
   # models made from render models read their triangles
   "collision  renderer/shadows/TriSurf.h"
-  # anims are matched against the skeletons of skinned models; the smoke writes its model's
-  # triangles
-  "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
+  # anims are matched against the skeletons of skinned models and read their numbers as models
+  # do; the smoke writes its model's triangles
+  "game  renderer/models/ModelMD5.h renderer/models/ModelNumbers.h renderer/shadows/TriSurf.h"
   # the model importers fill the scenes the static model builds from, and give it its readers; the
   # video encoder loads pictures with the image reader and frees them on the renderer's heap; the
   # render-bump tools read triangle surfaces and write their maps; the model converters fill and

@@ -11,6 +11,7 @@
 #include "game/anim/AnimCache.h"
 #include "renderer/Model.h"
 #include "renderer/models/ModelMD5.h"
+#include "renderer/models/ModelNumbers.h"
 
 namespace {
 
@@ -184,8 +185,8 @@ void vxMD5Anim::Parse(vxLexer& lex, int textLength) {
     bounds.SetGranularity(1);
     bounds.SetNum(frames);
     for (int i = 0; i < frames; i++) {
-        lex.Parse1DMatrix(3, bounds[i][0].ToFloatPtr());
-        lex.Parse1DMatrix(3, bounds[i][1].ToFloatPtr());
+        ParseFiniteVector(lex, 3, bounds[i][0].ToFloatPtr());
+        ParseFiniteVector(lex, 3, bounds[i][1].ToFloatPtr());
     }
     lex.ExpectTokenString("}");
 
@@ -195,8 +196,8 @@ void vxMD5Anim::Parse(vxLexer& lex, int textLength) {
     lex.ExpectTokenString("baseframe");
     lex.ExpectTokenString("{");
     for (int i = 0; i < joints; i++) {
-        lex.Parse1DMatrix(3, base[i].t.ToFloatPtr());
-        lex.Parse1DMatrix(3, base[i].q.ToFloatPtr());
+        ParseFiniteVector(lex, 3, base[i].t.ToFloatPtr());
+        ParseFiniteVector(lex, 3, base[i].q.ToFloatPtr());
         base[i].q.w = QuatW(base[i].q);
     }
     lex.ExpectTokenString("}");
@@ -212,7 +213,7 @@ void vxMD5Anim::Parse(vxLexer& lex, int textLength) {
         lex.ExpectTokenString("{");
         float* values = componentFrames.Num() > 0 ? &componentFrames[i * components] : nullptr;
         for (int k = 0; k < components; k++) {
-            values[k] = lex.ParseFloat();
+            ParseFiniteFloat(lex, values[k]);
         }
         lex.ExpectTokenString("}");
     }

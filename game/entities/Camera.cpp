@@ -10,6 +10,7 @@
 #include "game/SysCvar.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
+#include "renderer/models/ModelNumbers.h"
 
 const vxEventDef EV_Camera_SetAttachments("<getattachments>", nullptr);
 const vxEventDef EV_Camera_Start("start", nullptr);
@@ -307,9 +308,9 @@ void vxCameraAnim::ParseCamera(const char* text, int length, const char* fileNam
     frames.SetNum(numFrames);
     for (int i = 0; i < numFrames; i++) {
         cameraFrame_t& frame = frames[i];
-        lex.Parse1DMatrix(3, frame.t.ToFloatPtr());
+        ParseFiniteVector(lex, 3, frame.t.ToFloatPtr());
         float q[3];
-        lex.Parse1DMatrix(3, q);
+        ParseFiniteVector(lex, 3, q);
         frame.q = vxCQuat(q[0], q[1], q[2]);
         frame.fov = lex.ParseFloat();
         // The view's field of view: none, a negative or a reflex one has no view to give.

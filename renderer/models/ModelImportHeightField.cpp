@@ -121,6 +121,11 @@ bool vxRenderModelStatic::LoadHeightFieldModel(const char* fileName) {
         if (sample == MISSING_SAMPLE) {
             sample = 0.0f;
         }
+        if (!std::isfinite(sample)) {
+            common->Warning("height field '%s' has a sample that is not finite (sample %i)", fileName, i);
+            fileSystem->FreeFile(buffer);
+            return false;
+        }
         samples[i] = sample;
         minimum = sample < minimum ? sample : minimum;
         maximum = sample > maximum ? sample : maximum;

@@ -1,6 +1,7 @@
 // Reading MD3 files: every count and offset is checked against the file before it is used, so
 // a damaged file gives a warning and the default model instead of reads outside the buffer.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/geometry/DrawVert.h"
@@ -9,6 +10,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/models/ModelMD3.h"
+#include "renderer/models/ModelNumbers.h"
 
 namespace {
 
@@ -124,6 +126,11 @@ bool LoadSurface(const vxMD3Reader& file, int start, int end, const char* fileNa
     surface.texCoords.SetNum(surface.numVerts);
     for (int i = 0; i < surface.numVerts; i++) {
         surface.texCoords[i].Set(s.Float(start + ofsSt + i * 8), s.Float(start + ofsSt + i * 8 + 4));
+        if (!AllFinite(surface.texCoords[i].ToFloatPtr(), 2)) {
+            common->Warning("InitFromFile: %s has a texture coordinate that is not finite on surface '%s' (vertex %i)",
+                            fileName, surface.name.c_str(), i);
+            return false;
+        }
     }
     const int numShorts = static_cast<int>(positionSets) * surface.numVerts * 4;
     surface.xyzNormals.SetNum(numShorts);
@@ -170,6 +177,11 @@ bool LoadData(const vxMD3Reader& file, int length, const char* fileName, vxMD3Da
         frame.localOrigin = file.Vec3(at + 24);
         frame.radius = file.Float(at + 36);
         static_assert(40 + MD3_FRAME_NAME_SIZE == MD3_FRAME_SIZE, "frame record layout");
+        if (!AllFinite(frame.bounds[0].ToFloatPtr(), 3) || !AllFinite(frame.bounds[1].ToFloatPtr(), 3) ||
+            !AllFinite(frame.localOrigin.ToFloatPtr(), 3) || !std::isfinite(frame.radius)) {
+            common->Warning("InitFromFile: %s has a value that is not finite in frame %i", fileName, i);
+            return false;
+        }
     }
     out.numTags = numTags;
     out.tags.SetNum(numFrames * numTags);
@@ -179,6 +191,10 @@ bool LoadData(const vxMD3Reader& file, int length, const char* fileName, vxMD3Da
         tag.name = file.Name(at, MD3_NAME_SIZE);
         tag.origin = file.Vec3(at + 64);
         tag.axis = vxMat3(file.Vec3(at + 76), file.Vec3(at + 88), file.Vec3(at + 100));
+        if (!AllFinite(tag.origin.ToFloatPtr(), 3) || !AllFinite(tag.axis.ToFloatPtr(), 9)) {
+            common->Warning("InitFromFile: %s has a value that is not finite in tag '%s'", fileName, tag.name.c_str());
+            return false;
+        }
     }
 
     // Each surface must end after its own header, so the chain only moves forward and cannot loop.

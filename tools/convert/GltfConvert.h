@@ -25,6 +25,9 @@ int ConvertGltfToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr
 // The md5convert handler of "gltf" and "glb": 1 when the mesh and every animation of the work
 // list were written.
 int ConvertGltfEntityDef(const vxMd5ConvertSettings& settings);
+// The md5anim files the handler writes for the work list, named from the source as a conversion
+// names them; false when the source does not load.
+bool GltfConvertedAnimFileNames(const vxMd5ConvertSettings& settings, vxList<vxStr>& paths);
 
 // "gltfToObj <gltf/glb file>": the scene's mesh written beside the source as ".obj".
 void GltfToObj_f(const vxCmdArgs& args);

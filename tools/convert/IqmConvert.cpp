@@ -570,6 +570,33 @@ bool HasAnimationNamed(const vxIqmReader& reader, const char* name) {
     return false;
 }
 
+// The file a conversion writes for the entry, beside the mesh or in the save folder: a number is
+// the animation's safe name, a name the file holds whole keeps its dots, any other loses its
+// extension. False for a number the file has no animation of.
+bool IqmAnimFileName(const vxIqmReader& reader, const char* meshPath, const char* entry, const char* saveFolder,
+                     vxStr& output) {
+    uint32_t number;
+    if (IsAnimationNumber(entry, number)) {
+        const int shown = number > INT32_MAX ? INT32_MAX : static_cast<int>(number);
+        if (reader.AnimationName(number) == nullptr) {
+            return false;
+        }
+        vxStr beside = meshPath;
+        beside.StripFilename();
+        beside.AppendPath(SafeAnimationFileName(reader.AnimationName(number), shown).c_str());
+        MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
+        return true;
+    }
+    vxStr bare = entry;
+    bare.StripPath();
+    if (HasAnimationNamed(reader, bare.c_str())) {
+        MakeMd5AnimFileNameWhole(output, entry, saveFolder);
+    } else {
+        MakeMd5AnimFileName(output, entry, saveFolder);
+    }
+    return true;
+}
+
 // One entry of the work list converted and written; 1 when its file was written.
 int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh, const char* meshPath,
                         const char* entry, int flags, const vxVec3* offset, const vxMat3* rotation,
@@ -589,11 +616,8 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
             common->Warning("Convert md5anim fail: %s", display.c_str());
             return 0;
         }
-        vxStr beside = meshPath;
-        beside.StripFilename();
-        beside.AppendPath(display.c_str());
         vxStr output;
-        MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
+        IqmAnimFileName(reader, meshPath, entry, saveFolder, output);
         return WriteConvertedAnimAs(anim, display.c_str(), output);
     }
     // A name with dots is an animation's whole name when the file has one so called ("run.fast"),
@@ -610,11 +634,7 @@ int ConvertIqmAnimEntry(const vxIqmReader& reader, const vxMd5ConvertMesh& mesh,
         return 0;
     }
     vxStr output;
-    if (whole) {
-        MakeMd5AnimFileNameWhole(output, entry, saveFolder);
-    } else {
-        MakeMd5AnimFileName(output, entry, saveFolder);
-    }
+    IqmAnimFileName(reader, meshPath, entry, saveFolder, output);
     return WriteConvertedAnimAs(anim, entry, output);
 }
 
@@ -680,6 +700,21 @@ int ConvertIqmToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr>
         RunIqmConversion(mesh, writeMesh, animations, flags, offset, rotation, savePath, scale, expected);
     *animationsDue = expected - 1;  // expected counts the mesh
     return written;
+}
+
+bool IqmConvertedAnimFileNames(const vxMd5ConvertSettings& settings, vxList<vxStr>& paths) {
+    vxIqmReader reader;
+    if (!reader.Load(settings.mesh.c_str(), IQM_LOAD_ANIMATED)) {
+        return false;
+    }
+    const char* saveFolder = settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr;
+    for (int i = 0; i < settings.animations.Num(); i++) {
+        vxStr path;
+        if (IqmAnimFileName(reader, settings.mesh.c_str(), settings.animations[i].c_str(), saveFolder, path)) {
+            paths.Append(path);
+        }
+    }
+    return true;
 }
 
 int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings) {

@@ -27,6 +27,9 @@ int ConvertIqmToMd5Counting(const char* mesh, int writeMesh, const vxList<vxStr>
 // The md5convert handler of "iqm": 1 when the mesh and every animation of the work list were
 // written.
 int ConvertIqmEntityDef(const vxMd5ConvertSettings& settings);
+// The md5anim files the handler writes for the work list, named from the source as a conversion
+// names them; false when the source does not load.
+bool IqmConvertedAnimFileNames(const vxMd5ConvertSettings& settings, vxList<vxStr>& paths);
 
 // "iqmToObj <iqm file>": the static mesh written beside the source as ".obj".
 void IqmToObj_f(const vxCmdArgs& args);

@@ -28,12 +28,48 @@ const char* const MD5CONVERT_FOLDER = "md5convert/";
 struct convertHandler_t {
     const char* type;
     int (*handler)(const vxMd5ConvertSettings& settings);
+    // Sources whose animations are named inside them name their md5anim files; null: each file
+    // is the animation's source with its extension replaced.
+    bool (*animFileNames)(const vxMd5ConvertSettings& settings, vxList<vxStr>& paths);
 };
 
 const convertHandler_t convertHandlers[] = {
-    {"psk", ConvertPskEntityDef},   {"iqm", ConvertIqmEntityDef},  {"smd", ConvertSmdEntityDef},
-    {"gltf", ConvertGltfEntityDef}, {"glb", ConvertGltfEntityDef}, {"md5meshv6", ConvertMd5V6EntityDef},
+    {"psk", ConvertPskEntityDef, nullptr},
+    {"iqm", ConvertIqmEntityDef, IqmConvertedAnimFileNames},
+    {"smd", ConvertSmdEntityDef, nullptr},
+    {"gltf", ConvertGltfEntityDef, GltfConvertedAnimFileNames},
+    {"glb", ConvertGltfEntityDef, GltfConvertedAnimFileNames},
+    {"md5meshv6", ConvertMd5V6EntityDef, nullptr},
 };
+
+const convertHandler_t* HandlerOf(const vxMd5ConvertSettings& settings) {
+    for (const convertHandler_t& row : convertHandlers) {
+        if (vxStr::CompareNoCase(settings.type.c_str(), row.type) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// The md5anim files a conversion of the definition writes. A source that names its animations
+// and no longer loads cannot say whether a dotted name was whole: both readings are taken.
+void ConvertedAnimFileNames(const vxMd5ConvertSettings& settings, vxList<vxStr>& paths) {
+    const convertHandler_t* row = HandlerOf(settings);
+    if (row != nullptr && row->animFileNames != nullptr && row->animFileNames(settings, paths)) {
+        return;
+    }
+    for (int i = 0; i < settings.animations.Num(); i++) {
+        vxStr path;
+        MakeMd5AnimFileName(path, settings.animations[i].c_str(), settings.savePath.c_str());
+        paths.Append(path);
+        if (row != nullptr && row->animFileNames != nullptr) {
+            MakeMd5AnimFileNameWhole(path, settings.animations[i].c_str(), settings.savePath.c_str());
+            if (paths[paths.Num() - 1] != path) {
+                paths.Append(path);
+            }
+        }
+    }
+}
 
 const vxDict& KeysOf(const vxDecl* entityDef) { return static_cast<const vxDeclEntityDef*>(entityDef)->keyValues; }
 
@@ -204,10 +240,8 @@ bool ConvertMd5EntityDef(const vxDecl* entityDef) {
     if (!ParseMd5ConvertEntityDef(settings, entityDef, true)) {
         return false;
     }
-    for (const convertHandler_t& row : convertHandlers) {
-        if (vxStr::CompareNoCase(settings.type.c_str(), row.type) == 0) {
-            return row.handler(settings) != 0;
-        }
+    if (const convertHandler_t* row = HandlerOf(settings)) {
+        return row->handler(settings) != 0;
     }
     common->Warning("Unsupported animation model type '%s' in entityDef '%s'", settings.type.c_str(),
                     entityDef->GetName());
@@ -256,11 +290,11 @@ void CleanConvertedMd5EntityDef(const vxDecl* entityDef) {
         common->Printf("Remove md5mesh '%s'\n", path.c_str());
         RemoveConverted(path.c_str());
     }
-    for (int i = 0; i < settings.animations.Num(); i++) {
-        vxStr path;
-        MakeMd5AnimFileName(path, settings.animations[i].c_str(), settings.savePath.c_str());
-        common->Printf("Remove md5anim '%s'\n", path.c_str());
-        RemoveConverted(path.c_str());
+    vxList<vxStr> animPaths;
+    ConvertedAnimFileNames(settings, animPaths);
+    for (int i = 0; i < animPaths.Num(); i++) {
+        common->Printf("Remove md5anim '%s'\n", animPaths[i].c_str());
+        RemoveConverted(animPaths[i].c_str());
     }
     common->Printf("Clean done\n");
 }

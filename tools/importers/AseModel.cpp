@@ -296,6 +296,9 @@ void AseTVertexHandler(const char* token) {
     t.x = AseFloat();
     t.y = 1.0f - AseFloat();
     AseFloat();
+    if (!std::isfinite(t.x) || !std::isfinite(t.y)) {
+        AseError("MESH_TVERT %d is not finite", ase.currentVertex - 1);
+    }
 }
 
 void AseCVertexHandler(const char* token) {
@@ -647,22 +650,27 @@ void AseDiffuseMapHandler(const char* token) {
         AseReadBitmap(ase.currentMaterial);
         return;
     }
-    float* field = nullptr;
-    if (last) {
-        if (!strcmp(token, "*UVW_U_OFFSET")) {
-            field = &last->uOffset;
-        } else if (!strcmp(token, "*UVW_V_OFFSET")) {
-            field = &last->vOffset;
-        } else if (!strcmp(token, "*UVW_U_TILING")) {
-            field = &last->uTiling;
-        } else if (!strcmp(token, "*UVW_V_TILING")) {
-            field = &last->vTiling;
-        } else if (!strcmp(token, "*UVW_ANGLE")) {
-            field = &last->angle;
-        }
+    static const struct {
+        const char* keyword;
+        float vxAseMaterial::*member;
+    } fields[] = {
+        {"*UVW_U_OFFSET", &vxAseMaterial::uOffset}, {"*UVW_V_OFFSET", &vxAseMaterial::vOffset},
+        {"*UVW_U_TILING", &vxAseMaterial::uTiling}, {"*UVW_V_TILING", &vxAseMaterial::vTiling},
+        {"*UVW_ANGLE", &vxAseMaterial::angle},
+    };
+    if (!last) {
+        return;
     }
-    if (field) {
-        *field = AseFloat();
+    for (const auto& field : fields) {
+        if (!strcmp(token, field.keyword)) {
+            // Reading the number may overwrite the token: the message takes the keyword from the table.
+            const float value = AseFloat();
+            last->*field.member = value;
+            if (!std::isfinite(value)) {
+                AseError("%s is not finite", field.keyword + 1);
+            }
+            return;
+        }
     }
 }
 

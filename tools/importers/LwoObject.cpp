@@ -100,7 +100,15 @@ uint32_t LwoU4() {
 
 float LwoF4() {
     uint8_t b[4];
-    return LwoReadBytes(b, 4) ? LwoFloatFromBytes(b) : 0.0f;
+    if (!LwoReadBytes(b, 4)) {
+        return 0.0f;
+    }
+    const float f = LwoFloatFromBytes(b);
+    if (!std::isfinite(f)) {
+        lwoFile.readCount = LWO_READ_ERROR;
+        return 0.0f;
+    }
+    return f;
 }
 
 int LwoVX() {
@@ -178,6 +186,10 @@ float lwoBuffer_t::F4() {
     }
     const float f = LwoFloatFromBytes(p);
     p += 4;
+    if (!std::isfinite(f)) {
+        bad = true;
+        return 0.0f;
+    }
     return f;
 }
 
@@ -403,6 +415,10 @@ vxLwoVMap* LwoReadVMap(vxLwoLayer* layer, int chunkSize, bool perPolygon) {
         for (int d = 0; d < vmap->dim; d++) {
             vmap->values[i * vmap->dim + d] = buffer.F4();
         }
+    }
+    if (buffer.bad) {
+        delete vmap;
+        return nullptr;
     }
     return vmap;
 }

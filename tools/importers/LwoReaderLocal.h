@@ -1,6 +1,8 @@
 // The LightWave readers' shared file primitives: big-endian values read from the file held in
 // memory, with the count of bytes read that the chunk and sub-chunk readers check against their
-// sizes. A failed read sets the count to the error value, and every read after it gives 0.
+// sizes. A failed read sets the count to the error value, and every read after it gives 0. A
+// float that is not finite is a failed read: no value the readers keep may poison bounds,
+// normals or texture coordinates.
 #ifndef VX_TOOLS_IMPORTERS_LWOREADERLOCAL_H
 #define VX_TOOLS_IMPORTERS_LWOREADERLOCAL_H
 
@@ -50,6 +52,7 @@ struct lwoBuffer_t {
 
     uint16_t U2();
     uint32_t U4();
+    // A float that is not finite reads as 0 and makes the buffer bad.
     float F4();
     int VX();
     vxStr S0();

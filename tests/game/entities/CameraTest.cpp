@@ -349,6 +349,12 @@ TEST_F(CameraTest, BrokenFilesAreLexerErrors) {
         {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) 0", 21, "Invalid field of view 0 in camera frame 7"},
         {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) -90", 21, "Invalid field of view -90 in camera frame 7"},
         {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) 181", 21, "Invalid field of view 181 in camera frame 7"},
+        // Values that are not finite numbers: past float's range, a NaN, an infinity.
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 1e39 64 ) ( 0 0 0 ) 67", 21, "number out of range or not finite"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 -1e39 0 ) 67", 21, "number out of range or not finite"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( nan 0 0 ) 67", 21, "expected float value, found 'nan'"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( inf 0 64 ) ( 0 0 0 ) 67", 21, "expected float value, found 'inf'"},
+        {"( 7 0 64 ) ( 0 0 0 ) 67", "( 7 0 64 ) ( 0 0 0 ) 1e39", 21, "Invalid field of view inf in camera frame 7"},
     };
     const std::string good = CameraFixture("intro.md5camera");
     for (const Case& c : cases) {

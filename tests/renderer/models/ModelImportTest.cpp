@@ -2,6 +2,7 @@
 // fallbacks, the height field (trimming, missing samples, the preview, a flat field), back
 // faces, deform bounds, partial loads, broken surfaces, and flags that a later load clears.
 #include <cmath>
+#include <limits>
 
 #include "core/math/Math.h"
 #include "tests/renderer/models/ModelTestSupport.h"
@@ -136,6 +137,21 @@ TEST_F(ModelImportTest, HeightFieldsWithoutAreaFailToLoad) {
         EXPECT_TRUE(model.IsDefaultModel()) << c.what;
         EXPECT_TRUE(HasWarning("Couldn't load model: 'maps/bad.flt'")) << c.what;
         EXPECT_EQ(model.Bounds(), vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8))) << c.what;
+    }
+}
+
+// One height that is not finite among raised ones would give the field infinite bounds.
+TEST_F(ModelImportTest, HeightFieldsWithASampleThatIsNotFiniteFailToLoad) {
+    const float bads[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+    for (const float bad : bads) {
+        testCommon.Reset();
+        files.Put("maps/bad.flt", HeightFieldBytes({0, 0, 0, 0, 0, 3, 4, 0, 0, 5, bad, 0, 0, 0, 0, 0}));
+        vxRenderModelStatic model;
+        model.InitFromFile("maps/bad.flt");
+        EXPECT_TRUE(model.IsDefaultModel()) << bad;
+        EXPECT_TRUE(HasWarning("height field 'maps/bad.flt' has a sample that is not finite (sample 10)")) << bad;
+        EXPECT_TRUE(HasWarning("Couldn't load model: 'maps/bad.flt'")) << bad;
     }
 }
 

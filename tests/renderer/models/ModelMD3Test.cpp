@@ -277,6 +277,12 @@ TEST_F(ModelMD3Test, DamagedFilesWarnAndLoadNothing) {
     const Md3Bytes good = TwoFrameModel(&at);
     const int s0 = at.firstSurface;
     const int s1 = at.secondSurface;
+    const int F0 = MD3_HEADER_SIZE;                                           // the first frame
+    const int T0 = MD3_HEADER_SIZE + 2 * MD3_FRAME_SIZE;                      // the first frame's tag
+    const int ST0 = s0 + MD3_SURFACE_HEADER_SIZE + 2 * MD3_SHADER_SIZE + 12;  // the head's texture coordinates
+    const int32_t PLUS_INF = 0x7f800000;
+    const int32_t MINUS_INF = static_cast<int32_t>(0xff800000u);
+    const int32_t NOT_A_NUMBER = 0x7fc00000;
     struct Case {
         const char* what;
         int offset;  // -1: truncate to value instead
@@ -310,6 +316,23 @@ TEST_F(ModelMD3Test, DamagedFilesWarnAndLoadNothing) {
         {"no position sets", s1 + SURF_FRAMES, 0, "damaged surface 'a'"},
         {"triangle index", s0 + MD3_SURFACE_HEADER_SIZE + 2 * MD3_SHADER_SIZE + 4, 3,
          "triangle index out of range on surface 'head' (3)"},
+        // Floats that are not finite, as their bits: frame bounds, origins and radii, tag origins
+        // and axes, texture coordinates.
+        {"frame bound inf", F0 + MD3_FRAME_SIZE, PLUS_INF,
+         "InitFromFile: models/test.md3 has a value that is not finite in frame 1"},
+        {"frame bound nan", F0 + 20, NOT_A_NUMBER, "has a value that is not finite in frame 0"},
+        {"frame origin -inf", F0 + 28, MINUS_INF, "has a value that is not finite in frame 0"},
+        {"frame radius nan", F0 + MD3_FRAME_SIZE + 36, NOT_A_NUMBER, "has a value that is not finite in frame 1"},
+        {"frame radius inf", F0 + 36, PLUS_INF, "has a value that is not finite in frame 0"},
+        {"tag origin inf", T0 + MD3_TAG_SIZE + 64, PLUS_INF,
+         "InitFromFile: models/test.md3 has a value that is not finite in tag 'tag_weapon'"},
+        {"tag axis nan", T0 + 76 + 32, NOT_A_NUMBER, "has a value that is not finite in tag 'tag_weapon'"},
+        {"tag axis -inf", T0 + 76, MINUS_INF, "has a value that is not finite in tag 'tag_weapon'"},
+        {"texture coordinate nan", ST0 + 2 * 8 + 4, NOT_A_NUMBER,
+         "InitFromFile: models/test.md3 has a texture coordinate that is not finite on surface 'head' (vertex 2)"},
+        {"texture coordinate inf", ST0, PLUS_INF, "texture coordinate that is not finite on surface 'head' (vertex 0)"},
+        {"texture coordinate -inf", ST0 + 8, MINUS_INF,
+         "texture coordinate that is not finite on surface 'head' (vertex 1)"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();

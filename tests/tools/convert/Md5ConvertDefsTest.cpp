@@ -83,6 +83,23 @@ bool Warned(const std::string& text) {
     return false;
 }
 
+// A glTF of one triangle and two animations of its node named "run.fast" and "walk".
+std::string NamedAnimationsGltf() {
+    vxGltfDocBuilder d;
+    d.nodes = "[{\"name\": \"root\"}]";
+    const int corners = d.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    d.meshes = "[{\"primitives\": [{\"attributes\": {\"POSITION\": " + std::to_string(corners) + "}}]}]";
+    d.materials = "[{\"name\": \"m\"}]";
+    const int times = d.Floats({0.0f, 1.0f}, "SCALAR", 1);
+    const int moves = d.Floats({0, 0, 0, 1, 0, 0}, "VEC3", 3);
+    const std::string body = "\"samplers\": [{\"input\": " + std::to_string(times) +
+                             ", \"output\": " + std::to_string(moves) +
+                             "}], \"channels\": [{\"sampler\": 0, \"target\": {\"node\": 0, \"path\": "
+                             "\"translation\"}}]";
+    d.animations = "[{\"name\": \"run.fast\", " + body + "}, {\"name\": \"walk\", " + body + "}]";
+    return d.Gltf();
+}
+
 }  // namespace
 
 TEST_F(Md5ConvertDefs, KeysFillTheSettings) {
@@ -294,32 +311,39 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     EXPECT_FALSE(Warned("Load iqm file fail: b.iqm"));
 }
 
+namespace {
+
+// A save folder on disk for the removals, the other files in memory; a length query (no buffer)
+// looks on disk first, then at the files found elsewhere on the search path.
+class vxSaveFolderFiles : public vxConvertFiles {
+public:
+    const char* RelativePathToOSPath(const char* path, const char*) override {
+        osPath = root + "/" + path;
+        return osPath.c_str();
+    }
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        if (buffer != nullptr) {
+            return vxConvertFiles::ReadFile(path, buffer, timestamp);
+        }
+        lengthQueries++;
+        std::error_code error;
+        if (std::filesystem::exists(root + "/" + path, error)) {
+            return static_cast<int>(std::filesystem::file_size(root + "/" + path, error));
+        }
+        return elsewhere.count(path) ? 10 : -1;
+    }
+    std::string root;
+    std::string osPath;
+    std::set<std::string> elsewhere;  // found on the search path outside the save folder
+    int lengthQueries = 0;
+};
+
+}  // namespace
+
 // Cleaning deletes the save folder's copy of each output, once; a copy that is still found
 // elsewhere (a hand-made file in the base folder, one inside an archive) stays with a warning,
 // and the removal does not go round again for it.
 TEST_F(Md5ConvertDefs, CleaningRemovesOnlyTheSaveFoldersCopies) {
-    class vxSaveFolderFiles : public vxConvertFiles {
-    public:
-        const char* RelativePathToOSPath(const char* path, const char*) override {
-            osPath = root + "/" + path;
-            return osPath.c_str();
-        }
-        int ReadFile(const char* path, void** buffer, int* timestamp) override {
-            if (buffer != nullptr) {
-                return vxConvertFiles::ReadFile(path, buffer, timestamp);
-            }
-            lengthQueries++;
-            std::error_code error;
-            if (std::filesystem::exists(root + "/" + path, error)) {
-                return static_cast<int>(std::filesystem::file_size(root + "/" + path, error));
-            }
-            return elsewhere.count(path) ? 10 : -1;
-        }
-        std::string root;
-        std::string osPath;
-        std::set<std::string> elsewhere;  // found on the search path outside the save folder
-        int lengthQueries = 0;
-    };
     vxTempFolder save("vx_clean");
     ASSERT_TRUE(save.Created());
     vxSaveFolderFiles local;
@@ -344,4 +368,49 @@ TEST_F(Md5ConvertDefs, CleaningRemovesOnlyTheSaveFoldersCopies) {
     EXPECT_TRUE(Warned("Converted file 'models/converted/a/a_run.md5anim' is not in the save folder, left in place"));
     EXPECT_NE(testCommon.printed.find("Remove md5mesh 'models/converted/a/a.md5mesh'\n"), std::string::npos);
     EXPECT_NE(testCommon.printed.find("Clean done\n"), std::string::npos);
+}
+
+// Animations named inside their source are cleaned as the conversion names them: a dotted name
+// the source holds whole keeps its dots, a number is its animation's name, and the cut name's
+// file is someone else's and stays. A source that no longer loads cannot tell a whole dotted
+// name from an extension: both files go.
+TEST_F(Md5ConvertDefs, CleaningRemovesTheAnimationFilesTheSourceNames) {
+    const struct {
+        const char* what;
+        bool sourceLoads;
+        std::vector<std::string> removed;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"source loads", true, {"arm.md5mesh", "run.fast.md5anim", "walk.md5anim"}, {"run.md5anim", "1.md5anim"}},
+        {"source gone", false, {"arm.md5mesh", "run.fast.md5anim", "run.md5anim", "1.md5anim"}, {"walk.md5anim"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxTempFolder save("vx_clean_named");
+        ASSERT_TRUE(save.Created());
+        vxSaveFolderFiles local;
+        vxScopedGlobal<vxFileSystem> scoped(fileSystem, &local);
+        local.root = save.Path();
+        if (c.sourceLoads) {
+            local.files["models/sources/arm.gltf"] = NamedAnimationsGltf();
+        }
+        std::filesystem::create_directories(save / "out");
+        for (const char* name : {"arm.md5mesh", "run.fast.md5anim", "run.md5anim", "walk.md5anim", "1.md5anim"}) {
+            std::ofstream(save / (std::string("out/") + name)) << "converted";
+        }
+        const vxDecl* def =
+            defs.Add(std::string("md5convert/arm_") + (c.sourceLoads ? "a" : "b"), {{"md5convert", "1"},
+                                                                                    {"mesh", "models/sources/arm.gltf"},
+                                                                                    {"type", "gltf"},
+                                                                                    {"savePath", "out"},
+                                                                                    {"anim fast", "run.fast"},
+                                                                                    {"anim second", "1"}});
+        CleanConvertedMd5EntityDef(def);
+        for (const std::string& name : c.removed) {
+            EXPECT_FALSE(std::filesystem::exists(save / ("out/" + name))) << name;
+        }
+        for (const std::string& name : c.kept) {
+            EXPECT_TRUE(std::filesystem::exists(save / ("out/" + name))) << name;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // refusals that end one model's load with a message instead of the engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,6 +178,15 @@ TEST_F(AseModelTest, MalformedTextsAreRefusedWithTheirMessage) {
         {"*GEOMOBJECT { *MESH { *MESH_NUMCVERTEX 1 *MESH_CVERTLIST { *MESH_VERTCOL 0 1 1e39 1 } } }",
          "MESH_VERTCOL 0 is not finite"},
         {"*GEOMOBJECT { *NODE_TM { *TM_ROW3 0 -1e39 0 } }", "TM_ROW3 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX 2 *MESH_TVERTLIST { *MESH_TVERT 0 0 0 0 *MESH_TVERT 1 1e39 0 0 } } }",
+         "MESH_TVERT 1 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 0.5 nan 0 } } }",
+         "MESH_TVERT 0 is not finite"},
+        {"*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 -inf 0 0 } } }",
+         "MESH_TVERT 0 is not finite"},
+        {"*MATERIAL_LIST { *MATERIAL 0 { *MAP_DIFFUSE { *UVW_U_TILING 1e39 } } }", "UVW_U_TILING is not finite"},
+        {"*MATERIAL_LIST { *MATERIAL 0 { *MAP_DIFFUSE { *UVW_V_OFFSET nan } } }", "UVW_V_OFFSET is not finite"},
+        {"*MATERIAL_LIST { *MATERIAL 0 { *MAP_DIFFUSE { *UVW_ANGLE inf } } }", "UVW_ANGLE is not finite"},
     };
     for (const refusal_t& refusal : refusals) {
         vxAseModel* model = ParseAseText(refusal.text);
@@ -261,14 +271,24 @@ std::vector<std::string> WideNumberTexts() {
 std::string CutToToken(const std::string& text) { return text.substr(0, sizeof(ase.token) - 1); }
 
 // Floats bit for bit as strtof reads them and integers as strtol reads them saturated to 32 bits,
-// over the wide table; the last word ends the text with no blank after it.
+// over the wide table; the last word ends the text with no blank after it. Texture coordinates
+// take the texts that read as finite numbers; each one that reads as an infinity or a NaN is
+// refused there, as u and as v.
 TEST_F(AseModelTest, AWideTableOfNumberTextsReadsAsTheCLibraryReadsIt) {
     const std::vector<std::string> texts = WideNumberTexts();
+    std::vector<std::string> finite;
+    std::vector<std::string> notFinite;
+    for (const std::string& t : texts) {
+        (std::isfinite(strtof(CutToToken(t).c_str(), nullptr)) ? finite : notFinite).push_back(t);
+    }
+    // "inf", "-nan", a number just past float's range and a word of 1,030 ones.
+    EXPECT_EQ(notFinite.size(), 4u);
     const int count = static_cast<int>(texts.size());
-    std::string text = "*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX " + std::to_string(count) + " *MESH_NUMFACES " +
+    const int numFinite = static_cast<int>(finite.size());
+    std::string text = "*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX " + std::to_string(numFinite) + " *MESH_NUMFACES " +
                        std::to_string(count) + " *MESH_TVERTLIST {\n";
-    for (int i = 0; i < count; i++) {
-        text += "\t*MESH_TVERT " + std::to_string(i) + "\t" + texts[i] + "\t" + texts[i] + " 0\n";
+    for (int i = 0; i < numFinite; i++) {
+        text += "\t*MESH_TVERT " + std::to_string(i) + "\t" + finite[i] + "\t" + finite[i] + " 0\n";
     }
     text += "}\n*MESH_FACE_LIST {\n";
     for (int i = 0; i < count; i++) {
@@ -282,19 +302,31 @@ TEST_F(AseModelTest, AWideTableOfNumberTextsReadsAsTheCLibraryReadsIt) {
     vxAseModel* model = ParseAseText(text.c_str());
     ASSERT_NE(model, nullptr) << ase.message;
     const vxAseObject* object = model->objects[0];
-    for (int i = 0; i < count; i++) {
-        const std::string cut = CutToToken(texts[i]);
-        const float expected = strtof(cut.c_str(), nullptr);
+    for (int i = 0; i < numFinite; i++) {
+        const float expected = strtof(CutToToken(finite[i]).c_str(), nullptr);
         const float flipped = 1.0f - expected;
         const vxVec2& t = object->mesh.tVertexes[i];
-        EXPECT_EQ(memcmp(&t.x, &expected, sizeof(float)), 0) << texts[i];
-        EXPECT_EQ(memcmp(&t.y, &flipped, sizeof(float)), 0) << texts[i];
-        long wide = strtol(cut.c_str(), nullptr, 10);
+        EXPECT_EQ(memcmp(&t.x, &expected, sizeof(float)), 0) << finite[i];
+        EXPECT_EQ(memcmp(&t.y, &flipped, sizeof(float)), 0) << finite[i];
+    }
+    for (int i = 0; i < count; i++) {
+        long wide = strtol(CutToToken(texts[i]).c_str(), nullptr, 10);
         wide = wide > 0x7fffffffL ? 0x7fffffffL : (wide < -0x7fffffffL - 1 ? -0x7fffffffL - 1 : wide);
         EXPECT_EQ(object->mesh.faces[i].tVertexIndex[0], static_cast<int>(wide)) << texts[i];
     }
     EXPECT_EQ(object->materialRef, 0x7fffffff);
     FreeAseModel(model);
+
+    for (const std::string& bad : notFinite) {
+        for (const std::string& uv : {bad + " 0", "0 " + bad}) {
+            const std::string one =
+                "*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX 2 *MESH_TVERTLIST {"
+                " *MESH_TVERT 0 0 0 0 *MESH_TVERT 1 " +
+                uv + " 0 } } }";
+            EXPECT_EQ(ParseAseText(one.c_str()), nullptr) << uv;
+            EXPECT_STREQ(ase.message, "MESH_TVERT 1 is not finite") << uv;
+        }
+    }
 }
 
 TEST_F(AseModelTest, TokensLongerThanTheBufferAreCut) {

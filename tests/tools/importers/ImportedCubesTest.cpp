@@ -184,6 +184,13 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
     const size_t points = infiniteLwo.find("PNTS");
     ASSERT_NE(points, std::string::npos);
     infiniteLwo.replace(points + 8 + 12 + 4, 4, std::string("\x7f\x80\0\0", 4));
+    // The last texture coordinate of the cube's vertex map a NaN.
+    std::string nanLwo = ReadFixture("cube_lwo2.lwo");
+    const size_t vmap = nanLwo.find("VMAP");
+    ASSERT_NE(vmap, std::string::npos);
+    const size_t vmapSize =
+        (static_cast<size_t>(static_cast<uint8_t>(nanLwo[vmap + 6])) << 8) | static_cast<uint8_t>(nanLwo[vmap + 7]);
+    nanLwo.replace(vmap + 8 + vmapSize - 4, 4, std::string("\x7f\xc0\0\0", 4));
     const badFile_t bad[] = {
         {"models/bad.ase", "*GEOMOBJECT { *MESH { *MESH_NUMTVFACES 3 } }",
          "LoadAseFile: 'models/bad.ase': MESH_NUMTVFACES != MESH_NUMFACES"},
@@ -199,6 +206,7 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
          " } }",
          "LoadAseFile: 'models/nan.ase': MESH_VERTEX 0 is not finite"},
         {"models/inf.lwo", infiniteLwo, "LoadLwoObject: 'models/inf.lwo' failed in chunk 'PNTS' at position "},
+        {"models/nan.lwo", nanLwo, "LoadLwoObject: 'models/nan.lwo' failed in chunk 'VMAP' at position "},
         // Files that give no triangle.
         {"models/empty.ase",
          "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0"

@@ -374,6 +374,139 @@ TEST_F(LwoObjectTest, BadFilesFailWithTheirChunkAndPosition) {
     }
 }
 
+// A float that is not finite fails the chunk that holds it, whatever the value is for: a layer's
+// pivot, a box, texture coordinates, surface parameters (in both forms), envelope keys, clip times.
+TEST_F(LwoObjectTest, ValuesThatAreNotFiniteFailTheirChunk) {
+    struct badValue_t {
+        const char* what;
+        const char* form;
+        const char* chunk;
+        void (*write)(IffWriter* w, float bad);
+    };
+    const badValue_t cases[] = {
+        {"layer pivot", "LWO2", "LAYR",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("LAYR");
+             w->U2(0);
+             w->U2(0);
+             w->F4(0);
+             w->F4(bad);
+             w->F4(0);
+             w->S0("");
+             w->Close(at);
+         }},
+        {"bounding box", "LWO2", "BBOX",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("BBOX");
+             for (int i = 0; i < 6; i++) {
+                 w->F4(i == 5 ? bad : 1.0f);
+             }
+             w->Close(at);
+         }},
+        {"texture coordinate", "LWO2", "VMAP",
+         [](IffWriter* w, float bad) {
+             Points(w, {0, 0, 0, 1, 0, 0});
+             const size_t at = w->Open("VMAP");
+             w->Id("TXUV");
+             w->U2(2);
+             w->S0("uv");
+             w->U2(0);
+             w->F4(0.5f);
+             w->F4(0.5f);
+             w->U2(1);
+             w->F4(bad);
+             w->F4(0.5f);
+             w->Close(at);
+         }},
+        {"surface colour", "LWO2", "SURF",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("SURF");
+             w->S0("s");
+             w->S0("");
+             const size_t sub = w->Open("COLR", false);
+             w->F4(1);
+             w->F4(bad);
+             w->F4(1);
+             w->U2(0);
+             w->Close(sub, false);
+             w->Close(at);
+         }},
+        {"smoothing angle", "LWO2", "SURF",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("SURF");
+             w->S0("s");
+             w->S0("");
+             const size_t sub = w->Open("SMAN", false);
+             w->F4(bad);
+             w->Close(sub, false);
+             w->Close(at);
+         }},
+        {"envelope key", "LWO2", "ENVL",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("ENVL");
+             w->U2(1);
+             const size_t key = w->Open("KEY ", false);
+             w->F4(0);
+             w->F4(bad);
+             w->Close(key, false);
+             w->Close(at);
+         }},
+        {"clip time", "LWO2", "CLIP",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("CLIP");
+             w->U4(1);
+             const size_t still = w->Open("STIL", false);
+             w->S0("pics/a");
+             w->Close(still, false);
+             const size_t time = w->Open("TIME", false);
+             w->F4(0);
+             w->F4(bad);
+             w->F4(24);
+             w->Close(time, false);
+             w->Close(at);
+         }},
+        {"older form's diffuse value", "LWOB", "SURF",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("SURF");
+             w->S0("s");
+             const size_t sub = w->Open("VDIF", false);
+             w->F4(bad);
+             w->Close(sub, false);
+             w->Close(at);
+         }},
+        {"older form's texture size", "LWOB", "SURF",
+         [](IffWriter* w, float bad) {
+             const size_t at = w->Open("SURF");
+             w->S0("s");
+             const size_t ctex = w->Open("CTEX", false);
+             w->S0("Planar Image Map");
+             w->Close(ctex, false);
+             const size_t size = w->Open("TSIZ", false);
+             w->F4(1);
+             w->F4(1);
+             w->F4(bad);
+             w->Close(size, false);
+             w->Close(at);
+         }},
+    };
+    for (const badValue_t& c : cases) {
+        for (const float bad : {NAN, INFINITY, -INFINITY}) {
+            IffWriter w;
+            c.write(&w, bad);
+            EXPECT_EQ(Load(w.Form(c.form)), nullptr) << c.what << " " << bad;
+            const char id[5] = {static_cast<char>(failId >> 24), static_cast<char>(failId >> 16),
+                                static_cast<char>(failId >> 8), static_cast<char>(failId), 0};
+            EXPECT_STREQ(id, c.chunk) << c.what << " " << bad;
+            // The same chunk with a finite value loads.
+            IffWriter good;
+            c.write(&good, 0.25f);
+            vxLwoObject* object = Load(good.Form(c.form));
+            EXPECT_NE(object, nullptr) << c.what;
+            FreeLwoObject(object);
+        }
+    }
+}
+
 TEST_F(LwoObjectTest, SurfacesKeepDefaultsSortTexturesAndEnvelopesSortKeys) {
     IffWriter w;
     {
