@@ -95,8 +95,9 @@ void vxProjectile::StepTowardsState(int newState) {
             break;
         default:
             StopSound(4, false);
+            // The entity's own keys: read through the game's parse, which checks them.
             if (gameEdit) {
-                gameEdit->ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
+                gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
             }
             state = SPAWNED;
             break;
