@@ -95,7 +95,7 @@ void vxProjectile::StepTowardsState(int newState) {
             break;
         default:
             StopSound(4, false);
-            // The entity's own keys: read through the game's parse, which checks them.
+            // The projectile's own keys: through the game's checked parse, not the tools' one.
             if (gameEdit) {
                 gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
             }
