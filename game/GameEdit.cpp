@@ -18,6 +18,7 @@
 #include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
 #include "game/entities/EntityKey.h"
+#include "game/entities/SpawnArgs.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "renderer/Model.h"
@@ -238,6 +239,92 @@ void vxGameEditLocal::ParseSoundSpawnArgs(const vxKeyLetters& letters, const vxV
 
 namespace {
 
+bool FiniteVector(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool FiniteAxis(const vxMat3& axis) { return FiniteVector(axis[0]) && FiniteVector(axis[1]) && FiniteVector(axis[2]); }
+
+// A value the fast reading made not finite is read again through the entity's own getter, which
+// warns naming the entity and gives the default; finite values, nearly all, cost one test each.
+void MendFloat(const vxSpawnArgs& args, const vxDictKey& key, const char* defaultText, float& value) {
+    if (!std::isfinite(value)) {
+        value = args.GetFloat(key, defaultText);
+    }
+}
+
+// The render keys of an entity the fast parse read: what is not finite takes what the key's
+// absence gives ("rotation" falls back to "angle", as an absent one does).
+void MendRenderKeys(const vxSpawnArgs& args, renderEntity_t* renderEntity) {
+    if (!FiniteVector(renderEntity->origin)) {
+        args.GetVector("origin", "0 0 0", renderEntity->origin);
+    }
+    if (!FiniteAxis(renderEntity->axis)) {
+        vxMat3 rotation;
+        if (args.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", rotation)) {
+            renderEntity->axis = rotation;
+        } else {
+            const float yaw = args.GetFloat(ANGLE_KEY, "0");
+            renderEntity->axis = yaw != 0.0f ? vxAngles(0.0f, yaw, 0.0f).ToMat3() : mat3Identity;
+        }
+    }
+    const float* parms = renderEntity->shaderParms;
+    if (!std::isfinite(parms[0]) || !std::isfinite(parms[1]) || !std::isfinite(parms[2])) {
+        vxVec3 color;
+        args.GetVector("_color", "1 1 1", color);
+        renderEntity->shaderParms[0] = color.x;
+        renderEntity->shaderParms[1] = color.y;
+        renderEntity->shaderParms[2] = color.z;
+    }
+    for (int i = 3; i < MAX_ENTITY_SHADER_PARMS; i++) {
+        MendFloat(args, SHADER_PARM_KEYS[i], i == 3 ? "1" : "0", renderEntity->shaderParms[i]);
+    }
+}
+
+// The same for the sound keys; the sound class is read again as a whole number ("1e30" is no
+// class, where the fast reading took its leading 1).
+void MendSoundKeys(const vxSpawnArgs& args, const vxKeyLetters& letters, soundReference_t* soundRef) {
+    vxSoundShaderParms& parms = soundRef->parms;
+    MendFloat(args, S_MINDISTANCE_KEY, "0", parms.minDistance);
+    MendFloat(args, S_MAXDISTANCE_KEY, "0", parms.maxDistance);
+    MendFloat(args, S_VOLUME_KEY, "0", parms.volume);
+    MendFloat(args, S_SHAKES_KEY, "0", parms.shakes);
+    MendFloat(args, S_DIVERSITY_KEY, "-1", soundRef->diversity);
+    if (letters.Find(S_SOUNDCLASS_KEY)) {
+        parms.soundClass = args.GetInt(S_SOUNDCLASS_KEY, "0");
+    }
+}
+
+}  // namespace
+
+void vxGameEditLocal::ParseEntitySpawnArgs(const vxSpawnArgs* args, renderEntity_t* renderEntity) {
+    ParseEntitySpawnArgs(args, renderEntity, vxKeyLetters(*args));
+}
+
+void vxGameEditLocal::ParseEntitySpawnArgs(const vxSpawnArgs* args, renderEntity_t* renderEntity,
+                                           const vxKeyLetters& letters) {
+    ParseEntitySpawnArgs(static_cast<const vxDict*>(args), renderEntity, letters);
+    MendRenderKeys(*args, renderEntity);
+}
+
+void vxGameEditLocal::ParseSoundSpawnArgs(const vxSpawnArgs* args, soundReference_t* soundRef) {
+    const vxKeyLetters letters(*args);
+    vxVec3 origin = VectorOrDefault(letters, ORIGIN_KEY, vxVec3(0.0f, 0.0f, 0.0f));
+    if (!FiniteVector(origin)) {
+        args->GetVector("origin", "0 0 0", origin);
+    }
+    ParseSoundSpawnArgs(*args, letters, origin, soundRef);
+}
+
+void vxGameEditLocal::ParseSoundSpawnArgs(const vxSpawnArgs& args, const vxKeyLetters& letters, const vxVec3& origin,
+                                          soundReference_t* soundRef) {
+    ParseSoundSpawnArgs(letters, origin, soundRef);
+    // Without the "s_" letters every sound key has its default already.
+    if (letters.MayHold(S_SHADER_KEY)) {
+        MendSoundKeys(args, letters, soundRef);
+    }
+}
+
+namespace {
+
 // A row that is nearly a unit axis becomes exactly that axis; the tests are exact on purpose,
 // so an editor's tilted light stays tilted.
 void SnapLightAxisRow(vxVec3& row) {
@@ -263,9 +350,10 @@ void SnapLightAxisRow(vxVec3& row) {
     }
 }
 
-}  // namespace
-
-void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) {
+// Read through the getters of the keys' own type: an entity's refuse a number that is not
+// finite, as if the key were absent, and warn naming the entity.
+template <class Keys>
+void ParseLightKeys(const Keys* args, renderLight_t* renderLight) {
     memset(renderLight, 0, sizeof(*renderLight));
 
     if (!args->GetVector("light_origin", "", renderLight->origin)) {
@@ -328,6 +416,16 @@ void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* ren
     // No declarations (a tool or a fuzz target without them): the renderer's default light shader.
     const char* texture = args->GetString("texture", "lights/squarelight1");
     renderLight->shader = declManager ? declManager->FindMaterial(texture, false) : nullptr;
+}
+
+}  // namespace
+
+void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) {
+    ParseLightKeys(args, renderLight);
+}
+
+void vxGameEditLocal::ParseLightSpawnArgs(const vxSpawnArgs* args, renderLight_t* renderLight) {
+    ParseLightKeys(args, renderLight);
 }
 
 // The anim preview's answers that need nothing beyond the md5 anim.

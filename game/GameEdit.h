@@ -15,6 +15,7 @@ class vxKeyLetters;
 class vxMat3;
 class vxMD5Anim;
 class vxRenderModel;
+class vxSpawnArgs;
 struct renderEntity_t;
 struct renderLight_t;
 struct soundReference_t;
@@ -127,6 +128,15 @@ public:
     // Clears the record, then fills origin, projection, radius, axis, colour, shader parms,
     // flags and material from the light keys.
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) override;
+    // The same from an entity's own keys: a number there that is not finite reads as the key's
+    // absence would, with the warning naming the entity, so no NaN reaches the renderer or the
+    // sound system. Other dictionaries (a GUI's, a tool's) read as the plain forms read them.
+    void ParseEntitySpawnArgs(const vxSpawnArgs* args, renderEntity_t* renderEntity);
+    void ParseEntitySpawnArgs(const vxSpawnArgs* args, renderEntity_t* renderEntity, const vxKeyLetters& letters);
+    void ParseSoundSpawnArgs(const vxSpawnArgs* args, soundReference_t* soundRef);
+    void ParseSoundSpawnArgs(const vxSpawnArgs& args, const vxKeyLetters& letters, const vxVec3& origin,
+                             soundReference_t* soundRef);
+    void ParseLightSpawnArgs(const vxSpawnArgs* args, renderLight_t* renderLight);
 
     // The model and anim lookups (anim/GameEditAnim.cpp) answer none, 0, "" or the zero vector
     // for anything missing; the placeholder model is never handed out.

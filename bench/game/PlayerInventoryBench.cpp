@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "bench/game/EntityBenchWorld.h"
+#include "game/entities/SpawnArgs.h"
 #include "game/player/PlayerInventory.h"
 
 namespace {
@@ -82,6 +83,7 @@ void BM_PersistentInfo_ours(benchmark::State& state) {
     FillInventory(inv);
     vxPlayerInventory back;
     for (auto _ : state) {
+        // The persistent keys are read back as a player's spawn keys.
         vxSpawnArgs dict(nullptr);
         inv.WritePersistentData(dict);
         back.ReadPersistentData(nullptr, dict);

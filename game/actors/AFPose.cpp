@@ -337,6 +337,17 @@ void vxAF::LoadState(const vxDict& args) {
                                     name.c_str(), kv->GetValue().c_str());
             continue;
         }
+        // A NaN place once went to the physics and the clip models as it was.
+        const float values[6] = {origin.x, origin.y, origin.z, angles.pitch, angles.yaw, angles.roll};
+        bool finite = true;
+        for (float value : values) {
+            finite = finite && std::isfinite(value);
+        }
+        if (!finite) {
+            gameLocal->PrintWarning("Body part %s in articulated figure %s needs finite numbers: '%s'",
+                                    bodyName.c_str(), name.c_str(), kv->GetValue().c_str());
+            continue;
+        }
         body->current->worldOrigin = origin;
         body->current->worldAxis = angles.ToMat3();
     }

@@ -176,7 +176,8 @@ void vxActor::SetupDamageGroups() {
     }
     for (const vxKeyValue* kv = spawnArgs.MatchPrefix("damage_scale "); kv;
          kv = spawnArgs.MatchPrefix("damage_scale ", kv)) {
-        const float scale = static_cast<float>(atof(kv->GetValue().c_str()));
+        // A scale that is not finite is the default 1, with the actor's warning.
+        const float scale = spawnArgs.GetFloat(kv->GetKey().c_str(), "1");
         const vxStr zone = ZoneOfKey(kv->GetKey(), "damage_scale ");
         for (int i = 0; i < numJoints; i++) {
             if (strcmp(damageGroups[i].c_str(), zone.c_str()) == 0) {

@@ -2,6 +2,7 @@
 // that rule keys out before a lookup.
 #include "game/entities/EntityKey.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/entities/Entity.h"
@@ -24,6 +25,12 @@ const vxKeyValue* vxEntityKey::FindAndKeep(const vxEntity* ent) const {
     answer.changeCount = args.ChangeCount();
     answer.index = found ? static_cast<int>(found - args.GetKeyVal(0)) : -1;
     return found;
+}
+
+float vxEntityKey::Unusable(const vxEntity* ent, float absent) const {
+    char absentText[32];
+    snprintf(absentText, sizeof(absentText), "%.9g", absent);
+    return ent->spawnArgs.GetFloat(key, absentText);
 }
 
 vxKeyLetters::vxKeyLetters(const vxDict& dict) : args(dict), changeCount(dict.ChangeCount()) {

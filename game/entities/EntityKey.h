@@ -4,6 +4,8 @@
 #ifndef VX_GAME_ENTITIES_ENTITYKEY_H
 #define VX_GAME_ENTITIES_ENTITYKEY_H
 
+#include <cmath>
+
 #include "core/lib/Dict.h"
 #include "game/EntityLimits.h"
 #include "game/entities/Entity.h"
@@ -25,20 +27,27 @@ public:
         return FindAndKeep(ent);
     }
     // The dictionary getters' reading of the value; without the key, the value given (a key
-    // mostly absent costs no parse).
+    // mostly absent costs no parse). A float that is not finite reads as absent, with the warning
+    // the entity's own getters give.
     bool Bool(const vxEntity* ent, bool absent = false) const {
         const vxKeyValue* kv = Find(ent);
         return kv ? vxDict::BoolValue(kv->GetValue().c_str()) : absent;
     }
     float Float(const vxEntity* ent, float absent) const {
         const vxKeyValue* kv = Find(ent);
-        return kv ? vxDict::FloatValue(kv->GetValue().c_str()) : absent;
+        if (!kv) {
+            return absent;
+        }
+        const float value = vxDict::FloatValue(kv->GetValue().c_str());
+        return std::isfinite(value) ? value : Unusable(ent, absent);
     }
     const vxDictKey& Key() const { return key; }
 
 private:
     // The full lookup, kept for the entity's slot when it has one.
     const vxKeyValue* FindAndKeep(const vxEntity* ent) const;
+    // `absent`, reported through the entity's getters (once for the key).
+    float Unusable(const vxEntity* ent, float absent) const;
 
     struct vxKnownAnswer {
         uint64_t changeCount;  // 0 for none: dictionaries count from 1

@@ -180,7 +180,7 @@ void vxEntity::Spawn() {
     // Cut off from the players at its first test, it goes dormant 80 ms later, not 3000.
     dormantStart = gameLocal->time - 2920;
 
-    gameEditLocal.ParseSoundSpawnArgs(keys, origin, &soundRef);
+    gameEditLocal.ParseSoundSpawnArgs(spawnArgs, keys, origin, &soundRef);
 
     cameraTarget = nullptr;
     soundRef.listenerId = entityNumber + 1;

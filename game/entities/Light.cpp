@@ -186,7 +186,13 @@ void vxLight::ApplyChangeableSpawnArgs(const vxDict* source) {
             gameLocal->Print("%s = %s\n", kv->GetKey().c_str(), kv->GetValue().c_str());
         }
     }
-    const vxDict* args = source ? source : &spawnArgs;
+    // An editor's keys are this light's too: read as its own are, so a number that is not finite
+    // takes its default with the warning naming the light.
+    vxSpawnArgs edited(&name);
+    if (source && source != &spawnArgs) {
+        edited = *source;
+    }
+    const vxSpawnArgs* args = source && source != &spawnArgs ? &edited : &spawnArgs;
     if (soundRef.referenceSound) {
         soundRef.referenceSound->Free(true);
         soundRef.referenceSound = nullptr;

@@ -79,21 +79,39 @@ vxVec3 VelocityKey(const vxDict& args) {
     return lastVelocity.value;
 }
 
-// Keys whose default is "0 0 0": a missing one is zero without parsing the default.
-void KeyVectorOrZero(const vxDict& args, const vxDictKey& key, vxVec3& out) {
+bool FiniteVector(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Keys whose default is "0 0 0": a missing one is zero without parsing the default. One that is
+// not finite is read again through the entity's getter, which warns and gives the default.
+void KeyVectorOrZero(const vxSpawnArgs& args, const vxDictKey& key, vxVec3& out) {
     if (const vxKeyValue* kv = args.FindKey(key)) {
         out = vxDict::VectorValue(kv->GetValue().c_str());
+        if (!FiniteVector(out)) {
+            args.GetVector(key.Text(), "0 0 0", out);
+        }
     } else {
         out.Set(0.0f, 0.0f, 0.0f);
     }
 }
 
-void KeyAnglesOrZero(const vxDict& args, const vxDictKey& key, vxAngles& out) {
+void KeyAnglesOrZero(const vxSpawnArgs& args, const vxDictKey& key, vxAngles& out) {
     if (const vxKeyValue* kv = args.FindKey(key)) {
         out = vxDict::AnglesValue(kv->GetValue().c_str());
+        if (!std::isfinite(out.pitch) || !std::isfinite(out.yaw) || !std::isfinite(out.roll)) {
+            args.GetAngles(key.Text(), "0 0 0", out);
+        }
     } else {
         out.Zero();
     }
+}
+
+// The projectile's own velocity key: the shared reading, checked as the entity's keys are.
+vxVec3 OwnVelocityKey(const vxSpawnArgs& args) {
+    vxVec3 velocity = VelocityKey(args);
+    if (!FiniteVector(velocity)) {
+        args.GetVector(VELOCITY_KEY.Text(), "0 0 0", velocity);
+    }
+    return velocity;
 }
 
 }  // namespace
@@ -235,7 +253,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
     vxAngles angularVelocity;
     KeyAnglesOrZero(spawnArgs, ANGULAR_VELOCITY_KEY, angularVelocity);
     damageScale = dmgPower;
-    const float speed = GetVelocityKey(spawnArgs).Length() * launchPower;
+    const float speed = OwnVelocityKey(spawnArgs).Length() * launchPower;
 
     if (!(mass > 0.0f)) {
         gameLocal->RaiseError("Invalid mass on '%s'\n", EntityDefName());

@@ -95,8 +95,9 @@ void vxProjectile::StepTowardsState(int newState) {
             break;
         default:
             StopSound(4, false);
+            // The projectile's own keys: through the game's checked parse, not the tools' one.
             if (gameEdit) {
-                gameEdit->ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
+                gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
             }
             state = SPAWNED;
             break;

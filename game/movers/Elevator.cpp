@@ -65,7 +65,10 @@ void vxElevator::Spawn() {
         char doorKey[32];
         vxStr::snPrintf(doorKey, sizeof(doorKey), "floorDoor_%i", floor.number);
         floor.door = spawnArgs.GetString(doorKey, "");
-        floor.position = vxDict::VectorValue(kv->GetValue().c_str());
+        // A place that is not finite is no floor: the elevator's getter warns of it.
+        if (!spawnArgs.GetVector(kv->GetKey().c_str(), "0 0 0", floor.position)) {
+            continue;
+        }
         floors.Append(floor);
     }
 

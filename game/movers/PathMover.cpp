@@ -30,7 +30,7 @@ vxEntity* FirstResolvable(const vxList<vxEntityPtr<vxEntity>>& list) {
     return nullptr;
 }
 
-int SecondsKeyToMs(const vxDict& args, const char* key, const char* def) {
+int SecondsKeyToMs(const vxSpawnArgs& args, const char* key, const char* def) {
     return vxMath::FloatToIntSat(args.GetFloat(key, def) * 1000.0f);
 }
 
@@ -94,7 +94,7 @@ void vxPathMover::ContinuePath() {
         gameLocal->PrintWarning("%s : no current Target in ContinuePath", Name());
         return;
     }
-    const vxDict& keys = target->spawnArgs;
+    const vxSpawnArgs& keys = target->spawnArgs;
     if (keys.GetBool("teleport", "0")) {
         PlaceAt(target->PhysicsObject()->GetOrigin());
         if (!nextOnTrigger) {

@@ -200,6 +200,51 @@ std::vector<hostileRow_t> TriggerRows() {
     };
 }
 
+// A level script that spawns a static model of the crate with the given key: a map file with
+// such a key is refused as it is read, a script's spawn keys are not.
+std::string SpawnStaticWith(const std::string& name, const std::string& key, const std::string& value) {
+    return "void main() {\n\tsys.setSpawnArg(\"name\", \"" + name +
+           "\");\n\tsys.setSpawnArg(\"model\", \"models/two_rooms/crate.obj\");\n\tsys.setSpawnArg(\"" + key +
+           "\", \"" + value + "\");\n\tsys.spawn(\"func_static\");\n}\n";
+}
+
+// Render, light and sound keys that are not finite once passed through to the renderer and the
+// sound system without a word (the light's radius, a model at an infinite place), and a facing
+// trigger's NaN limit refused every touch. Each takes what its absence gives, warned once.
+std::vector<hostileRow_t> RenderAndSoundRows() {
+    return {
+        {"light_radius_nan",
+         {{"\"light_radius\" \"320 320 320\"", "\"light_radius\" \"nan 300 300\""}},
+         "",
+         30,
+         "entity 'light_1': \"light_radius\" \"nan 300 300\" is not a number; the default is used"},
+        {"static_origin_huge",
+         {},
+         SpawnStaticWith("hostile_static_1", "origin", "1e39 0 0"),
+         30,
+         "entity 'hostile_static_1': \"origin\" \"1e39 0 0\" is not a number; the default is used",
+         0,
+         -1,
+         {},
+         "hostile_static_1"},
+        {"static_rotation_nan",
+         {},
+         SpawnStaticWith("hostile_static_2", "rotation", "1 0 0 0 nan 0 0 0 1"),
+         30,
+         "entity 'hostile_static_2': \"rotation\" \"1 0 0 0 nan 0 0 0 1\" is not a number; the default is used"},
+        {"speaker_volume_inf",
+         {{"\"s_looping\" \"1\"\n", "\"s_looping\" \"1\"\n\"s_volume\" \"inf\"\n"}},
+         "",
+         30,
+         "entity 'hum_1': \"s_volume\" \"inf\" is not a number; 0 is used"},
+        {"trigger_angle_limit_nan",
+         {{"", TriggerAtStart("\"facing\" \"1\"\n\"angleLimit\" \"nan\"\n")}},
+         ScriptWithFired(),
+         30,
+         "entity 'hostile_trigger_1': \"angleLimit\" \"nan\" is not a number; 30 is used"},
+    };
+}
+
 std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
     // Each frame one tic, and no wipe timed by the clock between the maps.
     return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
@@ -295,6 +340,7 @@ std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& row
             const std::string line =
                 place == std::string::npos ? "" : part.substr(place, part.find('\n', place) - place);
             EXPECT_EQ(line.find("nan"), std::string::npos) << row.name << ": " << line;
+            EXPECT_EQ(line.find("inf"), std::string::npos) << row.name << ": " << line;
         }
         EXPECT_EQ(part.find("Event overflow"), std::string::npos) << row.name << "\n" << part;
         EXPECT_EQ(part.find("Multiple entities named"), std::string::npos) << row.name << "\n" << part;
@@ -323,6 +369,10 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
 
 TEST(HostileMapTest, HostileTriggerKeysFireNoMoreThanTheirDefaults) {
     RunRows("vx_hostile_triggers", TriggerRows(), "");
+}
+
+TEST(HostileMapTest, RenderAndSoundKeysThatAreNotFiniteTakeTheirDefaults) {
+    RunRows("vx_hostile_render_keys", RenderAndSoundRows(), "");
 }
 
 // A copy of the player's definition whose maximum health no int holds, or is no number: it

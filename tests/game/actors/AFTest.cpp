@@ -623,6 +623,18 @@ TEST_F(AFTest, StateKeysWriteAndReadTheBodiesPlacement) {
     EXPECT_TRUE(Body(other, "head")->GetWorldAxis().Compare(vxAngles(0, 0, 10).ToMat3(), 1e-6f));
     EXPECT_EQ(Body(other, "torso")->GetWorldOrigin(), torsoBefore);
     EXPECT_EQ(Body(other, "head")->GetClipModel()->GetOrigin(), vxVec3(-4, 100, 0));
+
+    // A place that is not finite leaves the body where it is.
+    vxDict unusable;
+    unusable.Set("body head", "nan 0 0 0 0 0");
+    unusable.Set("body pelvis", "0 0 0 0 inf 0");
+    other->af.LoadState(unusable);
+    EXPECT_EQ(TakeWarnings(),
+              (std::vector<std::string>{
+                  "Body part head in articulated figure demo_figure needs finite numbers: 'nan 0 0 0 0 0'",
+                  "Body part pelvis in articulated figure demo_figure needs finite numbers: '0 0 0 0 inf 0'"}));
+    EXPECT_EQ(Body(other, "head")->GetWorldOrigin(), vxVec3(-4, 100, 0));
+    EXPECT_TRUE(Body(other, "pelvis")->GetWorldAxis().Compare(vxAngles(0, 90, 0).ToMat3(), 1e-6f));
 }
 
 TEST_F(AFTest, BindConstraintsTieBodiesToTheWorldAndGoAgain) {

@@ -254,6 +254,16 @@ TEST_F(ActorDamageTest, ZonesTakeTheirScalesFromTheKeysAndTheLaterKeyWins) {
     }
 }
 
+// A scale that is not finite once made the zone's damage NaN.
+TEST_F(ActorDamageTest, AZoneScaleThatIsNotFiniteIsOne) {
+    vxDamageTestActor* ent =
+        SpawnActor(Keys({{"name", "soldier_1"}, {"damage_zone chest", "chest"}, {"damage_scale chest", "nan"}}));
+    EXPECT_FLOAT_EQ(ent->ScaleOf(J_CHEST), 1.0f);
+    EXPECT_EQ(ent->ApplyZoneDamageScale(10, J_CHEST), 10);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity 'soldier_1': \"damage_scale chest\" \"nan\" is not a number; 1 is used");
+}
+
 TEST_F(ActorDamageTest, TheZoneScalesAHitAtItsJointOnly) {
     vxDamageTestActor* ent = SpawnActor(Keys({{"damage_zone chest", "chest"},
                                               {"damage_zone head", "head"},

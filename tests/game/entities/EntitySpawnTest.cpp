@@ -3,6 +3,7 @@
 // error leaves behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -407,6 +408,107 @@ TEST_F(EntityTest, SoundKeyParsing) {
         c.check(ref);
         EXPECT_EQ(ref.referenceSound, nullptr);
     }
+}
+
+bool AllFinite(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Warned(const std::vector<std::string>& warnings, const std::string& line) {
+    for (const std::string& warning : warnings) {
+        if (warning == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The render, light and sound records an entity's keys fill: a number there that is not finite
+// once reached the renderer and the sound system. Read as if the key were absent, with one
+// warning each naming the entity; the same keys as a plain dictionary (a GUI's render window, a
+// tool's map) read as they always did.
+TEST_F(EntityTest, RenderLightAndSoundRecordsOfAnEntityTakeTheDefaultsOfUnusableKeys) {
+    const char* const keys[][2] = {
+        {"origin", "1e39 0 0"},
+        {"rotation", "1 0 0 0 nan 0 0 0 1"},
+        {"angle", "90"},
+        {"_color", "1 nan 1"},
+        {"shaderParm3", "inf"},
+        {"shaderParm7", "nan"},
+        {"s_volume", "inf"},
+        {"s_mindistance", "nan"},
+        {"s_maxdistance", "-inf"},
+        {"s_shakes", "nan"},
+        {"s_diversity", "nan"},
+        {"s_soundClass", "1e30"},
+        {"light_radius", "nan 300 300"},
+        {"light_center", "0 nan 0"},
+        {"shaderParm5", "nan"},
+    };
+    vxEntity ent;
+    ent.spawnArgs.Set("name", "lamp_1");
+    vxDict plain;
+    for (const auto& kv : keys) {
+        ent.spawnArgs.Set(kv[0], kv[1]);
+        plain.Set(kv[0], kv[1]);
+    }
+
+    renderEntity_t re;
+    gameEditLocal.ParseEntitySpawnArgs(&ent.spawnArgs, &re);
+    EXPECT_EQ(re.origin, vxVec3(0, 0, 0));
+    // The rotation refused, the angle gives the axis, as without a rotation.
+    EXPECT_TRUE(re.axis.Compare(vxAngles(0, 90, 0).ToMat3(), 1e-6f));
+    EXPECT_TRUE(AllFinite(re.shaderParms, MAX_ENTITY_SHADER_PARMS));
+    EXPECT_EQ(re.shaderParms[1], 1.0f);
+    EXPECT_EQ(re.shaderParms[3], 1.0f);
+    EXPECT_EQ(re.shaderParms[7], 0.0f);
+
+    soundReference_t ref;
+    gameEditLocal.ParseSoundSpawnArgs(&ent.spawnArgs, &ref);
+    EXPECT_EQ(ref.origin, vxVec3(0, 0, 0));
+    EXPECT_EQ(ref.parms.volume, 0.0f);
+    EXPECT_EQ(ref.parms.minDistance, 0.0f);
+    EXPECT_EQ(ref.parms.maxDistance, 0.0f);
+    EXPECT_EQ(ref.parms.shakes, 0.0f);
+    EXPECT_EQ(ref.diversity, -1.0f);
+    EXPECT_EQ(ref.parms.soundClass, 0);
+
+    renderLight_t light;
+    gameEditLocal.ParseLightSpawnArgs(&ent.spawnArgs, &light);
+    EXPECT_EQ(light.lightRadius, vxVec3(300, 300, 300));
+    EXPECT_EQ(light.lightCenter, vxVec3(0, 0, 0));
+    EXPECT_EQ(light.origin, vxVec3(0, 0, 0));
+    EXPECT_TRUE(AllFinite(light.shaderParms, 8));
+    EXPECT_TRUE(AllFinite(light.axis.ToFloatPtr(), 9));
+
+    // Each key once, though the three parses read several twice.
+    EXPECT_EQ(game.warnings.size(), 14u);
+    for (const std::string line :
+         {"\"origin\" \"1e39 0 0\" is not a number; the default is used",
+          "\"rotation\" \"1 0 0 0 nan 0 0 0 1\" is not a number; the default is used",
+          "\"_color\" \"1 nan 1\" is not a number; the default is used",
+          "\"shaderParm3\" \"inf\" is not a number; 1 is used", "\"shaderParm7\" \"nan\" is not a number; 0 is used",
+          "\"s_volume\" \"inf\" is not a number; 0 is used", "\"s_diversity\" \"nan\" is not a number; -1 is used",
+          "\"s_soundClass\" \"1e30\" is out of range; 0 is used",
+          "\"light_radius\" \"nan 300 300\" is not a number; the default is used",
+          "\"light_center\" \"0 nan 0\" is not a number; the default is used"}) {
+        EXPECT_TRUE(Warned(game.warnings, "entity 'lamp_1': " + line)) << line;
+    }
+
+    game.warnings.clear();
+    gameEditLocal.ParseEntitySpawnArgs(&plain, &re);
+    gameEditLocal.ParseSoundSpawnArgs(&plain, &ref);
+    gameEditLocal.ParseLightSpawnArgs(&plain, &light);
+    EXPECT_TRUE(std::isinf(re.origin.x));
+    EXPECT_TRUE(std::isinf(ref.parms.volume));
+    EXPECT_EQ(ref.parms.soundClass, 1);
+    EXPECT_TRUE(std::isnan(light.lightRadius.x));
+    EXPECT_TRUE(game.warnings.empty());
 }
 
 // The render and sound records the spawn parse fills are, byte for byte, what the dictionary's

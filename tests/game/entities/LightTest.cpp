@@ -294,6 +294,18 @@ TEST_F(LightTest, EditorKeysReparseTheLightAndArePrinted) {
     EXPECT_EQ(light->LightParms().lightRadius, vxVec3(64, 64, 64));
 }
 
+// An editor's keys are the light's: a radius that is not finite once reached the renderer.
+TEST_F(LightTest, EditorKeysThatAreNotFiniteTakeTheirDefaultsNamingTheLight) {
+    vxLight* light = SpawnLight(Keys({{"name", "lamp_1"}}));
+    game.warnings.clear();
+    const vxDict edited = Keys({{"light_radius", "nan 64 64"}, {"_color", "inf 1 1"}});
+    light->ApplyChangeableSpawnArgs(&edited);
+    EXPECT_EQ(light->LightParms().lightRadius, vxVec3(300, 300, 300));
+    EXPECT_EQ(light->LightParms().shaderParms[0], 1.0f);
+    ASSERT_EQ(game.warnings.size(), 2u);
+    EXPECT_EQ(game.warnings[0], "entity 'lamp_1': \"light_radius\" \"nan 64 64\" is not a number; the default is used");
+}
+
 TEST_F(LightTest, CopyEditableKeysLeavesEditorAndParseKeys) {
     vxLight* light = SpawnLight(Keys({{"editor_usage", "x"}, {"PARSE_x", "y"}, {"_color", "1 0 0"}}));
     vxDict copy;

@@ -11,6 +11,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityKey.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -99,6 +100,22 @@ TEST_F(SpawnArgsTest, AVectorWithOneUnusableComponentIsTheDefaultWhole) {
     EXPECT_TRUE(plain.GetVector("origin", "5 6 7", v));
     EXPECT_TRUE(std::isnan(v.y));
     EXPECT_EQ(plain.GetInt("missing", "1e3"), 1);
+}
+
+// A key read at each touch, through its remembered place, as the entity's getters read it.
+TEST_F(SpawnArgsTest, AKeyReadAtEachTouchTakesItsAbsentValueForAnUnusableOne) {
+    const vxEntityKey angleLimit("angleLimit");
+    vxEntity ent;
+    ent.spawnArgs.Set("name", "hostile_trigger_1");
+    ent.spawnArgs.Set("angleLimit", "45");
+    EXPECT_EQ(angleLimit.Float(&ent, 30.0f), 45.0f);
+    ent.spawnArgs.Set("angleLimit", "nan");
+    EXPECT_EQ(angleLimit.Float(&ent, 30.0f), 30.0f);
+    EXPECT_EQ(angleLimit.Float(&ent, 30.0f), 30.0f);
+    ent.spawnArgs.Set("angleLimit", "-inf");
+    EXPECT_EQ(angleLimit.Float(&ent, 2.5f), 2.5f);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity 'hostile_trigger_1': \"angleLimit\" \"nan\" is not a number; 30 is used");
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST_F(ProjectileTest, TheVelocityKeyReadsAsTheDictionaryInAnyOrder) {
     }
 }
 
+// A velocity or spin that is not finite once launched the projectile at a NaN speed: each is
+// the default zero, with the projectile's warning; the definition's own reading is unchanged.
+TEST_F(ProjectileTest, ALaunchVelocityOrSpinThatIsNotFiniteIsZero) {
+    vxProjectile* p = Fire({{"velocity", "inf 0 0"}, {"angular_velocity", "0 nan 0"}, {"fuse", "5"}});
+    EXPECT_EQ(p->Body().GetLinearVelocity(), vxVec3(0, 0, 0));
+    EXPECT_EQ(p->Body().GetAngularVelocity(), vxVec3(0, 0, 0));
+    int warned = 0;
+    for (const std::string& warning : game.warnings) {
+        warned += warning.find("\"velocity\" \"inf 0 0\" is not a number") != std::string::npos ||
+                  warning.find("\"angular_velocity\" \"0 nan 0\" is not a number") != std::string::npos;
+    }
+    EXPECT_EQ(warned, 2);
+    vxDict def;
+    def.Set("velocity", "inf 0 0");
+    EXPECT_TRUE(std::isinf(vxProjectile::GetVelocityKey(def).x));
+}
+
 // The flight sound: the tracer's when tracers fly, the damage's before the projectile's own.
 TEST_F(ProjectileTest, TheFlightSoundComesFromTheDamageBeforeTheProjectile) {
     game.defs["damage_flight"] = Keys({{"snd_fly", "damage_fly"}, {"snd_tracer", "damage_tracer"}});

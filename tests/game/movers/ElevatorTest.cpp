@@ -62,6 +62,17 @@ TEST_F(ElevatorTest, TheFirstFrameSendsItToItsStartFloor) {
     EXPECT_NEAR(Z(lift), 128.0f, 1e-3f);
 }
 
+// A floor whose place is not finite is no floor: the lift once travelled towards a NaN place.
+TEST_F(ElevatorTest, AFloorAtAPlaceThatIsNotFiniteIsLeftOutWithAWarning) {
+    vxElevator* lift = SpawnShaft(Keys({{"floor", "1"}, {"floorPos_4", "0 0 nan"}}));
+    ASSERT_EQ(lift->Floors().Num(), 3);
+    for (int i = 0; i < lift->Floors().Num(); i++) {
+        EXPECT_NE(lift->Floors()[i].number, 4);
+    }
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity 'lift': \"floorPos_4\" \"0 0 nan\" is not a number; the default is used");
+}
+
 TEST_F(ElevatorTest, ChangeFloorCommandsNeedANumberAndOpenTheDoorsAtTheCurrentFloor) {
     vxElevator* lift = SpawnShaft(Keys({{"floor", "1"}}));
     FramesUntilArrived(lift, 200);

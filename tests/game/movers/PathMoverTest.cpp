@@ -75,6 +75,18 @@ TEST_F(PathMoverTest, LegsTakeTheTargetsTimingAndRestoreTheMoversOwnAfterwards) 
     EXPECT_NEAR(X(mover), 300.0f, 1e-3f);
 }
 
+// A corner's timing is read as the corner's keys: one that is not a number is absent, warned.
+TEST_F(PathMoverTest, ATargetsTimingThatIsNotANumberKeepsTheMoversOwn) {
+    SpawnCorners(Keys({{"move_time", "nan"}}));
+    vxPathMover* mover = SpawnPathMover(Keys({{"move_time", "1"}}));
+    game.warnings.clear();
+    EXPECT_EQ(FramesUntilTargetChanges(mover, 200), 1008 / 16);
+    EXPECT_EQ(mover->CurrentTarget()->Name(), std::string("c2"));
+    EXPECT_EQ(mover->MoveDuration(), 1008);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "entity 'c2': \"move_time\" \"nan\" is not a number; -1 is used");
+}
+
 TEST_F(PathMoverTest, ATargetRepeatingTheMoversValuesClearsTheRestoreFlag) {
     SpawnCorners(vxDict(), Keys({{"move_time", "1"}}));
     vxPathMover* mover = SpawnPathMover(Keys({{"move_time", "1"}}));
