@@ -1,7 +1,7 @@
 // The converters' md5 readers and options. convert_md5mesh and convert_md5anim parse the input as
 // text, compute the bind-pose vertices (mesh), write the record and read the written text back:
-// the second record must equal the first. convert_options runs the input as a command line
-// through the option parser and the output-path rule.
+// the second record must equal the first, names in their written form. convert_options runs the
+// input as a command line through the option parser and the output-path rule.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,19 @@ bool Finite(float f) { return std::isfinite(f); }
 
 // Ten decimals and the lexer's own number reading: close, not always bit-equal.
 bool Close(float a, float b) { return fabsf(a - b) <= 1e-6f + 1e-5f * fabsf(a); }
+
+// The writers put a control character or a quote of a quoted name as '_' (it would start a line
+// or end the string): a name read back is the read one in that form.
+vxStr AsWritten(const vxStr& name) {
+    vxStr written = name;
+    for (int i = 0; i < written.Length(); i++) {
+        const unsigned char c = static_cast<unsigned char>(written[i]);
+        if (c < 0x20 || c == 0x7f || c == '"') {
+            written[i] = '_';
+        }
+    }
+    return written;
+}
 
 #if defined(VX_CONVERT_FUZZ_MESH)
 bool AllFinite(const vxMd5ConvertMesh& m) {
@@ -53,18 +66,19 @@ bool AllFinite(const vxMd5ConvertMesh& m) {
     return true;
 }
 
+// a as read, b as its written text reads back.
 void CheckEqual(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b) {
-    Check(a.version == b.version && a.commandLine == b.commandLine);
+    Check(a.version == b.version && AsWritten(a.commandLine) == b.commandLine);
     Check(a.joints.Num() == b.joints.Num() && a.meshes.Num() == b.meshes.Num());
     for (int j = 0; j < a.joints.Num(); j++) {
-        Check(a.joints[j].name == b.joints[j].name && a.joints[j].parent == b.joints[j].parent);
+        Check(AsWritten(a.joints[j].name) == b.joints[j].name && a.joints[j].parent == b.joints[j].parent);
         Check(Close(a.joints[j].position.x, b.joints[j].position.x) &&
               Close(a.joints[j].orientation.y, b.joints[j].orientation.y));
     }
     for (int s = 0; s < a.meshes.Num(); s++) {
         const vxMd5ConvertSubMesh& sa = a.meshes[s];
         const vxMd5ConvertSubMesh& sb = b.meshes[s];
-        Check(sa.shader == sb.shader && sa.verts.Num() == sb.verts.Num() && sa.tris.Num() == sb.tris.Num() &&
+        Check(AsWritten(sa.shader) == sb.shader && sa.verts.Num() == sb.verts.Num() && sa.tris.Num() == sb.tris.Num() &&
               sa.weights.Num() == sb.weights.Num());
         for (int v = 0; v < sa.verts.Num(); v++) {
             Check(sa.verts[v].firstWeight == sb.verts[v].firstWeight &&
@@ -150,7 +164,8 @@ void Run(const std::string& input) {
     Check(again.hierarchy.Num() == anim.hierarchy.Num() && again.frames.Num() == anim.frames.Num());
     Check(again.frameRate == anim.frameRate && again.numAnimatedComponents == anim.numAnimatedComponents);
     for (int j = 0; j < anim.hierarchy.Num(); j++) {
-        Check(again.hierarchy[j].name == anim.hierarchy[j].name && again.hierarchy[j].flags == anim.hierarchy[j].flags);
+        Check(again.hierarchy[j].name == AsWritten(anim.hierarchy[j].name) &&
+              again.hierarchy[j].flags == anim.hierarchy[j].flags);
     }
     for (int f = 0; f < anim.frames.Num(); f++) {
         Check(again.frames[f].joints.Num() == anim.frames[f].joints.Num());

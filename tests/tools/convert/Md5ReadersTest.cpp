@@ -94,6 +94,50 @@ TEST(Md5Readers, SemaphoreReadsBackAsWritten) {
     }
 }
 
+// A control character the reader took into a name is written as '_': the written text
+// reads back as one file, the names in that form, the mesh's joints and the animation's alike.
+TEST(Md5Readers, ControlCharactersInNamesReadBackAsWritten) {
+    struct nameCase_t {
+        const char* what;
+        std::string name;
+        const char* written;
+    };
+    const nameCase_t cases[] = {
+        {"control character", "origi\x18n", "origi_n"},
+        {"tab and delete", "a\tb\x7f", "a_b_"},
+        {"a backslash is no escape", "arm\\n", "arm\\n"},
+    };
+    for (const nameCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxMd5ConvertMesh mesh;
+        const std::string joints = "\t\"" + c.name + "\" -1 ( 0 0 0 ) ( 0 0 0 )\n\t\"body\" 0 ( 0 0 32 ) ( 0 0 0 )\n";
+        ASSERT_EQ(
+            ParseMesh(mesh, MeshText(joints, "shader \"" + c.name + "\"\n" + std::string(ONE_TRIANGLE).substr(11), 2)),
+            1);
+        vxStr text;
+        vxMd5MeshWriter::Format(mesh, text);
+        vxMd5ConvertMesh read;
+        ASSERT_EQ(ParseMesh(read, text.c_str()), 1) << text.c_str();
+        ASSERT_EQ(read.joints.Num(), 2);
+        EXPECT_STREQ(read.joints[0].name.c_str(), c.written);
+        EXPECT_STREQ(read.joints[1].name.c_str(), "body");
+        EXPECT_EQ(read.joints[1].parent, 0);
+        ASSERT_EQ(read.meshes.Num(), 1);
+        EXPECT_STREQ(read.meshes[0].shader.c_str(), c.written);
+        EXPECT_EQ(read.meshes[0].tris.Num(), 1);
+
+        vxMd5ConvertAnim anim;
+        ASSERT_EQ(ParseAnim(anim, AnimText("\"" + c.name + "\" -1 63 0\n", 1, 6, "frame 0 {\n0 0 0 0 0 0\n}\n", 1)), 1);
+        vxMd5AnimWriter::Format(anim, text);
+        vxMd5ConvertAnim readAnim;
+        ASSERT_EQ(ParseAnim(readAnim, text.c_str()), 1) << text.c_str();
+        ASSERT_EQ(readAnim.hierarchy.Num(), 1);
+        EXPECT_STREQ(readAnim.hierarchy[0].name.c_str(), c.written);
+        EXPECT_TRUE(testCommon.warnings.empty());
+    }
+}
+
 TEST(Md5Readers, MeshTextEdgeCases) {
     struct meshCase_t {
         const char* what;
