@@ -531,6 +531,9 @@ private:
     vxEntity* entity;
     vxAnimBlendChannel channels[ANIM_NumAnimChannels][ANIM_MaxAnimsPerChannel];
     vxList<vxJointMod*> jointMods;
+    // Records cleared from jointMods, reused by FindOrAddJointMod: the walk IK clears and sets
+    // its joints every frame.
+    vxList<vxJointMod*> spareJointMods;
     int numJoints;
     vxJointMat* joints;
     unsigned int changeCount = 0;

@@ -75,6 +75,7 @@ vxAnimator::vxAnimator()
     : modelDef(nullptr),
       entity(nullptr),
       jointMods(16),
+      spareJointMods(16),
       numJoints(0),
       joints(nullptr),
       lastBuildTime(-1),
@@ -92,13 +93,16 @@ vxAnimator::vxAnimator()
 
 vxAnimator::~vxAnimator() {
     FreeData();
+    for (int i = 0; i < spareJointMods.Num(); i++) {
+        delete spareJointMods[i];
+    }
     Mem_Free16(afPoseWork);
 }
 
 size_t vxAnimator::Allocated() const {
-    return jointMods.NumAllocated() * sizeof(vxJointMod*) + jointMods.Num() * sizeof(vxJointMod) +
-           numJoints * sizeof(vxJointMat) + afPoseJoints.NumAllocated() * sizeof(int) +
-           afPoseJointMods.NumAllocated() * sizeof(vxAFPoseJointMod) +
+    return (jointMods.NumAllocated() + spareJointMods.NumAllocated()) * sizeof(vxJointMod*) +
+           (jointMods.Num() + spareJointMods.Num()) * sizeof(vxJointMod) + numJoints * sizeof(vxJointMat) +
+           afPoseJoints.NumAllocated() * sizeof(int) + afPoseJointMods.NumAllocated() * sizeof(vxAFPoseJointMod) +
            afPoseJointFrame.NumAllocated() * sizeof(vxJointQuat) +
            static_cast<size_t>(afPoseWorkJoints) * (sizeof(vxJointMat) + sizeof(vxJointQuat)) +
            afPoseMarks.NumAllocated() * sizeof(bool);
@@ -313,7 +317,13 @@ vxJointMod* vxAnimator::FindOrAddJointMod(int jointnum) {
             break;
         }
     }
-    vxJointMod* mod = new vxJointMod;
+    vxJointMod* mod = nullptr;
+    if (spareJointMods.Num()) {
+        mod = spareJointMods[spareJointMods.Num() - 1];
+        spareJointMods.SetNum(spareJointMods.Num() - 1);
+    } else {
+        mod = new vxJointMod;
+    }
     mod->jointnum = jointnum;
     mod->mat.Identity();
     mod->pos.Zero();
@@ -351,7 +361,7 @@ void vxAnimator::ClearJointMod(int jointnum) {
     }
     for (int i = 0; i < jointMods.Num(); i++) {
         if (jointMods[i]->jointnum == jointnum) {
-            delete jointMods[i];
+            spareJointMods.Append(jointMods[i]);
             jointMods.RemoveIndex(i);
             MarkStale();
             return;
@@ -367,9 +377,10 @@ void vxAnimator::ClearJointMods() {
         MarkStale();
     }
     for (int i = 0; i < jointMods.Num(); i++) {
-        delete jointMods[i];
+        spareJointMods.Append(jointMods[i]);
     }
-    jointMods.Clear();
+    // SetNum keeps the list's storage for the next frame's records.
+    jointMods.SetNum(0);
 }
 
 void vxAnimator::InitAFPose() {

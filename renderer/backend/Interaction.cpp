@@ -8,7 +8,9 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
 #include "renderer/Material.h"
+#include "renderer/shadows/ArrayAllocator.h"
 #include "renderer/shadows/TriSurf.h"
+#include "renderer/world/FrameData.h"
 #include "renderer/world/RenderCommon.h"
 #include "renderer/world/RenderSystemLocal.h"
 #include "renderer/world/RenderWorldLocal.h"
@@ -138,16 +140,46 @@ void vxInteraction::UnlinkAndFree() {
 }
 
 void R_ReleaseCullInfo(srfCullInfo_t& cullInfo) {
-    if (cullInfo.facing) {
+    if (!cullInfo.frameTemporary) {
         R_StaticFree(cullInfo.facing);
-        cullInfo.facing = nullptr;
-    }
-    if (cullInfo.cullBits) {
         if (cullInfo.cullBits != LIGHT_CULL_ALL_FRONT) {
             R_StaticFree(cullInfo.cullBits);
         }
-        cullInfo.cullBits = nullptr;
     }
+    cullInfo.facing = nullptr;
+    cullInfo.cullBits = nullptr;
+    cullInfo.frameTemporary = false;
+}
+
+// A block of cull info: frame memory when it is wanted for this frame only.
+static uint8_t* CullInfoBlock(const srfCullInfo_t& cullInfo, int bytes) {
+    if (bytes <= 0) {
+        return nullptr;
+    }
+    if (cullInfo.frameTemporary) {
+        return static_cast<uint8_t*>(R_FrameAlloc(bytes));
+    }
+    return static_cast<uint8_t*>(R_StaticAlloc(bytes));
+}
+
+// The interactions' surface records. A moving or animated entity's interactions are freed and
+// made again every frame, so their records come from this allocator's blocks, not the heap.
+static vxArrayAllocator<surfaceInteraction_t, 1 << 16, 256> surfaceRecordArrays;
+
+surfaceInteraction_t* R_AllocInteractionSurfaces(int count) {
+    if (count <= 0) {
+        return nullptr;
+    }
+    static bool initialized = false;
+    if (!initialized) {
+        surfaceRecordArrays.Init();
+        initialized = true;
+    }
+    surfaceInteraction_t* records = surfaceRecordArrays.Alloc(count);
+    for (int i = 0; i < count; i++) {
+        records[i] = surfaceInteraction_t();
+    }
+    return records;
 }
 
 void vxInteraction::FreeSurfaces() {
@@ -168,7 +200,7 @@ void vxInteraction::FreeSurfaces() {
             }
             R_ReleaseCullInfo(sint.cullInfo);
         }
-        R_StaticFree(surfaces);
+        surfaceRecordArrays.Free(surfaces);
         surfaces = nullptr;
     }
     numSurfaces = -1;
@@ -216,7 +248,7 @@ void R_ComputeSurfaceFacing(const vxRenderEntityLocal* ent, const triSurf_t* tri
     if (!tri->facePlanes || !tri->facePlanesDerived) {
         R_DeriveFacePlanes(const_cast<triSurf_t*>(tri));
     }
-    cullInfo.facing = static_cast<uint8_t*>(R_StaticAlloc(numFaces + 1));
+    cullInfo.facing = CullInfoBlock(cullInfo, numFaces + 1);
     for (int i = 0; i < numFaces; i++) {
         cullInfo.facing[i] = tri->facePlanes[i].Distance(localLightOrigin) >= 0.0f ? 1 : 0;
     }
@@ -244,7 +276,10 @@ void R_ComputeLightCullBits(const vxRenderEntityLocal* ent, const triSurf_t* tri
         cullInfo.cullBits = LIGHT_CULL_ALL_FRONT;
         return;
     }
-    cullInfo.cullBits = static_cast<uint8_t*>(R_StaticAllocCleared(tri->numVerts));
+    cullInfo.cullBits = CullInfoBlock(cullInfo, tri->numVerts);
+    if (cullInfo.cullBits) {
+        memset(cullInfo.cullBits, 0, static_cast<size_t>(tri->numVerts));
+    }
     for (int p = 0; p < 6; p++) {
         if (frontBits & (1 << p)) {
             continue;

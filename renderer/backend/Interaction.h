@@ -27,6 +27,9 @@ struct srfCullInfo_t {
     uint8_t* facing;    // one byte per triangle plus a final 1; null until computed
     uint8_t* cullBits;  // one byte per vertex, LIGHT_CULL_ALL_FRONT, or null until computed
     vxPlane localClipPlanes[6];
+    // Set while facing and cull bits are wanted for this frame only: they come from frame
+    // memory, which the next frames take back, instead of the heap.
+    bool frameTemporary;
 };
 
 struct surfaceInteraction_t {
@@ -99,7 +102,11 @@ void R_ComputeLightCullBits(const vxRenderEntityLocal* ent, const triSurf_t* tri
                             srfCullInfo_t& cullInfo);
 bool R_TriangleInsideLightPlanes(const vxDrawVert& a, const vxDrawVert& b, const vxDrawVert& c, int planeBits,
                                  const vxPlane planes[6]);
+// Frees facing and cull bits (frame memory is only dropped) and clears frameTemporary.
 void R_ReleaseCullInfo(srfCullInfo_t& cullInfo);
+// count empty surface records for an interaction, null for none; vxInteraction::FreeSurfaces
+// gives them back.
+surfaceInteraction_t* R_AllocInteractionSurfaces(int count);
 // Whether a light material casts shadows at all.
 bool R_LightMaterialCastsShadows(const vxMaterial* lightShader);
 

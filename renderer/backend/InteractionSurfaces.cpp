@@ -102,8 +102,7 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
     const bool wide = bounds[1][0] - bounds[0][0] > WIDE_MODEL_LENGTH;
     const shadowGeneration_t generation = wide || !InfiniteShadowsDrawable() ? SHADOWGEN_STATIC : SHADOWGEN_DYNAMIC;
     numSurfaces = model->NumSurfaces();
-    surfaces = static_cast<surfaceInteraction_t*>(
-        R_StaticAllocCleared(numSurfaces * static_cast<int>(sizeof(surfaceInteraction_t))));
+    surfaces = R_AllocInteractionSurfaces(numSurfaces);
 
     const bool shadows = InteractionCastsShadows(def, light);
     shadowLight_t shadowLight;
@@ -128,10 +127,14 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
         if (shader->spectrum != lightShader->spectrum) {
             continue;
         }
-        if (shader->GetNumStages() != shader->GetNumAmbientStages()) {
-            sint.lightTris = tri->ambientViewStamp == tr.viewCount
-                                 ? R_BuildLitTriangles(def, tri, light, shader, sint.cullInfo)
-                                 : LIGHT_TRIS_DEFERRED;
+        const bool litTris = shader->GetNumStages() != shader->GetNumAmbientStages();
+        const bool deferred = litTris && tri->ambientViewStamp != tr.viewCount;
+        // Facing and cull bits are dropped once this surface is built, unless its lit
+        // triangles wait for a later view.
+        sint.cullInfo.frameTemporary = !deferred;
+        if (litTris) {
+            sint.lightTris =
+                deferred ? LIGHT_TRIS_DEFERRED : R_BuildLitTriangles(def, tri, light, shader, sint.cullInfo);
             hasContent = true;
         }
         if (shadows && SurfaceCastsShadows(shader) && tri->silEdges) {
@@ -308,6 +311,10 @@ void vxInteraction::AddActiveInteraction() {
         const vxMaterial* shader = sint.shader;
         if (!lightScissor.IsEmpty() && ambient->ambientViewStamp == tr.viewCount) {
             if (sint.lightTris == LIGHT_TRIS_DEFERRED) {
+                // What the build has to compute itself is dropped right after it.
+                if (!sint.cullInfo.facing && !sint.cullInfo.cullBits) {
+                    sint.cullInfo.frameTemporary = true;
+                }
                 sint.lightTris = R_BuildLitTriangles(def, ambient, light, shader, sint.cullInfo);
                 R_ReleaseCullInfo(sint.cullInfo);
             }

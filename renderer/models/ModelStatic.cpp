@@ -61,7 +61,8 @@ void vxRenderModelStatic::PurgeModel() {
             R_FreeStaticTriSurf(surfaces[i].geometry);
         }
     }
-    surfaces.Clear();
+    // The list keeps its storage: a callback's model is emptied and filled again every frame.
+    surfaces.SetNum(0);
     purged = true;
 }
 

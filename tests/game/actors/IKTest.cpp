@@ -4,6 +4,7 @@
 // save, restore, save giving the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -453,3 +454,36 @@ TEST_F(IKTest, RestoreRefusesJointsTheModelLacks) {
 }
 
 }  // namespace
+
+// Cleared every frame and set again by the walk, the joint records are the same ones: a
+// frame of the solved walk takes no new records, even when the heap hands the freed memory
+// to someone else in between.
+TEST_F(IKTest, JointRecordsClearedEachFrameAreReusedByTheNextFrame) {
+    vxAnimator* animator = ent->GetAnimator();
+    auto walk = Walk();
+    walk->Evaluate();
+    walk->floorLeft = 4.0f;
+    walk->Evaluate();
+    std::vector<const vxJointMod*> records;
+    for (int i = 0; i < animator->NumJointMods(); i++) {
+        records.push_back(&animator->JointModAt(i));
+    }
+    ASSERT_EQ(7u, records.size());  // the waist, and each leg's hip, knee and ankle
+
+    for (int frame = 0; frame < 4; frame++) {
+        animator->ClearJointMods();
+        EXPECT_EQ(0, animator->NumJointMods());
+        std::vector<std::unique_ptr<vxJointMod>> heldElsewhere;
+        for (size_t i = 0; i < records.size(); i++) {
+            heldElsewhere.emplace_back(new vxJointMod);
+        }
+        walk->floorLeft = 4.0f + static_cast<float>(frame);
+        walk->Evaluate();
+        ASSERT_EQ(static_cast<int>(records.size()), animator->NumJointMods());
+        for (int i = 0; i < animator->NumJointMods(); i++) {
+            const vxJointMod* mod = &animator->JointModAt(i);
+            EXPECT_NE(std::find(records.begin(), records.end(), mod), records.end()) << "frame " << frame;
+            EXPECT_EQ(JMOD_WORLD_REPLACE, mod->transformAxis);
+        }
+    }
+}

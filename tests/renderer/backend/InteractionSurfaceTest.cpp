@@ -3,6 +3,8 @@
 // the interaction scissor modes and the clean-up of lights that lit nothing.
 #include <gtest/gtest.h>
 
+#include "core/lib/Heap.h"
+#include "renderer/backend/Interaction.h"
 #include "tests/renderer/world/DrawSurfTestSupport.h"
 
 namespace {
@@ -185,3 +187,41 @@ TEST_F(InteractionSurfaceTest, UnusedViewLightsLoseTheirStencilShadowsButKeepSha
 }
 
 }  // namespace
+
+// A moving entity's interactions are freed and made again every frame: once the frame memory
+// and the record blocks are warm, relighting it and rebuilding its shadow takes nothing from
+// the heap.
+TEST_F(InteractionSurfaceTest, AnEntityMovedEveryFrameIsRelitWithoutHeapAllocations) {
+    vxModelDouble* model = Boxes(1, lit);
+    R_CleanupTriSurf(model->surfaces[0].geometry, true, true, false);
+    renderEntity_t re = EntityAt(model, vxVec3(-128, 0, 32));
+    const int handle = world->AddEntityDef(&re);
+    // The box reaches below the light's volume, so its vertices get cull bits too.
+    Light(vxVec3(-128, 40, 80), 50.0f, lightMaterial);
+
+    // As the engine's back ends with vertex programs: no light vectors in the vertex cache,
+    // whose system-memory blocks this test's renderer would take from the heap every frame.
+    const bool savedVertexPrograms = tr.backEndRendererHasVertexPrograms;
+    tr.backEndRendererHasVertexPrograms = true;
+    const int warmFrames = 3;
+    const int countedFrames = 8;
+    ASSERT_NE(nullptr, mem_heapObject) << "the library counts allocations";
+    for (int frame = 0; frame < warmFrames + countedFrames; frame++) {
+        re.origin.x = -128.0f + 0.25f * static_cast<float>(frame % 2);
+        world->UpdateEntityDef(handle, &re);
+        Mem_ClearFrameStats();
+        Render(vxVec3(-240, 0, 48), 0.0f);
+        allocStats_t allocs, frees;
+        Mem_GetFrameStats(allocs, frees);
+        const vxRenderEntityLocal* def = world->entityDefs[handle];
+        ASSERT_NE(nullptr, def->firstInteraction);
+        const surfaceInteraction_t& sint = def->firstInteraction->surfaces[0];
+        ASSERT_NE(nullptr, sint.lightTris) << "frame " << frame;
+        ASSERT_NE(nullptr, sint.shadowTris) << "frame " << frame;
+        EXPECT_LT(sint.lightTris->numIndexes, model->surfaces[0].geometry->numIndexes) << "frame " << frame;
+        if (frame >= warmFrames) {
+            EXPECT_EQ(0, allocs.count) << "frame " << frame;
+        }
+    }
+    tr.backEndRendererHasVertexPrograms = savedVertexPrograms;
+}

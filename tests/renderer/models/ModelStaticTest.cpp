@@ -1,5 +1,8 @@
 // The static model: names and bounds after construction and InitEmpty, surfaces added and
 // removed by identifier, purging, the default cube, memory and the refused instantiation.
+#include <memory>
+#include <vector>
+
 #include "tests/renderer/models/ModelTestSupport.h"
 
 namespace {
@@ -44,6 +47,27 @@ TEST_F(ModelStaticTest, AddSurfaceWidensBoundsOnlyWithGeometry) {
     model.AddSurface(Surface("a", MakeTriangle(vxVec3(2, 3, 4), vxVec3(5, 6, 4))));
     model.AddSurface(Surface("b", MakeTriangle(vxVec3(-1, 1, 1), vxVec3(1, 2, 1))));
     EXPECT_EQ(model.Bounds(), vxBounds(vxVec3(-1, 0, 0), vxVec3(5, 6, 4)));
+}
+
+// A callback's model is emptied and filled again every frame: its surface list is the same
+// storage each time, even when the heap hands the memory a freed list held to someone else.
+TEST_F(ModelStaticTest, RefillingAnEmptiedModelKeepsItsSurfaceStorage) {
+    vxRenderModelStatic model;
+    model.InitEmpty("_trail");
+    model.AddSurface(Surface("a", nullptr));
+    const modelSurface_t* first = model.Surface(0);
+    for (int frame = 0; frame < 3; frame++) {
+        model.InitEmpty("_trail");
+        EXPECT_EQ(model.NumSurfaces(), 0);
+        std::vector<std::unique_ptr<char[]>> heldElsewhere;
+        const size_t listBytes = 16 * sizeof(modelSurface_t);
+        for (size_t bytes = listBytes - 32; bytes <= listBytes + 32; bytes += 8) {
+            heldElsewhere.emplace_back(new char[bytes]);
+        }
+        model.AddSurface(Surface("a", MakeTriangle(vxVec3(0, 0, 0), vxVec3(1, 1, 0))));
+        ASSERT_EQ(model.NumSurfaces(), 1);
+        EXPECT_EQ(model.Surface(0), first) << "frame " << frame;
+    }
 }
 
 TEST_F(ModelStaticTest, SurfacesByIdentifier) {
