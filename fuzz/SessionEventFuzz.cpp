@@ -4,7 +4,9 @@
 // render and sound systems, the GUIs and the console are recording doubles; the asynchronous
 // tick is a fake behind trigger event 1. An engine error (a map the render world refuses) stops
 // the session as the engine's error path does. No frame may run more than its catch-up limit of
-// game tics, and the logs stay inside their bounds.
+// game tics, and the logs stay inside their bounds. A map start a tic asks for runs the game's
+// settle frames on the spawn commands: those are the load's, not the frame's tics, and only a map
+// start runs them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,13 +24,20 @@
 
 namespace {
 
-// The game double: counts its frames and hands back the session command the input chose, once.
+// The game double: counts its tics apart from a map start's settle frames and hands back the
+// session command the input chose, once.
 class vxFuzzGame : public vxLogGame {
 public:
     explicit vxFuzzGame(vxCallLog* callLog) : vxLogGame(callLog) {}
     char next[sizeof(vxGameReturn::sessionCommand)] = "";
     int escapeAnswer = ESC_MAIN;
-    vxGameReturn AdvanceFrame(const vxUsercmd*) override {
+    vxGameReturn AdvanceFrame(const vxUsercmd* cmds) override {
+        if (cmds == sessionLocal.mapSpawnData.spawnUsercmds) {
+            if (!sessionLocal.insideMapStart) {
+                abort();  // settle frames outside a map start
+            }
+            return vxGameReturn{};
+        }
         advances++;
         vxGameReturn ret = {};
         strncpy(ret.sessionCommand, next, sizeof(ret.sessionCommand) - 1);

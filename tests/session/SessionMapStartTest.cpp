@@ -269,6 +269,58 @@ TEST_F(SessionMapStartTest, TheOldScreenIsDrawnBeforeTheMapUnloadsEvenWithoutAWi
     cvarSystem->SetCVarString("com_wipeSeconds", "1");
 }
 
+// Under fixed tics a tic that asks for a new map starts it without waiting on the asynchronous
+// tick; the load's settle frames run on the spawn commands, and the frame runs its own fixed tics,
+// on either side of the load, and no more.
+TEST_F(SessionMapStartTest, AFrameWhoseTicStartsAMapRunsItsFixedTicsBesideTheSettleFrames) {
+    class vxMapAskingGame : public vxLogGame {
+    public:
+        using vxLogGame::vxLogGame;
+        bool ask = true;
+        int tics = 0;
+        int settleFrames = 0;
+        vxGameReturn AdvanceFrame(const vxUsercmd* cmds) override {
+            vxGameReturn ret = {};
+            if (cmds == sessionLocal.mapSpawnData.spawnUsercmds) {
+                EXPECT_TRUE(sessionLocal.insideMapStart);
+                settleFrames++;
+                return ret;
+            }
+            tics++;
+            if (ask) {
+                strcpy(ret.sessionCommand, "map two_rooms.map");
+                ask = false;
+            }
+            return ret;
+        }
+    };
+    sessionLocal.waitForTic = NextTic;
+    for (const int fixedTic : {1, 9, 10}) {
+        SCOPED_TRACE("fixed tic " + std::to_string(fixedTic));
+        vxMapAskingGame asking(&log);
+        vxScopedGlobal<vxGame> installed(game, &asking);
+        com_fixedTic.SetInteger(fixedTic);
+        sessionLocal.currentMapName = "maps/first";
+        sessionLocal.mapSpawned = true;
+        com_ticNumber = 1000;
+        sessionLocal.latchedTic = sessionLocal.lastGameTic = com_ticNumber;
+        com_ticNumber += 3;
+        sessionLocal.Frame();
+        EXPECT_EQ("maps/two_rooms", std::string(sessionLocal.currentMapName.c_str()));
+        EXPECT_TRUE(sessionLocal.mapSpawned);
+        EXPECT_EQ(1003, com_ticNumber);  // nothing waited for a tic
+        EXPECT_EQ(fixedTic, asking.tics);
+        EXPECT_EQ(10, asking.settleFrames);
+        // The next frame on the new map runs its fixed tics again.
+        sessionLocal.Frame();
+        EXPECT_EQ(2 * fixedTic, asking.tics);
+        EXPECT_EQ(10, asking.settleFrames);
+        sessionLocal.UnloadMap();
+    }
+    com_fixedTic.SetInteger(0);
+    sessionLocal.waitForTic = nullptr;
+}
+
 TEST_F(SessionMapStartTest, TheSameMapAgainSkipsTheLevelLoadAndExpectsThirtyMegabytes) {
     StartMap("two_rooms");
     log.clear();
