@@ -362,6 +362,17 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
          [](vxHostileClient& c) {
              c.SendUnreliable(CLIENT_UNRELIABLE_MESSAGE_USERCMD, vxHostileClient::UserCmds(1 << 30, 3));
          }},
+        {"pings of INT_MIN and INT_MAX",
+         [](vxHostileClient& c) {
+             // The server takes its clock less this as the round trip: at the ends of the range
+             // the subtraction overflowed (the sanitizer server ended).
+             for (const int echoed : {INT_MIN, INT_MAX}) {
+                 const uint32_t bits = static_cast<uint32_t>(echoed);
+                 c.SendUnreliable(CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE,
+                                  {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                   static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)});
+             }
+         }},
         {"a reliable pure list while in the game",
          [](vxHostileClient& c) {
              std::vector<uint8_t> pure = {CLIENT_RELIABLE_MESSAGE_PURE};
