@@ -6,6 +6,7 @@
 
 #include "core/lib/NetAdr.h"
 #include "core/lib/Str.h"
+#include "game/PeerClock.h"
 #include "session/AsyncClient.h"
 #include "session/AsyncServer.h"
 
@@ -20,12 +21,6 @@ const int DEFAULT_MASTER_PORT = 27650;
 const int MAX_USERCMD_DUPLICATION = 25;
 // The user-command inhibit reason the network holds while the console is open.
 const int INHIBIT_ASYNC = 1;
-// A server changes its map once its clock passes this, so the game times it sends lie between 0
-// and a little past it, its frames a sixteenth of that: a peer's clock outside is refused before
-// any clock adds to it, which leaves the client days of headroom below INT_MAX.
-const int MAP_CHANGE_TIME = 0x70000000;
-const int MAX_PEER_GAME_TIME = MAP_CHANGE_TIME + 0x01000000;
-const int MAX_PEER_GAME_FRAME = MAX_PEER_GAME_TIME / 16;
 // The longest round trip a ping records: the info answer carries it in a short.
 const int MAX_CLIENT_PING = 32767;
 

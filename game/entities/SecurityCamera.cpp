@@ -67,7 +67,7 @@ vxSecurityCamera::~vxSecurityCamera() {
 }
 
 void vxSecurityCamera::Spawn() {
-    sweepAngle = FiniteSpawnFloat(this, "sweepAngle", "90");
+    sweepAngle = spawnArgs.GetFloat("sweepAngle", "90");
     health = spawnArgs.GetInt("health", "100");
     scanFov = spawnArgs.GetFloat("scanFov", "90");
     scanDist = spawnArgs.GetFloat("scanDist", "200");

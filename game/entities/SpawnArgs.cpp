@@ -35,6 +35,11 @@ const char* IntProblem(const char* text) {
 
 const char* NumberDefault(const char* defaultString) { return defaultString ? defaultString : "0"; }
 
+const vxDict& NoPairs() {
+    static const vxDict none;
+    return none;
+}
+
 }  // namespace
 
 bool vxSpawnArgs::WholeNumber(const char* text, int& out) {
@@ -76,12 +81,32 @@ void vxSpawnArgs::ReportNotANumber(const char* key, const char* used) const {
     Report(key, GetString(key), NOT_A_NUMBER, used);
 }
 
+bool vxSpawnArgs::Refused(const char* key, const float* values, int count) const {
+    if (Finite(values, count)) {
+        return false;
+    }
+    ReportNotANumber(key, "the default");
+    return true;
+}
+
+bool vxSpawnArgs::CheckedInt(const char* key, const vxKeyValue* kv, const char* defaultString, const char* used,
+                             int& out) const {
+    if (kv && WholeNumber(kv->GetValue().c_str(), out)) {
+        return true;
+    }
+    if (kv) {
+        Report(key, kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), used);
+    }
+    out = IntValue(NumberDefault(defaultString));
+    return false;
+}
+
+// A refused value reads as the default does when the key is missing, which is what the
+// dictionary's getters give on a dictionary without pairs (and answer false).
 bool vxSpawnArgs::GetFloat(const char* key, const char* defaultString, float& out) const {
     const bool found = vxDict::GetFloat(key, defaultString, out);
-    if (found && !std::isfinite(out)) {
-        ReportNotANumber(key, "the default");
-        out = FloatValue(NumberDefault(defaultString));
-        return false;
+    if (found && Refused(key, &out, 1)) {
+        return NoPairs().GetFloat(key, defaultString, out);
     }
     return found;
 }
@@ -101,92 +126,58 @@ float vxSpawnArgs::GetFloat(const vxDictKey& key, const char* defaultString) con
 }
 
 bool vxSpawnArgs::GetInt(const char* key, const char* defaultString, int& out) const {
-    const vxKeyValue* kv = FindKey(key);
-    if (kv && WholeNumber(kv->GetValue().c_str(), out)) {
-        return true;
-    }
-    if (kv) {
-        Report(key, kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), "the default");
-    }
-    out = IntValue(NumberDefault(defaultString));
-    return false;
+    return CheckedInt(key, FindKey(key), defaultString, "the default", out);
 }
 
 int vxSpawnArgs::GetInt(const char* key, const char* defaultString) const {
     int value;
-    const vxKeyValue* kv = FindKey(key);
-    if (kv && WholeNumber(kv->GetValue().c_str(), value)) {
-        return value;
-    }
-    if (kv) {
-        Report(key, kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), NumberDefault(defaultString));
-    }
-    return IntValue(NumberDefault(defaultString));
+    CheckedInt(key, FindKey(key), defaultString, NumberDefault(defaultString), value);
+    return value;
 }
 
 int vxSpawnArgs::GetInt(const vxDictKey& key, const char* defaultString) const {
     int value;
-    const vxKeyValue* kv = FindKey(key);
-    if (kv && WholeNumber(kv->GetValue().c_str(), value)) {
-        return value;
-    }
-    if (kv) {
-        Report(key.Text(), kv->GetValue().c_str(), IntProblem(kv->GetValue().c_str()), NumberDefault(defaultString));
-    }
-    return IntValue(NumberDefault(defaultString));
+    CheckedInt(key.Text(), FindKey(key), defaultString, NumberDefault(defaultString), value);
+    return value;
 }
 
 bool vxSpawnArgs::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
     const bool found = vxDict::GetAngles(key, defaultString, out);
     const float values[3] = {out.pitch, out.yaw, out.roll};
-    if (found && !Finite(values, 3)) {
-        ReportNotANumber(key, "the default");
-        out = AnglesValue(defaultString ? defaultString : "0 0 0");
-        return false;
+    if (found && Refused(key, values, 3)) {
+        return NoPairs().GetAngles(key, defaultString, out);
     }
     return found;
 }
 
 bool vxSpawnArgs::GetVector(const char* key, const char* defaultString, vxVec3& out) const {
     const bool found = vxDict::GetVector(key, defaultString, out);
-    if (found && !Finite(out.ToFloatPtr(), 3)) {
-        ReportNotANumber(key, "the default");
-        out = VectorValue(defaultString ? defaultString : "0 0 0");
-        return false;
+    if (found && Refused(key, out.ToFloatPtr(), 3)) {
+        return NoPairs().GetVector(key, defaultString, out);
     }
     return found;
 }
 
 bool vxSpawnArgs::GetVec2(const char* key, const char* defaultString, vxVec2& out) const {
     const bool found = vxDict::GetVec2(key, defaultString, out);
-    if (found && !Finite(out.ToFloatPtr(), 2)) {
-        ReportNotANumber(key, "the default");
-        out.Set(0.0f, 0.0f);
-        sscanf(defaultString ? defaultString : "0 0", "%f %f", &out.x, &out.y);
-        return false;
+    if (found && Refused(key, out.ToFloatPtr(), 2)) {
+        return NoPairs().GetVec2(key, defaultString, out);
     }
     return found;
 }
 
 bool vxSpawnArgs::GetVec4(const char* key, const char* defaultString, vxVec4& out) const {
     const bool found = vxDict::GetVec4(key, defaultString, out);
-    if (found && !Finite(out.ToFloatPtr(), 4)) {
-        ReportNotANumber(key, "the default");
-        out.Set(0.0f, 0.0f, 0.0f, 0.0f);
-        sscanf(defaultString ? defaultString : "0 0 0 0", "%f %f %f %f", &out.x, &out.y, &out.z, &out.w);
-        return false;
+    if (found && Refused(key, out.ToFloatPtr(), 4)) {
+        return NoPairs().GetVec4(key, defaultString, out);
     }
     return found;
 }
 
 bool vxSpawnArgs::GetMatrix(const char* key, const char* defaultString, vxMat3& out) const {
     const bool found = vxDict::GetMatrix(key, defaultString, out);
-    if (found && !Finite(out.ToFloatPtr(), 9)) {
-        ReportNotANumber(key, "the default");
-        out.Identity();
-        sscanf(defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y,
-               &out[0].z, &out[1].x, &out[1].y, &out[1].z, &out[2].x, &out[2].y, &out[2].z);
-        return false;
+    if (found && Refused(key, out.ToFloatPtr(), 9)) {
+        return NoPairs().GetMatrix(key, defaultString, out);
     }
     return found;
 }

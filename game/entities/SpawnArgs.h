@@ -57,6 +57,11 @@ private:
     // Each key is reported once.
     void Report(const char* key, const char* value, const char* why, const char* used) const;
     void ReportNotANumber(const char* key, const char* used) const;
+    // True, after the warning, when a component of the key's value is not finite.
+    bool Refused(const char* key, const float* values, int count) const;
+    // The pair's whole number; else the default's, with a warning naming what is used when the
+    // pair's value is refused, and false.
+    bool CheckedInt(const char* key, const vxKeyValue* kv, const char* defaultString, const char* used, int& out) const;
 };
 
 #endif

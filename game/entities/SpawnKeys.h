@@ -1,4 +1,4 @@
-// Spawn keys that must hold finite numbers: a NaN or infinite value takes the key's default,
+// Spawn keys that must hold numbers within a bound: an unusable value takes the key's default,
 // reported once at spawn, instead of a warning every frame from the code that uses it.
 #pragma once
 
@@ -10,16 +10,6 @@
 
 // No map reaches this far from its origin: a position beyond it is a mistake.
 const float SPAWN_WORLD_BOUND = 131072.0f;
-
-inline float FiniteSpawnFloat(const vxEntity* ent, const char* key, const char* defaultValue) {
-    const float value = ent->spawnArgs.GetFloat(key, defaultValue);
-    if (std::isfinite(value)) {
-        return value;
-    }
-    gameLocal->PrintWarning("entity '%s': \"%s\" \"%s\" is not a number; %s is used", ent->Name(), key,
-                            ent->spawnArgs.GetString(key), defaultValue);
-    return static_cast<float>(atof(defaultValue));
-}
 
 // True when every number in `text` is finite and at most `bound` in size.
 inline bool SpawnNumbersWithin(const char* text, float bound) {

@@ -52,7 +52,7 @@ vxSound::vxSound()
 
 void vxSound::ReadTiming() {
     // A NaN spread would make every period NaN, and the sound start every frame.
-    randomSpread = FiniteSpawnFloat(this, "random", "0");
+    randomSpread = spawnArgs.GetFloat("random", "0");
     spawnArgs.GetFloat("wait", "0", repeatDelay);
     if (repeatDelay > 0.0f && randomSpread >= repeatDelay) {
         randomSpread = repeatDelay - 0.001f;

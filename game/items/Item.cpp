@@ -117,7 +117,7 @@ void vxItem::Spawn() {
     }
 
     if (spawnArgs.FindKey("triggersize")) {
-        const float size = FiniteSpawnFloat(this, "triggersize", "0");
+        const float size = spawnArgs.GetFloat("triggersize", "0");
         vxTraceModel trm;
         trm.SetupBox(vxBounds(vxVec3(-size, -size, -size), vxVec3(size, size, size)));
         if (vxClipModel* clipModel = PhysicsObject()->GetClipModel(0)) {

@@ -85,7 +85,7 @@ void vxMoveableItem::FreeTrigger() {
 }
 
 void vxMoveableItem::Spawn() {
-    const float size = FiniteSpawnFloat(this, "triggersize", "16.0");
+    const float size = spawnArgs.GetFloat("triggersize", "16.0");
     vxTraceModel trm;
     trm.SetupBox(vxBounds(vxVec3(-size, -size, -size), vxVec3(size, size, size)));
     FreeTrigger();

@@ -20,18 +20,6 @@ const float MIN_PENDULUM_LENGTH = 8.0f;
 
 int Milliseconds(float seconds) { return vxGameTime::SecondsToMs(seconds); }
 
-// A float key whose value is not finite takes the key's default, reported once at spawn: a NaN
-// or infinite speed would turn the mover by a NaN angle every frame.
-float FiniteKey(const vxEntity* ent, const char* key, const char* defaultValue) {
-    const float value = ent->spawnArgs.GetFloat(key, defaultValue);
-    if (std::isfinite(value)) {
-        return value;
-    }
-    gameLocal->PrintWarning("entity '%s': \"%s\" \"%s\" is not a number; %s is used", ent->Name(), key,
-                            ent->spawnArgs.GetString(key), defaultValue);
-    return static_cast<float>(atof(defaultValue));
-}
-
 }  // namespace
 
 CLASS_DECLARATION(vxEntity, vxMover_Periodic)
@@ -129,7 +117,7 @@ void vxRotater::Event_Activate(vxEntity* activatedBy) {
     vxAngles delta = zeroAngles;
     if (!spawnArgs.GetBool("rotate", "0")) {
         spawnArgs.Set("rotate", "1");
-        const float speed = FiniteKey(this, "speed", "100");
+        const float speed = spawnArgs.GetFloat("speed", "100");
         if (spawnArgs.GetBool("x_axis", "0")) {
             delta.roll = speed;
         } else if (spawnArgs.GetBool("y_axis", "0")) {
@@ -158,9 +146,9 @@ CLASS_DECLARATION(vxMover_Periodic, vxBobber)
 END_CLASS
 
 void vxBobber::Spawn() {
-    const float speed = FiniteKey(this, "speed", "4");
-    const float height = FiniteKey(this, "height", "32");
-    const float phase = FiniteKey(this, "phase", "0");
+    const float speed = spawnArgs.GetFloat("speed", "4");
+    const float height = spawnArgs.GetFloat("height", "32");
+    const float phase = spawnArgs.GetFloat("phase", "0");
     vxVec3 delta(0.0f, 0.0f, height);
     if (spawnArgs.GetBool("x_axis", "0")) {
         delta.Set(height, 0.0f, 0.0f);
@@ -179,8 +167,8 @@ CLASS_DECLARATION(vxMover_Periodic, vxPendulum)
 END_CLASS
 
 void vxPendulum::Spawn() {
-    const float speed = FiniteKey(this, "speed", "30");
-    const float phase = FiniteKey(this, "phase", "0");
+    const float speed = spawnArgs.GetFloat("speed", "30");
+    const float phase = spawnArgs.GetFloat("phase", "0");
     float freq;
     if (spawnArgs.GetFloat("freq", "", freq)) {
         if (!(freq > 0.0f)) {

@@ -191,9 +191,9 @@ vxTrigger_Multi::vxTrigger_Multi()
 void vxTrigger_Multi::Spawn() {
     spawnArgs.GetFloat("wait", "0.5", wait);
     // A NaN spread would make every lockout NaN, and the trigger fire every frame.
-    random = FiniteSpawnFloat(this, "random", "0");
+    random = spawnArgs.GetFloat("random", "0");
     spawnArgs.GetFloat("delay", "0", delay);
-    random_delay = FiniteSpawnFloat(this, "random_delay", "0");
+    random_delay = spawnArgs.GetFloat("random_delay", "0");
 
     if (random != 0.0f && random >= wait && wait >= 0.0f) {
         random = wait - 1.0f;

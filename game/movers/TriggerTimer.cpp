@@ -36,7 +36,7 @@ vxTrigger_Timer::vxTrigger_Timer() : random(0.0f), wait(0.0f), running(false), d
 
 void vxTrigger_Timer::Spawn() {
     // A NaN spread would make every period NaN, and the timer fire every frame.
-    random = FiniteSpawnFloat(this, "random", "1");
+    random = spawnArgs.GetFloat("random", "1");
     spawnArgs.GetFloat("wait", "1", wait);
     spawnArgs.GetBool("start_on", "0", running);
     spawnArgs.GetFloat("delay", "0", delay);
@@ -168,9 +168,9 @@ vxTrigger_EntityName::vxTrigger_EntityName()
 
 void vxTrigger_EntityName::Spawn() {
     spawnArgs.GetFloat("wait", "0.5", wait);
-    random = FiniteSpawnFloat(this, "random", "0");
+    random = spawnArgs.GetFloat("random", "0");
     spawnArgs.GetFloat("delay", "0", delay);
-    random_delay = FiniteSpawnFloat(this, "random_delay", "0");
+    random_delay = spawnArgs.GetFloat("random_delay", "0");
 
     if (random != 0.0f && random >= wait && wait >= 0.0f) {
         random = wait - 1.0f;

@@ -4,6 +4,7 @@
 #define VX_GAME_NETWORK_GAMEMESSAGES_H
 
 #include "core/lib/List.h"
+#include "game/PeerClock.h"
 
 class vxBitMsg;
 
@@ -45,11 +46,10 @@ const int MAX_CLIENT_PENDING_EVENTS = 64;
 const int MAX_REMAP_INDEX_SLACK = 4096;
 // Chat names and texts.
 const int MAX_CHAT_TEXT = 128;
-// The latest game time a server sends: it changes the map well before. A client takes no clock
-// outside 0 up to this (its frames a sixteenth of it) from the server, so that what it adds to
-// and subtracts from its clocks stays inside the int range.
-const int NET_MAX_GAME_TIME = 0x71000000;
-const int NET_MAX_GAME_FRAME = NET_MAX_GAME_TIME / NET_FRAME_MSEC;
+// The latest game time and frame a server sends, the limits the session holds its peers to.
+const int NET_MAX_GAME_TIME = MAX_PEER_GAME_TIME;
+const int NET_MAX_GAME_FRAME = MAX_PEER_GAME_FRAME;
+static_assert(NET_MAX_GAME_FRAME == NET_MAX_GAME_TIME / NET_FRAME_MSEC, "a game frame is NET_FRAME_MSEC");
 
 // GAMEMSG_ENTITY_EVENT: handle, event, time, size and the parameters at a byte boundary.
 void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params, int size);

@@ -159,17 +159,22 @@ TEST(ToolExitCodeTest, AWorldThatFillsTheNavigationGridCompilesWithinItsMemory) 
     }
 }
 
+// "timeDemoQuit" of the demo in a fresh engine whose files are the folder's.
+vxEngineRun RunTimedDemo(const vxTempFolder& folder, const char* demo) {
+    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
+                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
+                                           folder / "save", "+timeDemoQuit",   demo};
+    vxEngineOptions options = NetworkEngineOptions(folder);
+    options.timeoutMilliseconds = 60000;  // the run scales it to the tree
+    return vxRunEngine(args, options);
+}
+
 // "timeDemoQuit" of a demo that does not open quits all the same, as a failure: nothing else
 // would end a scripted timing run.
 TEST(ToolExitCodeTest, ATimedDemoThatDoesNotOpenQuitsWithOne) {
     vxTempFolder folder("vx_toolexit");
     ASSERT_TRUE(folder.Created());
-    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
-                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
-                                           folder / "save", "+timeDemoQuit",   "no_such"};
-    vxEngineOptions options = NetworkEngineOptions(folder);
-    options.timeoutMilliseconds = vxScaledMilliseconds(60000);
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunTimedDemo(folder, "no_such");
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("couldn't open demos/no_such.demo"), std::string::npos) << run.output;
@@ -183,12 +188,7 @@ TEST(ToolExitCodeTest, ATimedDemoThatEndsInAnErrorQuitsWithOne) {
     std::filesystem::create_directories(folder / "save/korvath/demos");
     const char damaged[] = {7, 0, 0, 0, 1, 0, 0, 0};
     std::ofstream(folder / "save/korvath/demos/damaged.demo", std::ios::binary).write(damaged, sizeof(damaged));
-    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
-                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
-                                           folder / "save", "+timeDemoQuit",   "damaged"};
-    vxEngineOptions options = NetworkEngineOptions(folder);
-    options.timeoutMilliseconds = vxScaledMilliseconds(60000);
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunTimedDemo(folder, "damaged");
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("Bad render demo token"), std::string::npos) << run.output;
