@@ -248,15 +248,24 @@ bool ConvertMd5EntityDef(const vxDecl* entityDef) {
     return false;
 }
 
+namespace {
+
+// The name a definition has in the conversion folder: "md5convert/<name>".
+vxStr ConvertFolderDefName(const char* name) {
+    vxStr path = "md5convert";
+    vxStr rest = name;
+    rest.BackSlashesToSlashes();
+    rest.StripLeading('/');
+    path.AppendPath(rest.c_str());
+    return path;
+}
+
+}  // namespace
+
 bool HasMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
-        vxStr path = "md5convert";
-        vxStr rest = name;
-        rest.BackSlashesToSlashes();
-        rest.StripLeading('/');
-        path.AppendPath(rest.c_str());
-        decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
+        decl = declManager->FindType(DECL_ENTITYDEF, ConvertFolderDefName(name).c_str(), false);
     }
     return decl != nullptr && ConvertMark(KeysOf(decl)) != 0;
 }
@@ -264,11 +273,7 @@ bool HasMd5ConvertEntityDef(const char* name) {
 bool FindMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
-        vxStr path = "md5convert";
-        vxStr rest = name;
-        rest.BackSlashesToSlashes();
-        rest.StripLeading('/');
-        path.AppendPath(rest.c_str());
+        const vxStr path = ConvertFolderDefName(name);
         common->Warning("Source animation model entityDef '%s' not found, try find '%s'", name, path.c_str());
         decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
         if (decl == nullptr) {
