@@ -14,6 +14,7 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelNumbers.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/GltfConvert.h"
 #include "tools/convert/IqmConvert.h"
@@ -113,7 +114,7 @@ bool ReadThree(const vxDict& keys, const char* key, float out[3]) {
     if (sscanf(text, "%f %f %f", &out[0], &out[1], &out[2]) != 3) {
         return false;
     }
-    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) {
+    if (!AllFinite(out, 3)) {
         common->Warning("Ignored %s '%s': a value is out of range", key, text);
         return false;
     }
