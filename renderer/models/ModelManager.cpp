@@ -200,14 +200,15 @@ static vxRenderModelStatic* NewModelForExtension(const char* extension) {
 }
 
 // A missing md5mesh may be described by an md5convert definition of the same name (less the
-// extension): converting it first lets the load below find the file.
-static void ConvertMissingMd5Mesh(const char* modelName, const char* extension) {
+// extension): converting it first lets the load below find the file. True when a conversion ran.
+static bool ConvertMissingMd5Mesh(const char* modelName, const char* extension) {
     if (vxStr::CompareNoCase(extension, "md5mesh") != 0 || fileSystem->ReadFile(modelName, nullptr, nullptr) >= 0) {
-        return;
+        return false;
     }
     vxStr name = modelName;
     name.StripFileExtension();
     FindMd5ConvertEntityDef(name.c_str());
+    return true;
 }
 
 // A converted md5mesh that no longer loads (cut, garbage, a lying count) would give the default
@@ -250,9 +251,10 @@ vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool c
         created = new vxRenderModelStatic;
     }
     if (known) {
-        ConvertMissingMd5Mesh(modelName, extension.c_str());
+        // A file the conversion just wrote is not converted again when it does not load.
+        const bool justConverted = ConvertMissingMd5Mesh(modelName, extension.c_str());
         created->InitFromFile(modelName);
-        if (created->IsDefaultModel() && ReconvertBrokenMd5Mesh(modelName, extension.c_str())) {
+        if (created->IsDefaultModel() && !justConverted && ReconvertBrokenMd5Mesh(modelName, extension.c_str())) {
             // A fresh model: the default one keeps its mark through a reload.
             delete created;
             created = NewModelForExtension(extension.c_str());

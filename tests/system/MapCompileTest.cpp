@@ -22,6 +22,23 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// The engine over the folder's configuration and save folders, offscreen and software drawn,
+// running the commands and then quitting.
+vxEngineRun RunEngineIn(const vxTempFolder& folder, const std::vector<std::string>& commands) {
+    std::vector<std::string> args = {"+set", "fs_basepath", VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config",
+                                     "+set", "fs_savepath", folder / "save"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    args.insert(args.end(), {"+wait", "10", "+quit"});
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    return vxRunEngine(args, options);
+}
+
 TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
     const struct {
         const char* name;
@@ -34,19 +51,7 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
     for (const auto& c : cases) {
         vxTempFolder folder("vx_mapcompile");
         ASSERT_TRUE(folder.Created());
-        std::vector<std::string> args = {"+set", "fs_basepath",   VX_SOURCE_DIR,
-                                         "+set", "fs_configpath", folder / "config",
-                                         "+set", "fs_savepath",   folder / "save"};
-        args.insert(args.end(), c.commands.begin(), c.commands.end());
-        args.insert(args.end(), {"+wait", "10", "+quit"});
-        vxEngineOptions options;
-        options.folder = folder.Path();
-        options.timeoutMilliseconds = vxLongRunMilliseconds;
-        options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                               {"LP_NUM_THREADS", "2"},
-                               {"ALSOFT_DRIVERS", "null"}};
-        const vxEngineRun run = vxRunEngine(args, options);
+        const vxEngineRun run = RunEngineIn(folder, c.commands);
         ASSERT_FALSE(run.timedOut) << c.name << "\n" << run.output;
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         const char* const signs[] = {"---- dmap ----",
@@ -87,18 +92,7 @@ TEST(MapCompileTest, AThousandBoxMapCompilesIntoOneAreaAndPlays) {
         std::ofstream out(maps + "boxes.map", std::ios::binary);
         out << vxBoxMapBoxField(1000).Text();
     }
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR,   "+set",  "fs_configpath", folder / "config",
-        "+set", "fs_savepath", folder / "save", "+dmap", "noAAS",         "boxes",
-        "+map", "boxes",       "+wait",         "10",    "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunEngineIn(folder, {"+dmap", "noAAS", "boxes", "+map", "boxes"});
     ASSERT_FALSE(run.timedOut) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* sign : {" 1006 total world brushes\n", "----- OptimizeAreaGroups Results -----",
@@ -139,18 +133,7 @@ TEST(MapCompileTest, NamesOfAnyLengthAreWrittenWholeAndLoad) {
         std::ofstream out(maps + "names.map", std::ios::binary);
         out << map.Text();
     }
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR,   "+set",  "fs_configpath", folder / "config",
-        "+set", "fs_savepath", folder / "save", "+dmap", "noAAS",         "names",
-        "+map", "names",       "+wait",         "10",    "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunEngineIn(folder, {"+dmap", "noAAS", "names", "+map", "names"});
     ASSERT_FALSE(run.timedOut) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string proc = ReadText(maps + "names.proc");

@@ -14,6 +14,7 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/models/ModelBuildConvert.h"
+#include "renderer/models/ModelNumbers.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/GltfConvert.h"
 #include "tools/convert/IqmConvert.h"
@@ -113,7 +114,7 @@ bool ReadThree(const vxDict& keys, const char* key, float out[3]) {
     if (sscanf(text, "%f %f %f", &out[0], &out[1], &out[2]) != 3) {
         return false;
     }
-    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) {
+    if (!AllFinite(out, 3)) {
         common->Warning("Ignored %s '%s': a value is out of range", key, text);
         return false;
     }
@@ -248,15 +249,24 @@ bool ConvertMd5EntityDef(const vxDecl* entityDef) {
     return false;
 }
 
+namespace {
+
+// The name a definition has in the conversion folder: "md5convert/<name>".
+vxStr ConvertFolderDefName(const char* name) {
+    vxStr path = "md5convert";
+    vxStr rest = name;
+    rest.BackSlashesToSlashes();
+    rest.StripLeading('/');
+    path.AppendPath(rest.c_str());
+    return path;
+}
+
+}  // namespace
+
 bool HasMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
-        vxStr path = "md5convert";
-        vxStr rest = name;
-        rest.BackSlashesToSlashes();
-        rest.StripLeading('/');
-        path.AppendPath(rest.c_str());
-        decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
+        decl = declManager->FindType(DECL_ENTITYDEF, ConvertFolderDefName(name).c_str(), false);
     }
     return decl != nullptr && ConvertMark(KeysOf(decl)) != 0;
 }
@@ -264,11 +274,7 @@ bool HasMd5ConvertEntityDef(const char* name) {
 bool FindMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
-        vxStr path = "md5convert";
-        vxStr rest = name;
-        rest.BackSlashesToSlashes();
-        rest.StripLeading('/');
-        path.AppendPath(rest.c_str());
+        const vxStr path = ConvertFolderDefName(name);
         common->Warning("Source animation model entityDef '%s' not found, try find '%s'", name, path.c_str());
         decl = declManager->FindType(DECL_ENTITYDEF, path.c_str(), false);
         if (decl == nullptr) {

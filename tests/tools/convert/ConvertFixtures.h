@@ -938,21 +938,19 @@ public:
     }
 };
 
-// Two joints, one animation "run" of two frames, and the triangle when withMesh; a second
-// animation "wave" whose frames pass the file's when badSecond.
-inline std::string TinySkinnedIqm(bool withMesh, bool badSecond) {
+// A small skinned file: two joints, three vertices of one triangle, one animation "run" of two
+// frames.
+inline vxIqmFileBuilder SmallSkinnedIqm(uint32_t version = 2) {
     vxIqmFileBuilder b;
+    b.version = version;
     const uint32_t root = b.Name("root"), arm = b.Name("arm"), skin = b.Name("skin"), run = b.Name("run");
-    const uint32_t wave = b.Name("wave");
     b.numVertexes = 3;
     b.FloatArray(0, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     b.FloatArray(1, 2, {0, 0, 1, 0, 0, 1});
     b.ByteArray(4, 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0});
     b.ByteArray(5, 4, {255, 0, 0, 0, 255, 0, 0, 0, 128, 127, 0, 0});
-    if (withMesh) {
-        b.triangles.push_back({0, 1, 2});
-        b.meshes.push_back({0, skin, 0, 3, 0, 1});
-    }
+    b.triangles.push_back({0, 1, 2});
+    b.meshes.push_back({0, skin, 0, 3, 0, 1});
     b.joints.push_back({root, -1, {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
     b.joints.push_back({arm, 0, {1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
     b.poses.push_back({-1, 0, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}, {}});
@@ -962,8 +960,19 @@ inline std::string TinySkinnedIqm(bool withMesh, bool badSecond) {
     b.frames = {0, 2};
     b.bounds.resize(2);
     b.anims.push_back({run, 0, 2, 24.0f, 0});
+    return b;
+}
+
+// The small file, its triangle only when withMesh; a second animation "wave" whose frames pass
+// the file's when badSecond.
+inline std::string TinySkinnedIqm(bool withMesh, bool badSecond) {
+    vxIqmFileBuilder b = SmallSkinnedIqm();
+    if (!withMesh) {
+        b.triangles.clear();
+        b.meshes.clear();
+    }
     if (badSecond) {
-        b.anims.push_back({wave, 1, 5, 24.0f, 0});
+        b.anims.push_back({b.Name("wave"), 1, 5, 24.0f, 0});
     }
     return b.Build();
 }

@@ -39,30 +39,6 @@ protected:
     vxScopedGlobal<vxFileSystem> installed{fileSystem, &files};
 };
 
-// A small skinned file: two joints, three vertices of one triangle, one animation "run".
-vxIqmFileBuilder Small(uint32_t version = 2) {
-    vxIqmFileBuilder b;
-    b.version = version;
-    const uint32_t root = b.Name("root"), arm = b.Name("arm"), skin = b.Name("skin"), run = b.Name("run");
-    b.numVertexes = 3;
-    b.FloatArray(0, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-    b.FloatArray(1, 2, {0, 0, 1, 0, 0, 1});
-    b.ByteArray(4, 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0});
-    b.ByteArray(5, 4, {255, 0, 0, 0, 255, 0, 0, 0, 128, 127, 0, 0});
-    b.triangles.push_back({0, 1, 2});
-    b.meshes.push_back({0, skin, 0, 3, 0, 1});
-    b.joints.push_back({root, -1, {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
-    b.joints.push_back({arm, 0, {1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
-    b.poses.push_back({-1, 0, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}, {}});
-    b.poses.push_back({0, 0x1, {1, 0, 0, 0, 0, 0, 1, 1, 1, 1}, {0.5f}});
-    b.numFrames = 2;
-    b.numFrameChannels = 1;
-    b.frames = {0, 2};
-    b.bounds.resize(2);
-    b.anims.push_back({run, 0, 2, 24.0f, 0});
-    return b;
-}
-
 }  // namespace
 
 TEST_F(Iqm, SemaphoreConvertsToTheReference) {
@@ -141,7 +117,7 @@ TEST_F(Iqm, ShippedSemaphoreConvertsToTheReference) {
 }
 
 TEST_F(Iqm, ReaderEdgeCases) {
-    const std::string good = Small().Build();
+    const std::string good = SmallSkinnedIqm().Build();
     std::string lowerMagic = good;
     lowerMagic.replace(0, 15, "interquakemodel");
     std::string version0 = good, version3 = good, longer = good, shorter = good;
@@ -149,21 +125,21 @@ TEST_F(Iqm, ReaderEdgeCases) {
     PatchU32(version3, vxIqmFileBuilder::VERSION, 3);
     PatchU32(longer, vxIqmFileBuilder::FILESIZE, static_cast<uint32_t>(good.size() + 1));
     PatchU32(shorter, vxIqmFileBuilder::FILESIZE, static_cast<uint32_t>(good.size() - 1));
-    vxIqmFileBuilder noWeights = Small();
+    vxIqmFileBuilder noWeights = SmallSkinnedIqm();
     noWeights.arrays.pop_back();
-    vxIqmFileBuilder noBounds = Small();
+    vxIqmFileBuilder noBounds = SmallSkinnedIqm();
     noBounds.bounds.clear();
-    vxIqmFileBuilder badJoints = Small();
+    vxIqmFileBuilder badJoints = SmallSkinnedIqm();
     std::string jointsPast = badJoints.Build();
     PatchU32(jointsPast, vxIqmFileBuilder::OFS_JOINTS, static_cast<uint32_t>(good.size() - 10));
-    vxIqmFileBuilder v1 = Small(1);
+    vxIqmFileBuilder v1 = SmallSkinnedIqm(1);
     std::string jointsPastV1 = v1.Build();
     PatchU32(jointsPastV1, vxIqmFileBuilder::OFS_JOINTS, 0xFFFFFFF0u);  // would wrap in 32 bits
     std::string animsPast = good;
     PatchU32(animsPast, vxIqmFileBuilder::NUM_ANIMS, 0x40000000u);
     // Ignored arrays: colours of 3 floats, positions in bytes, a custom type, an array past the
     // file; a later accepted position array wins.
-    vxIqmFileBuilder ignored = Small();
+    vxIqmFileBuilder ignored = SmallSkinnedIqm();
     ignored.FloatArray(6, 3, std::vector<float>(9, 0.5f));
     ignored.ByteArray(0, 3, std::vector<uint8_t>(9, 7));
     ignored.FloatArray(16, 3, std::vector<float>(9, 1.0f));
@@ -171,11 +147,11 @@ TEST_F(Iqm, ReaderEdgeCases) {
     ignored.arrays.push_back({0, 0, 7, 3, "", 0x7FFFFF00u});
     // NaN and infinity in a position, a joint and a pose: written out, the md5 loader would
     // refuse them, so the reader does.
-    vxIqmFileBuilder nanPoint = Small();
+    vxIqmFileBuilder nanPoint = SmallSkinnedIqm();
     nanPoint.FloatArray(0, 3, {0, 0, 0, NAN, 0, 0, 0, 1, 0});  // the later position array is read
-    vxIqmFileBuilder infJoint = Small();
+    vxIqmFileBuilder infJoint = SmallSkinnedIqm();
     infJoint.joints[1].translate[2] = INFINITY;
-    vxIqmFileBuilder nanPose = Small();
+    vxIqmFileBuilder nanPose = SmallSkinnedIqm();
     nanPose.poses[1].scale[0] = -NAN;
     struct edgeCase_t {
         const char* what;
@@ -250,7 +226,7 @@ TEST_F(Iqm, ReaderEdgeCases) {
 
 TEST_F(Iqm, TextJointsAndColours) {
     // The 9-byte block: empty at 0, abc at 1, def at 5.
-    vxIqmFileBuilder b = Small(1);
+    vxIqmFileBuilder b = SmallSkinnedIqm(1);
     b.text = std::string("\0abc\0def\0", 9);
     b.joints[0].rotate[0] = 0.6f;
     b.joints[0].name = 1;
@@ -277,7 +253,7 @@ TEST_F(Iqm, TextJointsAndColours) {
     }
     // The animation's name; one past the records is none.
     vxIqmReader small;
-    ASSERT_EQ(Load(small, Small().Build(), 4), 1);
+    ASSERT_EQ(Load(small, SmallSkinnedIqm().Build(), 4), 1);
     EXPECT_STREQ(small.AnimationName(0), "run");
     EXPECT_EQ(small.AnimationName(1), nullptr);
 }
@@ -301,7 +277,7 @@ TEST_F(Iqm, BlendWeightSlots) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testCommon.Reset();
-        vxIqmFileBuilder b = Small();
+        vxIqmFileBuilder b = SmallSkinnedIqm();
         b.arrays[2].data = std::string("\0\0\0\0\1\0\0\0\1\0\1\0", 12);
         b.arrays[3].data = std::string("\xff\0\0\0\xff\0\0\0", 8) + std::string(c.weights.begin(), c.weights.end());
         vxIqmReader reader;
@@ -326,7 +302,7 @@ TEST_F(Iqm, BlendWeightSlots) {
 
 TEST_F(Iqm, MeshJointsRootsAndWinding) {
     // A second root: warned, under joint 0, turned and moved as a root.
-    vxIqmFileBuilder b = Small();
+    vxIqmFileBuilder b = SmallSkinnedIqm();
     b.joints[1].parent = -1;
     b.triangles[0] = {2, 0, 1};
     vxIqmReader reader;
@@ -383,7 +359,7 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
     for (const animCase_t& c : cases) {
         SCOPED_TRACE(c.what);
         testCommon.Reset();
-        vxIqmFileBuilder b = Small(c.version);
+        vxIqmFileBuilder b = SmallSkinnedIqm(c.version);
         b.poses[0].mask = c.masks[0];
         b.poses[1].mask = c.masks[1];
         b.poses[1].scale[0] = 0.5f;
@@ -415,7 +391,7 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
     }
     // addOrigin: every joint animates all six, the origin joint stays put.
     vxIqmReader reader;
-    ASSERT_EQ(Load(reader, Small().Build(), 4), 1);
+    ASSERT_EQ(Load(reader, SmallSkinnedIqm().Build(), 4), 1);
     vxMd5ConvertMesh mesh;
     ASSERT_EQ(reader.ToMd5Mesh(mesh, MD5_CONVERT_ADD_ORIGIN, nullptr, nullptr, -1.0f), 1);
     vxMd5ConvertAnim anim;
@@ -440,7 +416,7 @@ TEST_F(Iqm, AnimationChannelsAndCursor) {
 // A mesh refused at a corner keeps the vertices made before it, their warnings given before
 // the refusal's, in the order the corners met them.
 TEST_F(Iqm, RefusedMeshWarnsInTheOrderItsVerticesAreMet) {
-    vxIqmFileBuilder b = Small();
+    vxIqmFileBuilder b = SmallSkinnedIqm();
     b.arrays[3].data[0] = 200;  // vertex 0: one weight, short of 1
     b.arrays[2].data[8] = 2;    // vertex 2: a joint past the two
     b.triangles[0] = {1, 0, 2};
@@ -502,7 +478,7 @@ TEST_F(Iqm, BadDataIsRefused) {
     for (const refusal_t& c : cases) {
         SCOPED_TRACE(c.what);
         testCommon.Reset();
-        vxIqmFileBuilder b = Small();
+        vxIqmFileBuilder b = SmallSkinnedIqm();
         c.spoil(b);
         vxIqmReader reader;
         if (c.stage == OBJ) {
@@ -539,7 +515,7 @@ TEST_F(Iqm, BadDataIsRefused) {
         EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
     }
     // num_anims above the records read (no animation offset): refused, not read past the list.
-    std::string noRecords = Small().Build();
+    std::string noRecords = SmallSkinnedIqm().Build();
     PatchU32(noRecords, vxIqmFileBuilder::OFS_ANIMS, 0);
     testCommon.Reset();
     vxIqmReader reader;
@@ -551,7 +527,7 @@ TEST_F(Iqm, BadDataIsRefused) {
     EXPECT_TRUE(WarningContains("Animation '0' has no record in the file"));
     // The driver names the failing stage.
     testCommon.Reset();
-    vxIqmFileBuilder badMesh = Small();
+    vxIqmFileBuilder badMesh = SmallSkinnedIqm();
     badMesh.triangles[0][0] = 9;
     files.files["models/bad.iqm"] = badMesh.Build();
     EXPECT_EQ(ConvertIqmToMd5("models/bad.iqm", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 0);
@@ -560,7 +536,7 @@ TEST_F(Iqm, BadDataIsRefused) {
 }
 
 TEST_F(Iqm, DriverEntries) {
-    vxIqmFileBuilder b = Small();
+    vxIqmFileBuilder b = SmallSkinnedIqm();
     // A second animation whose name is not safe for a file name (its dots stay in the name), a
     // third named only dots.
     b.anims.push_back({b.Name("../up/x y"), 0, 1, 24.0f, 0});
@@ -633,7 +609,7 @@ TEST_F(Iqm, DriverEntries) {
     EXPECT_EQ(files.saved.size(), 2u);
     EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: models/src/s.iqm\n"), std::string::npos);
     // A file whose animations have no bounds loads for the mesh only.
-    vxIqmFileBuilder noBounds = Small();
+    vxIqmFileBuilder noBounds = SmallSkinnedIqm();
     noBounds.bounds.clear();
     files.files["models/nb.iqm"] = noBounds.Build();
     testCommon.Reset();
@@ -659,7 +635,7 @@ TEST(IqmNames, FileNamesFromTheFileAreMadeSafe) {
 }
 
 TEST_F(Iqm, EntityDefSucceedsWhenEveryFileIsWritten) {
-    files.files["models/src/s.iqm"] = Small().Build();
+    files.files["models/src/s.iqm"] = SmallSkinnedIqm().Build();
     vxMd5ConvertSettings settings;
     settings.mesh = "models/src/s.iqm";
     settings.savePath = "out";
@@ -673,7 +649,7 @@ TEST_F(Iqm, EntityDefSucceedsWhenEveryFileIsWritten) {
 }
 
 TEST_F(Iqm, ObjExport) {
-    vxIqmFileBuilder b = Small();
+    vxIqmFileBuilder b = SmallSkinnedIqm();
     b.triangles.push_back({2, 1, 0});
     b.meshes[0].numTriangles = 2;
     b.meshes.push_back({0, b.meshes[0].material, 0, 0, 0, 0});
@@ -735,7 +711,7 @@ TEST_F(IqmStaticImport, SemaphoreStandsInItsBindPose) {
     ExpectVecNear(bounds[1], vxVec3(40, 2, 56), 1e-5f, "maxs");
 
     // A file whose triangle leaves the vertices gives the default cube.
-    vxIqmFileBuilder bad = Small();
+    vxIqmFileBuilder bad = SmallSkinnedIqm();
     bad.triangles[0][0] = 7;
     files.Put("models/bad.iqm", bad.Build(), 1);
     vxRenderModelStatic refused;
@@ -745,7 +721,7 @@ TEST_F(IqmStaticImport, SemaphoreStandsInItsBindPose) {
 
 TEST_F(Iqm, ListingOnTheTerminal) {
     vxIqmReader reader;
-    ASSERT_EQ(Load(reader, Small().Build(), 2), 1);
+    ASSERT_EQ(Load(reader, SmallSkinnedIqm().Build(), 2), 1);
     testing::internal::CaptureStdout();
     reader.Print();
     const std::string listing = testing::internal::GetCapturedStdout();
@@ -771,7 +747,7 @@ TEST_F(Iqm, ListingOnTheTerminal) {
 
 TEST_F(Iqm, EveryAnimationAtOnce) {
     // Three animations, the second past the file's frames.
-    vxIqmFileBuilder b = Small();
+    vxIqmFileBuilder b = SmallSkinnedIqm();
     b.anims.push_back({b.Name("bad"), 1, 5, 24.0f, 0});
     b.anims.push_back({b.Name("third"), 1, 1, 24.0f, 0});
     vxIqmReader reader;

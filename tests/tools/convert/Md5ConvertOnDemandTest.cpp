@@ -2,6 +2,7 @@
 // before loading it; a file that is there is loaded as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,21 @@ TEST_F(Md5ReconvertOnDemand, ADamagedConvertedMeshIsConvertedAgain) {
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->IsDefaultModel());
     EXPECT_TRUE(converted.saved.empty());
+    EXPECT_FALSE(WarningContains("converting it again"));
+    manager.Shutdown();
+}
+
+// A missing md5mesh whose conversion writes a file that does not load (a full disk cuts it) is
+// converted once: a second run of the same conversion could only write the same cut file.
+TEST_F(Md5ReconvertOnDemand, AMeshJustConvertedIsNotConvertedAgain) {
+    converted.writeLimit = 64;
+    vxRenderModelManagerLocal manager;
+    manager.Init();
+    vxRenderModel* model = manager.FindModel("models/src/zombie.md5mesh");
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->IsDefaultModel());
+    ASSERT_EQ(converted.saved.count("models/src/zombie.md5mesh"), 1u);
+    EXPECT_EQ(std::count(defs.looked.begin(), defs.looked.end(), "models/src/zombie"), 1) << AllWarnings();
     EXPECT_FALSE(WarningContains("converting it again"));
     manager.Shutdown();
 }
