@@ -203,12 +203,12 @@ void RB_CreateSingleDrawInteractions(const drawSurf_t* surf, interactionCallback
         for (int i = 0; i < 4; i++) {
             din.lightProjection[i] = planes[i];
         }
-        din.lightProjectionBounds = RB_LightProjectionBounds(nullptr);
-        if (lightStage->texture.hasMatrix) {
+        const bool hasMatrix = lightStage->texture.hasMatrix;
+        if (hasMatrix) {
             RB_GetShaderTextureMatrix(lightRegs, &lightStage->texture, backEnd.lightTextureMatrix);
             RB_BakeTextureMatrixIntoTexgen(din.lightProjection, backEnd.lightTextureMatrix);
-            din.lightProjectionBounds = RB_LightProjectionBounds(backEnd.lightTextureMatrix);
         }
+        din.lightProjectionBounds = RB_LightProjectionBounds(hasMatrix ? backEnd.lightTextureMatrix : nullptr);
         din.bumpImage = nullptr;
         din.diffuseImage = nullptr;
         din.specularImage = nullptr;

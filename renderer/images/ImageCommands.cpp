@@ -281,9 +281,9 @@ void vxImageManager::ReloadImages_f(const vxCmdArgs& args) {
 
 void R_ReloadAllImages() {
     imageManagerLocal.SetNormalPalette();
-    imageManagerLocal.ChangeTextureFilter();
     // Exactly the textures the old context held: a record never drawn (another level's, a
-    // shadow map of a level of detail no light took) stays unmade, as it was.
+    // shadow map of a level of detail no light took) stays unmade, as it was. Their filter state
+    // is the new context's already: R_InitOpenGL took it.
     vxList<vxImage*>& purged = imageManagerLocal.purgedTextures;
     for (int i = 0; i < purged.Num(); i++) {
         if (!purged[i]->HasTexture()) {

@@ -15,6 +15,7 @@
 #include "tests/renderer/world/FontTestSupport.h"
 #include "tests/support/TestCommon.h"
 #include "tests/ui/DrawContextFixture.h"
+#include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowDump.h"
 #include "ui/EditWindow.h"
 #include "ui/SliderWindow.h"
@@ -299,26 +300,17 @@ protected:
         Start(0);
         ParseEditGui();
     }
-    bool Warned(const std::string& text) const {
-        for (const std::string& w : testCommon.warnings) {
-            if (w.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     vxMemoryFileSystem files;
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
 };
 
 TEST_F(EditWindowModFontTest, HugeGlyphSizesAreClampedWhereTheFontIsRead) {
     for (int size : {12, 24, 48}) {
-        EXPECT_TRUE(Warned("RegisterFont: 'fonts/english/fontImage_" + std::to_string(size) +
-                           ".dat' has 1 glyphs with sizes beyond 4096 pixels; they are clamped."))
+        EXPECT_TRUE(UiTest_Warned("RegisterFont: 'fonts/english/fontImage_" + std::to_string(size) +
+                                  ".dat' has 1 glyphs with sizes beyond 4096 pixels; they are clamped."))
             << size;
     }
-    EXPECT_TRUE(Warned("RegisterFont: 'fonts/english/fontImage_12.dat' has a glyph scale of 1e+30; 4 is used."));
+    EXPECT_TRUE(UiTest_Warned("RegisterFont: 'fonts/english/fontImage_12.dat' has a glyph scale of 1e+30; 4 is used."));
     // The 48-point size draws at its own scale.
     EXPECT_EQ(dc.TextWidth("WW", 1.0f, 0), 2 * FONT_MAX_GLYPH_METRIC);
     EXPECT_EQ(dc.MaxCharWidth(1.0f), FONT_MAX_GLYPH_METRIC);

@@ -71,14 +71,7 @@ protected:
         uiManagerLocal.SetDrawContext(savedDc);
     }
     void AddFile(const char* path, const std::string& text, int time = 100) { files.files[path] = {text, time}; }
-    bool Warned(const char* part) const {
-        for (const std::string& w : testCommon.warnings) {
-            if (w.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Warned(const char* part) const { return UiTest_Warned(part); }
 
     vxMaterialDeclManager decls;
     vxScopedGlobal<vxDeclManager> declsGuard{declManager, &decls};

@@ -24,6 +24,16 @@
 // and parsing goes on.
 const int GUI_PARSER_FLAGS = 0x180C;
 
+// Whether a warning so far holds the text.
+inline bool UiTest_Warned(const std::string& part) {
+    for (const std::string& w : testCommon.warnings) {
+        if (w.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Appends a byte, short, int or float as a save stores it: little-endian on every host.
 template <class T>
 void AppendLittleEndian(std::vector<char>& out, T value) {
@@ -129,14 +139,7 @@ protected:
         return win.UpdateRegisters(reg, true);
     }
 
-    bool WarnedWith(const char* part) const {
-        for (const std::string& w : testCommon.warnings) {
-            if (w.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool WarnedWith(const char* part) const { return UiTest_Warned(part); }
 
     vxMaterialDeclManager decls;
     vxScopedGlobal<vxDeclManager> declsGuard{declManager, &decls};
