@@ -526,16 +526,13 @@ static void R_RestartVideo(const vxCmdArgs& args) {
         common->SetRefreshOnPrint(false);
     }
     // What the worlds derived (interactions, shadow volumes) holds vertex-cache blocks; it is
-    // made again below, with the blocks the new context needs. A partial restart keeps the
-    // context and with it the blocks.
-    if (!partial) {
-        renderModelManager->FreeModelVertexCaches();
-        R_FreeAllDerivedData();
-    }
+    // made again below, with the blocks the new context needs.
+    renderModelManager->FreeModelVertexCaches();
+    R_FreeAllDerivedData();
     R_ToggleFrameData();
     R_ToggleFrameData();
+    vertexCache.PurgeAll();
     if (!partial) {
-        vertexCache.PurgeAll();
         soundSystem->ShutdownHW();
         Sys_ShutdownInput();
         imageManager->PurgeAllImages();
@@ -564,9 +561,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     }
     tr.viewDef = nullptr;
     tr.viewCount++;
-    if (!partial) {
-        R_RegenerateWorld_f(vxCmdArgs());
-    }
+    R_RegenerateWorld_f(vxCmdArgs());
     const GLenum err = qgl.GetError();
     if (err != 0) {
         common->Printf("glGetError() = 0x%x\n", err);
