@@ -370,6 +370,7 @@ TEST_F(ConvertersTest, CutConvertedFilesHealAtTheNextMapStart) {
         "the map start", {"+map", "two_rooms", "+wait", "3", "+listModels"}, "", {}, {}, {}, {}};
     const std::string glbListed = "    5k   2   72   36 models/converted/glb/semaphore.md5mesh(MD5)";
     const std::string pskListed = "    5k   2   72   36 models/converted/psk/semaphore.md5mesh(MD5)";
+    const std::string started = "two_rooms: the level script starts";
     const std::string animHeals =
         "WARNING: Anim 'models/converted/psk/semaphore_wave.md5anim' of model "
         "'models/converted/psk/semaphore.md5mesh' does not load: converting it again from its source";
@@ -395,6 +396,7 @@ TEST_F(ConvertersTest, CutConvertedFilesHealAtTheNextMapStart) {
                             "converting it again from its source"))
             << run.output;
         EXPECT_TRUE(HasLine(run.output, animHeals)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, started)) << run.output;
         EXPECT_TRUE(HasLine(run.output, glbListed)) << run.output;
         EXPECT_TRUE(HasLine(run.output, pskListed)) << run.output;
         for (const char* text : {"ERROR", "semaphore.md5mesh' defaulted", "left out", "stays in its pose",
@@ -438,6 +440,7 @@ TEST_F(ConvertersTest, CutConvertedFilesHealAtTheNextMapStart) {
                                  "its pose"}) {
             EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         }
+        EXPECT_TRUE(HasLine(run.output, started)) << run.output;
         EXPECT_TRUE(HasLine(run.output, pskListed)) << run.output;
         EXPECT_TRUE(HasLine(run.output, glbListed)) << run.output;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
