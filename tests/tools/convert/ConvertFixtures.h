@@ -100,7 +100,7 @@ class vxConvertFiles : public vxMemoryFiles {
 public:
     std::map<std::string, std::string> saved;
     bool refuseWrites = false;
-    int writeLimit = -1;     // bytes a written file takes before its writes come up short
+    int writeLimit = -1;     // bytes a written file takes before its writes come up short (a full disk)
     int emptyNameReads = 0;  // the engine's file system ends the engine on these
 
     class Out : public vxFile_Memory {
