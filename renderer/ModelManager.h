@@ -37,6 +37,10 @@ public:
     virtual void WritePrecacheCommands(vxFile* f) = 0;
     virtual void FreeModelVertexCaches() = 0;
     virtual void PrintMemInfo(memoryReport_t* mi) = 0;
+    // Before an anim of a model converted by an md5convert definition loads: an md5anim file
+    // that is missing or does not read whole has the model converted again, once a level.
+    // False when it still does not read whole: the caller goes without it rather than parse it.
+    virtual bool PrepareConvertedAnim(const char* modelName, const char* animFileName) = 0;
 };
 
 extern vxRenderModelManager* renderModelManager;

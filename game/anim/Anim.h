@@ -233,6 +233,9 @@ public:
     int AnimNumByName(const char* animName) const;
     int AnimNumByFullName(const char* fullName) const;
     bool ContainsAnim(const char* animName) const;
+    // Whether the definition named an anim of that name (full or short) whose converted file
+    // would not load, so that it goes without it.
+    bool LacksAnim(const char* animName) const;
 
 private:
     // One entry of the grammar; false after its warning.
@@ -243,6 +246,9 @@ private:
     // After "frame": the frame number and its command.
     bool ParseFrameLine(vxLexer& lex, vxModelAnim& anim, vxToken& token);
     bool MatchedBefore(const vxMD5Anim* md5anim);
+    // False when the file is an anim of the converted mesh that stays cut even after the mesh
+    // was converted again; parsing it would end the game.
+    bool ConvertedAnimLoads(const char* fileName) const;
     // Index of the anim of that full name (of that vxStr::Hash), -1 when none.
     int FindFullName(const char* fullName, int hash) const;
     void RebuildNameHash();
@@ -261,6 +267,8 @@ private:
     const vxRenderModel* matchedModel;
     // Anim indexes by full name.
     vxHashIndex nameHash;
+    // Full and short names of the anims left out because their converted files do not load.
+    vxList<vxStr> lackingAnims;
 };
 
 // A joint frame for scratch work: on the stack up to ANIM_MaxStackJoints, on the heap beyond.

@@ -24,6 +24,8 @@ public:
     // The anim of a file name ending in ".md5anim", loaded on first use; null when it is
     // missing (a warning the first time) or the name has another extension.
     vxMD5Anim* GetAnim(const char* fileName);
+    // Whether the name was looked up before, with or without an anim.
+    bool Holds(const char* fileName) const { return Find(fileName) != nullptr; }
 
     // A joint name's index in the pool, appended when new; indexes never change.
     int JointIndex(const char* jointName);

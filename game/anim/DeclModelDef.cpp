@@ -51,6 +51,7 @@ void vxDeclModelDef::FreeData() {
     matchedAnims.Clear();
     matchedModel = nullptr;
     nameHash.Clear();
+    lackingAnims.Clear();
 }
 
 void vxDeclModelDef::RebuildNameHash() {
@@ -82,6 +83,7 @@ void vxDeclModelDef::CopyFrom(const vxDeclModelDef& other) {
     for (int i = 0; i < ANIM_NumAnimChannels; i++) {
         channelJoints[i] = other.channelJoints[i];
     }
+    lackingAnims = other.lackingAnims;
     RebuildNameHash();
 }
 
@@ -484,6 +486,20 @@ int vxDeclModelDef::AnimNumByName(const char* animName) const {
     return candidates[gameLocal->random.RandomInt() % num] + 1;
 }
 
+bool vxDeclModelDef::LacksAnim(const char* animName) const {
+    for (int i = 0; i < lackingAnims.Num(); i++) {
+        if (vxStr::Compare(lackingAnims[i].c_str(), animName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool vxDeclModelDef::ConvertedAnimLoads(const char* fileName) const {
+    return modelHandle == nullptr || animCache.Holds(fileName) ||
+           renderModelManager->PrepareConvertedAnim(modelHandle->Name(), fileName);
+}
+
 bool vxDeclModelDef::ContainsAnim(const char* animName) const {
     for (int i = 0; i < anims.Num(); i++) {
         if (vxStr::Compare(anims[i]->Name(), animName) == 0) {
@@ -548,18 +564,11 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
         lex.Warning("Unexpected end of file");
         return Fail();
     }
-    vxModelAnim* anim = nullptr;
     const int hash = vxStr::Hash(realname.c_str());
     const int found = FindFullName(realname.c_str(), hash);
     if (found >= numDefaultAnims) {
         lex.Warning("Duplicate anim '%s'", realname.c_str());
         return Fail();
-    }
-    if (found >= 0) {
-        anim = anims[found];
-    } else {
-        anim = new vxModelAnim;
-        nameHash.Add(hash, anims.Append(anim));
     }
 
     // The short name drops trailing digits, scanning from the last character to the second.
@@ -577,6 +586,7 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
 
     const vxMD5Anim* md5anims[ANIM_MaxSyncedAnims];
     int numAnims = 0;
+    bool leftOut = false;
     do {
         if (!lex.ReadToken(&token)) {
             lex.Warning("Unexpected end of file");
@@ -585,6 +595,11 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
         if (numAnims >= ANIM_MaxSyncedAnims) {
             lex.Warning("Exceeded max synced anims (%d)", ANIM_MaxSyncedAnims);
             return Fail();
+        }
+        if (!ConvertedAnimLoads(token.c_str())) {
+            lex.Warning("Converted anim '%s' does not load: anim '%s' left out", token.c_str(), realname.c_str());
+            leftOut = true;
+            continue;
         }
         const vxMD5Anim* md5anim = animCache.GetAnim(token.c_str());
         if (!md5anim) {
@@ -604,6 +619,23 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims, vxToken& 
         matchedAnims.Append(md5anim);
     } while (lex.CheckTokenString(","));
 
+    if (leftOut) {
+        // The figure goes without this anim, its frame commands skipped; an inherited anim of
+        // the name stays.
+        lackingAnims.Append(realname);
+        lackingAnims.Append(shortName);
+        if (lex.CheckTokenString("{") && !lex.SkipBracedSection(false)) {
+            return Fail();
+        }
+        return true;
+    }
+    vxModelAnim* anim = nullptr;
+    if (found >= 0) {
+        anim = anims[found];
+    } else {
+        anim = new vxModelAnim;
+        nameHash.Add(hash, anims.Append(anim));
+    }
     anim->Assign(this, realname.c_str(), shortName.c_str(), numAnims, md5anims);
 
     vxAnimFlags flags{};

@@ -31,6 +31,16 @@ vxAnimated::~vxAnimated() {
 
 const char* vxAnimated::OriginText() const { return PhysicsObject()->GetOrigin().ToString(0); }
 
+bool vxAnimated::WarnLackingAnim(const char* animName) const {
+    const vxDeclModelDef* def = animator.ModelDef();
+    if (def == nullptr || !def->LacksAnim(animName)) {
+        return false;
+    }
+    gameLocal->PrintWarning("vxAnimated '%s' at (%s): anim '%s' did not load; it stays in its pose", name.c_str(),
+                            OriginText(), animName);
+    return true;
+}
+
 void vxAnimated::Spawn() {
     const char* soundBone = spawnArgs.GetString("sound_bone", "origin");
     soundJoint = animator.GetJointHandle(soundBone);
@@ -59,7 +69,7 @@ void vxAnimated::Spawn() {
         anim = 0;
     } else {
         anim = animator.GetAnim(animName);
-        if (!anim) {
+        if (!anim && !WarnLackingAnim(animName)) {
             gameLocal->RaiseError("vxAnimated '%s' at (%s): cannot find anim '%s'", name.c_str(), OriginText(),
                                   animName);
         }
@@ -74,11 +84,12 @@ void vxAnimated::Spawn() {
     } else if (startAnimKey) {
         const char* startAnim = startAnimKey->GetValue().c_str();
         const int start = animator.GetAnim(startAnim);
-        if (!start) {
+        if (start) {
+            animator.CycleAnim(ANIMCHANNEL_ALL, start, gameLocal->time, 0);
+        } else if (!WarnLackingAnim(startAnim)) {
             gameLocal->RaiseError("vxAnimated '%s' at (%s): cannot find anim '%s'", name.c_str(), OriginText(),
                                   startAnim);
         }
-        animator.CycleAnim(ANIMCHANNEL_ALL, start, gameLocal->time, 0);
     } else if (anim) {
         // Shows the anim's first pose until it plays.
         animator.SetFrame(ANIMCHANNEL_ALL, anim, 1, gameLocal->time, 0);

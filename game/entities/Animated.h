@@ -53,6 +53,9 @@ private:
     void Refresh();
     void DebugAnimPrint(const char* what) const;
     const char* OriginText() const;
+    // True after a warning when the model left the anim out because its converted file does not
+    // load: the prop stays in its pose and the map goes on.
+    bool WarnLackingAnim(const char* animName) const;
 
     void Event_Activate(vxEntity* activator);
     void Event_Start();

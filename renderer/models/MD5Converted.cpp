@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 
 void vxMd5ConvertMesh::Clear() {
@@ -98,15 +97,11 @@ void PutQuoted(vxStr& text, const vxStr& value) {
     Add(text, "\"");
 }
 
-// False when the file cannot be created or takes fewer bytes than the text holds.
+// Written whole or not at all: the file system writes a temporary file beside the old one and
+// renames it over only when every byte is on disk, so a full disk or a failed write keeps the
+// old file and no later load meets a cut one.
 bool WriteText(const vxStr& text, const char* path) {
-    vxFile* f = fileSystem->OpenFileWrite(path, "fs_savepath");
-    if (f == nullptr) {
-        return false;
-    }
-    const int written = f->Write(text.c_str(), text.Length());
-    fileSystem->CloseFile(f);
-    return written == text.Length();
+    return fileSystem->WriteFile(path, text.c_str(), text.Length(), "fs_savepath") == text.Length();
 }
 
 void PutHeader(vxStr& text, int version, const vxStr& commandLine) {

@@ -107,7 +107,8 @@ public:
 
 class vxMd5MeshWriter {
 public:
-    // Writes below "fs_savepath"; false when the file cannot be created or the write is short.
+    // Writes below "fs_savepath", whole or not at all; false when the write failed, which leaves
+    // the old file as it was.
     static bool Write(const vxMd5ConvertMesh& mesh, const char* path);
     // The text Write stores.
     static void Format(const vxMd5ConvertMesh& mesh, vxStr& text);

@@ -23,6 +23,7 @@
 #include "renderer/world/FrameData.h"
 #include "session/Session.h"
 #include "tools/convert/Md5ConvertDefs.h"
+#include "tools/convert/Md5Readers.h"
 
 vxRenderModelManagerLocal localModelManager;
 vxRenderModelManager* renderModelManager = &localModelManager;
@@ -199,32 +200,81 @@ static vxRenderModelStatic* NewModelForExtension(const char* extension) {
     return nullptr;
 }
 
+bool vxRenderModelManagerLocal::ConvertedThisLevel(const char* definitionName) const {
+    for (int i = 0; i < convertedThisLevel.Num(); i++) {
+        if (vxStr::CompareNoCase(convertedThisLevel[i].c_str(), definitionName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool vxRenderModelManagerLocal::ConvertNow(const char* definitionName) {
+    convertedThisLevel.Append(definitionName);
+    return FindMd5ConvertEntityDef(definitionName);
+}
+
 // A missing md5mesh may be described by an md5convert definition of the same name (less the
 // extension): converting it first lets the load below find the file. True when a conversion ran.
-static bool ConvertMissingMd5Mesh(const char* modelName, const char* extension) {
+bool vxRenderModelManagerLocal::ConvertMissingMd5Mesh(const char* modelName, const char* extension) {
     if (vxStr::CompareNoCase(extension, "md5mesh") != 0 || fileSystem->ReadFile(modelName, nullptr, nullptr) >= 0) {
         return false;
     }
     vxStr name = modelName;
     name.StripFileExtension();
-    FindMd5ConvertEntityDef(name.c_str());
+    if (!ConvertedThisLevel(name.c_str())) {
+        ConvertNow(name.c_str());
+    }
     return true;
 }
 
 // A converted md5mesh that no longer loads (cut, garbage, a lying count) would give the default
 // model on every start: when an md5convert definition describes it, it is converted again from
 // its source. True when the conversion ran and the file is worth loading again.
-static bool ReconvertBrokenMd5Mesh(const char* modelName, const char* extension) {
+bool vxRenderModelManagerLocal::ReconvertBrokenMd5Mesh(const char* modelName, const char* extension) {
     if (vxStr::CompareNoCase(extension, "md5mesh") != 0 || fileSystem->ReadFile(modelName, nullptr, nullptr) < 0) {
         return false;
     }
     vxStr name = modelName;
     name.StripFileExtension();
-    if (!HasMd5ConvertEntityDef(name.c_str())) {
+    if (ConvertedThisLevel(name.c_str()) || !HasMd5ConvertEntityDef(name.c_str())) {
         return false;
     }
     common->Warning("Model '%s' does not load: converting it again from its source", modelName);
-    return FindMd5ConvertEntityDef(name.c_str());
+    return ConvertNow(name.c_str());
+}
+
+namespace {
+
+// The converters' own reader checks every count and index and only warns: a cut file never
+// reaches the game's parser, for which a malformed anim is fatal.
+bool Md5AnimReadsWhole(const char* animFileName) {
+    vxMd5ConvertAnim anim;
+    return vxMd5AnimReader::Parse(anim, animFileName) == 1;
+}
+
+}  // namespace
+
+bool vxRenderModelManagerLocal::PrepareConvertedAnim(const char* modelName, const char* animFileName) {
+    vxStr extension;
+    vxStr(modelName).ExtractFileExtension(extension);
+    if (vxStr::CompareNoCase(extension.c_str(), "md5mesh") != 0) {
+        return true;
+    }
+    vxStr name = modelName;
+    name.StripFileExtension();
+    if (!HasMd5ConvertEntityDef(name.c_str()) || Md5AnimReadsWhole(animFileName)) {
+        return true;
+    }
+    if (ConvertedThisLevel(name.c_str())) {
+        // The conversion ran this level and could not mend it: a second run would write the same.
+        return false;
+    }
+    common->Warning("Anim '%s' of model '%s' does not load: converting it again from its source", animFileName,
+                    modelName);
+    // The file decides, not the conversion's result: another anim of the model may have failed.
+    ConvertNow(name.c_str());
+    return Md5AnimReadsWhole(animFileName);
 }
 
 vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool createIfNotFound) {
@@ -362,6 +412,8 @@ void vxRenderModelManagerLocal::WritePrecacheCommands(vxFile* f) {
 
 void vxRenderModelManagerLocal::BeginLevelLoad() {
     insideLevelLoad = true;
+    // A level is the next chance for a conversion that failed: its source may be mended now.
+    convertedThisLevel.Clear();
     const bool purgeAll = cvarSystem->GetCVarBool("com_purgeAll");
     for (int i = 0; i < models.Num(); i++) {
         vxRenderModel* model = models[i];

@@ -4,6 +4,7 @@
 
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
+#include "core/lib/Str.h"
 #include "renderer/ModelManager.h"
 
 class vxRenderModelManagerLocal : public vxRenderModelManager {
@@ -26,6 +27,7 @@ public:
     void WritePrecacheCommands(vxFile* f) override;
     void FreeModelVertexCaches() override;
     void PrintMemInfo(memoryReport_t* mi) override;
+    bool PrepareConvertedAnim(const char* modelName, const char* animFileName) override;
 
     // The name key of the hash: case-blind, so every spelling of a name lands in one chain.
     static int ModelNameKey(const char* name);
@@ -35,6 +37,13 @@ public:
 private:
     vxRenderModel* GetModel(const char* modelName, bool createIfNotFound);
     vxRenderModel* FindCached(const char* modelName) const;
+    bool ConvertMissingMd5Mesh(const char* modelName, const char* extension);
+    bool ReconvertBrokenMd5Mesh(const char* modelName, const char* extension);
+    // Each md5convert definition runs at most once a level: a second run could only write
+    // what the first one wrote.
+    bool ConvertedThisLevel(const char* definitionName) const;
+    // Runs it and notes it; true when it succeeded.
+    bool ConvertNow(const char* definitionName);
 
     vxList<vxRenderModel*> models;
     vxHashIndex hash;
@@ -42,6 +51,7 @@ private:
     vxRenderModel* beamModel;
     vxRenderModel* spriteModel;
     bool insideLevelLoad;
+    vxList<vxStr> convertedThisLevel;  // md5convert definitions run since the level began
 };
 
 extern vxRenderModelManagerLocal localModelManager;

@@ -36,8 +36,8 @@ vxObjModel* ParseOBJ(const char* fileName, const char* text, int length);
 // Reads and parses a file through the file system; null when it cannot be read or parsed.
 vxObjModel* LoadOBJRecord(const char* fileName);
 
-// Writes the record as OBJ text under "fs_savepath"; false when the file cannot be made or a
-// write comes up short.
+// Writes the record as OBJ text under "fs_savepath", whole or not at all; false when the write
+// failed, which leaves the old file as it was.
 bool WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName);
 
 #endif

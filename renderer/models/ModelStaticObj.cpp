@@ -3,16 +3,18 @@
 #include <cstdarg>
 
 #include "core/lib/Str.h"
+#include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/models/ModelLocal.h"
 #include "renderer/models/ModelObj.h"
 
 namespace {
 
-// Plain "\n" line ends: the file's own Printf would write CR LF. Lines of numbers only. A short
-// write is remembered in the file's writer so the whole export can report it.
+// Plain "\n" line ends: the file's own Printf would write CR LF. Lines of numbers only. The text
+// is gathered in memory and written whole at the end; a short write into memory is remembered
+// so the whole export can report it.
 struct vxObjOut {
-    vxFile* f;
+    vxFile_Memory* f;
     bool ok;
     void Write(const char* data, int length) {
         if (f->Write(data, length) != length) {
@@ -80,15 +82,16 @@ void WriteObject(vxObjOut* f, const vxObjObject& object, int number) {
 }  // namespace
 
 bool WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName) {
-    vxFile* file = fileSystem->OpenFileWrite(fileName, "fs_savepath");
-    if (!file) {
-        return false;
-    }
-    vxObjOut out = {file, true};
+    vxFile_Memory text(fileName);
+    vxObjOut out = {&text, true};
     WriteLine(&out, "# object num %d\n", obj->objects.Num());
     for (int i = 0; i < obj->objects.Num(); i++) {
         WriteObject(&out, *obj->objects[i], i);
     }
-    fileSystem->CloseFile(file);
-    return out.ok;
+    if (!out.ok) {
+        return false;
+    }
+    // Through a temporary file renamed over the old one: a failed write keeps the old file.
+    const int length = text.Length();
+    return FS_WriteMemoryFile(text, fileName, "fs_savepath") == length;
 }

@@ -111,6 +111,16 @@ public:
     void WritePrecacheCommands(vxFile*) override {}
     void FreeModelVertexCaches() override {}
     void PrintMemInfo(memoryReport_t*) override {}
+    // The anims of converted models that stay cut: refused, as the real manager refuses them.
+    std::vector<std::string> cutAnims;
+    bool PrepareConvertedAnim(const char*, const char* animFileName) override {
+        for (const std::string& cut : cutAnims) {
+            if (cut == animFileName) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 #endif

@@ -75,6 +75,12 @@ protected:
         std::ofstream(folder / "game/base/models/hostile/nan.iqm", std::ios::binary) << iqm;
     }
 
+    // The file's first bytes only, as a full disk or a killed run leaves it.
+    static void Cut(const std::string& path, size_t keep) {
+        const std::string bytes = ReadBytes(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+    }
+
     static std::string ReadBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream bytes;
@@ -82,7 +88,7 @@ protected:
         return bytes.str();
     }
 
-    vxEngineRun Run(const converterRow_t& row, int number) {
+    vxEngineRun Run(const converterRow_t& row, int number, rlim_t fileSizeLimit = 0) {
         const std::string save = folder / ("save" + std::to_string(number));
         std::ofstream(folder / "game/base/row.cfg") << row.consoleText;
         std::vector<std::string> all = {"+set", "com_fixedTic",    "1",
@@ -101,6 +107,7 @@ protected:
         options.folder = folder.Path();
         options.environment = GoldenFrame_Environment();
         options.timeoutMilliseconds = vxLongRunMilliseconds;
+        options.fileSizeLimit = fileSizeLimit;
         return vxRunEngine(all, options);
     }
 
@@ -346,5 +353,97 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
                 << file;
         }
         number++;
+    }
+}
+
+// The path a modder takes: the map start converts the semaphores into the save folder; a converted
+// mesh and a converted anim cut there are converted again at the next map start and the map
+// starts; a conversion whose write fails (a full disk) fails and leaves the file it would have
+// replaced; an anim that stays cut (its source gone) leaves its figure still, with a warning, and
+// the map starts.
+TEST_F(ConvertersTest, CutConvertedFilesHealAtTheNextMapStart) {
+    const std::string converted = folder / "save0/korvath/models/converted";
+    const std::string meshPath = converted + "/glb/semaphore.md5mesh";
+    const std::string animPath = converted + "/psk/semaphore_wave.md5anim";
+    const std::string pskMeshPath = converted + "/psk/semaphore.md5mesh";
+    const converterRow_t start = {
+        "the map start", {"+map", "two_rooms", "+wait", "3", "+listModels"}, "", {}, {}, {}, {}};
+    const std::string glbListed = "    5k   2   72   36 models/converted/glb/semaphore.md5mesh(MD5)";
+    const std::string pskListed = "    5k   2   72   36 models/converted/psk/semaphore.md5mesh(MD5)";
+    const std::string started = "two_rooms: the level script starts";
+    const std::string animHeals =
+        "WARNING: Anim 'models/converted/psk/semaphore_wave.md5anim' of model "
+        "'models/converted/psk/semaphore.md5mesh' does not load: converting it again from its source";
+
+    vxEngineRun run = Run(start, 0);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string mesh = ReadBytes(meshPath);
+    const std::string anim = ReadBytes(animPath);
+    const std::string pskMesh = ReadBytes(pskMeshPath);
+    ASSERT_GT(mesh.size(), 300u);
+    ASSERT_GT(anim.size(), 300u);
+
+    {
+        SCOPED_TRACE("cut mesh and anim");
+        Cut(meshPath, 300);
+        Cut(animPath, anim.size() / 2);
+        run = Run(start, 0);
+        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(HasLine(run.output,
+                            "WARNING: Model 'models/converted/glb/semaphore.md5mesh' does not load: "
+                            "converting it again from its source"))
+            << run.output;
+        EXPECT_TRUE(HasLine(run.output, animHeals)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, started)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, glbListed)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, pskListed)) << run.output;
+        for (const char* text : {"ERROR", "semaphore.md5mesh' defaulted", "left out", "stays in its pose",
+                                 "semaphore.md5mesh(MD5) (DEFAULTED)"}) {
+            EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        }
+        EXPECT_EQ(ReadBytes(meshPath), mesh);
+        EXPECT_EQ(ReadBytes(animPath), anim);
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        const converterRow_t full = {
+            "a conversion that cannot write its mesh",
+            {"+exec", "row.cfg"},
+            "pskPsaToMd5 models/sources/semaphore.psk models/sources/semaphore_wave.psa -savePath "
+            "models/converted/psk\n",
+            {},
+            {},
+            {},
+            {}};
+        run = Run(full, 0, pskMesh.size() / 2);
+        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(HasLine(run.output, "WARNING: Write md5mesh fail: models/converted/psk/semaphore.md5mesh"))
+            << run.output;
+        EXPECT_EQ(run.output.find("Convert md5mesh successful"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadBytes(pskMeshPath), pskMesh);
+        EXPECT_EQ(ReadBytes(animPath), anim);
+    }
+    {
+        SCOPED_TRACE("the anim's source gone");
+        std::filesystem::remove(folder / "game/base/models/sources/semaphore_wave.psa");
+        Cut(animPath, anim.size() / 2);
+        run = Run(start, 0);
+        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(HasLine(run.output, animHeals)) << run.output;
+        for (const char* text : {"Converted anim 'models/converted/psk/semaphore_wave.md5anim' does not load: anim "
+                                 "'wave' left out",
+                                 "vxAnimated 'semaphore_psk' at (112 72 0): anim 'wave' did not load; it stays in "
+                                 "its pose"}) {
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        }
+        EXPECT_TRUE(HasLine(run.output, started)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, pskListed)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, glbListed)) << run.output;
+        EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadBytes(animPath), anim.substr(0, anim.size() / 2));
     }
 }

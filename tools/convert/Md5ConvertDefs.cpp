@@ -263,12 +263,33 @@ vxStr ConvertFolderDefName(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Whether the keys describe a conversion a handler can run: a mesh and a type in the table,
+// given or taken from the mesh's extension. The "md5convert" mark does not count: it only
+// chooses what the batch commands take, and an alias marked "0" converts on demand all the same.
+bool DescribesConversion(const vxDict& keys) {
+    const vxStr mesh = keys.GetString("mesh", "");
+    if (mesh.Length() == 0) {
+        return false;
+    }
+    vxMd5ConvertSettings settings;
+    if (const vxKeyValue* type = keys.FindKey("type")) {
+        settings.type = type->GetValue();
+    } else {
+        mesh.ExtractFileExtension(settings.type);
+    }
+    return HandlerOf(settings) != nullptr;
+}
+
+}  // namespace
+
 bool HasMd5ConvertEntityDef(const char* name) {
     const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, false);
     if (decl == nullptr) {
         decl = declManager->FindType(DECL_ENTITYDEF, ConvertFolderDefName(name).c_str(), false);
     }
-    return decl != nullptr && ConvertMark(KeysOf(decl)) != 0;
+    return decl != nullptr && DescribesConversion(KeysOf(decl));
 }
 
 bool FindMd5ConvertEntityDef(const char* name) {

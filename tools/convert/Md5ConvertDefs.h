@@ -13,7 +13,8 @@ bool ParseMd5ConvertEntityDef(vxMd5ConvertSettings& settings, const vxDecl* enti
 bool ConvertMd5EntityDef(const vxDecl* entityDef);
 // The definition by name, or under "md5convert/", converted.
 bool FindMd5ConvertEntityDef(const char* name);
-// Whether FindMd5ConvertEntityDef would find a definition marked for conversion; says nothing.
+// Whether FindMd5ConvertEntityDef would find a definition that describes a conversion (a mesh
+// and a known type), whatever its batch mark; says nothing.
 bool HasMd5ConvertEntityDef(const char* name);
 // Removes the files the definition's conversion writes, from the save folder only.
 void CleanConvertedMd5EntityDef(const vxDecl* entityDef);

@@ -37,6 +37,30 @@ std::vector<int> ChannelOf(const vxDeclModelDef* def, int channel) {
 
 class ModelDefTest : public FigureTest {};
 
+// An anim whose converted file stays cut is left out with a warning, its frame commands skipped
+// unread; the rest of the definition stands, and the name is known as lacking.
+TEST_F(ModelDefTest, AnAnimWhoseConvertedFileStaysCutIsLeftOut) {
+    models.cutAnims = {"anims/cut.md5anim"};
+    const vxDeclModelDef* def =
+        Define("cut",
+               "{ mesh models/figure.md5mesh anim idle1 anims/idle1.md5anim "
+               "anim wave2 anims/cut.md5anim { frame 1 bogus } anim walk anims/walk24.md5anim }");
+    EXPECT_EQ(def->GetState(), PARSED);
+    const std::vector<std::string> warnings = TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Converted anim 'anims/cut.md5anim' does not load: anim 'wave2' left out"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(def->NumAnims(), 3);
+    EXPECT_STREQ(def->GetAnim(2)->FullName(), "walk");
+    EXPECT_FALSE(def->ContainsAnim("wave"));
+    EXPECT_TRUE(def->LacksAnim("wave2"));
+    EXPECT_TRUE(def->LacksAnim("wave"));
+    EXPECT_FALSE(def->LacksAnim("walk"));
+    EXPECT_FALSE(def->LacksAnim("idle"));
+    models.cutAnims.clear();
+}
+
 TEST_F(ModelDefTest, FigureDefinitionHoldsJointsChannelsOffsetAndNumberedAnims) {
     const vxDeclModelDef* def = Define("figure", FIGURE_BODY);
     EXPECT_EQ(def->GetState(), PARSED);

@@ -201,6 +201,28 @@ TEST_F(AnimatedTest, StartPoseHideAndBlendFollowTheKeys) {
     EXPECT_EQ(idling->GetAnimator()->CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(), idling->GetAnimator()->GetAnim("idle"));
 }
 
+// An anim its model left out because the converted file stays cut: the prop warns and stands in
+// its pose, whether it was to pose in it or play it, and the map goes on.
+TEST_F(AnimatedTest, AnAnimLeftOutOfItsModelWarnsAndThePropStandsStill) {
+    models.cutAnims = {"anims/cut.md5anim"};
+    propDecls.Define("cutlegs",
+                     "{\n mesh models/legs.md5mesh\n anim wave anims/cut.md5anim\n anim idle anims/legs.md5anim\n}\n");
+    models.cutAnims.clear();
+    for (const char* key : {"anim", "start_anim"}) {
+        SCOPED_TRACE(key);
+        vxAnimated* prop = Spawn<vxAnimated>(Keys({{"name", key}}));
+        prop->GetAnimator()->SetModel("cutlegs");
+        prop->spawnArgs.Set(key, "wave");
+        game.warnings.clear();
+        EXPECT_EQ(ErrorOf([&] { prop->vxAnimated::Spawn(); }), "");
+        EXPECT_EQ(game.warnings, (std::vector<std::string>{std::string("vxAnimated '") + key +
+                                                           "' at (0 0 0): anim 'wave' did not load; it stays in "
+                                                           "its pose"}));
+        EXPECT_EQ(prop->CurrentAnim(), 0);
+        EXPECT_EQ(prop->GetAnimator()->CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(), 0);
+    }
+}
+
 TEST_F(AnimatedTest, MissingAnimsStopTheSpawnOrWarnInPlay) {
     EXPECT_EQ(ErrorOf([&] {
                   Prop(Keys({{"anim", "nope"}}));

@@ -314,11 +314,12 @@ TEST_F(ModelObjExportTest, WritesTheTextAndReadsBackTheSameRecord) {
 TEST_F(ModelObjExportTest, NoFileNoText) {
     struct NoFiles : vxModelFilesDouble {
         vxFile* OpenFileWrite(const char*, const char*) override { return nullptr; }
+        int WriteFile(const char*, const void*, int, const char*) override { return -1; }
     } none;
     vxScopedGlobal<vxFileSystem> scope(fileSystem, &none);
     vxObjModel record;
     record.objects.Append(OneTriangle("textures/a"));
-    WriteModelSurfacesOBJ(&record, "models/out.obj");
+    EXPECT_FALSE(WriteModelSurfacesOBJ(&record, "models/out.obj"));
     EXPECT_TRUE(none.written.empty());
 }
 

@@ -100,7 +100,7 @@ class vxConvertFiles : public vxMemoryFiles {
 public:
     std::map<std::string, std::string> saved;
     bool refuseWrites = false;
-    int writeLimit = -1;     // bytes a written file takes before its writes come up short
+    int writeLimit = -1;     // bytes a written file takes before its writes come up short (a full disk)
     int emptyNameReads = 0;  // the engine's file system ends the engine on these
 
     class Out : public vxFile_Memory {
@@ -122,6 +122,15 @@ public:
             return nullptr;
         }
         return new Out(saved[path], path, writeLimit);
+    }
+    // As the engine's file system writes a whole file: through a temporary file renamed over
+    // the old one, so a refused or short write fails and leaves what was saved before.
+    int WriteFile(const char* path, const void* buffer, int size, const char*) override {
+        if (refuseWrites || (writeLimit >= 0 && size > writeLimit)) {
+            return -1;
+        }
+        saved[path].assign(static_cast<const char*>(buffer), static_cast<size_t>(size));
+        return size;
     }
     // Opened over the held bytes, which outlive the file.
     vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {

@@ -169,8 +169,8 @@ TEST_F(Md5ReconvertOnDemand, ADamagedConvertedMeshIsConvertedAgain) {
     manager.Shutdown();
 }
 
-// A missing md5mesh whose conversion writes a file that does not load (a full disk cuts it) is
-// converted once: a second run of the same conversion could only write the same cut file.
+// A missing md5mesh whose conversion cannot be written (a full disk) is converted once: a second
+// run of the same conversion could only fail the same way. The failed write leaves no cut file.
 TEST_F(Md5ReconvertOnDemand, AMeshJustConvertedIsNotConvertedAgain) {
     converted.writeLimit = 64;
     vxRenderModelManagerLocal manager;
@@ -178,8 +178,98 @@ TEST_F(Md5ReconvertOnDemand, AMeshJustConvertedIsNotConvertedAgain) {
     vxRenderModel* model = manager.FindModel("models/src/zombie.md5mesh");
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->IsDefaultModel());
-    ASSERT_EQ(converted.saved.count("models/src/zombie.md5mesh"), 1u);
+    EXPECT_EQ(converted.saved.count("models/src/zombie.md5mesh"), 0u);
+    EXPECT_TRUE(WarningContains("Write md5mesh fail: models/src/zombie.md5mesh")) << AllWarnings();
     EXPECT_EQ(std::count(defs.looked.begin(), defs.looked.end(), "models/src/zombie"), 1) << AllWarnings();
     EXPECT_FALSE(WarningContains("converting it again"));
+    manager.Shutdown();
+}
+
+// The shipped aliases carry "md5convert" "0" so that the batch commands leave them alone; the
+// mark must not keep a damaged mesh they describe from being converted again.
+TEST_F(Md5ReconvertOnDemand, AnAliasMarkedForNoBatchStillHeals) {
+    defs.def.keyValues.Set("md5convert", "0");
+    {
+        vxRenderModelManagerLocal manager;
+        manager.Init();
+        ASSERT_FALSE(manager.FindModel("models/src/zombie.md5mesh")->IsDefaultModel()) << AllWarnings();
+        manager.Shutdown();
+    }
+    const std::string good = converted.saved["models/src/zombie.md5mesh"];
+    converted.files["models/src/zombie.md5mesh"] = good.substr(0, 300);
+    converted.saved.clear();
+    testCommon.Reset();
+    vxRenderModelManagerLocal manager;
+    manager.Init();
+    vxRenderModel* model = manager.FindModel("models/src/zombie.md5mesh");
+    EXPECT_FALSE(model->IsDefaultModel()) << AllWarnings();
+    EXPECT_TRUE(WarningContains("converting it again")) << AllWarnings();
+    EXPECT_EQ(converted.saved["models/src/zombie.md5mesh"], good);
+    manager.Shutdown();
+}
+
+// An anim of a converted model that is cut or missing is converted again before the game parses
+// it, once a level; what stays cut is refused so the game goes without it. Anims of a model no
+// definition describes pass as they are.
+TEST_F(Md5ReconvertOnDemand, ACutConvertedAnimIsConvertedAgainOnceALevel) {
+    defs.def.keyValues.Set("anim run", "run");
+    vxRenderModelManagerLocal manager;
+    manager.Init();
+    ASSERT_FALSE(manager.FindModel("models/src/zombie.md5mesh")->IsDefaultModel()) << AllWarnings();
+    std::string animPath;
+    for (const auto& file : converted.saved) {
+        if (file.first.find(".md5anim") != std::string::npos) {
+            animPath = file.first;
+        }
+    }
+    ASSERT_FALSE(animPath.empty()) << AllWarnings();
+    const std::string good = converted.saved[animPath];
+    const char* mesh = "models/src/zombie.md5mesh";
+    const std::string again =
+        "Anim '" + animPath +
+        "' of model 'models/src/zombie.md5mesh' does not load: converting it again from its source";
+
+    // Whole: nothing runs.
+    testCommon.Reset();
+    EXPECT_TRUE(manager.PrepareConvertedAnim(mesh, animPath.c_str()));
+    EXPECT_FALSE(WarningContains("converting it again")) << AllWarnings();
+
+    // Cut, or gone: converted again, whole again.
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "gone" : "cut");
+        manager.BeginLevelLoad();
+        testCommon.Reset();
+        if (gone) {
+            converted.saved.erase(animPath);
+        } else {
+            converted.saved[animPath] = good.substr(0, good.size() / 2);
+        }
+        converted.files.erase(animPath);
+        EXPECT_TRUE(manager.PrepareConvertedAnim(mesh, animPath.c_str())) << AllWarnings();
+        EXPECT_TRUE(WarningContains(again)) << AllWarnings();
+        EXPECT_EQ(converted.saved[animPath], good);
+    }
+
+    // Cut again in the same level: the conversion ran already, the anim is refused as it is.
+    const std::string cut = good.substr(0, good.size() / 2);
+    converted.saved[animPath] = cut;
+    converted.files.erase(animPath);
+    testCommon.Reset();
+    EXPECT_FALSE(manager.PrepareConvertedAnim(mesh, animPath.c_str()));
+    EXPECT_FALSE(WarningContains("converting it again")) << AllWarnings();
+    EXPECT_EQ(converted.saved[animPath], cut);
+
+    // The next level tries again; with the source gone the anim stays refused.
+    manager.BeginLevelLoad();
+    converted.files.erase("models/src/zombie.iqm");
+    testCommon.Reset();
+    EXPECT_FALSE(manager.PrepareConvertedAnim(mesh, animPath.c_str()));
+    EXPECT_TRUE(WarningContains(again)) << AllWarnings();
+    EXPECT_EQ(converted.saved[animPath], cut);
+
+    // No definition describes the model: its anims are the game's to load.
+    converted.files["models/plain.md5anim"] = "cut";
+    EXPECT_TRUE(manager.PrepareConvertedAnim("models/plain.md5mesh", "models/plain.md5anim"));
+    EXPECT_TRUE(manager.PrepareConvertedAnim("models/plain.lwo", "models/plain.md5anim"));
     manager.Shutdown();
 }

@@ -302,16 +302,21 @@ TEST(Md5Readers, WritersReportTheirResult) {
     vxObjModel obj;
     EXPECT_TRUE(WriteModelSurfacesOBJ(&obj, "out/empty.obj"));
 
-    files.writeLimit = 100;
+    // A write that fails (a full disk, a refused file) reports it and leaves the old file whole.
+    const std::map<std::string, std::string> before = files.saved;
+    files.writeLimit = 20;
+    EXPECT_FALSE(vxMd5MeshWriter::Write(mesh, "out/semaphore.md5mesh"));
+    EXPECT_FALSE(vxMd5AnimWriter::Write(anim, "out/wave.md5anim"));
     EXPECT_FALSE(vxMd5MeshWriter::Write(mesh, "out/short.md5mesh"));
-    EXPECT_FALSE(vxMd5AnimWriter::Write(anim, "out/short.md5anim"));
-    files.writeLimit = 5;
-    EXPECT_FALSE(WriteModelSurfacesOBJ(&obj, "out/short.obj"));
+    obj.objects.Append(new vxObjObject);
+    obj.objects[0]->vertexes.Append(vxVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(WriteModelSurfacesOBJ(&obj, "out/empty.obj"));
     files.writeLimit = -1;
     files.refuseWrites = true;
-    EXPECT_FALSE(vxMd5MeshWriter::Write(mesh, "out/none.md5mesh"));
-    EXPECT_FALSE(vxMd5AnimWriter::Write(anim, "out/none.md5anim"));
-    EXPECT_FALSE(WriteModelSurfacesOBJ(&obj, "out/none.obj"));
+    EXPECT_FALSE(vxMd5MeshWriter::Write(mesh, "out/semaphore.md5mesh"));
+    EXPECT_FALSE(vxMd5AnimWriter::Write(anim, "out/wave.md5anim"));
+    EXPECT_FALSE(WriteModelSurfacesOBJ(&obj, "out/empty.obj"));
+    EXPECT_EQ(files.saved, before);
 
     // A file that is not there reads nothing and says nothing.
     testCommon.Reset();
