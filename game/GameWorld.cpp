@@ -12,6 +12,7 @@
 #include "game/entities/Camera.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/player/Player.h"
 #include "sound/SoundSystem.h"
@@ -141,7 +142,7 @@ bool vxGameLocal::SkipCinematic() {
     }
     if (!skipCinematic) {
         skipCinematic = true;
-        cinematicMaxSkipTime = time + static_cast<int>(g_cinematicMaxSkipTime.GetFloat() * 1000.0f);
+        cinematicMaxSkipTime = vxGameTime::TimeAfter(time, g_cinematicMaxSkipTime.GetFloat());
     }
     return true;
 }

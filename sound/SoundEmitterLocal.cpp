@@ -293,12 +293,7 @@ void vxSoundEmitterLocal::FadeSound(int channel, float to, float over) {
         demo->WriteFloat(over);
     }
     const int start = NextBlockTime();
-    // A script's time may be anything: NaN fades at once, and a huge time is held to half the
-    // sample clock's range, so neither the length nor the fade's end overflows.
-    const int longestMs = INT_MAX / vxSoundSystemLocal::MsToSamples(2);
-    int ms = vxMath::FloatToIntSat(over * 1000.0f);
-    ms = ms > longestMs ? longestMs : (ms < -longestMs ? -longestMs : ms);
-    const int length = vxSoundSystemLocal::MsToSamples(ms);
+    const int length = vxSoundSystemLocal::FadeSamples(over);
     for (vxEmitterChannel& chan : channels) {
         if (!chan.active || (channel != 0 && chan.channelNumber != channel)) {
             continue;
@@ -309,7 +304,7 @@ void vxSoundEmitterLocal::FadeSound(int channel, float to, float over) {
         }
         fade.startVolume = fade.VolumeAt(start);
         fade.startTime = start;
-        fade.endTime = start + length;
+        fade.endTime = vxSoundSystemLocal::SampleTimeAfter(start, length);
         fade.endVolume = to;
     }
 }

@@ -4,10 +4,12 @@
 
 #include <AL/alext.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
+#include "core/math/Math.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/MemoryReport.h"
@@ -513,6 +515,13 @@ void vxSoundSystemLocal::Shutdown() {
 }
 
 // ---- the sound clock and mixing ----
+
+int vxSoundSystemLocal::FadeSamples(float seconds) {
+    const int longestMs = INT_MAX / MsToSamples(2);
+    int ms = vxMath::FloatToIntSat(seconds * 1000.0f);
+    ms = ms > longestMs ? longestMs : (ms < -longestMs ? -longestMs : ms);
+    return MsToSamples(ms);
+}
 
 int vxSoundSystemLocal::Speakers() const { return s_numberOfSpeakers.GetInteger(); }
 

@@ -9,6 +9,7 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "framework/CVarSystem.h"
@@ -119,7 +120,19 @@ public:
     int64_t CurrentSampleTime();
     float DecibelsToGain(float dB) const;
     static int SamplesToMs(int samples) { return samples / 44; }
-    static int MsToSamples(int ms) { return ms * 44; }
+    // Held at the int range: a time from a map or a script may be anything.
+    static int MsToSamples(int ms) {
+        const int64_t samples = static_cast<int64_t>(ms) * 44;
+        return samples > INT_MAX ? INT_MAX : (samples < INT_MIN ? INT_MIN : static_cast<int>(samples));
+    }
+    // A fade's length in samples from its seconds: NaN fades at once, and a huge time is held to
+    // half the sample clock's range, so neither the length nor the fade's end overflows.
+    static int FadeSamples(float seconds);
+    // start + length, held at the int range.
+    static int SampleTimeAfter(int64_t start, int64_t length) {
+        const int64_t end = start + length;
+        return end > INT_MAX ? INT_MAX : (end < INT_MIN ? INT_MIN : static_cast<int>(end));
+    }
     ALuint AcquireSource(vxEmitterChannel* channel, bool looping, bool stereo);
     void ReleaseSource(ALuint handle);
     bool AlwaysTrue() const { return true; }

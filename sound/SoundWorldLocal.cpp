@@ -482,7 +482,7 @@ void vxSoundWorldLocal::FadeSoundClasses(int soundClass, float to, float over) {
         common->Error("vxSoundWorldLocal::FadeSoundClasses: bad soundClass %i", soundClass);
     }
     vxVolumeFade& fade = classFades[soundClass];
-    const int length = vxSoundSystemLocal::MsToSamples(static_cast<int>(over * 1000.0f));
+    const int length = vxSoundSystemLocal::FadeSamples(over);
     if (fade.endVolume == to && fade.endTime - fade.startTime == length) {
         return;
     }
@@ -490,7 +490,7 @@ void vxSoundWorldLocal::FadeSoundClasses(int soundClass, float to, float over) {
         (Capturing() ? captureTime : static_cast<int>(soundSystemLocal.CurrentSampleTime())) + MIXBUFFER_SAMPLES;
     fade.startVolume = fade.VolumeAt(start);
     fade.startTime = start;
-    fade.endTime = start + length;
+    fade.endTime = vxSoundSystemLocal::SampleTimeAfter(start, length);
     fade.endVolume = to;
 }
 

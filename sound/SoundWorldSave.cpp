@@ -273,12 +273,14 @@ void vxSoundWorldLocal::ReadEmitters(vxFile* savefile, int now, int offset) {
             chan.shader = declManager ? declManager->FindSoundShader(shaderName.c_str(), true) : nullptr;
             vxSoundCache* cache = soundSystemLocal.sampleCache;
             chan.sample = cache ? cache->FindSound(sampleName.c_str(), false) : nullptr;
-            chan.startTime += offset;
+            // The saved times come from a file: moved to the new clock without wrapping.
+            chan.startTime = vxSoundSystemLocal::SampleTimeAfter(chan.startTime, offset);
             chan.pendingStart = chan.active;
-            chan.streamPosition = (now - chan.startTime + 7) & ~7;
+            chan.streamPosition =
+                (vxSoundSystemLocal::SampleTimeAfter(now, -static_cast<int64_t>(chan.startTime)) + 7) & ~7;
             if (chan.fade.startTime != 0) {
-                chan.fade.startTime += offset;
-                chan.fade.endTime += offset;
+                chan.fade.startTime = vxSoundSystemLocal::SampleTimeAfter(chan.fade.startTime, offset);
+                chan.fade.endTime = vxSoundSystemLocal::SampleTimeAfter(chan.fade.endTime, offset);
             }
         }
     }
@@ -299,7 +301,7 @@ void vxSoundWorldLocal::ReadFromSaveGame(vxFile* savefile) {
     const int savedSoundTime = in.Int();
     const int now = static_cast<int>(soundSystemLocal.CurrentSampleTime());
     pauseTime = now;
-    const int offset = now - savedSoundTime;
+    const int offset = vxSoundSystemLocal::SampleTimeAfter(now, -static_cast<int64_t>(savedSoundTime));
     ReadEmitters(savefile, now, offset);
     if (session && session->GetSaveGameVersion() < 17) {
         slowMotion = false;

@@ -11,6 +11,7 @@
 #include "game/ai/AITrajectory.h"
 #include "game/anim/Anim.h"
 #include "game/entities/EntityKey.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 
@@ -343,7 +344,7 @@ void vxAI::ShowMuzzleFlashLight(const vxVec3& origin, const vxMat3& axis, float 
             gameRenderWorld->UpdateLightDef(muzzleFlashHandle, &muzzleFlashLight);
         }
     }
-    muzzleFlashEnd = gameLocal->time + flashTime;
+    muzzleFlashEnd = vxGameTime::TimeAfterMs(gameLocal->time, flashTime);
     RefreshVisuals();
 }
 

@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/AIMath.h"
 #include "game/entities/PlayerStart.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/movers/Moveable.h"
 #include "game/physics/ClipModel.h"
@@ -652,8 +653,7 @@ void vxAI::Event_LookAtEntity(vxEntity* ent, float duration) {
         headAlignTime = gameLocal->time;
         headAlignForceTime = gameLocal->time + 1000;
     }
-    const float ms = duration * 1000.0f;
-    focusTime = gameLocal->time + ((ms > -2.0e9f && ms < 2.0e9f) ? static_cast<int>(ms) : 0);
+    focusTime = vxGameTime::TimeAfter(gameLocal->time, duration);
 }
 
 void vxAI::Event_LookAtEnemy(float duration) { Event_LookAtEntity(enemy.GetEntity(), duration); }

@@ -14,6 +14,7 @@
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
@@ -350,7 +351,7 @@ void vxAnimatedEntity::ApplySplatEffect(int jointNum, const vxVec3& origin, cons
         }
         const int interval = spawnArgs.FindKey("next_bloodpool_time") ? spawnArgs.GetInt("next_bloodpool_time")
                                                                       : def.GetInt("next_bloodpool_time", "050");
-        nextBloodPoolTime = gameLocal->time + interval;
+        nextBloodPoolTime = vxGameTime::TimeAfterMs(gameLocal->time, interval);
     }
 
     // A single-player player draws no splats on itself.

@@ -10,6 +10,7 @@
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 
 namespace {
@@ -139,7 +140,7 @@ void vxBeam::FadeOut() {
     for (int i = 0; i < 4; i++) {
         fadeStep[i] = (parms[i] - endColor[i]) * (BEAM_FADE_FRAME_MS / static_cast<float>(fadeTime));
     }
-    beamFadeEndTime = gameLocal->time + fadeTime;
+    beamFadeEndTime = vxGameTime::TimeAfterMs(gameLocal->time, fadeTime);
     SetActivityFlags(THINK_LOGIC);
 }
 

@@ -11,6 +11,7 @@
 #include "game/SaveGame.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "ui/UserInterface.h"
@@ -138,7 +139,7 @@ void vxStaticEntity::Fade(const vxVec4& to, float seconds) {
     GetColorVec4(fadeFrom);
     fadeTo = to;
     fadeStart = gameLocal->time;
-    fadeEnd = gameLocal->time + static_cast<int>(seconds * 1000.0f);
+    fadeEnd = vxGameTime::TimeAfter(gameLocal->time, seconds);
     SetActivityFlags(THINK_LOGIC);
 }
 

@@ -3,6 +3,7 @@
 
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/physics/Physics.h"
 
 CLASS_DECLARATION(vxEntityFx, vxDamagingFx)
@@ -68,10 +69,10 @@ void vxDamagingFx::Restore(vxRestoreGame* savefile) {
 void vxDamagingFx::Start(int time) {
     const vxDict* def = DamageDef(damageDefName.c_str());
     const int totalTime = def->GetInt("totalTime", "-1");
-    endTime = totalTime > 0 ? time + totalTime * 1000 : totalTime;
-    const int rate = def->GetInt("damageRate", "1") * 1000;
+    endTime = totalTime > 0 ? vxGameTime::TimeAfterMs(time, vxSaturatingInt::Mul(totalTime, 1000)) : totalTime;
+    const int rate = vxSaturatingInt::Mul(def->GetInt("damageRate", "1"), 1000);
     damageInterval = rate > 0 ? rate : 1000;
-    nextDamageTime = time + damageInterval;
+    nextDamageTime = vxGameTime::TimeAfterMs(time, damageInterval);
     vxEntityFx::Start(time);
 }
 
@@ -93,7 +94,7 @@ void vxDamagingFx::Think() {
         return;
     }
     if (gameLocal->time > nextDamageTime) {
-        nextDamageTime = gameLocal->time + damageInterval;
+        nextDamageTime = vxGameTime::TimeAfterMs(gameLocal->time, damageInterval);
         ent->Damage(this, this, vxVec3(0.0f, 0.0f, 0.0f), damageDefName.c_str(), 1.0f, -1);
     }
 }

@@ -9,6 +9,7 @@
 #include "framework/decls/DeclParticle.h"
 #include "game/SaveGame.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 
@@ -248,7 +249,7 @@ bool vxDebris::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     if (StartSoundShader(bounceSound, SND_CHANNEL_BODY, 0, false, nullptr)) {
         SetSoundVolume(volume);
     }
-    nextSoundTime = gameLocal->time + soundInterval;
+    nextSoundTime = vxGameTime::TimeAfterMs(gameLocal->time, soundInterval);
     return false;
 }
 

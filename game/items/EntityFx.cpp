@@ -12,6 +12,7 @@
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/player/Player.h"
 #include "renderer/Model.h"
@@ -187,7 +188,7 @@ void vxEntityFx::Run(int time) {
             if (static_cast<float>(time) < static_cast<float>(own.start) + own.delay * 1000.0f) {
                 continue;
             }
-            actualStart = own.start + vxMath::FloatToIntSat(own.delay * 1000.0f);
+            actualStart = vxGameTime::TimeAfter(own.start, own.delay);
         } else if (own.delay < 0.0f && !fading) {
             continue;
         }
@@ -557,8 +558,8 @@ void vxEntityFx::Event_Activate(vxEntity* activator) {
     SetActivityFlags(THINK_LOGIC);
 
     const float actionDelay = spawnArgs.GetFloat("fxActionDelay", "0");
-    const int delayMs = vxMath::FloatToIntSat(actionDelay * 1000.0f);
-    nextTriggerTime = gameLocal->time + (delayMs ? delayMs : 1);
+    const int delayMs = vxGameTime::SecondsToMs(actionDelay);
+    nextTriggerTime = vxGameTime::TimeAfterMs(gameLocal->time, delayMs ? delayMs : 1);
     PostEventAfterSec1(&EV_Fx_Action, actionDelay, activator);
 }
 

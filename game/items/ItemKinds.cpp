@@ -4,6 +4,7 @@
 
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/player/Player.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -244,7 +245,7 @@ bool vxItemPowerup::GiveToPlayer(vxPlayer* player) {
     if (!player || player->spectating) {
         return false;
     }
-    player->GivePowerUp(powerupType, powerupTime * 1000);
+    player->GivePowerUp(powerupType, vxSaturatingInt::Mul(powerupTime, 1000));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/ai/AI.h"
 #include "game/entities/AnimatedEntity.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Debris.h"
 #include "game/items/MoveableItem.h"
 #include "game/items/Projectile.h"
@@ -438,8 +439,7 @@ void vxProjectile::ExplosionLight() {
     light.shaderParms[3] = 1.0f;
     light.shaderParms[SHADERPARM_TIMEOFFSET] = -static_cast<float>(gameLocal->time) * 0.001f;
     lightStartTime = gameLocal->time;
-    lightEndTime =
-        gameLocal->time + vxMath::FloatToIntSat(spawnArgs.GetFloat("explode_light_fadetime", "0.5") * 1000.0f);
+    lightEndTime = vxGameTime::TimeAfter(gameLocal->time, spawnArgs.GetFloat("explode_light_fadetime", "0.5"));
     SetActivityFlags(THINK_LOGIC);
 }
 

@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/entities/EntityKey.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Projectile.h"
 #include "game/items/Tracer.h"
 #include "game/physics/ClipModel.h"
@@ -259,7 +260,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
         gameLocal->RaiseError("Invalid mass on '%s'\n", EntityDefName());
     }
     thrust = thrustKey * mass;
-    thrustEnd = gameLocal->time + vxMath::FloatToIntSat(thrustTime * 1000.0f);
+    thrustEnd = vxGameTime::TimeAfter(gameLocal->time, thrustTime);
     lightStartTime = lightEndTime = 0;
     if (health) {
         entityFlags.takedamage = true;

@@ -10,6 +10,7 @@
 #include "core/simd/Simd.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/gamesys/GameTime.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
 #include "renderer/shadows/TriSurf.h"
@@ -204,7 +205,7 @@ void vxTrailGeneratorLocal::FadeOut() {
         }
         enabled = true;
         fading = true;
-        fadeEndTime = gameLocal->time + fadeTime;
+        fadeEndTime = vxGameTime::TimeAfterMs(gameLocal->time, fadeTime);
         UpdateRenderEntity();
     } else if (enabled) {
         Disable();

@@ -8,6 +8,7 @@
 #include "framework/CmdSystem.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/network/GameMessages.h"
 #include "game/player/Player.h"
 #include "session/NetworkSystem.h"
@@ -153,7 +154,8 @@ void vxMultiplayerGame::Run() {
         case GAMEREVIEW:
             if (nextState == INACTIVE) {
                 nextState = NEXTGAME;
-                nextStateTime = game.time + 1000 * g_gameReviewPause.GetInteger();
+                nextStateTime =
+                    vxGameTime::TimeAfterMs(game.time, vxSaturatingInt::Mul(1000, g_gameReviewPause.GetInteger()));
             }
             break;
         case NEXTGAME:
@@ -169,7 +171,7 @@ void vxMultiplayerGame::RunWarmup() {
     if (AllPlayersReady()) {
         NewState(COUNTDOWN);
         nextState = GAMEON;
-        nextStateTime = gameLocal->time + 1000 * g_countDown.GetInteger();
+        nextStateTime = vxGameTime::TimeAfterMs(gameLocal->time, vxSaturatingInt::Mul(1000, g_countDown.GetInteger()));
     }
     warmupText = "Warming up.. waiting for players to get ready";
     memset(countdownSaid, 0, sizeof(countdownSaid));
@@ -302,7 +304,7 @@ void vxMultiplayerGame::NewState(int newState, vxPlayer* winner) {
     game.DeveloperPrint("%s -> %s\n", from ? from : "?", to ? to : "?");
     switch (newState) {
         case COUNTDOWN: {
-            countdownEndTime = game.time + 1000 * g_countDown.GetInteger();
+            countdownEndTime = vxGameTime::TimeAfterMs(game.time, vxSaturatingInt::Mul(1000, g_countDown.GetInteger()));
             byte buffer[MAX_GAME_MESSAGE_SIZE];
             vxBitMsg msg;
             msg.Init(buffer, sizeof(buffer));

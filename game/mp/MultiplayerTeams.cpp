@@ -9,6 +9,7 @@
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/mp/MultiplayerGame.h"
 #include "game/network/GameMessages.h"
 #include "game/player/Player.h"
@@ -108,7 +109,8 @@ void vxMultiplayerGame::ThrottleUserInfo() {
             AddChatLine("%s", line);
             throttled.cvar->SetString(storedValue);
         } else {
-            userInfoChangeTime[i] = game.time + throttled.delaySeconds * 1000;
+            userInfoChangeTime[i] =
+                vxGameTime::TimeAfterMs(game.time, vxSaturatingInt::Mul(throttled.delaySeconds, 1000));
         }
     }
 }

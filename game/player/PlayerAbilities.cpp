@@ -8,6 +8,7 @@
 #include "game/SysCvar.h"
 #include "game/actors/AFAttachment.h"
 #include "game/actors/AFEntity.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/MoveableItem.h"
 #include "game/movers/Moveable.h"
 #include "game/player/Player.h"
@@ -120,7 +121,7 @@ bool vxPlayer::StartForcedMove(vxEntity* target, int blockTime, bool abortable, 
     facingRealignPending = true;
     forcedMovePositive = toTarget.x > 0.0f;
     if (blockTime > 0) {
-        inputBlockedUntil = gameLocal->time + blockTime;
+        inputBlockedUntil = vxGameTime::TimeAfterMs(gameLocal->time, blockTime);
     }
     forcedMoveState = 3;
     return true;

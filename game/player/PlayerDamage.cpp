@@ -9,6 +9,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/SysCvar.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/GameTime.h"
 #include "game/mp/MultiplayerGame.h"
 #include "game/player/Player.h"
 #include "renderer/RenderWorld.h"
@@ -338,8 +339,8 @@ void vxPlayer::Killed(vxEntity* inflictor, vxEntity* attacker, int, const vxVec3
         minRespawnTime = gameLocal->time + 500;
         maxRespawnTime = gameLocal->time + 10500;
     } else {
-        minRespawnTime = gameLocal->time + static_cast<int>(1000.0f * spawnArgs.GetFloat("respawn_delay", "0"));
-        maxRespawnTime = minRespawnTime + 10000;
+        minRespawnTime = vxGameTime::TimeAfter(gameLocal->time, spawnArgs.GetFloat("respawn_delay", "0"));
+        maxRespawnTime = vxGameTime::TimeAfterMs(minRespawnTime, 10000);
     }
     physics.SetMovementType(PMTYPE_DEAD);
     PlaySoundByKey("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
@@ -418,8 +419,10 @@ void vxPlayer::KillSelf(bool delayRespawn, bool toSpectator) {
     Damage(this, this, vxVec3(0.0f, 0.0f, 0.0f), "damage_suicide", 1.0f, -1);
     if (delayRespawn) {
         forceRespawn = false;
-        minRespawnTime = gameLocal->time + 1000 * static_cast<int>(spawnArgs.GetFloat("respawn_delay", "0"));
-        maxRespawnTime = minRespawnTime + 10000;
+        // Whole seconds, as a suicide's delay always was.
+        const float delay = std::trunc(spawnArgs.GetFloat("respawn_delay", "0"));
+        minRespawnTime = vxGameTime::TimeAfter(gameLocal->time, delay);
+        maxRespawnTime = vxGameTime::TimeAfterMs(minRespawnTime, 10000);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/mp/MultiplayerGame.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
@@ -342,7 +343,7 @@ void vxPlayer::ShowInfo(const char* text, float seconds) {
         hud->HandleNamedEvent("infoWindowUp");
     }
     CancelEvents(&EV_Player_HideInfo);
-    PostEventAfterMs(&EV_Player_HideInfo, static_cast<int>(seconds * 1000.0f));
+    PostEventAfterMs(&EV_Player_HideInfo, vxGameTime::SecondsToMs(seconds));
 }
 
 void vxPlayer::HideInfo() {

@@ -18,6 +18,7 @@
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/GameTime.h"
 #include "game/gamesys/SaturatingInt.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/AmmoTypes.h"
@@ -212,10 +213,10 @@ void vxPlayerInventory::GivePowerUp(vxPlayer*, int powerup, int msec) {
     if (msec == 0) {
         // A missing definition gives no time.
         const vxDict* def = gameLocal->FindEntityDefDict(POWERUP_DEFS[powerup], false);
-        msec = def ? def->GetInt("time", "0") * 1000 : 0;
+        msec = def ? vxSaturatingInt::Mul(def->GetInt("time", "0"), 1000) : 0;
     }
     powerUpBits |= 1 << powerup;
-    powerUpEndTime[powerup] = gameLocal->time + msec;
+    powerUpEndTime[powerup] = vxGameTime::TimeAfterMs(gameLocal->time, msec);
 }
 
 void vxPlayerInventory::ClearPowerUps() {
@@ -445,10 +446,10 @@ bool GiveAmmo(vxPlayerInventory& inv, vxPlayer* owner, const char* statName, con
 
 // "frenzy" and "mega": the value in seconds, or the definition's time when it gives none.
 void GiveTimedPowerUp(vxPlayerInventory& inv, int powerup, const char* value) {
-    int msec = vxMath::FloatToIntSat(static_cast<float>(atof(value ? value : "")) * 1000.0f);
+    int msec = vxGameTime::SecondsToMs(static_cast<float>(atof(value ? value : "")));
     if (msec == 0) {
         const vxDict* def = gameLocal->FindEntityDefDict(POWERUP_DEFS[powerup], false);
-        msec = def ? def->GetInt("time", "0") * 1000 : 0;
+        msec = def ? vxSaturatingInt::Mul(def->GetInt("time", "0"), 1000) : 0;
     }
     inv.powerUpBits |= 1 << powerup;
     inv.powerUpEndTime[powerup] = gameLocal->time + msec;
@@ -672,11 +673,11 @@ void vxPlayerInventory::DepleteArmor() {
     if (depleteArmor == 0 || depleteArmor >= armor) {
         return;
     }
-    const int interval = vxMath::FloatToIntSat(depleteRate * 1000.0f);
+    const int interval = vxGameTime::SecondsToMs(depleteRate);
     if (nextArmorDepleteTime == 0) {
-        nextArmorDepleteTime = gameLocal->time + interval;
+        nextArmorDepleteTime = vxGameTime::TimeAfterMs(gameLocal->time, interval);
     } else if (nextArmorDepleteTime < gameLocal->time) {
         armor = std::max(vxSaturatingInt::Sub(armor, depleteAmount), depleteArmor);
-        nextArmorDepleteTime = gameLocal->time + interval;
+        nextArmorDepleteTime = vxGameTime::TimeAfterMs(gameLocal->time, interval);
     }
 }

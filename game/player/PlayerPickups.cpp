@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclPDA.h"
 #include "game/SysCvar.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/Item.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/Player.h"
@@ -295,7 +296,8 @@ void vxPlayer::UpdatePowerUps() {
         const int limit = g_healthTakeLimit.GetInteger();
         if (gameLocal->time > nextHealthTakeTime && !dead && health > limit) {
             health = std::max(health - g_healthTakeAmt.GetInteger(), limit);
-            nextHealthTakeTime = gameLocal->time + g_healthTakeTime.GetInteger() * 1000;
+            nextHealthTakeTime =
+                vxGameTime::TimeAfterMs(gameLocal->time, vxSaturatingInt::Mul(g_healthTakeTime.GetInteger(), 1000));
             healthTake = true;
         }
     }

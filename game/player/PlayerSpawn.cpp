@@ -18,6 +18,7 @@
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/gamesys/GameTime.h"
 #include "game/items/EntityFx.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
@@ -299,7 +300,7 @@ void vxPlayer::ApplySkillSettings() {
         g_armorProtection.SetFloat(0.2f);
         if (skill == 3) {
             healthTake = true;
-            nextHealthTakeTime = gameLocal->time + vxMath::FloatToIntSat(g_healthTakeTime.GetFloat() * 1000.0f);
+            nextHealthTakeTime = vxGameTime::TimeAfter(gameLocal->time, g_healthTakeTime.GetFloat());
         }
     }
 }

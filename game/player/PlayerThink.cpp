@@ -7,6 +7,7 @@
 #include "game/actors/AFAttachment.h"
 #include "game/actors/AFVehicle.h"
 #include "game/entities/EntityLiveCheck.h"
+#include "game/gamesys/GameTime.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
 #include "renderer/Model.h"
@@ -508,8 +509,8 @@ void vxPlayer::UpdateAir() {
         if (airTics < 0) {
             airTics = 0;
             const vxDict* damageDef = gameLocal->FindEntityDefDict("damage_noair", false);
-            const int delay = damageDef ? static_cast<int>(damageDef->GetFloat("delay", "3.0") * 1000.0f) : 3000;
-            if (gameLocal->time > lastAirDamageTime + delay) {
+            const int delay = damageDef ? vxGameTime::SecondsToMs(damageDef->GetFloat("delay", "3.0")) : 3000;
+            if (gameLocal->time > vxGameTime::TimeAfterMs(lastAirDamageTime, delay)) {
                 Damage(nullptr, nullptr, vxVec3(0.0f, 0.0f, 0.0f), "damage_noair", 1.0f, INVALID_JOINT);
                 lastAirDamageTime = gameLocal->time;
             }

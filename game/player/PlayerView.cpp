@@ -16,6 +16,7 @@
 #include "game/anim/Anim.h"
 #include "game/entities/Camera.h"
 #include "game/entities/PortalEntities.h"
+#include "game/gamesys/GameTime.h"
 #include "game/player/Player.h"
 #include "ui/UserInterface.h"
 
@@ -573,7 +574,7 @@ void vxPlayer::ApplyLandingSeverity(float severity, bool noDamageSurface) {
     SetScriptFlag(hardLanding ? aiHardLanding : aiSoftLanding, 1);
     landingTime = gameLocal->time;
     if (hardLanding && !noDamageSurface) {
-        painDebounceTime = gameLocal->time + painDelay + 1;
+        painDebounceTime = vxGameTime::TimeAfterMs(gameLocal->time, vxSaturatingInt::Add(painDelay, 1));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclParticle.h"
+#include "game/gamesys/GameTime.h"
 #include "game/player/AmmoTypes.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
@@ -35,7 +36,7 @@ const vxDeclEntityDef* LookupEntityDef(const char* name, bool makeDefault) {
 
 // A time key in seconds as whole milliseconds, truncated toward zero.
 int SecondsToMs(const vxDict& dict, const char* key, const char* defaultValue) {
-    return static_cast<int>(dict.GetFloat(key, defaultValue) * 1000.0f);
+    return vxGameTime::SecondsToMs(dict.GetFloat(key, defaultValue));
 }
 
 vxVec3 DictVector(const vxDict& dict, const char* key, const char* defaultString) {

@@ -8,6 +8,7 @@
 #include "framework/decls/DeclSkin.h"
 #include "game/SysCvar.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/gamesys/GameTime.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
@@ -59,7 +60,7 @@ void vxWeapon::LightFlashAtJoint() {
     GetGlobalJointTransform(flashJoint, muzzleFlash.origin, muzzleFlash.axis);
     muzzleFlash.shaderParms[SHADERPARM_TIMEOFFSET] = TimeOffsetParm();
     muzzleFlash.shaderParms[SHADERPARM_DIVERSITY] = renderEntity.shaderParms[SHADERPARM_DIVERSITY];
-    muzzleFlashEnd = gameLocal->time + flashTime;
+    muzzleFlashEnd = vxGameTime::TimeAfterMs(gameLocal->time, flashTime);
     if (!gameRenderWorld) {
         return;
     }

@@ -6,6 +6,8 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,40 @@ TEST_F(SoundWorldTest, FadesRampInDecibels) {
     Listen();
     MixOnce();
     EXPECT_EQ(e->channels[0].lastVolume, 0.0f);
+}
+
+// A map's fade time may be anything: the emitter's and the class's fades take the same held
+// length, and a huge one late in the clock ends at the clock's end rather than wrapping into
+// the past.
+TEST_F(SoundWorldTest, HugeAndNegativeFadeTimesAreHeld) {
+    vxSoundShader* s = Shader("tone", {Tone("sound/tone.wav", 44100)});
+    Listen();
+    vxSoundEmitterLocal* e = Emitter(vxVec3(10.0f, 0.0f, 0.0f));
+    e->StartSound(s, 2);
+    const int longest = (INT_MAX / 88) * 44;
+    struct Case {
+        float seconds;
+        int length;
+    };
+    const Case cases[] = {{100000.0f, longest}, {1e30f, longest}, {-1e30f, -longest}, {NAN, 0}, {0.5f, 22000}};
+    for (const Case& c : cases) {
+        for (int startTime : {0, INT_MAX - 100000}) {
+            soundSystemLocal.soundTime = startTime;
+            world->FadeSoundClasses(1, -6.0f, c.seconds);
+            const vxVolumeFade& fade = world->classFades[1];
+            EXPECT_EQ(static_cast<int64_t>(fade.endTime) - fade.startTime,
+                      std::min<int64_t>(c.length, INT_MAX - static_cast<int64_t>(fade.startTime)))
+                << c.seconds << " from " << startTime;
+            e->FadeSound(2, -20.0f, c.seconds);
+            const vxVolumeFade& own = e->channels[0].fade;
+            EXPECT_EQ(static_cast<int64_t>(own.endTime) - own.startTime,
+                      std::min<int64_t>(c.length, INT_MAX - static_cast<int64_t>(own.startTime)))
+                << c.seconds << " from " << startTime;
+            world->classFades[1].ClearFade();
+            e->channels[0].fade.ClearFade();
+        }
+    }
+    soundSystemLocal.soundTime = 0;
 }
 
 TEST_F(SoundWorldTest, PortalPathsThroughThreeAreas) {

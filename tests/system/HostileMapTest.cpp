@@ -245,6 +245,34 @@ std::vector<hostileRow_t> RenderAndSoundRows() {
     };
 }
 
+// Entities the player's trigger activates whose times no int of milliseconds or samples holds:
+// the sound world's fades, the teleporter's stages and an effect's next activation once
+// overflowed their sums (undefined, and in a release tree a wrapped time that let every later
+// activation through). Each runs, held at the clock's end.
+std::vector<hostileRow_t> HugeTimeRows() {
+    const auto activated = [](const std::string& target, const std::string& entity) {
+        return std::vector<hostileEdit_t>{{"", TriggerAtStart("\"target\" \"" + target + "\"\n") + entity}};
+    };
+    return {
+        {"teleport_delay_huge",
+         activated("hostile_tele_1",
+                   "{\n\"classname\" \"info_player_teleport\"\n\"name\" \"hostile_tele_1\"\n"
+                   "\"origin\" \"0 224 0\"\n\"visualFx\" \"1\"\n\"teleportDelay\" \"100000\"\n}\n"),
+         ScriptWithFired(), 60, "hostile: fired", 1, 8},
+        {"fade_sound_class_time_huge",
+         activated("hostile_fade_1",
+                   "{\n\"classname\" \"target_fadesoundclass\"\n\"name\" \"hostile_fade_1\"\n"
+                   "\"origin\" \"0 0 8\"\n\"fadeTime\" \"-1e30\"\n\"fadeDB\" \"10\"\n"
+                   "\"fadeDuration\" \"1e30\"\n}\n"),
+         ScriptWithFired(), 60, "hostile: fired", 1, 8},
+        {"fx_action_delay_huge",
+         activated("hostile_fx_1",
+                   "{\n\"classname\" \"func_fx\"\n\"name\" \"hostile_fx_1\"\n\"origin\" \"0 0 8\"\n"
+                   "\"fx\" \"fx/two_rooms/flicker\"\n\"triggered\" \"1\"\n\"fxActionDelay\" \"1e30\"\n}\n"),
+         ScriptWithFired(), 60, "hostile: fired", 1, 8},
+    };
+}
+
 std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
     // Each frame one tic, and no wipe timed by the clock between the maps.
     return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
@@ -374,6 +402,8 @@ TEST(HostileMapTest, HostileTriggerKeysFireNoMoreThanTheirDefaults) {
 TEST(HostileMapTest, RenderAndSoundKeysThatAreNotFiniteTakeTheirDefaults) {
     RunRows("vx_hostile_render_keys", RenderAndSoundRows(), "");
 }
+
+TEST(HostileMapTest, HugeTimesAreHeldAtTheClocksEnd) { RunRows("vx_hostile_huge_times", HugeTimeRows(), ""); }
 
 // A copy of the player's definition whose maximum health no int holds, or is no number: it
 // once read as 1 and 0 (the text's leading digits), and "give all" then lowered the health to 1

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -207,15 +208,19 @@ TEST_F(EntityFxTest, ActivationsWithinTheActionDelayAreIgnored) {
     Decl("fx/short", {Action(FX_MODEL, 0.0f, 1.0f)});
     struct Case {
         const char* actionDelay;
+        int lockout;      // ms after the first activation that the next one is taken
         int secondAfter;  // ms after the first activation
         bool restarted;
     };
-    const Case cases[] = {{"0", 0, false}, {"0", 16, true}, {"0.5", 300, false}, {"0.5", 520, true}};
+    // A delay of "for good" holds the trigger at the end of the clock instead of wrapping it
+    // into the past, where every later activation would be taken.
+    const Case cases[] = {{"0", 1, 0, false},      {"0", 1, 16, true},          {"0.5", 500, 300, false},
+                          {"0.5", 500, 520, true}, {"1e30", -1, 600000, false}, {"1e30", -1, 2000000000, false}};
     for (const Case& c : cases) {
         vxEntityFx* fx = SpawnFx({{"fx", "fx/short"}, {"triggered", "1"}, {"fxActionDelay", c.actionDelay}});
         fx->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(fx));
         const int first = fx->Started();
-        EXPECT_EQ(first + (c.actionDelay[0] == '0' && c.actionDelay[1] == '\0' ? 1 : 500), fx->NextTriggerTime());
+        EXPECT_EQ(c.lockout < 0 ? INT_MAX : first + c.lockout, fx->NextTriggerTime()) << c.actionDelay;
         game.time += c.secondAfter;
         fx->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(fx));
         EXPECT_EQ(c.restarted, fx->Started() != first) << c.actionDelay << " " << c.secondAfter;
