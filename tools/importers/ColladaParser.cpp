@@ -608,11 +608,14 @@ void ColladaParser::ReadIndexData(ColladaMesh* mesh) {
                     if (!lexer.ReadToken(&token)) {
                         ReportError("%s", message);
                     }
-                    // The lexer hands a minus sign over as a token of its own.
-                    if (!vxStr::IsNumeric(token.c_str()) || token.c_str()[0] == '-') {
+                    // The lexer hands a minus sign over as a token of its own; a count past the
+                    // int range would turn negative and walk the index list backwards.
+                    const long long value = strtoll(token.c_str(), nullptr, 10);
+                    if (!vxStr::IsNumeric(token.c_str()) || token.c_str()[0] == '-' || value < 0 ||
+                        value > 0x7fffffffLL) {
                         ReportError("Invalid vcount entry \"%s\".", token.c_str());
                     }
-                    vcount[i] = atoi(token.c_str());
+                    vcount[i] = static_cast<int>(value);
                 }
             }
             ExpectClosing("vcount");

@@ -298,6 +298,12 @@ TEST_F(ColladaParserTest, RefusedDocumentsSayWhy) {
          "Invalid vcount entry \"-\"."},
         {Mesh("<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p></polylist>"),
          "Polylist without vcount."},
+        {Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>58888888888888888888 "
+              "3</vcount><p>0 1 2</p></polylist>"),
+         "Invalid vcount entry \"58888888888888888888\"."},
+        {Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>2147483648 "
+              "3</vcount><p>0 1 2</p></polylist>"),
+         "Invalid vcount entry \"2147483648\"."},
         {Mesh("<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>4</vcount>"
               "<p>0 1 2</p></polylist>"),
          "file indices, line 1: couldn't read expected integer"},
