@@ -3,6 +3,7 @@
 // own sizes against the bytes it holds before allocating, and reads and writes only inside the
 // file and the pixel block; a bad file gives a warning naming it and no pixels.
 #include <cstring>
+#include <vector>
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
@@ -184,6 +185,32 @@ bool DecodeTGARunLength(const byte* in, const byte* end, byte* pic, int width, i
 
 const int PCX_HEADER_SIZE = 128;
 const int PCX_PALETTE_SIZE = 768;
+const int PCX_PLANES_AT = 65;
+const int PCX_LINE_BYTES_AT = 66;
+
+// One scan line of run-length data (every plane's line, one after the other) into out. A byte
+// with both top bits set repeats the next byte by its low six bits (0 writes nothing); a run past
+// the scan line's end is cut there, and the next line starts afresh. False when the data ends.
+bool DecodePCXScanLine(const byte*& in, const byte* end, byte* out, int count) {
+    for (int x = 0; x < count;) {
+        if (in >= end) {
+            return false;
+        }
+        int value = *in++;
+        int run = 1;
+        if ((value & 0xC0) == 0xC0) {
+            run = value & 0x3F;
+            if (in >= end) {
+                return false;
+            }
+            value = *in++;
+        }
+        for (; run > 0 && x < count; run--, x++) {
+            out[x] = static_cast<byte>(value);
+        }
+    }
+    return true;
+}
 
 // ---- BMP ----
 
@@ -278,7 +305,7 @@ void LoadPCX32(const char* name, byte** pic, int* width, int* height, int* times
     if (!file.Ok()) {
         return;
     }
-    if (file.length < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
+    if (file.length < PCX_HEADER_SIZE) {
         common->Warning("PCX file %s was malformed", name);
         return;
     }
@@ -289,41 +316,49 @@ void LoadPCX32(const char* name, byte** pic, int* width, int* height, int* times
         common->Warning("Bad pcx file %s (%i x %i) (%i x %i)\n", name, xmax + 1, ymax + 1, xmax, ymax);
         return;
     }
+    // Planes 0 and 1 are a palette picture; 3 and 4 are red, green, blue (and alpha) planes, one
+    // after the other in every line, as image tools write true-colour files.
+    const int planes = raw[PCX_PLANES_AT] == 0 ? 1 : raw[PCX_PLANES_AT];
+    if (planes != 1 && planes != 3 && planes != 4) {
+        common->Warning("PCX file %s has %i colour planes: only 1, 3 or 4 are read", name, planes);
+        return;
+    }
+    if (planes == 1 && file.length < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
+        common->Warning("PCX file %s was malformed", name);
+        return;
+    }
     const int w = xmax + 1;
     const int h = ymax + 1;
+    // A line is padded to an even length; a header that gives no length (or too short a one)
+    // has lines of exactly the width.
+    const int headerLine = ReadLittleUInt16(raw + PCX_LINE_BYTES_AT);
+    const int lineBytes = headerLine < w ? w : headerLine;
+    const int scanBytes = lineBytes * planes;
     const byte* palette = raw + file.length - PCX_PALETTE_SIZE;
     const byte* in = raw + PCX_HEADER_SIZE;
     const byte* end = raw + file.length;
 
+    std::vector<byte> scan(static_cast<size_t>(scanBytes));
     byte* pixels = AllocPixels(w, h);
     for (int y = 0; y < h; y++) {
+        if (!DecodePCXScanLine(in, end, scan.data(), scanBytes)) {
+            R_StaticFree(pixels);
+            common->Warning("PCX file %s was malformed", name);
+            return;
+        }
         byte* out = pixels + static_cast<size_t>(y) * w * 4;
-        for (int x = 0; x <= xmax;) {
-            if (in >= end) {
-                R_StaticFree(pixels);
-                common->Warning("PCX file %s was malformed", name);
-                return;
-            }
-            int value = *in++;
-            int run = 1;
-            if ((value & 0xC0) == 0xC0) {
-                run = value & 0x3F;
-                if (in >= end) {
-                    R_StaticFree(pixels);
-                    common->Warning("PCX file %s was malformed", name);
-                    return;
+        for (int x = 0; x < w; x++) {
+            if (planes == 1) {
+                const byte* rgb = palette + scan[static_cast<size_t>(x)] * 3;
+                out[x * 4 + 0] = rgb[0];
+                out[x * 4 + 1] = rgb[1];
+                out[x * 4 + 2] = rgb[2];
+                out[x * 4 + 3] = 255;
+            } else {
+                for (int c = 0; c < 3; c++) {
+                    out[x * 4 + c] = scan[static_cast<size_t>(c) * lineBytes + x];
                 }
-                value = *in++;
-            }
-            // A run past the row's end is cut there: the next row starts afresh.
-            for (; run > 0; run--, x++) {
-                if (x <= xmax) {
-                    const byte* rgb = palette + value * 3;
-                    out[x * 4 + 0] = rgb[0];
-                    out[x * 4 + 1] = rgb[1];
-                    out[x * 4 + 2] = rgb[2];
-                    out[x * 4 + 3] = 255;
-                }
+                out[x * 4 + 3] = planes == 4 ? scan[static_cast<size_t>(3) * lineBytes + x] : 255;
             }
         }
     }

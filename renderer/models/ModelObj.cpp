@@ -1,7 +1,7 @@
-// The OBJ text reader: positions, texture coordinates, normals, triangular faces in four forms,
-// objects and groups, material names, and the "#parm" scale and axis swap for positions.
-// Malformed text is refused with a warning naming the file and line; the caller then makes the
-// default model.
+// The OBJ text reader: positions, texture coordinates, normals, faces of three or more corners in
+// four forms (fanned into triangles), objects and groups, an object per material, and the
+// "#parm" scale and axis swap for positions. Malformed text is refused with a warning naming the
+// file and line; the caller then makes the default model.
 #include "renderer/models/ModelObj.h"
 
 #include <cerrno>
@@ -30,6 +30,14 @@ struct objSpan_t {
     bool IsNoCase(const char* word) const {
         return static_cast<int>(strlen(word)) == length && vxStr::CompareNoCaseN(start, word, length) == 0;
     }
+};
+
+// One face corner: "v", "v/t", "v//n" or "v/t/n", each number a signed decimal (saturated to
+// the int range).
+struct objCorner_t {
+    int numbers[3];  // position, texture, normal
+    bool hasTexture;
+    bool hasNormal;
 };
 
 // Appends with the storage doubled when full: the pools of a large file grow to millions of
@@ -83,6 +91,7 @@ private:
 
     void ParseComment();
     bool ParseFace();
+    bool AppendCorner(const objCorner_t& corner);
     bool ResolveIndex(int number, int poolSize, int& index);
     void CloseObject(vxObjModel* model);
 };
@@ -202,48 +211,58 @@ void vxObjParser::ParseComment() {
     SkipRestOfLine();
 }
 
-// Matches one face form the way a formatted scan would: "%d" skips white space and takes a
-// signed decimal, a blank matches any white space (or none), any other byte itself.
-int ScanFaceForm(const char* text, const char* form, int* fields) {
-    const char* s = text;
-    int count = 0;
-    for (const char* f = form; *f; f++) {
-        if (*f == '%') {
-            f++;  // the 'd'
-            while (*s == ' ') {
-                s++;
+bool ReadCornerNumber(const char*& s, const char* end, int& value) {
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        s++;
+    }
+    if (s >= end || *s < '0' || *s > '9') {
+        return false;
+    }
+    long long magnitude = 0;
+    while (s < end && *s >= '0' && *s <= '9') {
+        if (magnitude < 0x7fffffffLL) {
+            magnitude = magnitude * 10 + (*s - '0');
+        }
+        s++;
+    }
+    if (magnitude > 0x7fffffffLL) {
+        magnitude = 0x7fffffffLL;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// False when the token is none of the four corner forms.
+bool ParseCorner(const objSpan_t& token, objCorner_t& corner) {
+    const char* s = token.start;
+    const char* end = token.start + token.length;
+    corner.hasTexture = false;
+    corner.hasNormal = false;
+    if (!ReadCornerNumber(s, end, corner.numbers[0])) {
+        return false;
+    }
+    if (s < end && *s == '/') {
+        s++;
+        if (s < end && *s != '/') {
+            if (!ReadCornerNumber(s, end, corner.numbers[1])) {
+                return false;
             }
-            bool negative = false;
-            if (*s == '-' || *s == '+') {
-                negative = *s == '-';
-                s++;
-            }
-            if (*s < '0' || *s > '9') {
-                return count;
-            }
-            long long value = 0;
-            while (*s >= '0' && *s <= '9') {
-                if (value < 0x7fffffffLL) {
-                    value = value * 10 + (*s - '0');
-                }
-                s++;
-            }
-            if (value > 0x7fffffffLL) {
-                value = 0x7fffffffLL;
-            }
-            fields[count++] = static_cast<int>(negative ? -value : value);
-        } else if (*f == ' ') {
-            while (*s == ' ') {
-                s++;
-            }
-        } else {
-            if (*s != *f) {
-                return count;
-            }
+            corner.hasTexture = true;
+        }
+        if (s < end && *s == '/') {
             s++;
+            if (!ReadCornerNumber(s, end, corner.numbers[2])) {
+                return false;
+            }
+            corner.hasNormal = true;
+        }
+        if (!corner.hasTexture && !corner.hasNormal) {
+            return false;  // "v/" alone
         }
     }
-    return count;
+    return s == end;
 }
 
 // Face numbers count from 1; negative ones count back from the end of the pool.
@@ -260,62 +279,68 @@ bool vxObjParser::ResolveIndex(int number, int poolSize, int& index) {
     return false;
 }
 
+// A face of any number of corners, all written in the same form, is fanned out from its first
+// corner into triangles (0, i, i + 1). Corners are read as tokens, so a line of any length is
+// read whole; a "#" token ends the face.
 bool vxObjParser::ParseFace() {
-    char buffer[1024];
-    objSpan_t rest = RestOfLine(buffer, sizeof(buffer));
-    int fields[9];
-    // Per form: fields per corner, and where the texture and normal numbers stand (-1 none).
-    struct faceForm_t {
-        const char* form;
-        int fields;
-        int stride;
-        int texture;
-        int normal;
-    };
-    static const faceForm_t forms[] = {
-        {"%d/%d/%d %d/%d/%d %d/%d/%d", 9, 3, 1, 2},
-        {"%d/%d %d/%d %d/%d", 6, 2, 1, -1},
-        {"%d//%d %d//%d %d//%d", 6, 2, -1, 1},
-        {"%d %d %d", 3, 1, -1, -1},
-    };
-    const faceForm_t* match = nullptr;
-    for (const faceForm_t& form : forms) {
-        if (ScanFaceForm(rest.start, form.form, fields) == form.fields) {
-            match = &form;
+    const int faceLine = line;
+    objCorner_t first;
+    objCorner_t previous;
+    int numCorners = 0;
+    objSpan_t token;
+    while (NextTokenOnLine(token)) {
+        if (token.start[0] == '#') {
+            SkipRestOfLine();
             break;
         }
-    }
-    if (!match) {
-        Fail("Failed to parse face line in line %d", line);
-        return false;
-    }
-    for (int k = 0; k < 3; k++) {
-        const int* corner = fields + k * match->stride;
-        int v;
-        if (!ResolveIndex(corner[0], positionPool.Num(), v)) {
+        objCorner_t corner;
+        if (!ParseCorner(token, corner) ||
+            (numCorners > 0 && (corner.hasTexture != first.hasTexture || corner.hasNormal != first.hasNormal))) {
+            Fail("Failed to parse face line in line %d", faceLine);
             return false;
         }
-        vxVec3 normal(0.0f, 0.0f, 0.0f);
-        vxVec2 texCoord(0.0f, 0.0f);
-        if (match->texture >= 0) {
-            int t;
-            if (!ResolveIndex(corner[match->texture], texCoordPool.Num(), t)) {
+        if (numCorners == 0) {
+            first = corner;
+        } else if (numCorners >= 2) {
+            if (!AppendCorner(first) || !AppendCorner(previous) || !AppendCorner(corner)) {
                 return false;
             }
-            texCoord = texCoordPool[t];
         }
-        if (match->normal >= 0) {
-            int n;
-            if (!ResolveIndex(corner[match->normal], normalPool.Num(), n)) {
-                return false;
-            }
-            normal = normalPool[n];
-        }
-        AppendDoubling(current.vertexes, positionPool[v]);
-        AppendDoubling(current.texcoords, texCoord);
-        AppendDoubling(current.normals, normal);
-        AppendDoubling(current.indexes, current.indexes.Num());
+        previous = corner;
+        numCorners++;
     }
+    if (numCorners < 3) {
+        Fail("Failed to parse face line in line %d", faceLine);
+        return false;
+    }
+    return true;
+}
+
+bool vxObjParser::AppendCorner(const objCorner_t& corner) {
+    int v;
+    if (!ResolveIndex(corner.numbers[0], positionPool.Num(), v)) {
+        return false;
+    }
+    vxVec3 normal(0.0f, 0.0f, 0.0f);
+    vxVec2 texCoord(0.0f, 0.0f);
+    if (corner.hasTexture) {
+        int t;
+        if (!ResolveIndex(corner.numbers[1], texCoordPool.Num(), t)) {
+            return false;
+        }
+        texCoord = texCoordPool[t];
+    }
+    if (corner.hasNormal) {
+        int n;
+        if (!ResolveIndex(corner.numbers[2], normalPool.Num(), n)) {
+            return false;
+        }
+        normal = normalPool[n];
+    }
+    AppendDoubling(current.vertexes, positionPool[v]);
+    AppendDoubling(current.texcoords, texCoord);
+    AppendDoubling(current.normals, normal);
+    AppendDoubling(current.indexes, current.indexes.Num());
     return true;
 }
 
@@ -370,7 +395,13 @@ vxObjModel* vxObjParser::Parse() {
             SkipRestOfLine();
             CloseObject(model);
         } else if (token.Is("usemtl")) {
-            materialName = RestOfLine(buffer, sizeof(buffer)).start;
+            // Faces already read keep the material they were read under: a change of material
+            // closes the object, so every material gets a surface of its own.
+            const char* name = RestOfLine(buffer, sizeof(buffer)).start;
+            if (materialName != name) {
+                CloseObject(model);
+                materialName = name;
+            }
         } else if (token.Is("vn")) {
             float n[3];
             if (ReadFloatsOnLine(n, 3)) {

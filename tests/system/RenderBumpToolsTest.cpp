@@ -1,9 +1,11 @@
 // The render-bump tools in the built engine: "renderbump" on the quad of tests/data/renderbump/
 // bakes the tilted plate's normal into uniform maps in the save folder, and "renderbumpFlat" on
 // the shipped crate writes its colour and normal maps and leaves the running game alone: the
-// commands docs/modding.md gives, in one run.
+// commands docs/modding.md gives, in one run. A high model without normals baked onto a quad of
+// one four-cornered face gives its smoothed normals over the whole square.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +170,90 @@ TEST(RenderBumpToolsTest, AHighModelThatDoesNotLoadWritesNothing) {
     for (const char* name : {"lost_local.tga", "broken_local.tga"}) {
         EXPECT_FALSE(std::filesystem::exists(folder / ("save/korvath/textures/renderbump/" + std::string(name))))
             << name;
+    }
+}
+
+// A sculpting tool's high model often has no normals: a dome of 3,200 triangles written without
+// "vn" lines, baked onto a quad written as one four-cornered face, gives the dome's normals over
+// the whole square.
+TEST(RenderBumpToolsTest, BakesAHighModelWithoutNormalsOntoAOneFaceQuad) {
+    vxTempFolder folder("vx_renderbump_dome");
+    ASSERT_TRUE(folder.Created());
+    const std::string game = folder / "save/base";
+    std::error_code error;
+    std::filesystem::create_directories(game + "/models/renderbump", error);
+    std::filesystem::create_directories(game + "/materials", error);
+    WriteText(game + "/models/renderbump/dome_quad.obj",
+              "usemtl textures/renderbump/dome_quad\nv -8 -8 0\nv 8 -8 0\nv 8 8 0\nv -8 8 0\n"
+              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n");
+    // The sphere of radius 13 about the origin above a grid of 40 by 40 squares over +-8.5.
+    const int cells = 40;
+    const float radius = 13.0f;
+    std::string dome = "usemtl textures/renderbump/dome\n";
+    for (int j = 0; j <= cells; j++) {
+        for (int i = 0; i <= cells; i++) {
+            const float x = -8.5f + 17.0f * i / cells;
+            const float y = -8.5f + 17.0f * j / cells;
+            dome += "v " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(std::sqrt(radius * radius - x * x - y * y)) + "\n";
+        }
+    }
+    for (int j = 0; j < cells; j++) {
+        for (int i = 0; i < cells; i++) {
+            const int a = j * (cells + 1) + i + 1;
+            const int b = a + cells + 1;
+            dome += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(b + 1) + "\n";
+            dome += "f " + std::to_string(a) + " " + std::to_string(b + 1) + " " + std::to_string(b) + "\n";
+        }
+    }
+    WriteText(game + "/models/renderbump/dome.obj", dome);
+    WriteText(game + "/materials/dome.mtr",
+              "textures/renderbump/dome_quad\n{\n\trenderbump -size 64 64 -trace 1.0 globalMap "
+              "textures/renderbump/dome_local.tga models/renderbump/dome.obj\n}\ntextures/renderbump/dome\n{\n}\n");
+    const std::vector<std::string> args = {"+set",
+                                           "fs_basepath",
+                                           VX_SOURCE_DIR,
+                                           "+set",
+                                           "fs_configpath",
+                                           folder / "config",
+                                           "+set",
+                                           "fs_savepath",
+                                           folder / "save",
+                                           "+renderbump",
+                                           "models/renderbump/dome_quad.obj",
+                                           "+quit"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* sign :
+         {"models/renderbump/dome.obj: ", " vertexes have no normal, made from the faces around them\n",
+          "---------- RenderBump Completed ----------\n"}) {
+        EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<unsigned char> global =
+        ReadTga(folder / "save/korvath/textures/renderbump/dome_local_global.tga", width, height);
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 64);
+    ASSERT_EQ(global.size(), 64u * 64u * 4u);
+    // Texel column i is x = -8 + 16 (i + 0.5) / 64 on the quad, and the dome's normal there is
+    // (x, y, z) / 13; the rows run along y, in whichever order the file stores them.
+    for (int row = 0; row < 64; row++) {
+        for (int column = 0; column < 64; column++) {
+            const unsigned char* texel = &global[static_cast<size_t>(row * 64 + column) * 4];
+            const float x = -8.0f + 16.0f * (column + 0.5f) / 64.0f;
+            const float y = -8.0f + 16.0f * (row + 0.5f) / 64.0f;
+            const float z = std::sqrt(radius * radius - x * x - y * y);
+            SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+            ASSERT_NEAR(texel[0], 128.0f + 127.0f * x / radius, 6.0f);
+            ASSERT_NEAR(std::abs(texel[1] - 128.0f), 127.0f * std::fabs(y) / radius, 6.0f);
+            ASSERT_NEAR(texel[2], 128.0f + 127.0f * z / radius, 6.0f);
+        }
     }
 }
 

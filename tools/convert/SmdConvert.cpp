@@ -1,9 +1,11 @@
 // SMD to md5: the nodes posed by the first skeleton frame become joints (Euler angles in
 // radians, conjugated into the engine's convention), equal corners of a material are welded into
-// one vertex, and later files' frames pose the same joints by node name. Node, parent and link
-// numbers are checked before they index anything.
+// one vertex, and later files' frames pose the same joints by node name, each frame at its time
+// with the times between two frames made between their poses. Node, parent and link numbers are
+// checked before they index anything.
 #include "tools/convert/SmdConvert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -24,6 +26,9 @@ namespace {
 const char* const SMD_PREFIX = "Convert from smd file: ";
 const float WEIGHT_SUM_FLOOR = 1.0f - 1.1920929e-7f;  // 1 minus the single-precision epsilon
 const int SMD_FRAME_RATE = 24;                        // the file carries none
+// The most frames one animation may span (45 minutes at the frame rate): the times are the
+// file's, and a gap between two of them is filled with made frames.
+const int SMD_MAX_FRAMES = 65536;
 
 // A root's local values turned and moved with the model: the transpose form of the rotation.
 void TransformSmdRoot(vxVec3& p, vxQuat& q, const vxMd5ConvertTransform& transform) {
@@ -48,6 +53,30 @@ void PlaceSmdJoint(vxList<vxMd5ConvertJoint>& joints, int j, vxVec3 p, const vxQ
     if (joint.parent >= 0) {
         ChainConvertJoint(joint, joints[joint.parent]);
     }
+}
+
+// The frames' numbers in the order of their times, which stand for frame numbers: a file may
+// list them in any order, but two frames of one time, or times spanning more frames than an
+// animation may hold, are refused.
+bool OrderSmdKeyFrames(const vxList<vxSmdFrame>& frames, std::vector<int>& keys) {
+    keys.resize(static_cast<size_t>(frames.Num()));
+    for (int f = 0; f < frames.Num(); f++) {
+        keys[static_cast<size_t>(f)] = f;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&frames](int a, int b) { return frames[a].time < frames[b].time; });
+    for (size_t k = 1; k < keys.size(); k++) {
+        if (frames[keys[k]].time == frames[keys[k - 1]].time) {
+            common->Warning("Frames %d and %d both have time %d", keys[k - 1], keys[k], frames[keys[k]].time);
+            return false;
+        }
+    }
+    const long long span = static_cast<long long>(frames[keys.back()].time) - frames[keys.front()].time + 1;
+    if (span > SMD_MAX_FRAMES) {
+        common->Warning("Frame times %d to %d span %lld frames, more than %d", frames[keys.front()].time,
+                        frames[keys.back()].time, span, SMD_MAX_FRAMES);
+        return false;
+    }
+    return true;
 }
 
 bool BuildSmdJoints(const vxSmdReader& smd, vxMd5ConvertMesh& mesh, int flags, const vxMd5ConvertTransform& transform) {
@@ -291,19 +320,47 @@ bool vxSmdReader::ToMd5Anim(const vxSmdReader& model, vxMd5ConvertAnim& anim, co
             }
         }
     }
+    std::vector<int> keys;
+    if (!OrderSmdKeyFrames(frames, keys)) {
+        return false;
+    }
     ComposeConvertCommandLine(anim.commandLine, SMD_PREFIX, flags, scale, offset, rotation);
     anim.frameRate = SMD_FRAME_RATE;
     BuildConvertAnimLayout(mesh, anim);
     const vxMd5ConvertTransform transform(scale, offset, rotation);
     vxList<vxMd5ConvertJoint> posed;
     vxConvertAnimFrames added(mesh, anim);
-    for (int f = 0; f < frames.Num(); f++) {
+    const long long firstTime = frames[keys.front()].time;
+    const long long lastTime = frames[keys.back()].time;
+    size_t next = 0;  // the first key frame at or after the time
+    for (long long time = firstTime; time <= lastTime; time++) {
+        while (frames[keys[next]].time < time) {
+            next++;
+        }
+        const vxSmdFrame& after = frames[keys[next]];
+        const vxSmdFrame& before = after.time == time ? after : frames[keys[next - 1]];
+        // A time between two key frames takes its place between their poses.
+        const float fraction =
+            after.time == time ? 0.0f
+                               : static_cast<float>(time - before.time) / static_cast<float>(after.time - before.time);
         posed = mesh.joints;
         for (int j = shift; j < numJoints; j++) {
-            const vxSmdBonePose& pose =
-                nodeOfJoint[j] >= 0 ? frames[f].bones[nodeOfJoint[j]] : model.BindPose()[j - shift];
-            vxVec3 p = pose.position;
-            vxQuat q = SmdEulerToQuat(pose.rotation);
+            vxVec3 p;
+            vxQuat q;
+            if (nodeOfJoint[j] < 0) {
+                const vxSmdBonePose& pose = model.BindPose()[j - shift];
+                p = pose.position;
+                q = SmdEulerToQuat(pose.rotation);
+            } else if (&before == &after) {
+                const vxSmdBonePose& pose = after.bones[nodeOfJoint[j]];
+                p = pose.position;
+                q = SmdEulerToQuat(pose.rotation);
+            } else {
+                const vxSmdBonePose& from = before.bones[nodeOfJoint[j]];
+                const vxSmdBonePose& to = after.bones[nodeOfJoint[j]];
+                p = from.position * (1.0f - fraction) + to.position * fraction;
+                q.Slerp(SmdEulerToQuat(from.rotation), SmdEulerToQuat(to.rotation), fraction);
+            }
             if (posed[j].parent == shift - 1) {
                 TransformSmdRoot(p, q, transform);
             }

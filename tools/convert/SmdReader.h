@@ -27,7 +27,7 @@ struct vxSmdBonePose {
 };
 
 struct vxSmdFrame {
-    int32_t time = 0;
+    int32_t time = 0;             // the frame number; an animation places its frames by it
     vxList<vxSmdBonePose> bones;  // one a node, in node order
 };
 

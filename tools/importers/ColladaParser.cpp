@@ -40,6 +40,18 @@ int PrimitiveTypeFromName(const char* name) {
     return PRIM_INVALID;
 }
 
+// Blank-separated words of a text: the integers an index list holds.
+long long CountWords(const char* text) {
+    long long words = 0;
+    bool inWord = false;
+    for (const char* c = text; *c; c++) {
+        const bool blank = static_cast<unsigned char>(*c) <= ' ';
+        words += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    }
+    return words;
+}
+
 bool IsPrimitiveName(const char* name) { return PrimitiveTypeFromName(name) != PRIM_INVALID; }
 
 // "#name" without its "#"; anything else as it stands.
@@ -596,11 +608,14 @@ void ColladaParser::ReadIndexData(ColladaMesh* mesh) {
                     if (!lexer.ReadToken(&token)) {
                         ReportError("%s", message);
                     }
-                    // The lexer hands a minus sign over as a token of its own.
-                    if (!vxStr::IsNumeric(token.c_str()) || token.c_str()[0] == '-') {
+                    // The lexer hands a minus sign over as a token of its own; a count past the
+                    // int range would turn negative and walk the index list backwards.
+                    const long long value = strtoll(token.c_str(), nullptr, 10);
+                    if (!vxStr::IsNumeric(token.c_str()) || token.c_str()[0] == '-' || value < 0 ||
+                        value > 0x7fffffffLL) {
                         ReportError("Invalid vcount entry \"%s\".", token.c_str());
                     }
-                    vcount[i] = atoi(token.c_str());
+                    vcount[i] = static_cast<int>(value);
                 }
             }
             ExpectClosing("vcount");
@@ -628,6 +643,7 @@ void ColladaParser::ReadPrimitiveIndices(ColladaMesh* mesh, vxList<ColladaInput>
         ReportError("Primitive element without a VERTEX input.");
     }
 
+    const bool onePolygon = type == PRIM_TRIFANS || type == PRIM_POLYGONS;
     long long expectedPoints = 0;
     if (type == PRIM_TRIANGLES) {
         expectedPoints = 3LL * count;
@@ -641,11 +657,19 @@ void ColladaParser::ReadPrimitiveIndices(ColladaMesh* mesh, vxList<ColladaInput>
             expectedPoints += vcount[i];
         }
     }
+    const char* text = count != 0 ? GetTextContent() : "";
+    if (onePolygon && count != 0) {
+        // A "p" of "polygons" or "trifans" is one polygon of every vertex it lists.
+        const long long words = CountWords(text);
+        if (words % offsetsPerVertex != 0) {
+            ReportError("A polygon lists %lld indices, not a whole number of %d per vertex.", words, offsetsPerVertex);
+        }
+        expectedPoints = words / offsetsPerVertex;
+    }
     const long long indexCount = expectedPoints * offsetsPerVertex;
 
     vxList<int> indices;
     if (count != 0) {
-        const char* text = GetTextContent();
         vxLexer lexer(text, static_cast<int>(strlen(text)), "indices", LEXER_QUIET);
         if (!TextCanHold(text, indexCount)) {
             ReportError("file indices, line %d: couldn't read expected integer", lexer.GetLineNum());
@@ -683,8 +707,19 @@ void ColladaParser::ReadPrimitiveIndices(ColladaMesh* mesh, vxList<ColladaInput>
         }
     }
 
-    const int numPrimitives = type == PRIM_TRIFANS || type == PRIM_POLYGONS ? 1 : count;
-    int position = 0;
+    // One vertex reference: the integers of vertex number point of the index list.
+    auto appendVertex = [&](int point) {
+        const int* vertex = &indices[point * offsetsPerVertex];
+        for (int i = 0; i < mesh->vertexInputs.Num(); i++) {
+            AppendVertexData(mesh, mesh->vertexInputs[i], vertex[vertexOffset]);
+        }
+        for (int i = 0; i < inputs.Num(); i++) {
+            AppendVertexData(mesh, inputs[i], vertex[inputs[i].offset]);
+        }
+        mesh->facePositionIndices.Append(vertex[vertexOffset]);
+    };
+    const int numPrimitives = onePolygon ? 1 : count;
+    int point = 0;
     for (int prim = 0; prim < numPrimitives; prim++) {
         int points = 0;
         if (type == PRIM_LINES) {
@@ -693,23 +728,27 @@ void ColladaParser::ReadPrimitiveIndices(ColladaMesh* mesh, vxList<ColladaInput>
             points = 3;
         } else if (type == PRIM_POLYLIST) {
             points = vcount[prim];
-        } else if (type == PRIM_TRIFANS || type == PRIM_POLYGONS) {
-            points = indices.Num() / offsetsPerVertex;
+        } else if (onePolygon) {
+            points = static_cast<int>(expectedPoints);
         } else {
             ReportError("Unsupported primitive type.");
         }
-        mesh->faceSizes.Append(points);
-        for (int p = 0; p < points; p++) {
-            const int* vertex = &indices[position];
-            position += offsetsPerVertex;
-            for (int i = 0; i < mesh->vertexInputs.Num(); i++) {
-                AppendVertexData(mesh, mesh->vertexInputs[i], vertex[vertexOffset]);
+        if (type == PRIM_LINES || type == PRIM_TRIANGLES) {
+            mesh->faceSizes.Append(points);
+            for (int p = 0; p < points; p++) {
+                appendVertex(point + p);
             }
-            for (int i = 0; i < inputs.Num(); i++) {
-                AppendVertexData(mesh, inputs[i], vertex[inputs[i].offset]);
+        } else {
+            // The streams are read as a triangle list: a polygon is fanned out from its first
+            // vertex; one of fewer than three vertices has no area and adds nothing.
+            for (int p = 1; p + 1 < points; p++) {
+                mesh->faceSizes.Append(3);
+                appendVertex(point);
+                appendVertex(point + p);
+                appendVertex(point + p + 1);
             }
-            mesh->facePositionIndices.Append(vertex[vertexOffset]);
         }
+        point += points;
     }
     while (mesh->texCoords.Num() < mesh->positions.Num()) {
         mesh->texCoords.Append(vxVec2(0.0f, 0.0f));

@@ -113,6 +113,10 @@ void BleedNormalMap(byte* pixels, int width, int height);
 void BleedColorMap(byte* pixels, int width, int height);
 // The name without its extension, plus the suffix.
 vxStr SiblingName(const char* name, const char* suffix);
+// A model loaded for baking keeps the normals its file gave; a file without them (an OBJ
+// without "vn" lines) leaves zero normals, which would bake nothing. Those vertexes get the
+// normals of the faces around their position; returns how many there were.
+int FillMissingNormals(triSurf_t* surface, const char* modelName);
 // A model of one surface holding every surface of the model, which is released.
 vxRenderModel* MergeModelSurfaces(vxRenderModel* model);
 

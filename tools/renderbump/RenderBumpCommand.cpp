@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
@@ -167,6 +168,7 @@ void SetUpImage(vxRenderBumpImage& image) {
     }
     triSurf_t* surface = model->Surface(0)->geometry;
     R_DeriveFacePlanes(surface);
+    FillMissingNormals(surface, image.options.sourceModelName.c_str());
     image.sourceSurface = surface;
     image.triHash = CreateTriHash(surface);
     R_BoundTriSurf(surface);
@@ -268,6 +270,30 @@ int RenderBumpFlat_ParseArgs(int argc, const char* const* argv, int& width, int&
         common->Error("%s", FLAT_USAGE);
     }
     return i;
+}
+
+int FillMissingNormals(triSurf_t* surface, const char* modelName) {
+    const int numVerts = surface->numVerts;
+    std::vector<vxVec3> kept(static_cast<size_t>(numVerts));
+    int missing = 0;
+    for (int v = 0; v < numVerts; v++) {
+        const vxVec3& n = surface->verts[v].normal;
+        kept[static_cast<size_t>(v)] = n;
+        missing += n.x == 0.0f && n.y == 0.0f && n.z == 0.0f ? 1 : 0;
+    }
+    if (missing == 0) {
+        return 0;
+    }
+    common->Printf("%s: %i of %i vertexes have no normal, made from the faces around them\n", modelName, missing,
+                   numVerts);
+    R_DeriveVertexNormals(surface);
+    for (int v = 0; v < numVerts; v++) {
+        const vxVec3& n = kept[static_cast<size_t>(v)];
+        if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) {
+            surface->verts[v].normal = n;
+        }
+    }
+    return missing;
 }
 
 vxRenderModel* MergeModelSurfaces(vxRenderModel* model) {

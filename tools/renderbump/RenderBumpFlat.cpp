@@ -120,6 +120,10 @@ void RenderBumpFlatCommand(const vxCmdArgs& args) {
         scope.model = merged;
     }
     triSurf_t* surface = scope.model->Surface(0)->geometry;
+    if (!surface) {
+        common->Error("failed to load %s", fileName);
+    }
+    FillMissingNormals(surface, fileName);
     R_BoundTriSurf(surface);
     if (!RenderBumpGL_Available()) {
         common->Error("renderbumpFlat: the window has no GL context");

@@ -334,6 +334,59 @@ TEST_F(ImageFilesTest, PCXRunsAndPalette) {
     }
 }
 
+// Image tools write true colour as three planes (red, green, blue lines one after the other in
+// every scan line), or four with alpha, each line padded to an even length; a run may cross
+// from one plane into the next.
+TEST_F(ImageFilesTest, PCXColourPlanesAndPaddedLines) {
+    struct planeCase_t {
+        const char* name;
+        vxBytes file;
+        int width, height;
+        std::vector<vxTexel> texels;  // row after row
+    };
+    vxBytes rgb = PCXHeader(3, 2, 3, 4);
+    rgb.insert(rgb.end(), {10, 11, 12, 0x55, 20, 21, 22, 0x55, 30, 31, 0xC1, 0xC8, 0x55});
+    rgb.insert(rgb.end(), {0xC6, 100, 7, 7, 0xC4, 50});
+    vxBytes rgba = PCXHeader(2, 1, 4, 2);
+    rgba.insert(rgba.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+    // A palette picture of odd width: each line's pad byte is not a texel of the next line.
+    vxBytes padded = PCXHeader(3, 2, 1, 4);
+    padded.insert(padded.end(), {1, 2, 3, 9, 4, 5, 6, 9});
+    AppendPCXPalette(padded);
+    auto entry = [](int i) {
+        return vxTexel{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i ^ 0x55), 255};
+    };
+    const planeCase_t cases[] = {
+        {"rgb.pcx",
+         rgb,
+         3,
+         2,
+         {{10, 20, 30, 255},
+          {11, 21, 31, 255},
+          {12, 22, 0xC8, 255},
+          {100, 100, 50, 255},
+          {100, 100, 50, 255},
+          {100, 7, 50, 255}}},
+        {"rgba.pcx", rgba, 2, 1, {{1, 3, 5, 7}, {2, 4, 6, 8}}},
+        {"padded.pcx", padded, 3, 2, {entry(1), entry(2), entry(3), entry(4), entry(5), entry(6)}},
+    };
+    for (const planeCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.Add(c.name, c.file);
+        testCommon.Reset();
+        Load(c.name);
+        ASSERT_NE(pic, nullptr);
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        for (int y = 0; y < c.height; y++) {
+            for (int x = 0; x < c.width; x++) {
+                EXPECT_EQ(TexelAt(pic, c.width, x, y), c.texels[static_cast<size_t>(y * c.width + x)]) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(testCommon.warnings.empty());
+    }
+}
+
 TEST_F(ImageFilesTest, BadPCXWarnsAndGivesNothing) {
     vxBytes version = PCXHeader(4, 2);
     version[1] = 3;
@@ -344,11 +397,17 @@ TEST_F(ImageFilesTest, BadPCXWarnsAndGivesNothing) {
     vxBytes shortRuns = PCXHeader(1000, 1000);
     shortRuns.insert(shortRuns.end(), {0xFF, 1});
     AppendPCXPalette(shortRuns);
+    // Three planes of 4 by 2 need 24 bytes: the lines of the second row are missing.
+    vxBytes threePlanesShort = PCXHeader(4, 2, 3, 4);
+    threePlanesShort.insert(threePlanesShort.end(), 12, 1);
     const badFileCase_t cases[] = {
         {"a.pcx", version, "Bad pcx file a.pcx (4 x 2) (3 x 1)\n"},
         {"b.pcx", wide, "Bad pcx file b.pcx (1025 x 2) (1024 x 1)\n"},
         {"c.pcx", shortRuns, "PCX file c.pcx was malformed"},
         {"d.pcx", PCXHeader(4, 2), "PCX file d.pcx was malformed"},
+        {"e.pcx", PCXHeader(4, 2, 2, 4), "PCX file e.pcx has 2 colour planes: only 1, 3 or 4 are read"},
+        {"f.pcx", PCXHeader(4, 2, 3, 4), "PCX file f.pcx was malformed"},
+        {"g.pcx", threePlanesShort, "PCX file g.pcx was malformed"},
     };
     for (const badFileCase_t& c : cases) {
         ExpectRefused(files, c);

@@ -254,6 +254,15 @@ inline vxBytes PCXHeader(int width, int height) {
     return b;
 }
 
+// The same with the colour planes and the bytes of each plane's line set.
+inline vxBytes PCXHeader(int width, int height, int planes, int lineBytes) {
+    vxBytes b = PCXHeader(width, height);
+    b[65] = static_cast<uint8_t>(planes);
+    b[66] = static_cast<uint8_t>(lineBytes & 0xff);
+    b[67] = static_cast<uint8_t>(lineBytes >> 8);
+    return b;
+}
+
 // Palette entry i is (i, 255 - i, i ^ 0x55).
 inline void AppendPCXPalette(vxBytes& b) {
     for (int i = 0; i < 256; i++) {

@@ -77,3 +77,22 @@ TEST_F(ModelObjRoundTripTest, WrittenFileBuildsTheSameSurfaces) {
     EXPECT_EQ(namedText.find("\nmtllib"), std::string::npos) << namedText;
     EXPECT_NE(namedText.find("usemtl skin_mtllib evil.mtl_\n"), std::string::npos) << namedText;
 }
+
+// The model a user loads from an exporter's file: the prism's polygons become 20 triangles on
+// two surfaces, one a material.
+TEST_F(ModelObjRoundTripTest, PolygonsAndMaterialsBuildTheirSurfaces) {
+    const std::string text = ReadFixture("prism.obj");
+    ASSERT_FALSE(text.empty());
+    files.Put("models/prism.obj", text);
+    vxRenderModelStatic prism;
+    prism.InitFromFile("models/prism.obj");
+    ASSERT_FALSE(prism.IsDefaultModel());
+    ASSERT_EQ(prism.NumSurfaces(), 2);
+    EXPECT_STREQ(prism.Surface(0)->material->GetName(), "textures/prism/cap");
+    EXPECT_EQ(prism.Surface(0)->geometry->numIndexes, 8 * 3);
+    EXPECT_STREQ(prism.Surface(1)->material->GetName(), "textures/prism/side");
+    EXPECT_EQ(prism.Surface(1)->geometry->numIndexes, 12 * 3);
+    EXPECT_FLOAT_EQ(prism.Bounds()[1].z, 2.0f);
+    EXPECT_FLOAT_EQ(prism.Bounds()[0].x, -1.0f);
+    prism.PurgeModel();
+}

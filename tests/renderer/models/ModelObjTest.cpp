@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "renderer/models/ModelObj.h"
 #include "tests/support/TestCommon.h"
@@ -84,8 +85,9 @@ TEST(ModelObj, FaceFormsGiveTexturesAndNormals) {
         bool hasNormal;
     };
     const formCase_t cases[] = {
-        {"f 1/1/1 2/2/1 3/1/1\n", true, true}, {"f 1/1 2/2 3/1\n", true, false}, {"f 1//1 2//1 3//1\n", false, true},
-        {"f 1 2 3\n", false, false},           {"f 1 2 3 4\n", false, false},    {"f -4 -3 -2\n", false, false},
+        {"f 1/1/1 2/2/1 3/1/1\n", true, true}, {"f 1/1 2/2 3/1\n", true, false},
+        {"f 1//1 2//1 3//1\n", false, true},   {"f 1 2 3\n", false, false},
+        {"f -4 -3 -2\n", false, false},        {"f 1 2 3 # a comment\n", false, false},
     };
     for (const formCase_t& c : cases) {
         SCOPED_TRACE(c.face);
@@ -127,13 +129,81 @@ TEST(ModelObj, ObjectsResetPoolsGroupsKeepThem) {
     delete model;
 }
 
-TEST(ModelObj, UsemtlAloneStartsNoObject) {
-    vxObjModel* model = Parse(std::string("usemtl a\n") + kTriangle + "usemtl  b \nf 3 2 1\n");
+// Every exporter writes polygons as one face line: fanned from the first corner, every corner
+// keeping its own texture coordinate and normal.
+TEST(ModelObj, PolygonsFanIntoTriangles) {
+    const std::string pools =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0 2\nvn 0 0 1\n";
+    struct polygonCase_t {
+        const char* face;
+        std::vector<float> xs;  // the corners' positions' x, triangle after triangle
+        bool hasTexture;
+    };
+    const polygonCase_t cases[] = {
+        {"f 1 2 3 4\n", {0, 1, 1, 0, 1, 0}, false},
+        {"f -5 -4 -3 -2\n", {0, 1, 1, 0, 1, 0}, false},
+        {"f 1/1/1 2/2/1 3/3/1 4/4/1 5/5/1\n", {0, 1, 1, 0, 1, 0, 0, 0, 0}, true},
+        {"f 1/1 2/2 3/3 4/4\n", {0, 1, 1, 0, 1, 0}, true},
+        {"f 2//1 3//1 4//1 5//1 1//1\n", {1, 1, 0, 1, 0, 0, 1, 0, 0}, false},
+    };
+    for (const polygonCase_t& c : cases) {
+        SCOPED_TRACE(c.face);
+        vxObjModel* model = Parse(pools + c.face);
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->objects.Num(), 1);
+        const vxObjObject* object = model->objects[0];
+        ASSERT_EQ(object->vertexes.Num(), static_cast<int>(c.xs.size()));
+        ASSERT_EQ(object->indexes.Num(), static_cast<int>(c.xs.size()));
+        for (int i = 0; i < object->vertexes.Num(); i++) {
+            EXPECT_FLOAT_EQ(object->vertexes[i].x, c.xs[i]) << i;
+            EXPECT_EQ(object->indexes[i], i);
+        }
+        // Corners 1 and 4 are the file's second and third: (1, 0) and (1, 1) stored with t flipped.
+        EXPECT_FLOAT_EQ(object->texcoords[1].y, c.hasTexture ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(object->texcoords[4].x, c.hasTexture ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(object->texcoords[4].y, 0.0f);
+        delete model;
+    }
+
+    // The hexagonal prism: two six-cornered caps and six quads make 20 triangles, 8 of them
+    // under the caps' material and 12 under the sides'.
+    vxObjModel* prism = Parse(ReadFixture("prism.obj"));
+    ASSERT_NE(prism, nullptr);
+    ASSERT_EQ(prism->objects.Num(), 2);
+    EXPECT_STREQ(prism->objects[0]->material.c_str(), "textures/prism/cap");
+    EXPECT_EQ(prism->objects[0]->vertexes.Num(), 8 * 3);
+    EXPECT_STREQ(prism->objects[1]->material.c_str(), "textures/prism/side");
+    EXPECT_EQ(prism->objects[1]->vertexes.Num(), 12 * 3);
+    // The top cap's first triangle: positions 7, 8 and 9, at height 2.
+    EXPECT_FLOAT_EQ(prism->objects[0]->vertexes[12].x, 1.0f);
+    EXPECT_FLOAT_EQ(prism->objects[0]->vertexes[13].y, 0.866025f);
+    EXPECT_FLOAT_EQ(prism->objects[0]->vertexes[14].z, 2.0f);
+    delete prism;
+}
+
+// Faces read under one material keep it when the next "usemtl" names another: each material
+// gets an object of its own. A "usemtl" before any face, or naming the material in use, starts
+// no object.
+TEST(ModelObj, EachMaterialKeepsItsFaces) {
+    vxObjModel* model = Parse(std::string("usemtl a\n") + kTriangle + "usemtl  b \nf 3 2 1\nusemtl b\nf 1 2 3\n");
     ASSERT_NE(model, nullptr);
-    ASSERT_EQ(model->objects.Num(), 1);
+    ASSERT_EQ(model->objects.Num(), 2);
+    EXPECT_STREQ(model->objects[0]->material.c_str(), "a");
+    EXPECT_EQ(model->objects[0]->indexes.Num(), 3);
+    EXPECT_FLOAT_EQ(model->objects[0]->vertexes[0].x, 1.0f);
+    EXPECT_STREQ(model->objects[1]->material.c_str(), "b");
+    ASSERT_EQ(model->objects[1]->indexes.Num(), 6);
+    EXPECT_EQ(model->objects[1]->indexes[5], 5);
+    EXPECT_FLOAT_EQ(model->objects[1]->vertexes[0].x, 7.0f);
+    delete model;
+
+    // Back to the first material: a third object, which the surface builder merges with the first.
+    model = Parse(std::string("usemtl a\nusemtl b\n") + kTriangle + "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\n");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->objects.Num(), 3);
     EXPECT_STREQ(model->objects[0]->material.c_str(), "b");
-    EXPECT_EQ(model->objects[0]->indexes.Num(), 6);
-    EXPECT_EQ(model->objects[0]->indexes[5], 5);
+    EXPECT_STREQ(model->objects[1]->material.c_str(), "a");
+    EXPECT_STREQ(model->objects[2]->material.c_str(), "b");
     delete model;
 }
 
@@ -163,6 +233,16 @@ TEST(ModelObj, BrokenTextIsRefusedWithFileAndLine) {
         {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 -4\n", "face number -4"},
         {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1/1 2/1 3/1\n", "face number 1"},
         {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 99999999999\n", "face number 2147483647"},
+        // Every corner of a polygon is checked, and all are written in one form.
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3 4\n", "line 4: face number 4 is outside the 3 entries"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3 -4\n", "face number -4"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nvt 0 0\nf 1/1 2/1 3/1 1\n", "line 5: Failed to parse face line in line 5"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nvn 0 0 1\nf 1//1 2//1 3/1/1\n", "Failed to parse face line"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3 x\n", "Failed to parse face line"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3/\n", "Failed to parse face line"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3//\n", "Failed to parse face line"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3 4/\n", "Failed to parse face line"},
+        {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 # 3\n", "Failed to parse face line"},
         {"v 1 2\nv 1 2 3\n", "line 1: bad number"},
         {"v 1 x 3\n", "bad number"},
         {"v 1 2 inf\n", "bad number"},
@@ -186,11 +266,17 @@ TEST(ModelObj, BrokenTextIsRefusedWithFileAndLine) {
 
 TEST(ModelObj, LongLinesAndControlBytesStayInBounds) {
     std::string longName(5000, 'm');
-    std::string text = "usemtl " + longName + "\r\n" + kTriangle + "f 1 2 3 " + std::string(5000, '7') + "\n";
+    // A polygon of 2,000 corners, a line far longer than any buffer, read whole.
+    std::string polygon = "f";
+    for (int i = 0; i < 2000; i++) {
+        polygon += i % 2 ? " 2\t" : " -3";
+    }
+    std::string text = "usemtl " + longName + "\r\n" + kTriangle + polygon + "\r\n";
     vxObjModel* model = Parse(text);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->objects.Num(), 1);
-    EXPECT_EQ(model->objects[0]->vertexes.Num(), 6);
+    EXPECT_EQ(model->objects[0]->vertexes.Num(), 3 + 1998 * 3);
+    EXPECT_FLOAT_EQ(model->objects[0]->vertexes[model->objects[0]->vertexes.Num() - 1].x, 4.0f);
     EXPECT_GT(model->objects[0]->material.Length(), 100);
     EXPECT_EQ(model->objects[0]->material.c_str()[0], 'm');
     delete model;

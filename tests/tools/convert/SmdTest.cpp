@@ -446,12 +446,13 @@ TEST_F(Smd, AnimationsMatchNodesByName) {
         if (!c.built) {
             continue;
         }
-        ASSERT_EQ(anim.frames.Num(), 3) << "whatever the time numbers";
-        EXPECT_EQ(anim.frames[2].index, 2);
+        // Times 7, 9 and 2 are frame numbers: the animation runs from frame 2 to frame 9.
+        ASSERT_EQ(anim.frames.Num(), 8);
+        EXPECT_EQ(anim.frames[7].index, 7);
         EXPECT_EQ(anim.frameRate, 24);
         EXPECT_EQ(anim.numAnimatedComponents, 18);
-        EXPECT_EQ(anim.bounds.Num(), 3);
-        for (int f = 0; f < 3; f++) {
+        EXPECT_EQ(anim.bounds.Num(), 8);
+        for (int f = 0; f < 8; f++) {
             ExpectVecNear(anim.frames[f].joints[0].position, c.base, 1e-5f, "base");
             ExpectVecNear(anim.frames[f].joints[1].position, c.arm, 1e-5f, "arm");
             ExpectVecNear(anim.frames[f].joints[2].position, c.flag, 1e-5f, "flag");
@@ -466,6 +467,93 @@ TEST_F(Smd, AnimationsMatchNodesByName) {
     vxMd5ConvertAnim anim;
     EXPECT_FALSE(wave.ToMd5Anim(small, anim, mesh, 0, nullptr, nullptr, -1.0f));
     EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"The model's first frame has 2 poses for 3 joints"});
+}
+
+// The semaphore's nodes posed at the given times: the base moved along x by x, the arm turned
+// about y by arm radians, the flag about z by flag radians.
+struct smdKey_t {
+    int time;
+    float x, arm, flag;
+};
+
+std::string SemaphoreKeys(const std::vector<smdKey_t>& keys) {
+    std::string text = "version 1\nnodes\n0 base -1\n1 arm 0\n2 flag 1\nend\nskeleton\n";
+    for (const smdKey_t& k : keys) {
+        text += "time " + std::to_string(k.time) + "\n0 " + std::to_string(k.x) + " 0 0 0 0 0\n1 0 0 44 0 " +
+                std::to_string(k.arm) + " 0\n2 28 0 0 0 0 " + std::to_string(k.flag) + "\n";
+    }
+    return text + "end\n";
+}
+
+// An exporter that writes only its key frames leaves gaps in the times: the frames between are
+// made between the keys' poses, positions along the line and rotations along the arc.
+TEST_F(Smd, TimeGapsAreFilledBetweenTheKeys) {
+    vxSmdReader model;
+    ASSERT_TRUE(model.Load("models/sources/semaphore.smd"));
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(model.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+    auto convert = [&](const std::vector<smdKey_t>& keys, vxMd5ConvertAnim& anim) {
+        vxSmdReader wave;
+        EXPECT_TRUE(LoadText(wave, SemaphoreKeys(keys)));
+        return wave.ToMd5Anim(model, anim, mesh, 0, nullptr, nullptr, -1.0f);
+    };
+    vxMd5ConvertAnim keyed;
+    ASSERT_TRUE(convert({{0, 0, 0, 0}, {24, 24, -1.2f, 0.6f}}, keyed));
+    ASSERT_EQ(keyed.frames.Num(), 25);
+    EXPECT_EQ(keyed.bounds.Num(), 25);
+    // The same motion written frame by frame at the times 0, 6, 12 and 24.
+    vxMd5ConvertAnim written;
+    ASSERT_TRUE(convert({{0, 0, 0, 0}, {6, 6, -0.3f, 0.15f}, {12, 12, -0.6f, 0.3f}, {24, 24, -1.2f, 0.6f}}, written));
+    ASSERT_EQ(written.frames.Num(), 25);
+    for (int f : {0, 6, 12, 24}) {
+        SCOPED_TRACE(f);
+        for (int j = 0; j < 3; j++) {
+            const vxMd5ConvertJointPose& a = keyed.frames[f].joints[j];
+            const vxMd5ConvertJointPose& b = written.frames[f].joints[j];
+            ExpectVecNear(a.position, b.position, 1e-4f, "position");
+            EXPECT_NEAR(a.orientation.x, b.orientation.x, 1e-4f) << j;
+            EXPECT_NEAR(a.orientation.y, b.orientation.y, 1e-4f) << j;
+            EXPECT_NEAR(a.orientation.z, b.orientation.z, 1e-4f) << j;
+        }
+    }
+    EXPECT_NEAR(keyed.frames[12].joints[0].position.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(keyed.frames[13].joints[0].position.x, 13.0f, 1e-4f);
+    EXPECT_GT(std::fabs(keyed.frames[12].joints[1].orientation.y), 0.2f) << "the arm has turned";
+    EXPECT_TRUE(testCommon.warnings.empty());
+
+    // The file a user converts: its md5anim holds every frame.
+    files.files["models/sources/keys.smd"] = SemaphoreKeys({{0, 0, 0, 0}, {24, 24, -1.2f, 0.6f}});
+    vxList<vxStr> anims;
+    anims.Append("models/sources/keys.smd");
+    EXPECT_EQ(ConvertSmdToMd5("models/sources/semaphore.smd", 0, &anims, 0, nullptr, nullptr, "out", -1.0f), 1);
+    ASSERT_EQ(files.saved.count("out/keys.md5anim"), 1u);
+    EXPECT_NE(files.saved["out/keys.md5anim"].find("numFrames 25\n"), std::string::npos)
+        << files.saved["out/keys.md5anim"];
+
+    // Frames listed out of order take their places by time.
+    vxMd5ConvertAnim shuffled;
+    ASSERT_TRUE(convert({{24, 24, -1.2f, 0.6f}, {0, 0, 0, 0}}, shuffled));
+    ASSERT_EQ(shuffled.frames.Num(), 25);
+    ExpectVecNear(shuffled.frames[12].joints[0].position, keyed.frames[12].joints[0].position, 0.0f, "shuffled");
+
+    // Two frames of one time, and times too far apart to fill, are refused.
+    struct refusal_t {
+        std::vector<smdKey_t> keys;
+        const char* warning;
+    };
+    const refusal_t refusals[] = {
+        {{{0, 0, 0, 0}, {3, 1, 0, 0}, {3, 2, 0, 0}}, "Frames 1 and 2 both have time 3"},
+        {{{-5, 0, 0, 0}, {70000, 1, 0, 0}}, "Frame times -5 to 70000 span 70006 frames, more than 65536"},
+        {{{-2147483647, 0, 0, 0}, {2147483647, 1, 0, 0}},
+         "Frame times -2147483647 to 2147483647 span 4294967295 frames, more than 65536"},
+    };
+    for (const refusal_t& r : refusals) {
+        SCOPED_TRACE(r.warning);
+        testCommon.Reset();
+        vxMd5ConvertAnim anim;
+        EXPECT_FALSE(convert(r.keys, anim));
+        EXPECT_EQ(testCommon.warnings, std::vector<std::string>{r.warning});
+    }
 }
 
 TEST_F(Smd, DriverWritesAndCountsFiles) {

@@ -144,11 +144,23 @@ TEST_F(ColladaParserTest, GeometryStreamsFromSmallDocuments) {
         {"polylist",
          Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>3 4</vcount>"
               "<p>0 1 2 0 1 2 0</p></polylist>"),
-         "p7 n0 t7 c0 f[3 4] i[0 1 2 0 1 2 0] s1"},
+         "p9 n0 t9 c0 f[3 3 3] i[0 1 2 0 1 2 0 2 0] s1"},
+        // Polygons are fanned from their first vertex into the triangle list the streams are.
+        {"polylist of polygons, a line and an empty one",
+         Mesh("<polylist count=\"5\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+              "<input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/><vcount>5 2 0 3 4</vcount>"
+              "<p>0 0 1 1 2 2 1 0 0 1  2 2 0 0  1 1 2 2 0 0  2 0 1 1 0 2 1 0</p></polylist>"),
+         "p18 n18 t18 c0 f[3 3 3 3 3 3] i[0 1 2 0 2 1 0 1 0 1 2 0 2 1 0 2 0 1] s1"},
         {"polygons",
          Mesh("<polygons count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p>"
-              "<p>0 2 1</p></polygons>"),
-         "p0 n0 t0 c0 f[0 0] i[] s1"},
+              "<p>0 2 1 2</p></polygons>"),
+         "p9 n0 t9 c0 f[3 3 3] i[0 1 2 0 2 1 0 1 2] s1"},
+        {"polygons with two inputs",
+         Mesh("<polygons count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+              "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"1\"/><p>2 0 1 1 0 2 1 1</p></polygons>"),
+         "p6 n0 t6 c0 f[3 3] i[2 1 0 2 0 1] s1"},
+        {"trifans", Mesh("<trifans count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>1 2 0 2</p></trifans>"),
+         "p6 n0 t6 c0 f[3 3] i[1 2 0 1 0 2] s1"},
         {"tristrips without primitives",
          Mesh("<tristrips count=\"0\"><input semantic=\"VERTEX\" source=\"#v\"/>"
               "<p>0 1 2</p></tristrips>"),
@@ -286,6 +298,20 @@ TEST_F(ColladaParserTest, RefusedDocumentsSayWhy) {
          "Invalid vcount entry \"-\"."},
         {Mesh("<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p></polylist>"),
          "Polylist without vcount."},
+        {Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>58888888888888888888 "
+              "3</vcount><p>0 1 2</p></polylist>"),
+         "Invalid vcount entry \"58888888888888888888\"."},
+        {Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>2147483648 "
+              "3</vcount><p>0 1 2</p></polylist>"),
+         "Invalid vcount entry \"2147483648\"."},
+        {Mesh("<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>4</vcount>"
+              "<p>0 1 2</p></polylist>"),
+         "file indices, line 1: couldn't read expected integer"},
+        {Mesh("<polygons count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/>"
+              "<input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/><p>0 0 1 1 2</p></polygons>"),
+         "A polygon lists 5 indices, not a whole number of 2 per vertex."},
+        {Mesh("<polygons count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 3 2</p></polygons>"),
+         "Invalid data index (3/3) in primitive specification"},
         {Mesh("<triangles count=\"-1\"><input semantic=\"VERTEX\" source=\"#v\"/></triangles>"),
          "Invalid count -1 in element \"triangles\"."},
         {Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-2\"/></triangles>"),

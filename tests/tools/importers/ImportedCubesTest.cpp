@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,6 +82,10 @@ protected:
 
     std::vector<triangle_t> Build(const char* fixture, bool texCoords = true) {
         files.files[fixture] = ReadFixture(fixture);
+        return BuildLoaded(fixture, texCoords);
+    }
+    // The same for a file already served under its name.
+    std::vector<triangle_t> BuildLoaded(const char* fixture, bool texCoords = true) {
         model.PurgeModel();
         bool built = false;
         if (strstr(fixture, ".ma")) {
@@ -244,3 +249,37 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
 }
 
 }  // namespace
+
+// Exporters write the cube's faces as quads: a "polylist" with a vcount of 4 a face, or
+// "polygons" with a "p" a face. Fanned out from each face's first corner, they are the cube
+// written as "triangles", whose second triangle of a face is its first, third and fourth corner.
+TEST_F(ImportedCubesTest, ColladaPolygonsBuildTheSameTriangles) {
+    const std::vector<triangle_t> triangles = Build("cube.dae");
+    ASSERT_EQ(triangles.size(), 12u);
+    const std::string text = ReadFixture("cube.dae");
+    const size_t start = text.find("<triangles");
+    const size_t inputs = text.find("<input", start);
+    const size_t p = text.find("<p>", start);
+    const size_t end = text.find("</triangles>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string inputLines = text.substr(inputs, p - inputs);
+    std::string polylist = "<polylist count=\"6\" material=\"m\">" + inputLines + "<vcount>4 4 4 4 4 4</vcount><p>";
+    std::string polygons = "<polygons count=\"6\" material=\"m\">" + inputLines;
+    for (int face = 0; face < 6; face++) {
+        std::string corners;
+        for (int k = 0; k < 4; k++) {
+            const std::string r = std::to_string(face * 6 + k);
+            corners += r + " " + r + " " + r + " ";
+        }
+        polylist += corners;
+        polygons += "<p>" + corners + "</p>";
+    }
+    polylist += "</p></polylist>";
+    polygons += "</polygons>";
+    const std::string after = text.substr(end + strlen("</triangles>"));
+    files.files["polylist.dae"] = text.substr(0, start) + polylist + after;
+    files.files["polygons.dae"] = text.substr(0, start) + polygons + after;
+    ExpectSame(triangles, BuildLoaded("polylist.dae"), SAME_TEXCOORDS | SAME_NORMALS, "polylist");
+    ExpectSame(triangles, BuildLoaded("polygons.dae"), SAME_TEXCOORDS | SAME_NORMALS, "polygons");
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+}

@@ -1,7 +1,7 @@
 // The render-bump tools without a window: the options of both commands and their usage
 // errors, the triangle hash, the hierarchy's hits against every triangle's, a tilted plane baked into uniform
-// tangent-space and object-space maps, a texel beyond the 4-texel margin left for the bleeding, and the bleeding
-// passes.
+// tangent-space and object-space maps, a texel beyond the 4-texel margin left for the bleeding, the bleeding
+// passes, and the normals made for a high model whose file gives none.
 #include "tools/renderbump/RenderBump.h"
 
 #include <gtest/gtest.h>
@@ -428,3 +428,44 @@ TEST_F(RenderBumpTest, BleedingFillsTheNeighboursOfFilledTexels) {
 }
 
 }  // namespace
+
+// A ridge of two squares meeting at x = 0, its corners unwelded as a partial load leaves them:
+// without normals, every corner gets the mean of the faces at its position; a normal the file
+// gave is kept.
+TEST_F(RenderBumpTest, MissingNormalsAreMadeFromTheFacesAround) {
+    auto corner = [](float x, float y) { return corner_t{vxVec3(x, y, 1.0f - std::fabs(x)), 0.0f, 0.0f}; };
+    std::vector<corner_t> corners = {corner(-1, 0), corner(0, 0),  corner(0, 1), corner(-1, 0),
+                                     corner(0, 1),  corner(-1, 1), corner(0, 0), corner(1, 0),
+                                     corner(1, 1),  corner(0, 0),  corner(1, 1), corner(0, 1)};
+    triSurf_t* ridge = Surface(corners, vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
+    const vxVec3 given(0.6f, 0.0f, 0.8f);
+    for (int v = 0; v < ridge->numVerts; v++) {
+        ridge->verts[v].normal = v == 7 ? given : vxVec3(0, 0, 0);
+    }
+    EXPECT_EQ(FillMissingNormals(ridge, "models/ridge.obj"), 11);
+    EXPECT_NE(testCommon.printed.find("models/ridge.obj: 11 of 12 vertexes have no normal"), std::string::npos)
+        << testCommon.printed;
+    const float half = std::sqrt(0.5f);
+    for (int v = 0; v < ridge->numVerts; v++) {
+        SCOPED_TRACE(v);
+        const vxDrawVert& vert = ridge->verts[v];
+        vxVec3 expected = vert.position.x < -0.5f ? vxVec3(-half, 0, half) : vxVec3(half, 0, half);
+        if (vert.position.x == 0.0f) {
+            // On the ridge: the corner at y = 0 is in one left face and two right ones, the
+            // corner at y = 1 in two left faces and one right one.
+            const float tenth = std::sqrt(0.1f);
+            expected = vxVec3(vert.position.y == 0.0f ? tenth : -tenth, 0.0f, 3.0f * tenth);
+        }
+        if (v == 7) {
+            expected = given;
+        }
+        EXPECT_NEAR(vert.normal.x, expected.x, 1e-5f);
+        EXPECT_NEAR(vert.normal.y, expected.y, 1e-5f);
+        EXPECT_NEAR(vert.normal.z, expected.z, 1e-5f);
+    }
+    // A surface whose every vertex has a normal is left as it is.
+    testCommon.Reset();
+    EXPECT_EQ(FillMissingNormals(ridge, "models/ridge.obj"), 0);
+    EXPECT_EQ(ridge->verts[0].normal.x, -half);
+    EXPECT_TRUE(testCommon.printed.empty());
+}

@@ -175,6 +175,51 @@ TEST_F(RoqEncoderTest, FullRangePicturesPlayBackLikeThemselves) {
     }
 }
 
+// A true-colour PCX as image tools write it: red, green and blue lines one after the other in
+// every scan line, run-length coded.
+vxBytes PicturePCX(int width, int height, const vxPixelFunction& pixel) {
+    vxBytes b = PCXHeader(width, height, 3, width);
+    for (int y = 0; y < height; y++) {
+        for (int c = 0; c < 3; c++) {
+            for (int x = 0; x < width;) {
+                const vxTexel t = pixel(x, y);
+                const uint8_t value = c == 0 ? t.r : (c == 1 ? t.g : t.b);
+                int run = 1;
+                while (x + run < width && run < 63) {
+                    const vxTexel n = pixel(x + run, y);
+                    if ((c == 0 ? n.r : (c == 1 ? n.g : n.b)) != value) {
+                        break;
+                    }
+                    run++;
+                }
+                if (run > 1 || value >= 0xC0) {
+                    b.push_back(static_cast<uint8_t>(0xC0 | run));
+                }
+                b.push_back(value);
+                x += run;
+            }
+        }
+    }
+    return b;
+}
+
+// The user's path for pictures saved as three-plane PCX files: the video shows them, not a
+// palette's reading of their bytes.
+TEST_F(RoqEncoderTest, ThreePlanePcxPicturesPlayBackLikeThemselves) {
+    disk.Add("pcx/photo.pcx", PicturePCX(320, 240, PhotoLike()), 100);
+    disk.Add("pcx/gradient.pcx", PicturePCX(320, 240, FullRangeGradient(100, 80)), 100);
+    Text("photo.rqp", "filename video/photo.roq\ninput\npcx/photo.pcx\nend_input\n");
+    Text("gradient.rqp", "filename video/gradient.roq\ninput\npcx/gradient.pcx\nend_input\n");
+    ASSERT_TRUE(Roq({"photo.rqp"})) << error;
+    ASSERT_TRUE(Roq({"gradient.rqp"})) << error;
+    const std::vector<double> photo = PlaybackPsnr("video/photo.roq", {PhotoLike()});
+    const std::vector<double> gradient = PlaybackPsnr("video/gradient.roq", {FullRangeGradient(100, 80)});
+    ASSERT_EQ(photo.size(), 1u);
+    ASSERT_EQ(gradient.size(), 1u);
+    EXPECT_GE(photo[0], 30.0);
+    EXPECT_GE(gradient[0], 30.0);
+}
+
 TEST_F(RoqEncoderTest, AFailedRunKeepsTheEarlierVideo) {
     Picture("k/a.tga", 32, 32, Gradient(1));
     Picture("k/b.tga", 32, 32, Gradient(2));
