@@ -135,8 +135,9 @@ TEST_F(Gltf, DocumentEdgeCases) {
         const char* warning;
     } cases[] = {
         {"a triangle", good, "models/t.gltf", 1, true, nullptr},
+        // Materials are optional: a primitive without one takes the default material.
         {"no materials", Replace(good, "\"materials\": [{\"name\": \"tri\"}]", "\"materials\": []"), "models/t.gltf", 1,
-         false, "Read GLTF materials error in 'models/t.gltf'"},
+         true, nullptr},
         {"version without a point", Replace(good, "\"2.0\"", "\"2\""), "models/t.gltf", 1, false,
          "Read GLTF assets error in 'models/t.gltf'"},
         {"no nodes", Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": 0"), "models/t.gltf", 1, false,
@@ -352,6 +353,7 @@ TEST_F(Gltf, AccessorViews) {
                  {5126, "mat4", 64, 16}, {5120, "VEC2", 2, 2}, {5125, "SCALAR", 4, 1}, {5122, "ROW", 2, 1}};
     for (const auto& s : sizes) {
         reader.accessors.SetNum(1);
+        reader.accessors[0].bufferView = 0;
         reader.accessors[0].componentType = s.componentType;
         reader.accessors[0].type = s.type;
         reader.accessors[0].byteOffset = 24;
@@ -710,50 +712,92 @@ TEST_F(Gltf, AnimationChannels) {
     const auto anim = [](const std::string& channels, const std::string& samplers) {
         return "[{\"name\": \"run\", \"samplers\": " + samplers + ", \"channels\": " + channels + "}]";
     };
-    // Accessors of the small document: 1 the positions (3), 4 the key times (2), 5 the arm's
-    // translations (2); a rotation is added as 6 below.
+    const auto arm = [](const char* path, int sampler) {
+        return "{\"sampler\": " + std::to_string(sampler) + ", \"target\": {\"node\": 2, \"path\": \"" + path + "\"}}";
+    };
+    // Accessors of the small document: 4 the key times 0 and 1 s, 5 the arm's translations
+    // (1 0 0) and (3 0 0); added below: 6 two turns of 90 degrees about z, 7 (2 0 0) twice,
+    // 8 the key times 0 and 0.5 s, 9 a spline's in-tangent, value and out-tangent per key, 10 a
+    // scale of 1 twice. Each channel is sampled at 24 frames a second over the animation's span.
     struct animCase_t {
         const char* what;
         std::string animations;
         bool result;
         int frames;
-        vxVec3 armAtLast;  // the arm's parent-relative position in the last frame
+        vxVec3 armAtMid;   // the arm's parent-relative position at frame 12 (0.5 s)
+        vxVec3 armAtLast;  // and in the last frame
         const char* warning;
     } cases[] = {
-        {"two keys, two frames", "", true, 2, vxVec3(3, 0, 0), nullptr},
-        {"a scale channel does nothing",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"scale\"}}]", "[{\"input\": 4, \"output\": 5}]"),
-         true, 2, vxVec3(1, 0, 0), nullptr},
+        {"two keys a second apart: 25 frames, linear between", "", true, 25, vxVec3(2, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a step sampler holds its key",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"STEP\"}]"), true,
+         25, vxVec3(1, 0, 0), vxVec3(3, 0, 0), nullptr},
+        // Values 1 and 3 with an out-tangent of 4 on the first key: the Hermite curve, not a line.
+        {"a spline sampler reads element 3k + 1 and its tangents",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 9, \"interpolation\": \"CUBICSPLINE\"}]"),
+         true, 25, vxVec3(2.5f, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a spline sampler with one value a key is refused",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"CUBICSPLINE\"}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0),
+         "Animation 'run' sampler 0 holds 2 values for 2 CUBICSPLINE keys: 6 are due"},
+        {"an output longer than its keys is refused",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 8, \"output\": 9}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' sampler 0 holds 6 values for 2 LINEAR keys: 2 are due"},
+        {"an interpolation the format does not name",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"SMOOTH\"}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0),
+         "sampler 0 interpolation 'SMOOTH' is not one this converter reads"},
+        // A half-second channel beside a second-long one: each by its own key times.
+        {"a channel that ends early holds its last key",
+         anim("[" + arm("translation", 0) + ", {\"sampler\": 1, \"target\": {\"node\": 1, \"path\": \"rotation\"}}]",
+              "[{\"input\": 8, \"output\": 5}, {\"input\": 4, \"output\": 6}]"),
+         true, 25, vxVec3(3, 0, 0), vxVec3(3, 0, 0), nullptr},
         {"a later channel replaces, the path in capitals",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}, {\"sampler\": 1, \"target\": "
-              "{\"node\": 2, \"path\": \"TRANSLATION\"}}]",
-              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 1}]"),
-         true, 2, vxVec3(2, 0, 0), nullptr},
-        {"a short channel holds its last key",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}]",
-              "[{\"input\": 1, \"output\": 5}]"),
-         true, 3, vxVec3(3, 0, 0), nullptr},
-        {"no samplers", anim("[]", "[]"), false, 0, vxVec3(0, 0, 0), "Animation 'run' has no sampler"},
+         anim("[" + arm("translation", 0) + ", " + arm("TRANSLATION", 1) + "]",
+              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 7}]"),
+         true, 25, vxVec3(2, 0, 0), vxVec3(2, 0, 0), nullptr},
+        {"a scale channel of 1 changes nothing",
+         anim("[" + arm("translation", 0) + ", " + arm("scale", 1) + "]",
+              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 10}]"),
+         true, 25, vxVec3(2, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a scale channel that is not uniform is refused",
+         anim("[" + arm("scale", 0) + "]", "[{\"input\": 4, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Node 2 'arm' has a scale that is not uniform"},
+        {"a uniform scale channel is refused: md5 joints hold no scale",
+         anim("[" + arm("scale", 0) + "]", "[{\"input\": 4, \"output\": 11}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' scales joint 'arm' away from its rest scale"},
+        {"morph target weights are refused", anim("[" + arm("weights", 0) + "]", "[{\"input\": 4, \"output\": 5}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "channel 0 animates 'weights', which md5anim cannot hold"},
+        {"no samplers", anim("[]", "[]"), false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "Animation 'run' has no sampler"},
         {"a channel's sampler outside the list",
-         anim("[{\"sampler\": 4, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
-              "[{\"input\": 4, \"output\": 5}]"),
-         false, 0, vxVec3(0, 0, 0), "Animation 'run' channel 0 names sampler 4 of 1"},
+         anim("[" + arm("rotation", 4) + "]", "[{\"input\": 4, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' channel 0 names sampler 4 of 1"},
         {"a channel's node outside the list",
          anim("[{\"sampler\": 0, \"target\": {\"node\": 9, \"path\": \"rotation\"}}]",
               "[{\"input\": 4, \"output\": 5}]"),
-         false, 0, vxVec3(0, 0, 0), "and node 9 of 3"},
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "and node 9 of 3"},
+    };
+    const auto build = [](const std::string& animations) {
+        skinnedDoc_t doc;
+        doc.animations = animations;
+        vxGltfDocBuilder built = doc.Build();
+        built.Floats({0, 0, 0.70710677f, 0.70710677f, 0, 0, 0.70710677f, 0.70710677f}, "VEC4", 4);  // 6
+        built.Floats({2, 0, 0, 2, 0, 0}, "VEC3", 3);                                                // 7
+        built.Floats({0.0f, 0.5f}, "SCALAR", 1);                                                    // 8
+        built.Floats({0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0}, "VEC3", 3);            // 9
+        built.Floats({1, 1, 1, 1, 1, 1}, "VEC3", 3);                                                // 10
+        built.Floats({1, 1, 1, 2, 2, 2}, "VEC3", 3);                                                // 11
+        return built.Gltf();
     };
     for (const animCase_t& c : cases) {
         SCOPED_TRACE(c.what);
         testCommon.Reset();
-        skinnedDoc_t doc;
-        doc.animations = c.animations;
         vxGltfReader reader;
-        ASSERT_TRUE(Load(reader, doc.Build().Gltf(), 4)) << AllWarnings();
+        ASSERT_TRUE(Load(reader, build(c.animations), 4)) << AllWarnings();
         vxMd5ConvertMesh mesh;
         ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
         vxMd5ConvertAnim out;
-        EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result);
+        EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result) << AllWarnings();
         if (c.warning) {
             EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
@@ -763,18 +807,15 @@ TEST_F(Gltf, AnimationChannels) {
         ASSERT_EQ(out.frames.Num(), c.frames);
         EXPECT_EQ(out.frameRate, 24);
         EXPECT_EQ(out.numAnimatedComponents, 12);
-        ExpectVecNear(out.frames[c.frames - 1].joints[1].position, c.armAtLast, 1e-6f, "arm");
+        ExpectVecNear(out.frames[12].joints[1].position, c.armAtMid, 1e-5f, "arm at 0.5 s");
+        ExpectVecNear(out.frames[c.frames - 1].joints[1].position, c.armAtLast, 1e-5f, "arm at the end");
     }
     // A joint with no channel takes its node's rest pose and warns once; one with a rotation
     // channel and no translation channel keeps its rest translation.
-    skinnedDoc_t doc;
-    doc.animations = anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
-                          "[{\"input\": 4, \"output\": 6}]");
     testCommon.Reset();
     vxGltfReader reader;
-    vxGltfDocBuilder built = doc.Build();
-    built.Floats({0, 0, 0.70710677f, 0.70710677f, 0, 0, 0.70710677f, 0.70710677f}, "VEC4", 4);  // accessor 6
-    ASSERT_TRUE(Load(reader, built.Gltf(), 4)) << AllWarnings();
+    ASSERT_TRUE(Load(reader, build(anim("[" + arm("rotation", 0) + "]", "[{\"input\": 4, \"output\": 6}]")), 4))
+        << AllWarnings();
     vxMd5ConvertMesh mesh;
     ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
     vxMd5ConvertAnim out;
@@ -933,10 +974,13 @@ TEST_F(Gltf, CountsPastTheirBuffersAreRefused) {
 
 TEST_F(Gltf, EveryAnimationAtOnce) {
     vxGltfDocBuilder doc = skinnedDoc_t().Build();
-    // Three animations, the second without samplers.
+    // Three animations, the second without samplers, the third's sampler over keys half a second
+    // apart driving nothing.
+    const int halfSecond = doc.Floats({0.0f, 0.5f}, "SCALAR", 1);
     doc.animations = Replace(doc.animations, "}]}]",
                              "}]}, {\"name\": \"bad\", \"samplers\": [], \"channels\": []}, {\"name\": \"third\", "
-                             "\"samplers\": [{\"input\": 1, \"output\": 5}], \"channels\": []}]");
+                             "\"samplers\": [{\"input\": " +
+                                 std::to_string(halfSecond) + ", \"output\": 5}], \"channels\": []}]");
     vxGltfReader reader;
     ASSERT_TRUE(Load(reader, doc.Gltf(), 4));
     vxMd5ConvertMesh mesh;
@@ -946,8 +990,8 @@ TEST_F(Gltf, EveryAnimationAtOnce) {
     testCommon.Reset();
     EXPECT_EQ(ConvertAllGltfAnims(reader, anims, mesh, 0, nullptr, nullptr, -1.0f), 2);
     ASSERT_EQ(anims.Num(), 4);
-    EXPECT_EQ(anims[2].frames.Num(), 2);
-    EXPECT_EQ(anims[3].frames.Num(), 3);
+    EXPECT_EQ(anims[2].frames.Num(), 25);
+    EXPECT_EQ(anims[3].frames.Num(), 13);
     EXPECT_TRUE(WarningContains("Animation 'bad' convert fail"));
     // A source without animations leaves the list alone.
     vxGltfReader still;
@@ -1116,6 +1160,7 @@ protected:
         vxGltfDocBuilder d = arm.Build();
         const int oneTime = d.Floats({0.0f}, "SCALAR", 1);
         const int oneMove = d.Floats({1, 0, 0}, "VEC3", 3);
+        const int oneTurn = d.Floats({0, 0, 0, 1}, "VEC4", 4);
         std::vector<float> times, turns;
         for (int k = 0; k < 25; k++) {
             times.push_back(k / 24.0f);
@@ -1136,7 +1181,7 @@ protected:
         d.animations = "[{\"name\": \"bend\", \"samplers\": " + samplers + ", \"channels\": " + channels +
                        "}, {\"name\": \"run.fast\", \"samplers\": [" + sampler(bendTimes, bendTurns) +
                        "], \"channels\": " + turnOnly + "}, {\"name\": \"run.slow\", \"samplers\": [" +
-                       sampler(oneTime, bendTurns) + "], \"channels\": " + turnOnly + "}]";
+                       sampler(oneTime, oneTurn) + "], \"channels\": " + turnOnly + "}]";
         d.materials = "[{\"name\": \"" + material + "\"}]";
         return d.Gltf();
     }
