@@ -1575,6 +1575,20 @@ bool HasAnimationNamed(const vxGltfReader& reader, const char* name) {
     return false;
 }
 
+// The file name of animation `number`: its safe name, with its number added when an earlier
+// animation of the file has the same one, so that two animations of one name write two files.
+vxStr GltfAnimationFileName(const vxGltfReader& reader, int number) {
+    const vxStr name = SafeAnimationFileName(reader.AnimationName(number), number);
+    for (int a = 0; a < number; a++) {
+        if (vxStr::CompareNoCase(SafeAnimationFileName(reader.AnimationName(a), a).c_str(), name.c_str()) == 0) {
+            vxStr apart = name;
+            apart += FormatTempString("_%d", number);
+            return apart;
+        }
+    }
+    return name;
+}
+
 // The file a conversion writes for the entry, beside the mesh or in the save folder: a number is
 // the animation's safe name, a name the file holds whole keeps its dots, any other loses its
 // extension. False for a number the file has no animation of.
@@ -1588,7 +1602,7 @@ bool GltfAnimFileName(const vxGltfReader& reader, const char* meshPath, const ch
         }
         vxStr beside = meshPath;
         beside.StripFilename();
-        beside.AppendPath(SafeAnimationFileName(reader.AnimationName(shown), shown).c_str());
+        beside.AppendPath(GltfAnimationFileName(reader, shown).c_str());
         MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
         return true;
     }
@@ -1613,7 +1627,7 @@ int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mes
             common->Warning("Invalid animation index '%d'", shown);
             return 0;
         }
-        const vxStr display = SafeAnimationFileName(reader.AnimationName(shown), shown);
+        const vxStr display = GltfAnimationFileName(reader, shown);
         common->Printf("Convert gltf/glb animation to md5anim: %d -> %s\n", shown, display.c_str());
         if (!reader.ToMd5Anim(anim, mesh, shown, flags, offset, rotation, scale)) {
             common->Warning("Convert md5anim fail: %s", display.c_str());
