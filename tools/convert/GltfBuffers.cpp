@@ -362,7 +362,6 @@ int vxGltfAccessorView::SetAccessor(int index) {
     data = nullptr;
     elementSize = 0;
     numComponents = 0;
-    stride = 0;
     limit = 0;
     if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
         return 0;
@@ -387,12 +386,10 @@ int vxGltfAccessorView::SetAccessor(int index) {
     if (a.hasSparse) {
         // The elements were made packed when the document loaded.
         data = &a.resolved[0];
-        stride = elementSize;
         limit = a.resolved.Num();
     } else if (!viewed) {
         // No view: every element reads the same zeros.
         data = ZERO_ELEMENT;
-        stride = 0;
         limit = elementSize;
     } else {
         // The first element's place, kept only when every element lies inside the bytes held and
@@ -401,13 +398,6 @@ int vxGltfAccessorView::SetAccessor(int index) {
         const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
         if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num()) {
             data = &buffer->data[0] + start;
-            stride = v.byteStride > 0 ? v.byteStride : elementSize;
-            long long end = buffer->data.Num();
-            const long long viewEnd = static_cast<long long>(v.byteOffset) + v.byteLength;
-            if (v.byteLength > 0 && viewEnd < end) {
-                end = viewEnd;
-            }
-            limit = end - start;
         }
     }
     return elementSize;
@@ -456,23 +446,24 @@ bool vxGltfReader::ResolveSparse(int index, const char* name) {
         common->Warning("Accessor %d in '%s': sparse indices or values lie outside their buffer views", index, name);
         return false;
     }
+    // The base read through a view of the accessor as if it had no sparse block.
+    vxList<uint8_t> made;
+    a.hasSparse = false;
     vxGltfAccessorView base;
-    if (a.bufferView >= 0) {
-        base.reader = this;
-        a.hasSparse = false;  // the view reads the base bytes for the copy
-        base.SetAccessor(index);
-        a.hasSparse = true;
-        if (!base.HasData() || base.Stride() < elementBytes) {
-            common->Warning("Accessor %d in '%s': %d elements run past buffer view %d", index, name, a.count,
-                            a.bufferView);
-            return false;
+    base.reader = this;
+    base.SetAccessor(index);
+    const bool baseFits = a.bufferView < 0 || (base.HasData() && base.Stride() >= elementBytes);
+    if (baseFits) {
+        made.SetNum(static_cast<int>(total));
+        memset(&made[0], 0, static_cast<size_t>(total));
+        for (int e = 0; a.bufferView >= 0 && e < a.count; e++) {
+            memcpy(&made[0] + e * elementBytes, base.Element(e), static_cast<size_t>(elementBytes));
         }
     }
-    vxList<uint8_t> made;
-    made.SetNum(static_cast<int>(total));
-    memset(&made[0], 0, static_cast<size_t>(total));
-    for (int e = 0; base.HasData() && e < a.count; e++) {
-        memcpy(&made[0] + e * elementBytes, base.Element(e), static_cast<size_t>(elementBytes));
+    a.hasSparse = true;
+    if (!baseFits) {
+        common->Warning("Accessor %d in '%s': %d elements run past buffer view %d", index, name, a.count, a.bufferView);
+        return false;
     }
     for (int k = 0; k < sp.count; k++) {
         const uint8_t* p = indexBytes + static_cast<long long>(k) * indexSize;

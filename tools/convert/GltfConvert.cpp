@@ -412,6 +412,7 @@ struct gltfSkeleton_t {
     vxList<int> jointNodes;  // per md5 joint past an added origin, its node
     vxList<int> nodeJoint;   // per node its md5 joint past an added origin, or -1
     vxList<int> chain;       // parents before their children
+    vxList<int> jointAbove;  // per placing node the md5 joint nearest above it, or -1
 
     const vxGltfSkin& SkinOf(const vxGltfReader& reader, int meshNode) const {
         return reader.skins[reader.nodes[meshNode].skin];
@@ -461,34 +462,50 @@ bool BuildSkeleton(const vxGltfReader& reader, gltfSkeleton_t& s) {
     for (int n = 0; n < depth.Num(); n++) {
         depth[n] = -1;
     }
+    vxList<int> path;
     for (int j = 0; j < s.jointNodes.Num(); j++) {
-        for (int node = s.jointNodes[j]; node >= 0 && depth[node] < 0; node = s.parents[node]) {
-            int d = 0;
-            for (int up = s.parents[node]; up >= 0; up = s.parents[up]) {
-                d++;
-            }
-            depth[node] = d;
+        // Up to a node of known depth (or past the root), then the depths down that path.
+        path.SetNum(0);
+        int node = s.jointNodes[j];
+        for (; node >= 0 && depth[node] < 0; node = s.parents[node]) {
+            path.Append(node);
+        }
+        int d = node >= 0 ? depth[node] : -1;
+        for (int k = path.Num() - 1; k >= 0; k--) {
+            depth[path[k]] = ++d;
             deepest = d > deepest ? d : deepest;
         }
     }
-    for (int d = 0; d <= deepest; d++) {
-        for (int n = 0; n < depth.Num(); n++) {
-            if (depth[n] == d) {
-                s.chain.Append(n);
-            }
+    // By depth, in node order within one depth: a count per depth, then each node in its place.
+    vxList<int> start;
+    start.SetNum(deepest + 2);
+    for (int d = 0; d < start.Num(); d++) {
+        start[d] = 0;
+    }
+    int placed = 0;
+    for (int n = 0; n < depth.Num(); n++) {
+        if (depth[n] >= 0) {
+            start[depth[n] + 1]++;
+            placed++;
         }
+    }
+    for (int d = 1; d < start.Num(); d++) {
+        start[d] += start[d - 1];
+    }
+    s.chain.SetNum(placed);
+    for (int n = 0; n < depth.Num(); n++) {
+        if (depth[n] >= 0) {
+            s.chain[start[depth[n]]++] = n;
+        }
+    }
+    // Each placing node's nearest joint above it, parents first.
+    s.jointAbove.SetNum(reader.nodes.Num());
+    for (int c = 0; c < s.chain.Num(); c++) {
+        const int node = s.chain[c];
+        const int up = s.parents[node];
+        s.jointAbove[node] = up < 0 ? -1 : s.nodeJoint[up] >= 0 ? s.nodeJoint[up] : s.jointAbove[up];
     }
     return true;
-}
-
-// The nearest ancestor of a node that is a joint, or -1.
-int JointAncestor(const gltfSkeleton_t& s, int node) {
-    for (int up = s.parents[node]; up >= 0; up = s.parents[up]) {
-        if (s.nodeJoint[up] >= 0) {
-            return s.nodeJoint[up];
-        }
-    }
-    return -1;
 }
 
 // A placing node's pose in the md5 model's space as the md5 joints hold it: position,
@@ -547,6 +564,12 @@ bool ChainWorlds(const vxGltfReader& reader, const gltfSkeleton_t& s, const vxLi
                 vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
                        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
             world.scale = p.scale * nodeScale;
+        }
+        const float values[5] = {world.position.x, world.position.y, world.position.z, world.scale,
+                                 world.orientation.w};
+        if (!AllFinite(values, 5)) {
+            common->Warning("Node %d '%s' is placed past the range of a float", node, reader.nodes[node].name.c_str());
+            return false;
         }
     }
     return true;
@@ -1278,7 +1301,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             }
         } else {
             // Joints are matched by node, so unnamed joints and repeated names keep their places.
-            const int parent = JointAncestor(skeleton, nodeIndex);
+            const int parent = skeleton.jointAbove[nodeIndex];
             if (parent >= 0 && parent < j) {
                 joint.parent = parent + shift;
             } else {

@@ -381,7 +381,8 @@ bool GltfSetTrack(const vxGltfReader& reader, const vxGltfAnimation& animation, 
     track.output.Set(&reader, s.output);
     const long long due = static_cast<long long>(track.numKeys) * (track.interpolation == GLTF_CUBICSPLINE ? 3 : 1);
     if (!track.output.HasData() || track.output.NumComponents() != track.components ||
-        (track.output.accessor->componentType != GLTF_FLOAT && !track.rotation)) {
+        (track.output.accessor->componentType != GLTF_FLOAT &&
+         (!track.rotation || !track.output.accessor->normalized))) {
         common->Warning("Animation '%s' sampler %d output accessor %d holds no %s values", name, sampler, s.output,
                         path);
         return false;

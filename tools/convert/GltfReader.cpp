@@ -526,28 +526,37 @@ void vxGltfReader::SceneMeshNodes(vxList<int>& out) const {
 }
 
 void vxGltfReader::ParentTable(vxList<int>& parents) const {
-    parents.SetNum(nodes.Num());
-    for (int i = 0; i < parents.Num(); i++) {
+    const int n = nodes.Num();
+    parents.SetNum(n);
+    for (int i = 0; i < n; i++) {
         parents[i] = -1;
     }
-    for (int n = 0; n < nodes.Num(); n++) {
-        const vxList<int>& children = nodes[n].children;
+    for (int p = 0; p < n; p++) {
+        const vxList<int>& children = nodes[p].children;
         for (int c = 0; c < children.Num(); c++) {
             const int child = children[c];
-            if (child < 0 || child >= nodes.Num() || parents[child] >= 0 || child == n) {
-                continue;
+            if (child >= 0 && child < n && parents[child] < 0 && child != p) {
+                parents[child] = p;
             }
-            // A parent that is the child's own descendant would close a cycle.
-            bool cycle = false;
-            for (int up = n, steps = 0; up >= 0 && steps <= nodes.Num(); up = parents[up], steps++) {
-                if (up == child) {
-                    cycle = true;
-                    break;
-                }
+        }
+    }
+    // Each walk up stops at a node already walked; meeting one of its own walk is a cycle, which
+    // is cut there. Every node is walked once.
+    vxList<int> walk;  // 0 not walked, else the number of the walk that met it
+    walk.SetNum(n);
+    for (int i = 0; i < n; i++) {
+        walk[i] = 0;
+    }
+    for (int i = 0; i < n; i++) {
+        int node = i;
+        while (node >= 0 && walk[node] == 0) {
+            walk[node] = i + 1;
+            const int up = parents[node];
+            if (up >= 0 && walk[up] == i + 1) {
+                parents[node] = -1;
+                break;
             }
-            if (!cycle) {
-                parents[child] = n;
-            }
+            node = up;
         }
     }
 }

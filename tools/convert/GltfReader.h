@@ -94,7 +94,7 @@ struct vxGltfSparse {
 };
 
 struct vxGltfAccessor {
-    int bufferView = -1;  // -1 without one: the elements are zeros (before any sparse values)
+    int bufferView = 0;  // the reader sets -1 for an accessor without one: its elements are zeros
     int byteOffset = 0;
     int componentType = 0;
     bool normalized = false;
@@ -283,8 +283,17 @@ public:
     int SetFirst(const vxGltfReader* owner, const vxList<int>& indexes);
     int NumComponents() const;
     bool HasData() const { return data != nullptr; }
-    // 0 for an accessor without a buffer view: every element is the same zeros.
-    int Stride() const { return stride; }
+    // 0 for an accessor without a buffer view: every element is the same zeros. The records are
+    // read as they stand.
+    int Stride() const {
+        if (accessor != nullptr && accessor->hasSparse) {
+            return elementSize;  // the elements made packed
+        }
+        if (accessor == nullptr || bufferView == nullptr) {
+            return 0;
+        }
+        return bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
+    }
     // The buffer number of the accessor's view, -1 without one (for messages).
     int BufferNumber() const;
     // Element e's bytes when e is below the accessor's count and its bytes lie in the buffer.
@@ -359,16 +368,26 @@ public:
     const uint8_t* data = nullptr;
     int elementSize = 0;
     int numComponents = 0;  // of the type, found once when the accessor is set
-    int stride = 0;
-    long long limit = 0;  // bytes readable from data
+    long long limit = 0;    // bytes readable from data when they were made for the accessor
 
 private:
-    // The bytes [first, first + size) after data, when they all lie inside what the view may read.
+    // The bytes [first, first + size) after data, when they all lie inside the buffer's bytes
+    // and, when it gives a length, inside the buffer view; for elements made without a view,
+    // inside those.
     const uint8_t* Inside(long long first, long long size) const {
         if (data == nullptr || first < 0 || size < 0) {
             return nullptr;
         }
-        return first + size > limit ? nullptr : data + first;
+        if (bufferView == nullptr || accessor->hasSparse) {
+            return first + size > limit ? nullptr : data + first;
+        }
+        const long long start = data - &buffer->data[0];
+        long long end = buffer->data.Num();
+        const long long viewEnd = static_cast<long long>(bufferView->byteOffset) + bufferView->byteLength;
+        if (bufferView->byteLength > 0 && viewEnd < end) {
+            end = viewEnd;
+        }
+        return start + first + size > end ? nullptr : data + first;
     }
     bool ReadOtherTriangle(int e, int32_t out[3]) const;
     void ReadOtherFloats(const uint8_t* p, int n, float* out) const;

@@ -353,7 +353,6 @@ TEST_F(Gltf, AccessorViews) {
                  {5126, "mat4", 64, 16}, {5120, "VEC2", 2, 2}, {5125, "SCALAR", 4, 1}, {5122, "ROW", 2, 1}};
     for (const auto& s : sizes) {
         reader.accessors.SetNum(1);
-        reader.accessors[0].bufferView = 0;
         reader.accessors[0].componentType = s.componentType;
         reader.accessors[0].type = s.type;
         reader.accessors[0].byteOffset = 24;
@@ -1595,4 +1594,41 @@ TEST_F(Gltf, MorphsRefusedMaterialsOptionalNamesKeptApart) {
               (std::vector<std::string>{"models/plain.md5mesh", "models/run.md5anim", "models/run_1.md5anim"}));
     EXPECT_NE(files.saved["models/plain.md5mesh"].find("shader \"_default\""), std::string::npos);
     EXPECT_NE(files.saved["models/run.md5anim"], files.saved["models/run_1.md5anim"]);
+}
+
+// The fuzz target's seeds of these features are files as exporters write them: each converts as
+// its name says through the driver.
+TEST_F(Gltf, ExporterFeatureSeedsConvertAsNamed) {
+    const struct {
+        const char* seed;
+        int written;
+        const char* warning;
+    } seeds[] = {
+        {"sparse_position", 2, nullptr},
+        {"sparse_over_zeros", 2, nullptr},
+        {"no_buffer_view", 2, nullptr},
+        {"spline_sampler", 2, nullptr},
+        {"step_sampler", 2, nullptr},
+        {"channels_own_times", 3, nullptr},
+        {"second_mesh_node", 2, nullptr},
+        {"joint_scale", 2, nullptr},
+        {"no_materials", 2, nullptr},
+        {"one_name_twice", 3, nullptr},
+        {"morph_targets", 0, "which md5mesh cannot hold"},
+    };
+    const vxList<vxStr> all;
+    for (const auto& s : seeds) {
+        SCOPED_TRACE(s.seed);
+        std::ifstream in(std::string(VX_TEST_DATA) + "/fuzz/convert_gltf/" + s.seed + ".gltf", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        testCommon.Reset();
+        files.saved.clear();
+        files.files["models/seed.gltf"] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(ConvertGltfToMd5("models/seed.gltf", 1, &all, 0, nullptr, nullptr, "out", -1.0f), s.written)
+            << AllWarnings();
+        if (s.warning != nullptr) {
+            EXPECT_TRUE(WarningContains(s.warning)) << AllWarnings();
+        }
+    }
 }
