@@ -745,7 +745,8 @@ struct gltfSkinnedSource_t {
           weights(weightView),
           hasTexcoord(views.hasTexcoord),
           hasWeights(withWeights),
-          k(jointView.NumComponents() < 16 ? jointView.NumComponents() : 16) {
+          k(jointView.NumComponents() < 16 ? jointView.NumComponents() : 16),
+          filePosition(views.position) {
         // Every view that is read holds all its elements, so a vertex is there exactly when it
         // lies below the smallest count.
         limit = position.count < joints.count ? position.count : joints.count;
@@ -763,6 +764,24 @@ struct gltfSkinnedSource_t {
     bool hasTexcoord, hasWeights;
     int k;      // joint numbers per vertex
     int limit;  // every vertex below it has all its elements
+    // Set when the skin's joints move the file's vertices into the model's space (an armature
+    // above them, inverse bind matrices): per skin joint that transform. position then reads the
+    // vertices placed by the blend of their joints' transforms, and each weight's offset is made
+    // from filePosition through its own joint's, which is exact whatever pose the skin was bound in.
+    const vxGltfAffine* jointSpaces = nullptr;
+    gltfFittedView_t filePosition;
+
+    // Where the vertex stands for its weight on skin joint j.
+    vxVec3 WeightPoint(int v, int j, const vxVec3& placed) const {
+        if (jointSpaces == nullptr) {
+            return placed;
+        }
+        float raw[3] = {0, 0, 0};
+        filePosition.Floats(v, 3, raw);
+        double p[3];
+        jointSpaces[j].Apply(raw, p);
+        return vxVec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+    }
 };
 
 const int VERTEX_UNCHECKED = -1;
@@ -895,13 +914,14 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
     int slots[16];
     const int w = VertexWeights(s, k, v, weights, slots);
     const vxVec3 source(position[0], position[1], position[2]);
-    const vxVec3 p3 = transformed ? transform.Point(source) : source;
     vert.firstWeight = firstWeight;
     vert.numWeights = w;
     float sum = 0.0f;
     for (int m = 0; m < w; m++) {
         vxMd5ConvertWeight& weight = out[m];
         const int32_t jointNumber = jointNumbers[slots[m]];
+        const vxVec3 point = s.WeightPoint(v, jointNumber, source);
+        const vxVec3 p3 = transformed ? transform.Point(point) : point;
         weight.joint = remap[jointNumber];
         weight.bias = weights[m];
         if (w == 1 && weight.bias != 1.0f) {
@@ -1086,7 +1106,8 @@ __attribute__((noinline)) bool NumberPlainCorners(const gltfPlainSkin_t& s, int 
 
 // WriteSkinnedVertsBody for the plain layout: the same values and warnings in the same order.
 __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin,
-                                               const gltfPlainSkin_t& s, const int* sources, const int* remap,
+                                               const gltfPlainSkin_t& s, const gltfSkinnedSource_t& spaces,
+                                               const int* sources, const int* remap,
                                                const vxMd5ConvertTransform& transform,
                                                const vxList<vxMd5ConvertJointFrame>& frameList,
                                                vxMd5ConvertSubMesh& sub) {
@@ -1115,7 +1136,6 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         float biases[4];
         int slots[4];
         const int w = s.Weights(v, biases, slots);
-        const vxVec3 p3 = transformed ? transform.Point(source) : source;
         vert.firstWeight = written;
         vert.numWeights = w;
         if (w == 1 && biases[0] != 1.0f) {
@@ -1127,6 +1147,8 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         vxMd5ConvertWeight* weight = out + written;
         for (int m = 0; m < w; m++, weight++) {
             const int joint = remap[joints[slots[m]]];
+            const vxVec3 point = spaces.WeightPoint(v, joints[slots[m]], source);
+            const vxVec3 p3 = transformed ? transform.Point(point) : point;
             weight->joint = joint;
             weight->bias = biases[m];
             weight->offset = binds[joint].InFrame(p3);
@@ -1160,7 +1182,7 @@ void WriteSkinnedVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const
                        const int* sources, const int* remap, const vxMd5ConvertTransform& transform,
                        const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
     if (gltfPlainSkin_t::Fits(source)) {
-        WritePlainVerts(reader, skin, gltfPlainSkin_t(source), sources, remap, transform, frames, sub);
+        WritePlainVerts(reader, skin, gltfPlainSkin_t(source), source, sources, remap, transform, frames, sub);
         return;
     }
     if (source.k == 4) {
@@ -1365,6 +1387,7 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                 source.position.data = reinterpret_cast<const uint8_t*>(&placed[0]);
                 source.position.stride = 12;
                 source.position.componentType = GLTF_FLOAT;
+                source.jointSpaces = &binds[0];
             }
             const int numPositions = views.position.accessor->count;
             vertexState.SetNumToWrite(numPositions);

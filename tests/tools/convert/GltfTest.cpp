@@ -1358,6 +1358,7 @@ struct exportedArm_t {
     std::string positionAccessor;  // replaces the plain POSITION accessor when set (its number is 1)
     std::string armature;          // a node above the root joint and the mesh node, when set
     bool inverseBind = false;      // the skin's inverse bind matrices, for the armature's scale
+    float armBindZ = 20;           // where those matrices say the arm was bound
     std::string secondMeshNodes;   // more nodes after the joints, each followed by a comma
     std::string secondSkins;       // more skins, each after a comma
     std::string moreRoots;         // the scene's further root nodes, each after a comma
@@ -1381,8 +1382,8 @@ struct exportedArm_t {
         d.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);                 // 3
         d.Floats({0.0f, 1.0f}, "SCALAR", 1);                                       // 4
         d.Floats({0, 0, 20, 10, 0, 20}, "VEC3", 3);                                // 5
-        d.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0,   1,                // 6: root
-                  1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -20, 1},               // and arm
+        d.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0,         1,          // 6: root
+                  1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -armBindZ, 1},         // and arm
                  "MAT4", 16);
         d.meshes =
             "[{\"primitives\": [{\"attributes\": {\"POSITION\": 1, \"JOINTS_0\": 2, \"WEIGHTS_0\": 3}, "
@@ -1549,6 +1550,20 @@ TEST_F(Gltf, ArmatureScaleIsBakedOrRefused) {
     ASSERT_TRUE(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
     ExpectVecNear(Posed(mesh, anim, 24, 0)[2], vxVec3(20, 0, 60), 1e-4f, "the top at the end");
     ExpectVecNear(Posed(mesh, anim, 12, 0)[2], vxVec3(10, 0, 60), 1e-4f, "the top half way");
+
+    // Bound with the arm 10 lower than its rest: the rest pose lifts the top by the difference.
+    exportedArm_t lower;
+    lower.inverseBind = true;
+    lower.armBindZ = 10;
+    vxGltfReader bound;
+    ASSERT_TRUE(Load(bound, lower.Build().Gltf(), 4)) << AllWarnings();
+    vxMd5ConvertMesh boundMesh;
+    ASSERT_TRUE(bound.ToMd5Mesh(boundMesh, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(BindPositions(boundMesh)[0][2], vxVec3(0, 0, 40), 1e-5f, "the top at rest");
+    ExpectVecNear(BindPositions(boundMesh)[0][1], vxVec3(1, 0, 0), 1e-5f, "a root vertex");
+    vxMd5ConvertAnim boundAnim;
+    ASSERT_TRUE(bound.ToMd5Anim(boundAnim, boundMesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(Posed(boundMesh, boundAnim, 24, 0)[2], vxVec3(10, 0, 40), 1e-4f, "the top at the end");
 
     testCommon.Reset();
     arm.armature = "{\"name\": \"armature\", \"scale\": [2, 1, 1], \"children\": [0, 1]}";
