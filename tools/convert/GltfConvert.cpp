@@ -1,7 +1,8 @@
 // glTF geometry as plain triangle meshes (OBJ objects and the static model's meshes, one per
-// triangle primitive of the scene's mesh node) and as converted md5 records (the skin's joints
-// posed in object space, skinned vertices, animations sampled key by key), with the OBJ command,
-// the driver and the md5convert handler.
+// triangle primitive of every mesh node, placed by its node) and as converted md5 records (the
+// skins' joints posed in object space by the whole node tree, skinned vertices, animations
+// sampled by each channel's key times), with the OBJ command, the driver and the md5convert
+// handler.
 #include "tools/convert/GltfConvert.h"
 
 #include <cfloat>

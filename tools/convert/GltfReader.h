@@ -202,15 +202,18 @@ public:
     int LoadDataUri(const char* uri, const char* mediaType, vxGltfBuffer& buffer);
     int LoadBufferFile(const char* path, vxGltfBuffer& buffer);
 
-    // The md5 mesh of the scene's skinned mesh node: joints in the skin's order, one sub-mesh
-    // per triangle primitive. False without a mesh node or a skin.
+    // The md5 mesh of every mesh node of the scene: the joints of their skins by node (the first
+    // skin's order first), one sub-mesh per triangle primitive. False without a mesh node, for a
+    // mesh node without a skin, or for node transforms the md5 joints cannot hold.
     bool ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation, float scale) const;
-    // Animation `index` against the mesh ToMd5Mesh built with the same settings, key f as frame f.
+    // Animation `index` against the mesh ToMd5Mesh built with the same settings: each channel
+    // sampled by its own key times and interpolation at 24 frames a second over the span.
     bool ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags, const vxVec3* offset,
                    const vxMat3* rotation, float scale) const;
     bool ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, const char* name, int flags,
                          const vxVec3* offset, const vxMat3* rotation, float scale) const;
-    // One OBJ object per triangle primitive of the scene's mesh node; false without one.
+    // One OBJ object per triangle primitive of every mesh node of the scene, placed by the node's
+    // world transform; false without a mesh node.
     bool BuildObjSurfaces(vxObjModel& model, int noMerge) const;
     // Per triangle primitive its vertices, indexes (glTF winding) and material; the count.
     int BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists, vxList<vxStr>& names,
