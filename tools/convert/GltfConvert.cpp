@@ -1486,6 +1486,10 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
             common->Warning("Animation '%s' sampler %d key times are not float scalars", name, sIndex);
             return false;
         }
+        if (ends[1] < ends[0]) {
+            common->Warning("Animation '%s' sampler %d key times run backwards", name, sIndex);
+            return false;
+        }
         first = sIndex == 0 || ends[0] < first ? ends[0] : first;
         last = sIndex == 0 || ends[1] > last ? ends[1] : last;
     }
@@ -1522,7 +1526,7 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
         *slot = &tracks[c];
     }
     const double span = (last - first) * 24.0;
-    if (!(span < MAX_ANIM_FRAMES - 1)) {
+    if (!(span >= 0.0 && span < MAX_ANIM_FRAMES - 1)) {
         common->Warning("Animation '%s' spans %g s: more than %d frames", name, last - first, MAX_ANIM_FRAMES);
         return false;
     }

@@ -754,6 +754,8 @@ TEST_F(Gltf, AnimationChannels) {
         // Three keys are a second of 25 frames, not three frames.
         {"keys at 0, 0.9 and 1 s", anim("[" + arm("translation", 0) + "]", "[{\"input\": 12, \"output\": 13}]"), true,
          25, vxVec3(5, 0, 0), vxVec3(10, 0, 0), nullptr},
+        {"key times that run backwards", anim("[]", "[{\"input\": 14, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' sampler 0 key times run backwards"},
         {"a later channel replaces, the path in capitals",
          anim("[" + arm("translation", 0) + ", " + arm("TRANSLATION", 1) + "]",
               "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 7}]"),
@@ -791,6 +793,7 @@ TEST_F(Gltf, AnimationChannels) {
         built.Floats({1, 1, 1, 2, 2, 2}, "VEC3", 3);                                                // 11
         built.Floats({0.0f, 0.9f, 1.0f}, "SCALAR", 1);                                              // 12
         built.Floats({0, 0, 0, 9, 0, 0, 10, 0, 0}, "VEC3", 3);                                      // 13
+        built.Floats({1.0f, 0.0f}, "SCALAR", 1);                                                    // 14
         return built.Gltf();
     };
     for (const animCase_t& c : cases) {
