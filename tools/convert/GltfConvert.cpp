@@ -1414,8 +1414,8 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             // The writers set every field of every vertex and weight they were counted for.
             sub.verts.SetNumUninitialized(numVerts);
             sub.weights.SetNumUninitialized(numWeights);
-            WriteSkinnedVerts(*this, skin, source, numVerts > 0 ? &sources[0] : nullptr, &remap[0], transform, frames,
-                              sub);
+            WriteSkinnedVerts(*this, skin, source, numVerts > 0 ? &sources[0] : nullptr,
+                              remap.Num() > 0 ? &remap[0] : nullptr, transform, frames, sub);
         }
     }
     return true;
