@@ -37,6 +37,10 @@ struct gltfPrimitiveViews_t {
     bool hasNormal = false, hasTexcoord = false;
     bool placed = false;  // the node's world transform applies
     vxGltfAffine world;
+    // A skinned node stands where its skin puts it at rest: per skin joint the transform of its
+    // vertices, blended by their weights. Empty when the skin leaves them as read.
+    vxList<vxGltfAffine> skinSpaces;
+    vxGltfAccessorView joints, weights;
     vxList<int32_t> corners;  // three per triangle, every one below the position count
 };
 
@@ -208,6 +212,54 @@ struct gltfVertex_t {
     vxVec3 normal = vxVec3(0, 0, 0);
 };
 
+// The vertex at its skin's rest: its position through the blend of its joints' transforms, its
+// normal through its first joint's. A vertex without readable joints stays as read.
+void PlaceSkinnedVertex(const gltfPrimitiveViews_t& v, int e, gltfVertex_t& out) {
+    const int k = v.joints.NumComponents() < 4 ? v.joints.NumComponents() : 4;
+    int32_t jointNumbers[16] = {0};
+    float weights[16] = {1, 0, 0, 0};
+    if (k < 1 || !v.joints.ReadInts(e, k, jointNumbers)) {
+        return;
+    }
+    if (!v.weights.HasData() || !v.weights.ReadFloats(e, k, weights)) {
+        for (int m = 0; m < k; m++) {
+            weights[m] = 1.0f / static_cast<float>(k);
+        }
+    }
+    const float position[3] = {out.position.x, out.position.y, out.position.z};
+    double sum[3] = {0, 0, 0}, total = 0.0;
+    int first = -1;
+    for (int m = 0; m < k; m++) {
+        const int32_t j = jointNumbers[m];
+        if (!(weights[m] > 0.0f) || static_cast<unsigned>(j) >= static_cast<unsigned>(v.skinSpaces.Num())) {
+            continue;
+        }
+        first = first < 0 ? j : first;
+        double p[3];
+        v.skinSpaces[j].Apply(position, p);
+        for (int c = 0; c < 3; c++) {
+            sum[c] += weights[m] * p[c];
+        }
+        total += weights[m];
+    }
+    const float placed[3] = {static_cast<float>(sum[0] / total), static_cast<float>(sum[1] / total),
+                             static_cast<float>(sum[2] / total)};
+    if (first < 0 || !AllFinite(placed, 3)) {
+        return;
+    }
+    out.position.Set(placed[0], placed[1], placed[2]);
+    if (v.hasNormal) {
+        const float n[3] = {out.normal.x, out.normal.y, out.normal.z};
+        double turned[3];
+        v.skinSpaces[first].ApplyNormal(n, turned);
+        const double length = sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
+        if (length > 0.0) {
+            out.normal.Set(static_cast<float>(turned[0] / length), static_cast<float>(turned[1] / length),
+                           static_cast<float>(turned[2] / length));
+        }
+    }
+}
+
 gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     gltfVertex_t out;
     v.position.ReadFloats(e, 3, &out.position.x);
@@ -217,7 +269,9 @@ gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     if (v.hasNormal) {
         v.normal.ReadFloats(e, 3, &out.normal.x);
     }
-    if (v.placed) {
+    if (v.skinSpaces.Num() > 0) {
+        PlaceSkinnedVertex(v, e, out);
+    } else if (v.placed) {
         const float p[3] = {out.position.x, out.position.y, out.position.z};
         double placed[3];
         v.world.Apply(p, placed);
@@ -236,9 +290,61 @@ gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     return out;
 }
 
+// Per joint of a skin the transform of its vertices to where the skin stands at rest: the
+// joint's world times its inverse bind matrix, or without those matrices the world of the first
+// joint's parent (the md5 conversion's rule). Left empty when nothing moves, or when the skin or
+// its matrices cannot be read (the vertices then stay as read).
+void StaticSkinSpaces(const vxGltfReader& reader, const vxList<int>& parents, const vxList<vxGltfAffine>& worlds,
+                      int skinIndex, vxList<vxGltfAffine>& out) {
+    out.Clear();
+    if (skinIndex >= reader.skins.Num()) {
+        return;
+    }
+    const vxGltfSkin& skin = reader.skins[skinIndex];
+    for (int j = 0; j < skin.joints.Num(); j++) {
+        if (skin.joints[j] < 0 || skin.joints[j] >= reader.nodes.Num()) {
+            return;
+        }
+    }
+    vxGltfAccessorView view;
+    if (skin.inverseBindMatrices >= 0) {
+        view.Set(&reader, skin.inverseBindMatrices);
+        if (!view.HasData() || view.NumComponents() != 16 || view.accessor->componentType != GLTF_FLOAT ||
+            view.accessor->count < skin.joints.Num()) {
+            return;
+        }
+    }
+    bool moved = false;
+    out.SetNum(skin.joints.Num());
+    for (int j = 0; j < out.Num(); j++) {
+        if (skin.inverseBindMatrices < 0) {
+            const int parent = parents[skin.joints[0]];
+            out[j] = parent >= 0 ? worlds[parent] : vxGltfAffine();
+        } else {
+            float m[16];
+            if (!view.ReadFloats(j, 16, m) || !AllFinite(m, 16)) {
+                out.Clear();
+                return;
+            }
+            vxGltfAffine inverseBind;
+            for (int r = 0; r < 3; r++) {
+                for (int c = 0; c < 3; c++) {
+                    inverseBind.m[r][c] = m[c * 4 + r];
+                }
+                inverseBind.t[r] = m[12 + r];
+            }
+            out[j] = GltfMultiply(worlds[skin.joints[j]], inverseBind);
+        }
+        moved = moved || !out[j].IsIdentity();
+    }
+    if (!moved) {
+        out.Clear();
+    }
+}
+
 // The triangle primitives of every mesh node of the scene that pass their checks, with their
-// corners read, each placed by its node's world transform (a skinned mesh's vertices stand in
-// its bind space, which its node does not move); false (warned) without a mesh node.
+// corners read, each placed by its node's world transform (a skinned mesh's by its skin at rest,
+// which its node does not move); false (warned) without a mesh node.
 bool PrepareSceneGeometry(const vxGltfReader& reader, vxList<gltfPrimitiveViews_t>& prepared, vxList<int>& materials) {
     vxList<int> meshNodes;
     reader.SceneMeshNodes(meshNodes);
@@ -269,6 +375,13 @@ bool PrepareSceneGeometry(const vxGltfReader& reader, vxList<gltfPrimitiveViews_
             if (PreparePrimitive(reader, primitives[p], number, views)) {
                 views.placed = reader.nodes[node].skin < 0 && !worlds[node].IsIdentity();
                 views.world = worlds[node];
+                if (reader.nodes[node].skin >= 0 && primitives[p].joints.Num() > 0) {
+                    StaticSkinSpaces(reader, parents, worlds, reader.nodes[node].skin, views.skinSpaces);
+                    views.joints.Set(&reader, primitives[p].joints[0]);
+                    if (primitives[p].weights.Num() > 0) {
+                        views.weights.Set(&reader, primitives[p].weights[0]);
+                    }
+                }
                 prepared.Append(views);
                 materials.Append(primitives[p].material);
             }
@@ -358,7 +471,8 @@ bool WriteGltfObj(const vxCmdArgs& args) {
         return false;
     }
     vxGltfReader reader;
-    if (!reader.Load(path, 1)) {
+    // With the skins: a skinned mesh is written where its skin puts it at rest.
+    if (!reader.Load(path, 2)) {
         common->Warning("Parse GLTF fail: %s", path);
         return false;
     }

@@ -1355,7 +1355,7 @@ namespace {
 
 // An upright two-joint arm as exporters write it: joint "root" at the origin, joint "arm" 20
 // up, three vertices (two on the root at z 0, one on the arm at z 30), an animation "lift" that
-// moves the arm from (0 0 20) to (10 0 20) in one second. The parts the files differ in
+// moves the arm from (0 0 20) to (10 0 20) in one second. The parts exporters' files differ in
 // are switches.
 struct exportedArm_t {
     std::string positionAccessor;  // replaces the plain POSITION accessor when set (its number is 1)
@@ -1553,6 +1553,12 @@ TEST_F(Gltf, ArmatureScaleIsBakedOrRefused) {
     ASSERT_TRUE(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
     ExpectVecNear(Posed(mesh, anim, 24, 0)[2], vxVec3(20, 0, 60), 1e-4f, "the top at the end");
     ExpectVecNear(Posed(mesh, anim, 12, 0)[2], vxVec3(10, 0, 60), 1e-4f, "the top half way");
+    // The static meshes stand as the skin puts them at rest too.
+    vxList<vxList<int32_t>> indexes;
+    vxList<vxList<vxDrawVert>> verts;
+    vxList<vxStr> names;
+    ASSERT_EQ(reader.BuildMeshes(indexes, verts, names, 0), 1);
+    ExpectVecNear(verts[0][2].position, vxVec3(0, 0, 60), 1e-5f, "the static top");
 
     // Bound with the arm 10 lower than its rest: the rest pose lifts the top by the difference.
     exportedArm_t lower;
@@ -1649,4 +1655,24 @@ TEST_F(Gltf, ExporterFeatureSeedsConvertAsNamed) {
             EXPECT_TRUE(WarningContains(s.warning)) << AllWarnings();
         }
     }
+}
+
+// The engine's static import and the OBJ export stand a skinned mesh where its skin puts it at
+// rest: under an armature of scale 2 the arm's top is at z 60, not at the 30 it is written with.
+TEST_F(GltfStaticImport, ASkinnedMeshStandsWhereItsSkinPutsIt) {
+    exportedArm_t arm;
+    arm.armature = "{\"name\": \"armature\", \"scale\": [2, 2, 2], \"children\": [0, 1]}";
+    arm.inverseBind = true;
+    files.Put("models/scaled.gltf", arm.Build().Gltf(), 42);
+    vxRenderModelStatic model;
+    model.InitFromFile("models/scaled.gltf");
+    ASSERT_FALSE(model.IsDefaultModel());
+    ASSERT_EQ(model.NumSurfaces(), 1);
+    const triSurf_t* tri = model.Surface(0)->geometry;
+    vxBounds bounds;
+    bounds.Clear();
+    for (int v = 0; v < tri->numVerts; v++) {
+        bounds.AddPoint(tri->verts[v].position);
+    }
+    ExpectVecNear(bounds[1], vxVec3(2, 0, 60), 1e-5f, "maxs");
 }
