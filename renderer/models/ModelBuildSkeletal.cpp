@@ -307,7 +307,8 @@ bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName) {
 
 bool LoadGLTF(vxRenderModelStatic* model, const char* fileName) {
     vxGltfReader reader;
-    if (!reader.Load(fileName, 1) || !ConvertGLTFToModelSurfaces(model, &reader)) {
+    // With the skins: a skinned mesh stands where its skin puts it at rest.
+    if (!reader.Load(fileName, 2) || !ConvertGLTFToModelSurfaces(model, &reader)) {
         return false;
     }
     TakeFileTime(model, fileName);

@@ -59,8 +59,40 @@ int32_t IntComponent(const uint8_t* p, int componentType) {
     }
 }
 
+// The bytes of a view an accessor without one reads: zeros, as many as the largest element.
+const uint8_t ZERO_ELEMENT[64] = {};
+
+// Elements made without bytes behind them (zeros, or zeros under sparse values) are held to
+// this many bytes, so that a count alone never sizes much.
+const long long MAX_UNBACKED_BYTES = 16 << 20;
+
+// The bytes [offset, offset + length) of a buffer view, when all of them lie inside it and the
+// bytes its buffer holds; null otherwise.
+const uint8_t* ViewBytes(const vxGltfReader& reader, int view, long long offset, long long length) {
+    if (view < 0 || view >= reader.bufferViews.Num() || offset < 0 || length < 0) {
+        return nullptr;
+    }
+    const vxGltfBufferView& v = reader.bufferViews[view];
+    if (v.buffer < 0 || v.buffer >= reader.buffers.Num() || v.byteOffset < 0 || v.byteLength < 0) {
+        return nullptr;
+    }
+    const vxGltfBuffer& b = reader.buffers[v.buffer];
+    const long long start = static_cast<long long>(v.byteOffset) + offset;
+    long long end = b.data.Num();
+    const long long viewEnd = static_cast<long long>(v.byteOffset) + v.byteLength;
+    if (v.byteLength > 0 && viewEnd < end) {
+        end = viewEnd;
+    }
+    if (length == 0 || start + length > end) {
+        return nullptr;
+    }
+    return &b.data[0] + start;
+}
+
+}  // namespace
+
 // Components of an accessor type, compared without case; any other text is one.
-int ComponentsOfType(const char* type) {
+int GltfComponentsOfType(const char* type) {
     static const struct {
         const char* type;
         int components;
@@ -72,8 +104,6 @@ int ComponentsOfType(const char* type) {
     }
     return 1;
 }
-
-}  // namespace
 
 int GltfComponentSize(int componentType) {
     switch (componentType) {
@@ -90,7 +120,18 @@ bool GltfAccessorFits(const vxGltfReader& reader, int index) {
         return false;
     }
     const vxGltfAccessor& a = reader.accessors[index];
-    if (a.count < 0 || a.byteOffset < 0 || a.bufferView < 0 || a.bufferView >= reader.bufferViews.Num()) {
+    const long long elementBytes =
+        static_cast<long long>(GltfComponentsOfType(a.type.c_str())) * GltfComponentSize(a.componentType);
+    if (a.unreadable || a.count < 0) {
+        return false;
+    }
+    if (a.hasSparse) {
+        return a.resolved.Num() > 0 && static_cast<long long>(a.count) * elementBytes <= a.resolved.Num();
+    }
+    if (a.bufferView < 0) {
+        return static_cast<long long>(a.count) * elementBytes <= MAX_UNBACKED_BYTES;
+    }
+    if (a.byteOffset < 0 || a.bufferView >= reader.bufferViews.Num()) {
         return false;
     }
     const vxGltfBufferView& v = reader.bufferViews[a.bufferView];
@@ -99,7 +140,7 @@ bool GltfAccessorFits(const vxGltfReader& reader, int index) {
     }
     // Every sum and product of file values in 64 bits, so none can wrap.
     const long long elementSize =
-        static_cast<long long>(ComponentsOfType(a.type.c_str())) * GltfComponentSize(a.componentType);
+        static_cast<long long>(GltfComponentsOfType(a.type.c_str())) * GltfComponentSize(a.componentType);
     const long long stride = v.byteStride > 0 ? v.byteStride : elementSize;
     const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
     const long long span = a.count > 0 ? static_cast<long long>(a.count - 1) * stride + elementSize : 0;
@@ -241,6 +282,7 @@ bool vxGltfReader::LoadGlb(const char* path, int level) {
         SizeBuffer(buffers[0], 0);
     }
     CloseFile();
+    ResolveAccessors(path);
     return true;
 }
 
@@ -320,30 +362,122 @@ int vxGltfAccessorView::SetAccessor(int index) {
     data = nullptr;
     elementSize = 0;
     numComponents = 0;
+    limit = 0;
     if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
         return 0;
     }
     const vxGltfAccessor& a = reader->accessors[index];
-    if (a.bufferView < 0 || a.bufferView >= reader->bufferViews.Num()) {
-        return 0;
-    }
-    const vxGltfBufferView& v = reader->bufferViews[a.bufferView];
-    if (v.buffer < 0 || v.buffer >= reader->buffers.Num()) {
-        return 0;
+    const bool viewed = a.bufferView >= 0 && a.bufferView < reader->bufferViews.Num() &&
+                        reader->bufferViews[a.bufferView].buffer >= 0 &&
+                        reader->bufferViews[a.bufferView].buffer < reader->buffers.Num();
+    if (!viewed && (a.bufferView >= 0 || a.unreadable)) {
+        return 0;  // a view or buffer that is not there
     }
     accessor = &a;
-    bufferView = &v;
-    buffer = &reader->buffers[v.buffer];
-    numComponents = ComponentsOfType(a.type.c_str());
+    if (viewed) {
+        bufferView = &reader->bufferViews[a.bufferView];
+        buffer = &reader->buffers[bufferView->buffer];
+    }
+    numComponents = GltfComponentsOfType(a.type.c_str());
     elementSize = numComponents * GltfComponentSize(a.componentType);
-    // The first element's place, kept only when every element lies inside the bytes held and the
-    // view: a count is never trusted to size anything before its bytes are known to be there.
-    const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
-    if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num() &&
-        GltfAccessorFits(*reader, index)) {
-        data = &buffer->data[0] + start;
+    if (!GltfAccessorFits(*reader, index)) {
+        return elementSize;
+    }
+    if (a.hasSparse) {
+        // The elements were made packed when the document loaded.
+        data = &a.resolved[0];
+        limit = a.resolved.Num();
+    } else if (!viewed) {
+        // No view: every element reads the same zeros.
+        data = ZERO_ELEMENT;
+        limit = elementSize;
+    } else {
+        // The first element's place, kept only when every element lies inside the bytes held and
+        // the view: a count is never trusted to size anything before its bytes are known there.
+        const vxGltfBufferView& v = *bufferView;
+        const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
+        if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num()) {
+            data = &buffer->data[0] + start;
+        }
     }
     return elementSize;
+}
+
+bool vxGltfReader::ResolveAccessors(const char* name) {
+    for (int i = 0; i < accessors.Num(); i++) {
+        accessors[i].resolved.Clear();
+        if (accessors[i].hasSparse && !ResolveSparse(i, name)) {
+            accessors[i].unreadable = true;
+            accessors[i].resolved.Clear();
+        }
+    }
+    return true;
+}
+
+// The base elements (the view's, or zeros without one) copied packed, then each listed element
+// replaced by its value; every number and byte range checked first.
+bool vxGltfReader::ResolveSparse(int index, const char* name) {
+    vxGltfAccessor& a = accessors[index];
+    const vxGltfSparse& sp = a.sparse;
+    const long long elementBytes =
+        static_cast<long long>(GltfComponentsOfType(a.type.c_str())) * GltfComponentSize(a.componentType);
+    const long long total = static_cast<long long>(a.count) * elementBytes;
+    if (a.count < 1 || sp.count < 1 || sp.count > a.count) {
+        common->Warning("Accessor %d in '%s': sparse count %d for %d elements", index, name, sp.count, a.count);
+        return false;
+    }
+    if (a.bufferView < 0 && total > MAX_UNBACKED_BYTES) {
+        common->Warning("Accessor %d in '%s': %d sparse elements without a buffer view are too many", index, name,
+                        a.count);
+        return false;
+    }
+    const int indexSize = sp.indicesType == GLTF_UNSIGNED_BYTE    ? 1
+                          : sp.indicesType == GLTF_UNSIGNED_SHORT ? 2
+                          : sp.indicesType == GLTF_UNSIGNED_INT   ? 4
+                                                                  : 0;
+    if (indexSize == 0) {
+        common->Warning("Accessor %d in '%s': sparse index component type %d", index, name, sp.indicesType);
+        return false;
+    }
+    const uint8_t* indexBytes =
+        ViewBytes(*this, sp.indicesView, sp.indicesOffset, static_cast<long long>(sp.count) * indexSize);
+    const uint8_t* valueBytes = ViewBytes(*this, sp.valuesView, sp.valuesOffset, sp.count * elementBytes);
+    if (indexBytes == nullptr || valueBytes == nullptr) {
+        common->Warning("Accessor %d in '%s': sparse indices or values lie outside their buffer views", index, name);
+        return false;
+    }
+    // The base read through a view of the accessor as if it had no sparse block.
+    vxList<uint8_t> made;
+    a.hasSparse = false;
+    vxGltfAccessorView base;
+    base.reader = this;
+    base.SetAccessor(index);
+    const bool baseFits = a.bufferView < 0 || (base.HasData() && base.Stride() >= elementBytes);
+    if (baseFits) {
+        made.SetNum(static_cast<int>(total));
+        memset(&made[0], 0, static_cast<size_t>(total));
+        for (int e = 0; a.bufferView >= 0 && e < a.count; e++) {
+            memcpy(&made[0] + e * elementBytes, base.Element(e), static_cast<size_t>(elementBytes));
+        }
+    }
+    a.hasSparse = true;
+    if (!baseFits) {
+        common->Warning("Accessor %d in '%s': %d elements run past buffer view %d", index, name, a.count, a.bufferView);
+        return false;
+    }
+    for (int k = 0; k < sp.count; k++) {
+        const uint8_t* p = indexBytes + static_cast<long long>(k) * indexSize;
+        const uint32_t e = indexSize == 1   ? p[0]
+                           : indexSize == 2 ? static_cast<uint32_t>(p[0] | p[1] << 8)
+                                            : GltfLittleU32(p);
+        if (e >= static_cast<uint32_t>(a.count)) {
+            common->Warning("Accessor %d in '%s': sparse index %u past its %d elements", index, name, e, a.count);
+            return false;
+        }
+        memcpy(&made[0] + e * elementBytes, valueBytes + k * elementBytes, static_cast<size_t>(elementBytes));
+    }
+    a.resolved = made;
+    return true;
 }
 
 int vxGltfAccessorView::Set(const vxGltfReader* owner, int index) {

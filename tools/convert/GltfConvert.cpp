@@ -1,7 +1,8 @@
 // glTF geometry as plain triangle meshes (OBJ objects and the static model's meshes, one per
-// triangle primitive of the scene's mesh node) and as converted md5 records (the skin's joints
-// posed in object space, skinned vertices, animations sampled key by key), with the OBJ command,
-// the driver and the md5convert handler.
+// triangle primitive of every mesh node, placed by its node) and as converted md5 records (the
+// skins' joints posed in object space by the whole node tree, skinned vertices, animations
+// sampled by each channel's key times), with the OBJ command, the driver and the md5convert
+// handler.
 #include "tools/convert/GltfConvert.h"
 
 #include <cfloat>
@@ -24,6 +25,7 @@
 #include "tools/convert/ConvertJoints.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
+#include "tools/convert/GltfPose.h"
 #include "tools/convert/GltfReader.h"
 #include "tools/convert/IqmConvert.h"
 
@@ -33,6 +35,12 @@ namespace {
 struct gltfPrimitiveViews_t {
     vxGltfAccessorView position, normal, texcoord, indexes;
     bool hasNormal = false, hasTexcoord = false;
+    bool placed = false;  // the node's world transform applies
+    vxGltfAffine world;
+    // A skinned node stands where its skin puts it at rest: per skin joint the transform of its
+    // vertices, blended by their weights. Empty when the skin leaves them as read.
+    vxList<vxGltfAffine> skinSpaces;
+    vxGltfAccessorView joints, weights;
     vxList<int32_t> corners;  // three per triangle, every one below the position count
 };
 
@@ -50,22 +58,52 @@ void WarnNoData(const vxGltfAccessorView& view, const char* emptyFormat) {
     common->Warning(emptyFormat, view.BufferNumber());
 }
 
-// The triangle primitives of the mesh a node names: what a conversion of it must keep. Points
-// and lines have no place in the output and are not counted.
-int TrianglePrimitives(const vxGltfReader& reader, int node) {
-    if (node < 0 || node >= reader.nodes.Num()) {
-        return 0;
-    }
-    const int meshIndex = reader.nodes[node].mesh;
-    if (meshIndex < 0 || meshIndex >= reader.meshes.Num()) {
-        return 0;
-    }
-    const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
+// The triangle primitives of the meshes of the given nodes: what a conversion of them must keep.
+// Points and lines have no place in the output and are not counted.
+int TrianglePrimitives(const vxGltfReader& reader, const vxList<int>& meshNodes) {
     int count = 0;
-    for (int p = 0; p < primitives.Num(); p++) {
-        count += primitives[p].mode == 4 ? 1 : 0;
+    for (int i = 0; i < meshNodes.Num(); i++) {
+        const int node = meshNodes[i];
+        const int meshIndex = node >= 0 && node < reader.nodes.Num() ? reader.nodes[node].mesh : -1;
+        if (meshIndex < 0 || meshIndex >= reader.meshes.Num()) {
+            continue;
+        }
+        const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
+        for (int p = 0; p < primitives.Num(); p++) {
+            count += primitives[p].mode == 4 ? 1 : 0;
+        }
     }
     return count;
+}
+
+int SceneTrianglePrimitives(const vxGltfReader& reader) {
+    vxList<int> meshNodes;
+    reader.SceneMeshNodes(meshNodes);
+    return TrianglePrimitives(reader, meshNodes);
+}
+
+// The name of a primitive's material; a document without materials gives every primitive the
+// engine's default one.
+const char* MaterialName(const vxGltfReader& reader, int material) {
+    if (reader.materials.Num() == 0 && material == 0) {
+        return "_default";
+    }
+    return reader.materials[material].c_str();
+}
+
+bool MaterialListed(const vxGltfReader& reader, int material) {
+    return (reader.materials.Num() == 0 && material == 0) || (material >= 0 && material < reader.materials.Num());
+}
+
+// Morph targets are kept only where leaving them out is exact: a static mesh whose default
+// weights are all zero stands in its base shape.
+bool MorphsAtRest(const vxGltfMesh& mesh) {
+    for (int w = 0; w < mesh.weights.Num(); w++) {
+        if (mesh.weights[w] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // False, warned, when a refused primitive left the output short of its source: a conversion
@@ -134,7 +172,7 @@ bool PreparePrimitive(const vxGltfReader& reader, const vxGltfPrimitive& prim, i
             WarnNoData(v.texcoord, "Texcoord0 buffer'%d' is empty");
         }
     }
-    if (prim.material < 0 || prim.material >= reader.materials.Num()) {
+    if (!MaterialListed(reader, prim.material)) {
         common->Warning("Mesh primitive '%d' material %d is not in the %d materials", number, prim.material,
                         reader.materials.Num());
         return false;
@@ -174,6 +212,54 @@ struct gltfVertex_t {
     vxVec3 normal = vxVec3(0, 0, 0);
 };
 
+// The vertex at its skin's rest: its position through the blend of its joints' transforms, its
+// normal through its first joint's. A vertex without readable joints stays as read.
+void PlaceSkinnedVertex(const gltfPrimitiveViews_t& v, int e, gltfVertex_t& out) {
+    const int k = v.joints.NumComponents() < 4 ? v.joints.NumComponents() : 4;
+    int32_t jointNumbers[16] = {0};
+    float weights[16] = {1, 0, 0, 0};
+    if (k < 1 || !v.joints.ReadInts(e, k, jointNumbers)) {
+        return;
+    }
+    if (!v.weights.HasData() || !v.weights.ReadFloats(e, k, weights)) {
+        for (int m = 0; m < k; m++) {
+            weights[m] = 1.0f / static_cast<float>(k);
+        }
+    }
+    const float position[3] = {out.position.x, out.position.y, out.position.z};
+    double sum[3] = {0, 0, 0}, total = 0.0;
+    int first = -1;
+    for (int m = 0; m < k; m++) {
+        const int32_t j = jointNumbers[m];
+        if (!(weights[m] > 0.0f) || static_cast<unsigned>(j) >= static_cast<unsigned>(v.skinSpaces.Num())) {
+            continue;
+        }
+        first = first < 0 ? j : first;
+        double p[3];
+        v.skinSpaces[j].Apply(position, p);
+        for (int c = 0; c < 3; c++) {
+            sum[c] += weights[m] * p[c];
+        }
+        total += weights[m];
+    }
+    const float placed[3] = {static_cast<float>(sum[0] / total), static_cast<float>(sum[1] / total),
+                             static_cast<float>(sum[2] / total)};
+    if (first < 0 || !AllFinite(placed, 3)) {
+        return;
+    }
+    out.position.Set(placed[0], placed[1], placed[2]);
+    if (v.hasNormal) {
+        const float n[3] = {out.normal.x, out.normal.y, out.normal.z};
+        double turned[3];
+        v.skinSpaces[first].ApplyNormal(n, turned);
+        const double length = sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
+        if (length > 0.0) {
+            out.normal.Set(static_cast<float>(turned[0] / length), static_cast<float>(turned[1] / length),
+                           static_cast<float>(turned[2] / length));
+        }
+    }
+}
+
 gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     gltfVertex_t out;
     v.position.ReadFloats(e, 3, &out.position.x);
@@ -183,28 +269,122 @@ gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     if (v.hasNormal) {
         v.normal.ReadFloats(e, 3, &out.normal.x);
     }
+    if (v.skinSpaces.Num() > 0) {
+        PlaceSkinnedVertex(v, e, out);
+    } else if (v.placed) {
+        const float p[3] = {out.position.x, out.position.y, out.position.z};
+        double placed[3];
+        v.world.Apply(p, placed);
+        out.position.Set(static_cast<float>(placed[0]), static_cast<float>(placed[1]), static_cast<float>(placed[2]));
+        if (v.hasNormal) {
+            const float n[3] = {out.normal.x, out.normal.y, out.normal.z};
+            double turned[3];
+            v.world.ApplyNormal(n, turned);
+            const double length = sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
+            if (length > 0.0) {
+                out.normal.Set(static_cast<float>(turned[0] / length), static_cast<float>(turned[1] / length),
+                               static_cast<float>(turned[2] / length));
+            }
+        }
+    }
     return out;
 }
 
-// The triangle primitives of the scene's mesh node that pass their checks, with their corners
-// read; false (warned) when the scene has no mesh node.
+// Per joint of a skin the transform of its vertices to where the skin stands at rest: the
+// joint's world times its inverse bind matrix, or without those matrices the world of the first
+// joint's parent (the md5 conversion's rule). Left empty when nothing moves, or when the skin or
+// its matrices cannot be read (the vertices then stay as read).
+void StaticSkinSpaces(const vxGltfReader& reader, const vxList<int>& parents, const vxList<vxGltfAffine>& worlds,
+                      int skinIndex, vxList<vxGltfAffine>& out) {
+    out.Clear();
+    if (skinIndex >= reader.skins.Num()) {
+        return;
+    }
+    const vxGltfSkin& skin = reader.skins[skinIndex];
+    for (int j = 0; j < skin.joints.Num(); j++) {
+        if (skin.joints[j] < 0 || skin.joints[j] >= reader.nodes.Num()) {
+            return;
+        }
+    }
+    vxGltfAccessorView view;
+    if (skin.inverseBindMatrices >= 0) {
+        view.Set(&reader, skin.inverseBindMatrices);
+        if (!view.HasData() || view.NumComponents() != 16 || view.accessor->componentType != GLTF_FLOAT ||
+            view.accessor->count < skin.joints.Num()) {
+            return;
+        }
+    }
+    bool moved = false;
+    out.SetNum(skin.joints.Num());
+    for (int j = 0; j < out.Num(); j++) {
+        if (skin.inverseBindMatrices < 0) {
+            const int parent = parents[skin.joints[0]];
+            out[j] = parent >= 0 ? worlds[parent] : vxGltfAffine();
+        } else {
+            float m[16];
+            if (!view.ReadFloats(j, 16, m) || !AllFinite(m, 16)) {
+                out.Clear();
+                return;
+            }
+            vxGltfAffine inverseBind;
+            for (int r = 0; r < 3; r++) {
+                for (int c = 0; c < 3; c++) {
+                    inverseBind.m[r][c] = m[c * 4 + r];
+                }
+                inverseBind.t[r] = m[12 + r];
+            }
+            out[j] = GltfMultiply(worlds[skin.joints[j]], inverseBind);
+        }
+        moved = moved || !out[j].IsIdentity();
+    }
+    if (!moved) {
+        out.Clear();
+    }
+}
+
+// The triangle primitives of every mesh node of the scene that pass their checks, with their
+// corners read, each placed by its node's world transform (a skinned mesh's by its skin at rest,
+// which its node does not move); false (warned) without a mesh node.
 bool PrepareSceneGeometry(const vxGltfReader& reader, vxList<gltfPrimitiveViews_t>& prepared, vxList<int>& materials) {
-    const int node = reader.FindSceneMeshNode();
-    if (node < 0) {
+    vxList<int> meshNodes;
+    reader.SceneMeshNodes(meshNodes);
+    if (meshNodes.Num() == 0) {
         common->Warning("Can't find mesh node in scene %d", reader.scene);
         return false;
     }
-    const int meshIndex = reader.nodes[node].mesh;
-    if (meshIndex >= reader.meshes.Num()) {
-        common->Warning("Mesh node '%d' names mesh %d of %d", node, meshIndex, reader.meshes.Num());
-        return true;
-    }
-    const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
-    for (int p = 0; p < primitives.Num(); p++) {
-        gltfPrimitiveViews_t views;
-        if (PreparePrimitive(reader, primitives[p], p, views)) {
-            prepared.Append(views);
-            materials.Append(primitives[p].material);
+    vxList<int> parents;
+    reader.ParentTable(parents);
+    vxList<vxGltfAffine> worlds;
+    GltfNodeWorlds(reader, parents, worlds);
+    int number = 0;  // primitives are numbered through every mesh node
+    for (int i = 0; i < meshNodes.Num(); i++) {
+        const int node = meshNodes[i];
+        const int meshIndex = reader.nodes[node].mesh;
+        if (meshIndex >= reader.meshes.Num()) {
+            common->Warning("Mesh node '%d' names mesh %d of %d", node, meshIndex, reader.meshes.Num());
+            continue;
+        }
+        const vxGltfMesh& mesh = reader.meshes[meshIndex];
+        const vxList<vxGltfPrimitive>& primitives = mesh.primitives;
+        for (int p = 0; p < primitives.Num(); p++, number++) {
+            if (primitives[p].numTargets > 0 && !MorphsAtRest(mesh)) {
+                common->Warning("Mesh primitive '%d' has morph targets weighted away from its base shape", number);
+                continue;
+            }
+            gltfPrimitiveViews_t views;
+            if (PreparePrimitive(reader, primitives[p], number, views)) {
+                views.placed = reader.nodes[node].skin < 0 && !worlds[node].IsIdentity();
+                views.world = worlds[node];
+                if (reader.nodes[node].skin >= 0 && primitives[p].joints.Num() > 0) {
+                    StaticSkinSpaces(reader, parents, worlds, reader.nodes[node].skin, views.skinSpaces);
+                    views.joints.Set(&reader, primitives[p].joints[0]);
+                    if (primitives[p].weights.Num() > 0) {
+                        views.weights.Set(&reader, primitives[p].weights[0]);
+                    }
+                }
+                prepared.Append(views);
+                materials.Append(primitives[p].material);
+            }
         }
     }
     return true;
@@ -238,7 +418,7 @@ bool vxGltfReader::BuildObjSurfaces(vxObjModel& model, int noMerge) const {
     }
     for (int p = 0; p < prepared.Num(); p++) {
         vxObjObject* object = new vxObjObject;
-        object->material = materials[materialNumbers[p]];
+        object->material = MaterialName(*this, materialNumbers[p]);
         model.objects.Append(object);
         vxList<int> numbers, sources;
         NumberCorners(prepared[p], noMerge, numbers, sources);
@@ -261,7 +441,7 @@ int vxGltfReader::BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList
         return 0;
     }
     for (int p = 0; p < prepared.Num(); p++) {
-        names.Append(materials[materialNumbers[p]]);
+        names.Append(MaterialName(*this, materialNumbers[p]));
         vxList<int> numbers, sources;
         NumberCorners(prepared[p], noMerge, numbers, sources);
         vxList<vxDrawVert>& verts = vertexLists[vertexLists.Append(vxList<vxDrawVert>())];
@@ -291,13 +471,14 @@ bool WriteGltfObj(const vxCmdArgs& args) {
         return false;
     }
     vxGltfReader reader;
-    if (!reader.Load(path, 1)) {
+    // With the skins: a skinned mesh is written where its skin puts it at rest.
+    if (!reader.Load(path, 2)) {
         common->Warning("Parse GLTF fail: %s", path);
         return false;
     }
     vxObjModel model;
     if (!reader.BuildObjSurfaces(model, 0) || !ObjHasTriangles(model, path) ||
-        !KeptEveryPrimitive(model.objects.Num(), TrianglePrimitives(reader, reader.FindSceneMeshNode()), path)) {
+        !KeptEveryPrimitive(model.objects.Num(), SceneTrianglePrimitives(reader), path)) {
         common->Warning("Convert obj fail: %s", path);
         return false;
     }
@@ -335,63 +516,203 @@ vxQuat Normalized(const vxQuat& q) {
     return vxQuat(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
 }
 
-// a * b with a on the left, normalised.
-vxQuat Compose(const vxQuat& a, const vxQuat& b) {
-    return Normalized(
-        vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-               a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
-}
-
-// A glTF rest or key value made an object-space md5 joint: a root turned and moved, every
-// joint scaled, the rotation conjugated, then composed with the parent as it stands.
-void PoseJoint(vxList<vxMd5ConvertJoint>& joints, int j, bool root, vxVec3 t, vxQuat q,
-               const vxMd5ConvertTransform& transform) {
-    if (root && transform.rotate) {
-        t = t * transform.rotation;
-        q = (transform.rotation.Transpose() * q.ToMat3()).ToQuat();
-    }
-    if (root && transform.move) {
-        t += transform.offset;
-    }
-    if (transform.scaled) {
-        t *= transform.scale;
-    }
-    vxMd5ConvertJoint& joint = joints[j];
-    joint.position = t;
-    joint.orientation = Normalized(vxQuat(-q.x, -q.y, -q.z, q.w));
-    if (joint.parent >= 0 && joint.parent < joints.Num()) {
-        const vxMd5ConvertJoint& parent = joints[joint.parent];
-        joint.position = parent.position + joint.position * parent.orientation.ToMat3();
-        joint.orientation = Compose(joint.orientation, parent.orientation);
-    }
-}
-
 bool InNodes(const vxGltfReader& reader, int node) { return node >= 0 && node < reader.nodes.Num(); }
 
-// The skin of the scene's mesh node, or null after the warning that says why.
-const vxGltfSkin* SceneSkin(const vxGltfReader& reader, int& meshNode) {
-    meshNode = reader.FindSceneMeshNode();
-    if (meshNode < 0) {
+// The md5 skeleton of the scene: every skinned mesh node, the joints of their skins by node
+// (the first skin's order, then the joints the others add), and the nodes whose poses place
+// them (the joints and their ancestors, parents first).
+struct gltfSkeleton_t {
+    vxList<int> meshNodes;
+    vxList<int> parents;     // per node, by the children lists
+    vxList<int> jointNodes;  // per md5 joint past an added origin, its node
+    vxList<int> nodeJoint;   // per node its md5 joint past an added origin, or -1
+    vxList<int> chain;       // parents before their children
+    vxList<int> jointAbove;  // per placing node the md5 joint nearest above it, or -1
+
+    const vxGltfSkin& SkinOf(const vxGltfReader& reader, int meshNode) const {
+        return reader.skins[reader.nodes[meshNode].skin];
+    }
+};
+
+// False after the warning that says why: no mesh node, a mesh node without a skin (an md5 mesh
+// bends every vertex with its joints) or a skin naming what is not there.
+bool BuildSkeleton(const vxGltfReader& reader, gltfSkeleton_t& s) {
+    reader.SceneMeshNodes(s.meshNodes);
+    if (s.meshNodes.Num() == 0) {
         common->Warning("Can't find mesh node in scene %d", reader.scene);
-        return nullptr;
+        return false;
     }
-    const int skin = reader.nodes[meshNode].skin;
-    if (skin < 0) {
-        common->Warning("Mesh node '%d' no skin", meshNode);
-        return nullptr;
+    reader.ParentTable(s.parents);
+    s.nodeJoint.SetNum(reader.nodes.Num());
+    for (int n = 0; n < s.nodeJoint.Num(); n++) {
+        s.nodeJoint[n] = -1;
     }
-    if (skin >= reader.skins.Num()) {
-        common->Warning("Mesh node '%d' names skin %d of %d", meshNode, skin, reader.skins.Num());
-        return nullptr;
-    }
-    const vxGltfSkin& s = reader.skins[skin];
-    for (int j = 0; j < s.joints.Num(); j++) {
-        if (!InNodes(reader, s.joints[j])) {
-            common->Warning("Skin %d joint %d names node %d of %d", skin, j, s.joints[j], reader.nodes.Num());
-            return nullptr;
+    for (int i = 0; i < s.meshNodes.Num(); i++) {
+        const int meshNode = s.meshNodes[i];
+        const int skin = reader.nodes[meshNode].skin;
+        if (skin < 0) {
+            common->Warning("Mesh node '%d' no skin", meshNode);
+            return false;
+        }
+        if (skin >= reader.skins.Num()) {
+            common->Warning("Mesh node '%d' names skin %d of %d", meshNode, skin, reader.skins.Num());
+            return false;
+        }
+        const vxGltfSkin& sk = reader.skins[skin];
+        for (int j = 0; j < sk.joints.Num(); j++) {
+            const int node = sk.joints[j];
+            if (!InNodes(reader, node)) {
+                common->Warning("Skin %d joint %d names node %d of %d", skin, j, node, reader.nodes.Num());
+                return false;
+            }
+            if (s.nodeJoint[node] < 0) {
+                s.nodeJoint[node] = s.jointNodes.Append(node);
+            }
         }
     }
-    return &s;
+    // The placing nodes by depth, so that each follows its parent.
+    vxList<int> depth;
+    depth.SetNum(reader.nodes.Num());
+    int deepest = 0;
+    for (int n = 0; n < depth.Num(); n++) {
+        depth[n] = -1;
+    }
+    vxList<int> path;
+    for (int j = 0; j < s.jointNodes.Num(); j++) {
+        // Up to a node of known depth (or past the root), then the depths down that path.
+        path.SetNum(0);
+        int node = s.jointNodes[j];
+        for (; node >= 0 && depth[node] < 0; node = s.parents[node]) {
+            path.Append(node);
+        }
+        int d = node >= 0 ? depth[node] : -1;
+        for (int k = path.Num() - 1; k >= 0; k--) {
+            depth[path[k]] = ++d;
+            deepest = d > deepest ? d : deepest;
+        }
+    }
+    // By depth, in node order within one depth: a count per depth, then each node in its place.
+    vxList<int> start;
+    start.SetNum(deepest + 2);
+    for (int d = 0; d < start.Num(); d++) {
+        start[d] = 0;
+    }
+    int placed = 0;
+    for (int n = 0; n < depth.Num(); n++) {
+        if (depth[n] >= 0) {
+            start[depth[n] + 1]++;
+            placed++;
+        }
+    }
+    for (int d = 1; d < start.Num(); d++) {
+        start[d] += start[d - 1];
+    }
+    s.chain.SetNum(placed);
+    for (int n = 0; n < depth.Num(); n++) {
+        if (depth[n] >= 0) {
+            s.chain[start[depth[n]]++] = n;
+        }
+    }
+    // Each placing node's nearest joint above it, parents first.
+    s.jointAbove.SetNum(reader.nodes.Num());
+    for (int c = 0; c < s.chain.Num(); c++) {
+        const int node = s.chain[c];
+        const int up = s.parents[node];
+        s.jointAbove[node] = up < 0 ? -1 : s.nodeJoint[up] >= 0 ? s.nodeJoint[up] : s.jointAbove[up];
+    }
+    return true;
+}
+
+// A placing node's pose in the md5 model's space as the md5 joints hold it: position,
+// orientation conjugated as the engine stores it, and the uniform scale its chain carries.
+struct gltfWorld_t {
+    vxVec3 position = vxVec3(0, 0, 0);
+    vxQuat orientation = vxQuat(0, 0, 0, 1);
+    float scale = 1.0f;
+};
+
+// The world pose of every placing node from the local poses given (indexed by node), a top node
+// turned, moved and scaled with the model, the scale of each chain carried into its children's
+// translations; false, warned, when a node's scale is not uniform (or its matrix not a turn and
+// a scale), which the md5 joints cannot follow.
+bool ChainWorlds(const vxGltfReader& reader, const gltfSkeleton_t& s, const vxList<vxGltfLocalPose>& locals,
+                 const vxMd5ConvertTransform& transform, vxList<gltfWorld_t>& worlds) {
+    for (int c = 0; c < s.chain.Num(); c++) {
+        const int node = s.chain[c];
+        const vxGltfLocalPose& local = locals[node];
+        if (!local.exact || !GltfUniformScale(local.s)) {
+            common->Warning(
+                "Node %d '%s' has a scale that is not uniform or a matrix that is no turn and scale: "
+                "md5 joints cannot hold it",
+                node, reader.nodes[node].name.c_str());
+            return false;
+        }
+        vxVec3 t(static_cast<float>(local.t[0]), static_cast<float>(local.t[1]), static_cast<float>(local.t[2]));
+        vxQuat q(static_cast<float>(local.q[0]), static_cast<float>(local.q[1]), static_cast<float>(local.q[2]),
+                 static_cast<float>(local.q[3]));
+        const float nodeScale = static_cast<float>(local.s[0]);
+        const int parent = s.parents[node];
+        gltfWorld_t& world = worlds[node];
+        if (parent < 0) {
+            if (transform.rotate) {
+                t = t * transform.rotation;
+                q = (transform.rotation.Transpose() * q.ToMat3()).ToQuat();
+            }
+            if (transform.move) {
+                t += transform.offset;
+            }
+        } else if (worlds[parent].scale != 1.0f) {
+            t *= worlds[parent].scale;
+        }
+        if (transform.scaled) {
+            t *= transform.scale;
+        }
+        world.orientation = Normalized(vxQuat(-q.x, -q.y, -q.z, q.w));
+        world.position = t;
+        world.scale = nodeScale;
+        if (parent >= 0) {
+            const gltfWorld_t& p = worlds[parent];
+            world.position = p.position + t * p.orientation.ToMat3();
+            const vxQuat& a = world.orientation;
+            const vxQuat& b = p.orientation;
+            world.orientation = Normalized(
+                vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
+            world.scale = p.scale * nodeScale;
+        }
+        const float values[5] = {world.position.x, world.position.y, world.position.z, world.scale,
+                                 world.orientation.w};
+        if (!AllFinite(values, 5)) {
+            common->Warning("Node %d '%s' is placed past the range of a float", node, reader.nodes[node].name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetWorldJoint(vxMd5ConvertJoint& joint, const gltfWorld_t& world) {
+    joint.position = world.position;
+    joint.orientation = world.orientation;
+}
+
+// The world pose, scale included, as a transform of points.
+vxGltfAffine WorldAffine(const gltfWorld_t& world) {
+    vxGltfAffine a;
+    const vxMat3 rows = world.orientation.ToMat3();
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            a.m[r][c] = static_cast<double>(rows[c][r]) * world.scale;
+        }
+        a.t[r] = world.position[r];
+    }
+    return a;
+}
+
+void RestLocals(const vxGltfReader& reader, vxList<vxGltfLocalPose>& locals) {
+    locals.SetNum(reader.nodes.Num());
+    for (int n = 0; n < locals.Num(); n++) {
+        locals[n] = GltfNodeLocalPose(reader.nodes[n]);
+    }
 }
 
 // One skinned primitive's views past the shared checks; false ends the primitive.
@@ -539,7 +860,8 @@ struct gltfSkinnedSource_t {
           weights(weightView),
           hasTexcoord(views.hasTexcoord),
           hasWeights(withWeights),
-          k(jointView.NumComponents() < 16 ? jointView.NumComponents() : 16) {
+          k(jointView.NumComponents() < 16 ? jointView.NumComponents() : 16),
+          filePosition(views.position) {
         // Every view that is read holds all its elements, so a vertex is there exactly when it
         // lies below the smallest count.
         limit = position.count < joints.count ? position.count : joints.count;
@@ -557,6 +879,24 @@ struct gltfSkinnedSource_t {
     bool hasTexcoord, hasWeights;
     int k;      // joint numbers per vertex
     int limit;  // every vertex below it has all its elements
+    // Set when the skin's joints move the file's vertices into the model's space (an armature
+    // above them, inverse bind matrices): per skin joint that transform. position then reads the
+    // vertices placed by the blend of their joints' transforms, and each weight's offset is made
+    // from filePosition through its own joint's, which is exact whatever pose the skin was bound in.
+    const vxGltfAffine* jointSpaces = nullptr;
+    gltfFittedView_t filePosition;
+
+    // Where the vertex stands for its weight on skin joint j.
+    vxVec3 WeightPoint(int v, int j, const vxVec3& placed) const {
+        if (jointSpaces == nullptr) {
+            return placed;
+        }
+        float raw[3] = {0, 0, 0};
+        filePosition.Floats(v, 3, raw);
+        double p[3];
+        jointSpaces[j].Apply(raw, p);
+        return vxVec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+    }
 };
 
 const int VERTEX_UNCHECKED = -1;
@@ -672,9 +1012,9 @@ inline __attribute__((always_inline)) bool NumberSkinnedCornersBody(const gltfSk
 // Writes source vertex v, checked, as md5 vertex `vert` with its weights from `firstWeight` on,
 // each offset in its joint's bind frame; the count of weights written.
 inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader& reader, const vxGltfSkin& skin,
-                                                             const gltfSkinnedSource_t& s, int k, int v, int shift,
-                                                             const vxMd5ConvertTransform& transform, bool transformed,
-                                                             const vxMd5ConvertJointFrame* frames,
+                                                             const gltfSkinnedSource_t& s, int k, int v,
+                                                             const int* remap, const vxMd5ConvertTransform& transform,
+                                                             bool transformed, const vxMd5ConvertJointFrame* frames,
                                                              vxMd5ConvertVert& vert, int firstWeight,
                                                              vxMd5ConvertWeight* out) {
     float position[3] = {0, 0, 0};
@@ -689,14 +1029,15 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
     int slots[16];
     const int w = VertexWeights(s, k, v, weights, slots);
     const vxVec3 source(position[0], position[1], position[2]);
-    const vxVec3 p3 = transformed ? transform.Point(source) : source;
     vert.firstWeight = firstWeight;
     vert.numWeights = w;
     float sum = 0.0f;
     for (int m = 0; m < w; m++) {
         vxMd5ConvertWeight& weight = out[m];
         const int32_t jointNumber = jointNumbers[slots[m]];
-        weight.joint = jointNumber + shift;
+        const vxVec3 point = s.WeightPoint(v, jointNumber, source);
+        const vxVec3 p3 = transformed ? transform.Point(point) : point;
+        weight.joint = remap[jointNumber];
         weight.bias = weights[m];
         if (w == 1 && weight.bias != 1.0f) {
             common->Warning("wedge '%d' only 1 bone '%s' but weight is not 1 '%f'", v,
@@ -718,7 +1059,7 @@ inline __attribute__((always_inline)) int WriteSkinnedVertex(const vxGltfReader&
 // to hold them exactly, in the order the check numbered them.
 inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfReader& reader, const vxGltfSkin& skin,
                                                                  const gltfSkinnedSource_t& source, int k,
-                                                                 const int* sources, int shift,
+                                                                 const int* sources, const int* remap,
                                                                  const vxMd5ConvertTransform& transform,
                                                                  const vxList<vxMd5ConvertJointFrame>& frameList,
                                                                  vxMd5ConvertSubMesh& sub) {
@@ -731,7 +1072,7 @@ inline __attribute__((always_inline)) void WriteSkinnedVertsBody(const vxGltfRea
     vxMd5ConvertWeight* weights = sub.weights.Num() > 0 ? &sub.weights[0] : nullptr;
     int weightsWritten = 0;
     for (int m = 0; m < numVerts; m++) {
-        weightsWritten += WriteSkinnedVertex(reader, skin, s, k, sources[m], shift, transform, transformed, frames,
+        weightsWritten += WriteSkinnedVertex(reader, skin, s, k, sources[m], remap, transform, transformed, frames,
                                              verts[m], weightsWritten, weights + weightsWritten);
         VX_ASSERT(weightsWritten <= sub.weights.Num());
     }
@@ -880,7 +1221,8 @@ __attribute__((noinline)) bool NumberPlainCorners(const gltfPlainSkin_t& s, int 
 
 // WriteSkinnedVertsBody for the plain layout: the same values and warnings in the same order.
 __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const vxGltfSkin& skin,
-                                               const gltfPlainSkin_t& s, const int* sources, int shift,
+                                               const gltfPlainSkin_t& s, const gltfSkinnedSource_t& spaces,
+                                               const int* sources, const int* remap,
                                                const vxMd5ConvertTransform& transform,
                                                const vxList<vxMd5ConvertJointFrame>& frameList,
                                                vxMd5ConvertSubMesh& sub) {
@@ -909,7 +1251,6 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         float biases[4];
         int slots[4];
         const int w = s.Weights(v, biases, slots);
-        const vxVec3 p3 = transformed ? transform.Point(source) : source;
         vert.firstWeight = written;
         vert.numWeights = w;
         if (w == 1 && biases[0] != 1.0f) {
@@ -920,7 +1261,9 @@ __attribute__((noinline)) void WritePlainVerts(const vxGltfReader& reader, const
         float sum = 0.0f;
         vxMd5ConvertWeight* weight = out + written;
         for (int m = 0; m < w; m++, weight++) {
-            const int joint = joints[slots[m]] + shift;
+            const int joint = remap[joints[slots[m]]];
+            const vxVec3 point = spaces.WeightPoint(v, joints[slots[m]], source);
+            const vxVec3 p3 = transformed ? transform.Point(point) : point;
             weight->joint = joint;
             weight->bias = biases[m];
             weight->offset = binds[joint].InFrame(p3);
@@ -951,33 +1294,132 @@ bool NumberSkinnedCorners(const gltfSkinnedSource_t& source, int primitive, int 
 }
 
 void WriteSkinnedVerts(const vxGltfReader& reader, const vxGltfSkin& skin, const gltfSkinnedSource_t& source,
-                       const int* sources, int shift, const vxMd5ConvertTransform& transform,
+                       const int* sources, const int* remap, const vxMd5ConvertTransform& transform,
                        const vxList<vxMd5ConvertJointFrame>& frames, vxMd5ConvertSubMesh& sub) {
     if (gltfPlainSkin_t::Fits(source)) {
-        WritePlainVerts(reader, skin, gltfPlainSkin_t(source), sources, shift, transform, frames, sub);
+        WritePlainVerts(reader, skin, gltfPlainSkin_t(source), source, sources, remap, transform, frames, sub);
         return;
     }
     if (source.k == 4) {
-        WriteSkinnedVertsBody(reader, skin, source, 4, sources, shift, transform, frames, sub);
+        WriteSkinnedVertsBody(reader, skin, source, 4, sources, remap, transform, frames, sub);
         return;
     }
-    WriteSkinnedVertsBody(reader, skin, source, source.k, sources, shift, transform, frames, sub);
+    WriteSkinnedVertsBody(reader, skin, source, source.k, sources, remap, transform, frames, sub);
+}
+
+}  // namespace
+
+namespace {
+
+// Per joint of a skin the transform from the mesh's vertices to the md5 model's space at rest:
+// the joint's rest world times its inverse bind matrix; without those matrices the vertices stand
+// in the space of the skeleton's first joint's parent, as the rest poses place it. False, warned,
+// when the matrices are not there.
+bool SkinBindTransforms(const vxGltfReader& reader, const gltfSkeleton_t& s, const vxGltfSkin& skin, int skinIndex,
+                        const vxList<gltfWorld_t>& rest, vxList<vxGltfAffine>& out) {
+    out.SetNum(skin.joints.Num());
+    if (skin.inverseBindMatrices < 0) {
+        vxGltfAffine space;
+        const int parent = skin.joints.Num() > 0 ? s.parents[skin.joints[0]] : -1;
+        if (parent >= 0) {
+            space = WorldAffine(rest[parent]);
+        }
+        for (int j = 0; j < out.Num(); j++) {
+            out[j] = space;
+        }
+        return true;
+    }
+    vxGltfAccessorView view;
+    view.Set(&reader, skin.inverseBindMatrices);
+    if (!view.HasData() || view.NumComponents() != 16 || view.accessor->componentType != GLTF_FLOAT ||
+        view.accessor->count < skin.joints.Num()) {
+        common->Warning("Skin %d inverse bind matrices (accessor %d) hold no float MAT4 for each of its %d joints",
+                        skinIndex, skin.inverseBindMatrices, skin.joints.Num());
+        return false;
+    }
+    for (int j = 0; j < out.Num(); j++) {
+        float m[16];
+        view.ReadFloats(j, 16, m);
+        if (!AllFinite(m, 16)) {
+            common->Warning("Skin %d inverse bind matrix %d is not finite", skinIndex, j);
+            return false;
+        }
+        vxGltfAffine inverseBind;
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 3; c++) {
+                inverseBind.m[r][c] = m[c * 4 + r];
+            }
+            inverseBind.t[r] = m[12 + r];
+        }
+        out[j] = GltfMultiply(WorldAffine(rest[skin.joints[j]]), inverseBind);
+    }
+    return true;
+}
+
+// The bind positions of a primitive's vertices when the bind transforms move them: each vertex
+// by the blend of its joints' transforms (one and the same when the skin was bound in its rest
+// pose), packed as float triples for the vertex passes to read instead of the file's.
+bool PlaceBindPositions(const gltfSkinnedSource_t& s, const vxList<vxGltfAffine>& binds, vxList<float>& placed) {
+    bool moved = false;
+    for (int j = 0; j < binds.Num(); j++) {
+        moved = moved || !binds[j].IsIdentity();
+    }
+    if (!moved || s.limit < 1) {
+        return false;
+    }
+    placed.SetNum(s.limit * 3);
+    for (int v = 0; v < s.limit; v++) {
+        float position[3] = {0, 0, 0};
+        s.position.Floats(v, 3, position);
+        int32_t jointNumbers[16];
+        s.joints.Ints(v, s.k, jointNumbers);
+        float weights[16];
+        int slots[16];
+        const int w = VertexWeights(s, s.k, v, weights, slots);
+        double sum[3] = {0, 0, 0}, total = 0.0;
+        for (int m = 0; m < w; m++) {
+            const int32_t j = jointNumbers[slots[m]];
+            if (static_cast<unsigned>(j) >= static_cast<unsigned>(binds.Num()) || !std::isfinite(weights[m])) {
+                continue;  // refused by the vertex checks
+            }
+            double p[3];
+            binds[j].Apply(position, p);
+            for (int k = 0; k < 3; k++) {
+                sum[k] += weights[m] * p[k];
+            }
+            total += weights[m];
+        }
+        for (int k = 0; k < 3; k++) {
+            placed[v * 3 + k] = total != 0.0 ? static_cast<float>(sum[k] / total) : position[k];
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
                              float scale) const {
-    int meshNode;
-    const vxGltfSkin* skin = SceneSkin(*this, meshNode);
-    if (skin == nullptr) {
+    gltfSkeleton_t skeleton;
+    if (!BuildSkeleton(*this, skeleton)) {
+        return false;
+    }
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    vxList<vxGltfLocalPose> locals;
+    RestLocals(*this, locals);
+    // The rest poses in the file's space for the vertices' bind transforms, and moved with the
+    // model for the joints.
+    vxList<gltfWorld_t> rest, joints;
+    rest.SetNum(nodes.Num());
+    joints.SetNum(nodes.Num());
+    if (!ChainWorlds(*this, skeleton, locals, vxMd5ConvertTransform(-1.0f, nullptr, nullptr), rest) ||
+        !ChainWorlds(*this, skeleton, locals, transform, joints)) {
         return false;
     }
     ComposeConvertCommandLine(mesh.commandLine, GLTF_MESH_PREFIX, flags, scale, offset, rotation);
     const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
     const int shift = addOrigin ? 1 : 0;
-    const vxMd5ConvertTransform transform(scale, offset, rotation);
-    const int n = skin->joints.Num();
+    const int n = skeleton.jointNodes.Num();
     mesh.joints.SetNum(n + shift);
     if (addOrigin) {
         mesh.joints[0].name = "origin";
@@ -985,99 +1427,124 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         mesh.joints[0].position.Set(0.0f, 0.0f, 0.0f);
         mesh.joints[0].orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);
     }
-    std::unordered_map<std::string, int> jointByName;
     for (int j = 0; j < n; j++) {
-        jointByName[nodes[skin->joints[j]].name.c_str()] = j;  // the later joint wins
-    }
-    for (int j = 0; j < n; j++) {
-        const int nodeIndex = skin->joints[j];
-        const vxGltfNode& node = nodes[nodeIndex];
+        const int nodeIndex = skeleton.jointNodes[j];
         vxMd5ConvertJoint& joint = mesh.joints[j + shift];
-        joint.name = node.name;
-        bool root = true;
+        joint.name = nodes[nodeIndex].name;
         if (j == 0) {
             joint.parent = addOrigin ? 0 : -1;
             if (flags & MD5_CONVERT_RENAME_ORIGIN) {
                 joint.name = "origin";
             }
         } else {
-            const char* parentName = ParentNodeName(nodeIndex);
-            const auto found = parentName != nullptr ? jointByName.find(parentName) : jointByName.end();
-            if (found != jointByName.end() && found->second + shift < j + shift) {
-                joint.parent = found->second + shift;
-                root = false;
+            // Joints are matched by node, so unnamed joints and repeated names keep their places.
+            const int parent = skeleton.jointAbove[nodeIndex];
+            if (parent >= 0 && parent < j) {
+                joint.parent = parent + shift;
             } else {
                 // A parent outside the skin, or one listed after its child.
                 common->Warning("Has more root bone: %d", nodeIndex);
                 joint.parent = 0;
             }
         }
-        const vxVec3 t(node.translation[0], node.translation[1], node.translation[2]);
-        const vxQuat q(node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]);
-        PoseJoint(mesh.joints, j + shift, root, t, q, transform);
+        SetWorldJoint(joint, joints[nodeIndex]);
     }
     vxList<vxMd5ConvertJointFrame> frames;
     BuildJointFrames(mesh.joints, frames);
 
-    const int meshIndex = nodes[meshNode].mesh;
-    if (meshIndex >= meshes.Num()) {
-        common->Warning("Mesh node '%d' names mesh %d of %d", meshNode, meshIndex, meshes.Num());
-        return true;
-    }
-    const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
     vxList<int> vertexState;  // per source vertex: unchecked or its md5 vertex
     vxList<int> sources;      // per md5 vertex its source vertex
-    for (int p = 0; p < primitives.Num(); p++) {
-        const vxGltfPrimitive& prim = primitives[p];
-        gltfPrimitiveViews_t views;
-        vxGltfAccessorView jointView, weightView;
-        bool hasWeights;
-        if (!PrepareSkinned(*this, prim, p, views, jointView, weightView, hasWeights)) {
+    vxList<int> remap;        // per joint number of the primitive's skin its md5 joint
+    vxList<vxGltfAffine> binds;
+    vxList<float> placed;
+    int number = 0;  // primitives are numbered through every mesh node
+    for (int i = 0; i < skeleton.meshNodes.Num(); i++) {
+        const int meshNode = skeleton.meshNodes[i];
+        const int meshIndex = nodes[meshNode].mesh;
+        if (meshIndex >= meshes.Num()) {
+            common->Warning("Mesh node '%d' names mesh %d of %d", meshNode, meshIndex, meshes.Num());
             continue;
         }
-        if (prim.material < 0 || prim.material >= materials.Num()) {
-            common->Warning("Mesh primitive '%d' material %d is not in the %d materials", p, prim.material,
-                            materials.Num());
-            continue;
+        const vxGltfSkin& skin = skeleton.SkinOf(*this, meshNode);
+        if (!SkinBindTransforms(*this, skeleton, skin, nodes[meshNode].skin, rest, binds)) {
+            return false;
         }
-        const int count = views.indexes.accessor->count;
-        if (count % 3 != 0) {
-            common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
+        remap.SetNum(skin.joints.Num());
+        for (int j = 0; j < remap.Num(); j++) {
+            remap[j] = skeleton.nodeJoint[skin.joints[j]] + shift;
         }
-        const gltfSkinnedSource_t source(views, jointView, weightView, hasWeights);
-        const int numPositions = views.position.accessor->count;
-        vertexState.SetNumToWrite(numPositions);
-        for (int i = 0; i < numPositions; i++) {
-            vertexState[i] = VERTEX_UNCHECKED;
+        const vxList<vxGltfPrimitive>& primitives = meshes[meshIndex].primitives;
+        for (int pi = 0; pi < primitives.Num(); pi++, number++) {
+            const int p = number;
+            const vxGltfPrimitive& prim = primitives[pi];
+            if (prim.mode == 4 && prim.numTargets > 0) {
+                common->Warning("Mesh primitive '%d' has %d morph targets, which md5mesh cannot hold", p,
+                                prim.numTargets);
+                continue;
+            }
+            gltfPrimitiveViews_t views;
+            vxGltfAccessorView jointView, weightView;
+            bool hasWeights;
+            if (!PrepareSkinned(*this, prim, p, views, jointView, weightView, hasWeights)) {
+                continue;
+            }
+            if (!MaterialListed(*this, prim.material)) {
+                common->Warning("Mesh primitive '%d' material %d is not in the %d materials", p, prim.material,
+                                materials.Num());
+                continue;
+            }
+            const int count = views.indexes.accessor->count;
+            if (count % 3 != 0) {
+                common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
+            }
+            gltfSkinnedSource_t source(views, jointView, weightView, hasWeights);
+            if (PlaceBindPositions(source, binds, placed)) {
+                source.position.data = reinterpret_cast<const uint8_t*>(&placed[0]);
+                source.position.stride = 12;
+                source.position.componentType = GLTF_FLOAT;
+                source.jointSpaces = &binds[0];
+            }
+            const int numPositions = views.position.accessor->count;
+            vertexState.SetNumToWrite(numPositions);
+            for (int v = 0; v < numPositions; v++) {
+                vertexState[v] = VERTEX_UNCHECKED;
+            }
+            sources.SetNumToWrite(source.limit);  // each numbered vertex writes its entry
+            // The index count is backed by its bytes, so the triangles are sized before the check
+            // and numbered by it; a refused primitive takes its sub-mesh away again.
+            const int numMeshes = mesh.meshes.Num();
+            vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
+            sub.tris.SetNumUninitialized(count / 3);
+            int numVerts = 0, numWeights = 0;
+            if (!NumberSkinnedCorners(source, p, skin.joints.Num(), numPositions,
+                                      numPositions > 0 ? &vertexState[0] : nullptr,
+                                      source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
+                                      numVerts, numWeights)) {
+                sub.tris.Clear();
+                mesh.meshes.SetNum(numMeshes);
+                continue;
+            }
+            sub.shader = MaterialName(*this, prim.material);
+            // The writers set every field of every vertex and weight they were counted for.
+            sub.verts.SetNumUninitialized(numVerts);
+            sub.weights.SetNumUninitialized(numWeights);
+            WriteSkinnedVerts(*this, skin, source, numVerts > 0 ? &sources[0] : nullptr,
+                              remap.Num() > 0 ? &remap[0] : nullptr, transform, frames, sub);
         }
-        sources.SetNumToWrite(source.limit);  // each numbered vertex writes its entry
-        // The index count is backed by its bytes, so the triangles are sized before the check
-        // and numbered by it; a refused primitive takes its sub-mesh away again.
-        const int numMeshes = mesh.meshes.Num();
-        vxMd5ConvertSubMesh& sub = mesh.meshes[mesh.meshes.Append(vxMd5ConvertSubMesh())];
-        sub.tris.SetNumUninitialized(count / 3);
-        int numVerts = 0, numWeights = 0;
-        if (!NumberSkinnedCorners(source, p, n, numPositions, numPositions > 0 ? &vertexState[0] : nullptr,
-                                  source.limit > 0 ? &sources[0] : nullptr, count >= 3 ? &sub.tris[0] : nullptr,
-                                  numVerts, numWeights)) {
-            sub.tris.Clear();
-            mesh.meshes.SetNum(numMeshes);
-            continue;
-        }
-        sub.shader = materials[prim.material];
-        // The writers set every field of every vertex and weight they were counted for.
-        sub.verts.SetNumUninitialized(numVerts);
-        sub.weights.SetNumUninitialized(numWeights);
-        WriteSkinnedVerts(*this, *skin, source, numVerts > 0 ? &sources[0] : nullptr, shift, transform, frames, sub);
     }
     return true;
 }
 
 namespace {
 
-void WarnNonFiniteKey(const vxGltfAnimation& source, const char* path, int key, const char* joint) {
-    common->Warning("Animation '%s' %s key %d of joint '%s' is not finite", source.name.c_str(), path, key, joint);
-}
+const int MAX_ANIM_FRAMES = 1 << 16;
+
+// The tracks that animate one node, null where the animation leaves the property at rest.
+struct gltfNodeTracks_t {
+    const vxGltfTrack* translation = nullptr;
+    const vxGltfTrack* rotation = nullptr;
+    const vxGltfTrack* scale = nullptr;
+};
 
 }  // namespace
 
@@ -1087,81 +1554,112 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
         return false;
     }
     const vxGltfAnimation& source = animations[index];
+    const char* name = source.name.c_str();
     if (source.samplers.Num() < 1) {
-        common->Warning("Animation '%s' has no sampler", source.name.c_str());
+        common->Warning("Animation '%s' has no sampler", name);
         return false;
     }
-    struct channelViews_t {
-        vxGltfAccessorView translation, rotation;
-    };
-    std::unordered_map<std::string, channelViews_t> channels;
-    // Frame f takes each channel's key f, so the frames cover the sampler with the most keys;
-    // exporters put a short one (a single translation key) before the long ones.
-    int numFrames = 0;
-    const auto takeKeys = [&](int s) {
-        vxGltfAccessorView input;
-        input.Set(this, source.samplers[s].input);
-        if (input.accessor == nullptr) {
-            common->Warning("Animation '%s' sampler %d names accessor %d of %d", source.name.c_str(), s,
-                            source.samplers[s].input, accessors.Num());
-            return false;
-        }
-        // The key times size the frames: their count is trusted only when the keys are there.
-        if (!input.HasData()) {
-            common->Warning("Animation '%s' sampler %d input accessor %d holds %d keys past its buffer",
-                            source.name.c_str(), s, source.samplers[s].input, input.accessor->count);
-            return false;
-        }
-        if (input.accessor->count > numFrames) {
-            numFrames = input.accessor->count;
-        }
-        return true;
-    };
-    if (!takeKeys(0)) {
+    gltfSkeleton_t skeleton;
+    if (!BuildSkeleton(*this, skeleton)) {
         return false;
-    }
-    for (int c = 0; c < source.channels.Num(); c++) {
-        const vxGltfChannel& channel = source.channels[c];
-        const bool isTranslation = vxStr::CompareNoCase(channel.path.c_str(), "translation") == 0;
-        const bool isRotation = vxStr::CompareNoCase(channel.path.c_str(), "rotation") == 0;
-        const bool samplerListed = channel.sampler >= 0 && channel.sampler < source.samplers.Num();
-        if (!isTranslation && !isRotation) {
-            if (samplerListed && !takeKeys(channel.sampler)) {
-                return false;
-            }
-            continue;
-        }
-        if (!samplerListed || !InNodes(*this, channel.node)) {
-            common->Warning("Animation '%s' channel %d names sampler %d of %d and node %d of %d", source.name.c_str(),
-                            c, channel.sampler, source.samplers.Num(), channel.node, nodes.Num());
-            return false;
-        }
-        if (!takeKeys(channel.sampler)) {
-            return false;
-        }
-        channelViews_t& entry = channels[nodes[channel.node].name.c_str()];
-        (isTranslation ? entry.translation : entry.rotation).Set(this, source.samplers[channel.sampler].output);
-    }
-    std::unordered_map<std::string, int> nodeByName;
-    for (int n = 0; n < nodes.Num(); n++) {
-        if (nodes[n].name.Length() > 0 && nodes[n].mesh < 0) {
-            nodeByName[nodes[n].name.c_str()] = n;
-        }
     }
     const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
-    const char* firstJointName = nullptr;
-    if (flags & MD5_CONVERT_RENAME_ORIGIN) {
-        int meshNode;
-        const vxGltfSkin* skin = SceneSkin(*this, meshNode);
-        if (skin != nullptr && skin->joints.Num() > 0) {
-            firstJointName = nodes[skin->joints[0]].name.c_str();
-        }
+    const int shift = addOrigin ? 1 : 0;
+    const int numJoints = mesh.joints.Num();
+    if (skeleton.jointNodes.Num() + shift != numJoints) {
+        common->Warning("Animation '%s' is for a skeleton of %d joints, the mesh has %d", name,
+                        skeleton.jointNodes.Num() + shift, numJoints);
+        return false;
     }
-    for (int j = 0; j < mesh.joints.Num(); j++) {
+    for (int j = 0; j < numJoints; j++) {
         if (mesh.joints[j].parent >= j) {
             common->Warning("Joint '%d' has parent %d, which is not an earlier joint", j, mesh.joints[j].parent);
             return false;
         }
+    }
+    // The span of the animation: from its earliest key to its latest, over every sampler, so the
+    // frames cover the longest one.
+    double first = 0.0, last = 0.0;
+    for (int sIndex = 0; sIndex < source.samplers.Num(); sIndex++) {
+        vxGltfAccessorView input;
+        input.Set(this, source.samplers[sIndex].input);
+        if (input.accessor == nullptr) {
+            common->Warning("Animation '%s' sampler %d names accessor %d of %d", name, sIndex,
+                            source.samplers[sIndex].input, accessors.Num());
+            return false;
+        }
+        if (!input.HasData()) {
+            common->Warning("Animation '%s' sampler %d input accessor %d holds %d keys past its buffer", name, sIndex,
+                            source.samplers[sIndex].input, input.accessor->count);
+            return false;
+        }
+        float ends[2];
+        if (input.accessor->componentType != GLTF_FLOAT || input.NumComponents() != 1 ||
+            !input.ReadFloats(0, 1, &ends[0]) || !input.ReadFloats(input.accessor->count - 1, 1, &ends[1]) ||
+            !AllFinite(ends, 2)) {
+            common->Warning("Animation '%s' sampler %d key times are not float scalars", name, sIndex);
+            return false;
+        }
+        if (ends[1] < ends[0]) {
+            common->Warning("Animation '%s' sampler %d key times run backwards", name, sIndex);
+            return false;
+        }
+        first = sIndex == 0 || ends[0] < first ? ends[0] : first;
+        last = sIndex == 0 || ends[1] > last ? ends[1] : last;
+    }
+    // Each channel's track, checked; a later channel for the same node and path replaces an
+    // earlier one.
+    vxList<vxGltfTrack> tracks;
+    tracks.SetNum(source.channels.Num());
+    vxList<gltfNodeTracks_t> nodeTracks;
+    nodeTracks.SetNum(nodes.Num());
+    for (int c = 0; c < source.channels.Num(); c++) {
+        const vxGltfChannel& channel = source.channels[c];
+        const char* path = channel.path.c_str();
+        const bool samplerListed = channel.sampler >= 0 && channel.sampler < source.samplers.Num();
+        if (!samplerListed || !InNodes(*this, channel.node)) {
+            common->Warning("Animation '%s' channel %d names sampler %d of %d and node %d of %d", name, c,
+                            channel.sampler, source.samplers.Num(), channel.node, nodes.Num());
+            return false;
+        }
+        const vxGltfTrack** slot = nullptr;
+        gltfNodeTracks_t& entry = nodeTracks[channel.node];
+        if (vxStr::CompareNoCase(path, "translation") == 0) {
+            slot = &entry.translation;
+        } else if (vxStr::CompareNoCase(path, "rotation") == 0) {
+            slot = &entry.rotation;
+        } else if (vxStr::CompareNoCase(path, "scale") == 0) {
+            slot = &entry.scale;
+        } else {
+            common->Warning("Animation '%s' channel %d animates '%s', which md5anim cannot hold", name, c, path);
+            return false;
+        }
+        if (!GltfSetTrack(*this, source, channel.sampler, path, nodes[channel.node].name.c_str(), tracks[c])) {
+            return false;
+        }
+        *slot = &tracks[c];
+    }
+    const double span = (last - first) * 24.0;
+    if (!(span >= 0.0 && span < MAX_ANIM_FRAMES - 1)) {
+        common->Warning("Animation '%s' spans %g s: more than %d frames", name, last - first, MAX_ANIM_FRAMES);
+        return false;
+    }
+    const int numFrames = static_cast<int>(floor(span + 0.5)) + 1;
+
+    for (int j = addOrigin ? 1 : 0; j < numJoints; j++) {
+        const gltfNodeTracks_t& t = nodeTracks[skeleton.jointNodes[j - shift]];
+        if (t.translation == nullptr && t.rotation == nullptr && t.scale == nullptr) {
+            common->Warning("Bone not found: %s", nodes[skeleton.jointNodes[j - shift]].name.c_str());
+        }
+    }
+    const vxMd5ConvertTransform transform(scale, offset, rotation);
+    vxList<vxGltfLocalPose> restLocals, locals;
+    RestLocals(*this, restLocals);
+    vxList<gltfWorld_t> rest, worlds;
+    rest.SetNum(nodes.Num());
+    worlds.SetNum(nodes.Num());
+    if (!ChainWorlds(*this, skeleton, restLocals, transform, rest)) {
+        return false;
     }
 
     anim.frameRate = 24;
@@ -1169,65 +1667,49 @@ bool vxGltfReader::ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mes
     BuildConvertAnimLayout(mesh, anim);
     anim.frames.Resize(numFrames);
     anim.bounds.Resize(numFrames);
-    const vxMd5ConvertTransform transform(scale, offset, rotation);
-    const int numJoints = mesh.joints.Num();
-    // Each joint's channels and rest node, looked up once.
-    vxList<const channelViews_t*> jointChannels;
-    vxList<const vxGltfNode*> jointNodes;
-    jointChannels.SetNum(numJoints);
-    jointNodes.SetNum(numJoints);
-    for (int j = 0; j < numJoints; j++) {
-        const char* name = (j == 0 && firstJointName != nullptr) ? firstJointName : mesh.joints[j].name.c_str();
-        const auto channel = channels.find(name);
-        jointChannels[j] = channel != channels.end() ? &channel->second : nullptr;
-        const auto node = nodeByName.find(name);
-        jointNodes[j] = node != nodeByName.end() ? &nodes[node->second] : nullptr;
-        if (jointChannels[j] == nullptr && numFrames > 0 && !(addOrigin && j == 0)) {
-            common->Warning("Bone not found: %s", name);
-        }
-    }
-    const int rootParent = addOrigin ? 0 : -1;
     vxList<vxMd5ConvertJoint> posed;
     vxConvertAnimFrames added(mesh, anim);
+    locals = restLocals;
     for (int f = 0; f < numFrames; f++) {
+        // Each channel sampled by its own keys at the frame's time.
+        const double time = first + f / 24.0;
+        for (int c = 0; c < skeleton.chain.Num(); c++) {
+            const int node = skeleton.chain[c];
+            const gltfNodeTracks_t& t = nodeTracks[node];
+            double value[4];
+            if (t.translation != nullptr) {
+                t.translation->Sample(time, value);
+                for (int k = 0; k < 3; k++) {
+                    locals[node].t[k] = value[k];
+                }
+            }
+            if (t.rotation != nullptr) {
+                t.rotation->Sample(time, value);
+                for (int k = 0; k < 4; k++) {
+                    locals[node].q[k] = value[k];
+                }
+            }
+            if (t.scale != nullptr) {
+                t.scale->Sample(time, value);
+                for (int k = 0; k < 3; k++) {
+                    locals[node].s[k] = value[k];
+                }
+            }
+        }
+        if (!ChainWorlds(*this, skeleton, locals, transform, worlds)) {
+            common->Warning("Animation '%s' frame %d cannot be held by md5 joints", name, f);
+            return false;
+        }
         posed = mesh.joints;
         for (int j = addOrigin ? 1 : 0; j < numJoints; j++) {
-            // The rest pose of the joint's node, where a channel gives no key.
-            vxVec3 t(0.0f, 0.0f, 0.0f);
-            vxQuat q(0.0f, 0.0f, 0.0f, 1.0f);
-            if (jointNodes[j] != nullptr) {
-                const vxGltfNode& node = *jointNodes[j];
-                t.Set(node.translation[0], node.translation[1], node.translation[2]);
-                q = vxQuat(node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]);
+            const int node = skeleton.jointNodes[j - shift];
+            // md5 joints carry no scale: one that changes from the rest pose would be lost.
+            if (fabsf(worlds[node].scale - rest[node].scale) > 1e-4f * rest[node].scale) {
+                common->Warning("Animation '%s' scales joint '%s' away from its rest scale, which md5anim cannot hold",
+                                name, nodes[node].name.c_str());
+                return false;
             }
-            if (jointChannels[j] != nullptr) {
-                // A channel shorter than the animation holds its last key.
-                const vxGltfAccessorView& tv = jointChannels[j]->translation;
-                const vxGltfAccessorView& rv = jointChannels[j]->rotation;
-                if (tv.accessor != nullptr && tv.accessor->count > 0) {
-                    const int key = f < tv.accessor->count ? f : tv.accessor->count - 1;
-                    float value[3];
-                    if (tv.ReadFloats(key, 3, value)) {
-                        if (!AllFinite(value, 3)) {
-                            WarnNonFiniteKey(source, "translation", key, mesh.joints[j].name.c_str());
-                            return false;
-                        }
-                        t.Set(value[0], value[1], value[2]);
-                    }
-                }
-                if (rv.accessor != nullptr && rv.accessor->count > 0) {
-                    const int key = f < rv.accessor->count ? f : rv.accessor->count - 1;
-                    float value[4];
-                    if (rv.ReadFloats(key, 4, value)) {
-                        if (!AllFinite(value, 4)) {
-                            WarnNonFiniteKey(source, "rotation", key, mesh.joints[j].name.c_str());
-                            return false;
-                        }
-                        q = vxQuat(value[0], value[1], value[2], value[3]);
-                    }
-                }
-            }
-            PoseJoint(posed, j, posed[j].parent == rootParent, t, q, transform);
+            SetWorldJoint(posed[j], worlds[node]);
         }
         added.Add(posed);
     }
@@ -1258,6 +1740,20 @@ bool HasAnimationNamed(const vxGltfReader& reader, const char* name) {
     return false;
 }
 
+// The file name of animation `number`: its safe name, with its number added when an earlier
+// animation of the file has the same one, so that two animations of one name write two files.
+vxStr GltfAnimationFileName(const vxGltfReader& reader, int number) {
+    const vxStr name = SafeAnimationFileName(reader.AnimationName(number), number);
+    for (int a = 0; a < number; a++) {
+        if (vxStr::CompareNoCase(SafeAnimationFileName(reader.AnimationName(a), a).c_str(), name.c_str()) == 0) {
+            vxStr apart = name;
+            apart += FormatTempString("_%d", number);
+            return apart;
+        }
+    }
+    return name;
+}
+
 // The file a conversion writes for the entry, beside the mesh or in the save folder: a number is
 // the animation's safe name, a name the file holds whole keeps its dots, any other loses its
 // extension. False for a number the file has no animation of.
@@ -1271,7 +1767,7 @@ bool GltfAnimFileName(const vxGltfReader& reader, const char* meshPath, const ch
         }
         vxStr beside = meshPath;
         beside.StripFilename();
-        beside.AppendPath(SafeAnimationFileName(reader.AnimationName(shown), shown).c_str());
+        beside.AppendPath(GltfAnimationFileName(reader, shown).c_str());
         MakeMd5AnimFileNameWhole(output, beside.c_str(), saveFolder);
         return true;
     }
@@ -1296,7 +1792,7 @@ int ConvertGltfAnimEntry(const vxGltfReader& reader, const vxMd5ConvertMesh& mes
             common->Warning("Invalid animation index '%d'", shown);
             return 0;
         }
-        const vxStr display = SafeAnimationFileName(reader.AnimationName(shown), shown);
+        const vxStr display = GltfAnimationFileName(reader, shown);
         common->Printf("Convert gltf/glb animation to md5anim: %d -> %s\n", shown, display.c_str());
         if (!reader.ToMd5Anim(anim, mesh, shown, flags, offset, rotation, scale)) {
             common->Warning("Convert md5anim fail: %s", display.c_str());
@@ -1348,9 +1844,7 @@ int RunGltfConversion(const char* meshPath, int writeMesh, const vxList<vxStr>* 
         mesh.FreeMeshes();
         return 0;
     }
-    int meshNode = -1;
-    SceneSkin(reader, meshNode);
-    if (!KeptEveryPrimitive(mesh.meshes.Num(), TrianglePrimitives(reader, meshNode), meshPath)) {
+    if (!KeptEveryPrimitive(mesh.meshes.Num(), SceneTrianglePrimitives(reader), meshPath)) {
         common->Warning("Convert md5mesh fail: %s", meshPath);
         mesh.FreeMeshes();
         return 0;

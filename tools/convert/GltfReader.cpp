@@ -144,8 +144,10 @@ bool vxGltfReader::LoadGltf(const char* path, int level) {
     fileSystem->FreeFile(text);
     if (!result) {
         Clear();
+        return false;
     }
-    return result;
+    ResolveAccessors(path);
+    return true;
 }
 
 bool vxGltfReader::ReadDocument(vxLexer& lexer, int level, const char* name) {
@@ -174,7 +176,6 @@ bool vxGltfReader::ReadDocument(vxLexer& lexer, int level, const char* name) {
         {GLTF_SECTION_BUFFER_VIEWS, "Read GLTF bufferViews error in '%s'"},
         {GLTF_SECTION_BUFFERS, "Read GLTF buffers error in '%s'"},
         {GLTF_SECTION_ACCESSORS, "Read GLTF accessors error in '%s'"},
-        {GLTF_SECTION_MATERIALS, "Read GLTF materials error in '%s'"},
         {GLTF_SECTION_MESHES, "Read GLTF meshes error in '%s'"},
     };
     int s = 0;
@@ -187,7 +188,6 @@ bool vxGltfReader::ReadDocument(vxLexer& lexer, int level, const char* name) {
             case GLTF_SECTION_BUFFER_VIEWS: count = ReadBufferViews(); break;
             case GLTF_SECTION_BUFFERS: count = ReadBuffers(name); break;
             case GLTF_SECTION_ACCESSORS: count = ReadAccessors(); break;
-            case GLTF_SECTION_MATERIALS: count = ReadMaterials(); break;
             default: count = ReadMeshes(); break;
         }
         if (count < 1) {
@@ -208,6 +208,10 @@ bool vxGltfReader::ReadDocument(vxLexer& lexer, int level, const char* name) {
         }
     }
     if (result) {
+        // A document may leave materials out: every primitive then takes the default material.
+        if (ReadMaterials() > 0) {
+            SetSectionRead(GLTF_SECTION_MATERIALS);
+        }
         if (level > 1 && ReadSkins() > 0) {
             SetSectionRead(GLTF_SECTION_SKINS);
         }
@@ -255,6 +259,8 @@ int vxGltfReader::ReadNodes() {
         const vxJSONValue& e = v.At(i);
         vxGltfNode& node = nodes[i];
         ReadExactFloats(e.Member("matrix"), node.matrix, 16);
+        const vxJSONValue& matrix = e.Member("matrix");
+        node.hasMatrix = matrix.GetType() == JSON_ARRAY && matrix.Size() == 16;
         ReadExactFloats(e.Member("rotation"), node.rotation, 4);
         ReadExactFloats(e.Member("scale"), node.scale, 3);
         ReadExactFloats(e.Member("translation"), node.translation, 3);
@@ -310,13 +316,25 @@ int vxGltfReader::ReadAccessors() {
     for (int i = 0; i < n; i++) {
         const vxJSONValue& e = v.At(i);
         vxGltfAccessor& a = accessors[i];
-        a.bufferView = e.Member("bufferView").GetInt();
+        a.bufferView = Present(e.Member("bufferView")) ? e.Member("bufferView").GetInt() : -1;
         a.byteOffset = e.Member("byteOffset").GetInt();
         a.componentType = e.Member("componentType").GetInt();
         a.normalized = e.Member("normalized").IsTrue();
         a.count = e.Member("count").GetInt();
         a.type = Text(e.Member("type"));
         a.name = Text(e.Member("name"));
+        const vxJSONValue& sparse = e.Member("sparse");
+        a.hasSparse = Present(sparse);
+        if (a.hasSparse) {
+            const vxJSONValue& indices = sparse.Member("indices");
+            const vxJSONValue& values = sparse.Member("values");
+            a.sparse.count = sparse.Member("count").GetInt();
+            a.sparse.indicesView = Present(indices.Member("bufferView")) ? indices.Member("bufferView").GetInt() : -1;
+            a.sparse.indicesOffset = indices.Member("byteOffset").GetInt();
+            a.sparse.indicesType = indices.Member("componentType").GetInt();
+            a.sparse.valuesView = Present(values.Member("bufferView")) ? values.Member("bufferView").GetInt() : -1;
+            a.sparse.valuesOffset = values.Member("byteOffset").GetInt();
+        }
     }
     return n;
 }
@@ -361,6 +379,8 @@ void vxGltfReader::ReadPrimitive(const vxJSONValue& element, vxGltfPrimitive& pr
         primitive.indices = element.Member("indices").GetInt();
     }
     primitive.material = element.Member("material").GetInt();
+    const vxJSONValue& targets = element.Member("targets");
+    primitive.numTargets = targets.GetType() == JSON_ARRAY ? targets.Size() : (Present(targets) ? 1 : 0);
 }
 
 int vxGltfReader::ReadMeshes() {
@@ -368,6 +388,11 @@ int vxGltfReader::ReadMeshes() {
     const int n = SizeSection(v, meshes);
     for (int i = 0; i < n; i++) {
         const vxJSONValue& primitives = v.At(i).Member("primitives");
+        const vxJSONValue& weights = v.At(i).Member("weights");
+        const int numWeights = weights.GetType() == JSON_ARRAY ? weights.Size() : 0;
+        for (int w = 0; w < numWeights; w++) {
+            meshes[i].weights.Append(weights.At(w).GetFloat());
+        }
         const int count = primitives.GetType() == JSON_ARRAY ? primitives.Size() : 0;
         if (count > 0) {
             meshes[i].primitives.SetNum(count);
@@ -384,7 +409,8 @@ int vxGltfReader::ReadSkins() {
     const int n = SizeSection(v, skins);
     for (int i = 0; i < n; i++) {
         const vxJSONValue& e = v.At(i);
-        skins[i].inverseBindMatrices = e.Member("inverseBindMatrices").GetInt();
+        const vxJSONValue& bind = e.Member("inverseBindMatrices");
+        skins[i].inverseBindMatrices = Present(bind) ? bind.GetInt() : -1;
         skins[i].skeleton = e.Member("skeleton").GetInt();
         ReadInts(e.Member("joints"), skins[i].joints);
         skins[i].name = Name(e.Member("name"));
@@ -461,6 +487,78 @@ int vxGltfReader::FindMeshNode(const vxList<int>& nodeList) const {
         }
     }
     return -1;
+}
+
+void vxGltfReader::SceneMeshNodes(vxList<int>& out) const {
+    out.Clear();
+    if (scene < 0 || scene >= scenes.Num()) {
+        return;
+    }
+    vxList<bool> seen;
+    seen.SetNum(nodes.Num());
+    for (int i = 0; i < seen.Num(); i++) {
+        seen[i] = false;
+    }
+    struct frame_t {
+        const vxList<int>* list;
+        int next;
+    };
+    vxList<frame_t> stack;
+    stack.Append(frame_t{&scenes[scene].nodes, 0});
+    while (stack.Num() > 0) {
+        frame_t& top = stack[stack.Num() - 1];
+        if (top.next >= top.list->Num()) {
+            stack.SetNum(stack.Num() - 1);
+            continue;
+        }
+        const int index = (*top.list)[top.next++];
+        if (index < 0 || index >= nodes.Num() || seen[index]) {
+            continue;
+        }
+        seen[index] = true;
+        if (nodes[index].mesh >= 0) {
+            out.Append(index);
+        }
+        if (nodes[index].children.Num() > 0) {
+            stack.Append(frame_t{&nodes[index].children, 0});
+        }
+    }
+}
+
+void vxGltfReader::ParentTable(vxList<int>& parents) const {
+    const int n = nodes.Num();
+    parents.SetNum(n);
+    for (int i = 0; i < n; i++) {
+        parents[i] = -1;
+    }
+    for (int p = 0; p < n; p++) {
+        const vxList<int>& children = nodes[p].children;
+        for (int c = 0; c < children.Num(); c++) {
+            const int child = children[c];
+            if (child >= 0 && child < n && parents[child] < 0 && child != p) {
+                parents[child] = p;
+            }
+        }
+    }
+    // Each walk up stops at a node already walked; meeting one of its own walk is a cycle, which
+    // is cut there. Every node is walked once.
+    vxList<int> walk;  // 0 not walked, else the number of the walk that met it
+    walk.SetNum(n);
+    for (int i = 0; i < n; i++) {
+        walk[i] = 0;
+    }
+    for (int i = 0; i < n; i++) {
+        int node = i;
+        while (node >= 0 && walk[node] == 0) {
+            walk[node] = i + 1;
+            const int up = parents[node];
+            if (up >= 0 && walk[up] == i + 1) {
+                parents[node] = -1;
+                break;
+            }
+            node = up;
+        }
+    }
 }
 
 int vxGltfReader::FindSceneMeshNode() const {

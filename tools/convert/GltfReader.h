@@ -57,6 +57,7 @@ struct vxGltfScene {
 
 struct vxGltfNode {
     vxList<int> children;
+    bool hasMatrix = false;  // "matrix" given: it, not the translation, rotation and scale, places the node
     int skin = -1;
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int mesh = -1;
@@ -81,14 +82,31 @@ struct vxGltfBuffer {
     vxStr name;
 };
 
+// The "sparse" block of an accessor: count elements replaced, their numbers and values each
+// tightly packed in a buffer view.
+struct vxGltfSparse {
+    int count = 0;
+    int indicesView = -1;
+    int indicesOffset = 0;
+    int indicesType = 0;
+    int valuesView = -1;
+    int valuesOffset = 0;
+};
+
 struct vxGltfAccessor {
-    int bufferView = 0;
+    int bufferView = 0;  // the reader sets -1 for an accessor without one: its elements are zeros
     int byteOffset = 0;
     int componentType = 0;
     bool normalized = false;
     int count = 0;
     vxStr type;
     vxStr name;
+    bool hasSparse = false;
+    vxGltfSparse sparse;
+    // A sparse accessor's elements, base and replacements applied, packed; filled once the
+    // buffers are loaded. Empty otherwise.
+    vxList<uint8_t> resolved;
+    bool unreadable = false;  // a sparse block or a count that could not be read: no data
 };
 
 struct vxGltfPrimitive {
@@ -102,6 +120,7 @@ struct vxGltfPrimitive {
     int indices = -1;
     int material = 0;
     int mode = 4;
+    int numTargets = 0;  // morph targets, which the md5 formats cannot hold
 };
 
 struct vxGltfMesh {
@@ -125,7 +144,7 @@ struct vxGltfChannel {
 
 struct vxGltfSampler {
     int input = 0;
-    vxStr interpolation;
+    vxStr interpolation;  // empty reads as "LINEAR"
     int output = 0;
 };
 
@@ -163,6 +182,11 @@ public:
     // First node with a mesh, depth first, each node visited once; -1 when none.
     int FindMeshNode(const vxList<int>& nodeList) const;
     int FindSceneMeshNode() const;
+    // Every node with a mesh under the default scene, depth first, each node once.
+    void SceneMeshNodes(vxList<int>& out) const;
+    // Per node its parent by the children lists (the first that holds it), -1 for none or for a
+    // node that would close a cycle.
+    void ParentTable(vxList<int>& parents) const;
     // The first node whose children hold the index, or -1.
     int ParentNode(int node) const;
     const char* ParentNodeName(int node) const;
@@ -178,15 +202,18 @@ public:
     int LoadDataUri(const char* uri, const char* mediaType, vxGltfBuffer& buffer);
     int LoadBufferFile(const char* path, vxGltfBuffer& buffer);
 
-    // The md5 mesh of the scene's skinned mesh node: joints in the skin's order, one sub-mesh
-    // per triangle primitive. False without a mesh node or a skin.
+    // The md5 mesh of every mesh node of the scene: the joints of their skins by node (the first
+    // skin's order first), one sub-mesh per triangle primitive. False without a mesh node, for a
+    // mesh node without a skin, or for node transforms the md5 joints cannot hold.
     bool ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation, float scale) const;
-    // Animation `index` against the mesh ToMd5Mesh built with the same settings, key f as frame f.
+    // Animation `index` against the mesh ToMd5Mesh built with the same settings: each channel
+    // sampled by its own key times and interpolation at 24 frames a second over the span.
     bool ToMd5Anim(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int index, int flags, const vxVec3* offset,
                    const vxMat3* rotation, float scale) const;
     bool ToMd5AnimByName(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, const char* name, int flags,
                          const vxVec3* offset, const vxMat3* rotation, float scale) const;
-    // One OBJ object per triangle primitive of the scene's mesh node; false without one.
+    // One OBJ object per triangle primitive of every mesh node of the scene, placed by the node's
+    // world transform; false without a mesh node.
     bool BuildObjSurfaces(vxObjModel& model, int noMerge) const;
     // Per triangle primitive its vertices, indexes (glTF winding) and material; the count.
     int BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists, vxList<vxStr>& names,
@@ -225,6 +252,10 @@ private:
     int ReadChannels(const vxJSONValue& value, vxList<vxGltfChannel>& channels);
     int ReadSamplers(const vxJSONValue& value, vxList<vxGltfSampler>& samplers);
     void LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath);
+    // The sparse accessors' elements made once every buffer holds its bytes; false, warned with
+    // the name, when one cannot be read.
+    bool ResolveAccessors(const char* name);
+    bool ResolveSparse(int index, const char* name);
     // length bytes of the open container into data; -1, nothing allocated, past its end.
     int ReadChunkData(uint32_t length, vxList<uint8_t>& data);
     void CloseFile();
@@ -255,8 +286,16 @@ public:
     int SetFirst(const vxGltfReader* owner, const vxList<int>& indexes);
     int NumComponents() const;
     bool HasData() const { return data != nullptr; }
+    // 0 for an accessor without a buffer view: every element is the same zeros. The records are
+    // read as they stand.
     int Stride() const {
-        return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
+        if (accessor != nullptr && accessor->hasSparse) {
+            return elementSize;  // the elements made packed
+        }
+        if (accessor == nullptr || bufferView == nullptr) {
+            return 0;
+        }
+        return bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;
     }
     // The buffer number of the accessor's view, -1 without one (for messages).
     int BufferNumber() const;
@@ -332,13 +371,18 @@ public:
     const uint8_t* data = nullptr;
     int elementSize = 0;
     int numComponents = 0;  // of the type, found once when the accessor is set
+    long long limit = 0;    // bytes readable from data when they were made for the accessor
 
 private:
     // The bytes [first, first + size) after data, when they all lie inside the buffer's bytes
-    // and, when it gives a length, inside the buffer view.
+    // and, when it gives a length, inside the buffer view; for elements made without a view,
+    // inside those.
     const uint8_t* Inside(long long first, long long size) const {
-        if (data == nullptr || first < 0) {
+        if (data == nullptr || first < 0 || size < 0) {
             return nullptr;
+        }
+        if (bufferView == nullptr || accessor->hasSparse) {
+            return first + size > limit ? nullptr : data + first;
         }
         const long long start = data - &buffer->data[0];
         long long end = buffer->data.Num();
@@ -356,7 +400,9 @@ private:
 // Bytes of one component of the type: 1, 2, else 4.
 int GltfComponentSize(int componentType);
 // Whether every element of the accessor lies inside its buffer view and the bytes its buffer
-// holds; a negative count or offset never does.
+// holds, or in the elements made for it without a view; a negative count or offset never does.
 bool GltfAccessorFits(const vxGltfReader& reader, int index);
+// Components of an accessor type, compared without case; any other text is one.
+int GltfComponentsOfType(const char* type);
 
 #endif

@@ -135,8 +135,9 @@ TEST_F(Gltf, DocumentEdgeCases) {
         const char* warning;
     } cases[] = {
         {"a triangle", good, "models/t.gltf", 1, true, nullptr},
+        // Materials are optional: a primitive without one takes the default material.
         {"no materials", Replace(good, "\"materials\": [{\"name\": \"tri\"}]", "\"materials\": []"), "models/t.gltf", 1,
-         false, "Read GLTF materials error in 'models/t.gltf'"},
+         true, nullptr},
         {"version without a point", Replace(good, "\"2.0\"", "\"2\""), "models/t.gltf", 1, false,
          "Read GLTF assets error in 'models/t.gltf'"},
         {"no nodes", Replace(good, "\"nodes\": [{\"mesh\": 0}]", "\"nodes\": 0"), "models/t.gltf", 1, false,
@@ -710,50 +711,100 @@ TEST_F(Gltf, AnimationChannels) {
     const auto anim = [](const std::string& channels, const std::string& samplers) {
         return "[{\"name\": \"run\", \"samplers\": " + samplers + ", \"channels\": " + channels + "}]";
     };
-    // Accessors of the small document: 1 the positions (3), 4 the key times (2), 5 the arm's
-    // translations (2); a rotation is added as 6 below.
+    const auto arm = [](const char* path, int sampler) {
+        return "{\"sampler\": " + std::to_string(sampler) + ", \"target\": {\"node\": 2, \"path\": \"" + path + "\"}}";
+    };
+    // Accessors of the small document: 4 the key times 0 and 1 s, 5 the arm's translations
+    // (1 0 0) and (3 0 0); added below: 6 two turns of 90 degrees about z, 7 (2 0 0) twice,
+    // 8 the key times 0 and 0.5 s, 9 a spline's in-tangent, value and out-tangent per key, 10 a
+    // scale of 1 twice. Each channel is sampled at 24 frames a second over the animation's span.
     struct animCase_t {
         const char* what;
         std::string animations;
         bool result;
         int frames;
-        vxVec3 armAtLast;  // the arm's parent-relative position in the last frame
+        vxVec3 armAtMid;   // the arm's parent-relative position at frame 12 (0.5 s)
+        vxVec3 armAtLast;  // and in the last frame
         const char* warning;
     } cases[] = {
-        {"two keys, two frames", "", true, 2, vxVec3(3, 0, 0), nullptr},
-        {"a scale channel does nothing",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"scale\"}}]", "[{\"input\": 4, \"output\": 5}]"),
-         true, 2, vxVec3(1, 0, 0), nullptr},
+        {"two keys a second apart: 25 frames, linear between", "", true, 25, vxVec3(2, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a step sampler holds its key",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"STEP\"}]"), true,
+         25, vxVec3(1, 0, 0), vxVec3(3, 0, 0), nullptr},
+        // Values 1 and 3 with an out-tangent of 4 on the first key: the Hermite curve, not a line.
+        {"a spline sampler reads element 3k + 1 and its tangents",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 9, \"interpolation\": \"CUBICSPLINE\"}]"),
+         true, 25, vxVec3(2.5f, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a spline sampler with one value a key is refused",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"CUBICSPLINE\"}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0),
+         "Animation 'run' sampler 0 holds 2 values for 2 CUBICSPLINE keys: 6 are due"},
+        {"an output longer than its keys is refused",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 8, \"output\": 9}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' sampler 0 holds 6 values for 2 LINEAR keys: 2 are due"},
+        {"an interpolation the format does not name",
+         anim("[" + arm("translation", 0) + "]", "[{\"input\": 4, \"output\": 5, \"interpolation\": \"SMOOTH\"}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0),
+         "sampler 0 interpolation 'SMOOTH' is not one this converter reads"},
+        // A half-second channel beside a second-long one: each by its own key times.
+        {"a channel that ends early holds its last key",
+         anim("[" + arm("translation", 0) + ", {\"sampler\": 1, \"target\": {\"node\": 1, \"path\": \"rotation\"}}]",
+              "[{\"input\": 8, \"output\": 5}, {\"input\": 4, \"output\": 6}]"),
+         true, 25, vxVec3(3, 0, 0), vxVec3(3, 0, 0), nullptr},
+        // Three keys are a second of 25 frames, not three frames.
+        {"keys at 0, 0.9 and 1 s", anim("[" + arm("translation", 0) + "]", "[{\"input\": 12, \"output\": 13}]"), true,
+         25, vxVec3(5, 0, 0), vxVec3(10, 0, 0), nullptr},
+        {"key times that run backwards", anim("[]", "[{\"input\": 14, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' sampler 0 key times run backwards"},
         {"a later channel replaces, the path in capitals",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}, {\"sampler\": 1, \"target\": "
-              "{\"node\": 2, \"path\": \"TRANSLATION\"}}]",
-              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 1}]"),
-         true, 2, vxVec3(2, 0, 0), nullptr},
-        {"a short channel holds its last key",
-         anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}]",
-              "[{\"input\": 1, \"output\": 5}]"),
-         true, 3, vxVec3(3, 0, 0), nullptr},
-        {"no samplers", anim("[]", "[]"), false, 0, vxVec3(0, 0, 0), "Animation 'run' has no sampler"},
+         anim("[" + arm("translation", 0) + ", " + arm("TRANSLATION", 1) + "]",
+              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 7}]"),
+         true, 25, vxVec3(2, 0, 0), vxVec3(2, 0, 0), nullptr},
+        {"a scale channel of 1 changes nothing",
+         anim("[" + arm("translation", 0) + ", " + arm("scale", 1) + "]",
+              "[{\"input\": 4, \"output\": 5}, {\"input\": 4, \"output\": 10}]"),
+         true, 25, vxVec3(2, 0, 0), vxVec3(3, 0, 0), nullptr},
+        {"a scale channel that is not uniform is refused",
+         anim("[" + arm("scale", 0) + "]", "[{\"input\": 4, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Node 2 'arm' has a scale that is not uniform"},
+        {"a uniform scale channel is refused: md5 joints hold no scale",
+         anim("[" + arm("scale", 0) + "]", "[{\"input\": 4, \"output\": 11}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' scales joint 'arm' away from its rest scale"},
+        {"morph target weights are refused", anim("[" + arm("weights", 0) + "]", "[{\"input\": 4, \"output\": 5}]"),
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "channel 0 animates 'weights', which md5anim cannot hold"},
+        {"no samplers", anim("[]", "[]"), false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "Animation 'run' has no sampler"},
         {"a channel's sampler outside the list",
-         anim("[{\"sampler\": 4, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
-              "[{\"input\": 4, \"output\": 5}]"),
-         false, 0, vxVec3(0, 0, 0), "Animation 'run' channel 0 names sampler 4 of 1"},
+         anim("[" + arm("rotation", 4) + "]", "[{\"input\": 4, \"output\": 5}]"), false, 0, vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), "Animation 'run' channel 0 names sampler 4 of 1"},
         {"a channel's node outside the list",
          anim("[{\"sampler\": 0, \"target\": {\"node\": 9, \"path\": \"rotation\"}}]",
               "[{\"input\": 4, \"output\": 5}]"),
-         false, 0, vxVec3(0, 0, 0), "and node 9 of 3"},
+         false, 0, vxVec3(0, 0, 0), vxVec3(0, 0, 0), "and node 9 of 3"},
+    };
+    const auto build = [](const std::string& animations) {
+        skinnedDoc_t doc;
+        doc.animations = animations;
+        vxGltfDocBuilder built = doc.Build();
+        built.Floats({0, 0, 0.70710677f, 0.70710677f, 0, 0, 0.70710677f, 0.70710677f}, "VEC4", 4);  // 6
+        built.Floats({2, 0, 0, 2, 0, 0}, "VEC3", 3);                                                // 7
+        built.Floats({0.0f, 0.5f}, "SCALAR", 1);                                                    // 8
+        built.Floats({0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0}, "VEC3", 3);            // 9
+        built.Floats({1, 1, 1, 1, 1, 1}, "VEC3", 3);                                                // 10
+        built.Floats({1, 1, 1, 2, 2, 2}, "VEC3", 3);                                                // 11
+        built.Floats({0.0f, 0.9f, 1.0f}, "SCALAR", 1);                                              // 12
+        built.Floats({0, 0, 0, 9, 0, 0, 10, 0, 0}, "VEC3", 3);                                      // 13
+        built.Floats({1.0f, 0.0f}, "SCALAR", 1);                                                    // 14
+        return built.Gltf();
     };
     for (const animCase_t& c : cases) {
         SCOPED_TRACE(c.what);
         testCommon.Reset();
-        skinnedDoc_t doc;
-        doc.animations = c.animations;
         vxGltfReader reader;
-        ASSERT_TRUE(Load(reader, doc.Build().Gltf(), 4)) << AllWarnings();
+        ASSERT_TRUE(Load(reader, build(c.animations), 4)) << AllWarnings();
         vxMd5ConvertMesh mesh;
         ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
         vxMd5ConvertAnim out;
-        EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result);
+        EXPECT_EQ(reader.ToMd5Anim(out, mesh, 0, 0, nullptr, nullptr, -1.0f), c.result) << AllWarnings();
         if (c.warning) {
             EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
         }
@@ -763,18 +814,15 @@ TEST_F(Gltf, AnimationChannels) {
         ASSERT_EQ(out.frames.Num(), c.frames);
         EXPECT_EQ(out.frameRate, 24);
         EXPECT_EQ(out.numAnimatedComponents, 12);
-        ExpectVecNear(out.frames[c.frames - 1].joints[1].position, c.armAtLast, 1e-6f, "arm");
+        ExpectVecNear(out.frames[12].joints[1].position, c.armAtMid, 1e-5f, "arm at 0.5 s");
+        ExpectVecNear(out.frames[c.frames - 1].joints[1].position, c.armAtLast, 1e-5f, "arm at the end");
     }
     // A joint with no channel takes its node's rest pose and warns once; one with a rotation
     // channel and no translation channel keeps its rest translation.
-    skinnedDoc_t doc;
-    doc.animations = anim("[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"rotation\"}}]",
-                          "[{\"input\": 4, \"output\": 6}]");
     testCommon.Reset();
     vxGltfReader reader;
-    vxGltfDocBuilder built = doc.Build();
-    built.Floats({0, 0, 0.70710677f, 0.70710677f, 0, 0, 0.70710677f, 0.70710677f}, "VEC4", 4);  // accessor 6
-    ASSERT_TRUE(Load(reader, built.Gltf(), 4)) << AllWarnings();
+    ASSERT_TRUE(Load(reader, build(anim("[" + arm("rotation", 0) + "]", "[{\"input\": 4, \"output\": 6}]")), 4))
+        << AllWarnings();
     vxMd5ConvertMesh mesh;
     ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
     vxMd5ConvertAnim out;
@@ -933,10 +981,13 @@ TEST_F(Gltf, CountsPastTheirBuffersAreRefused) {
 
 TEST_F(Gltf, EveryAnimationAtOnce) {
     vxGltfDocBuilder doc = skinnedDoc_t().Build();
-    // Three animations, the second without samplers.
+    // Three animations, the second without samplers, the third's sampler over keys half a second
+    // apart driving nothing.
+    const int halfSecond = doc.Floats({0.0f, 0.5f}, "SCALAR", 1);
     doc.animations = Replace(doc.animations, "}]}]",
                              "}]}, {\"name\": \"bad\", \"samplers\": [], \"channels\": []}, {\"name\": \"third\", "
-                             "\"samplers\": [{\"input\": 1, \"output\": 5}], \"channels\": []}]");
+                             "\"samplers\": [{\"input\": " +
+                                 std::to_string(halfSecond) + ", \"output\": 5}], \"channels\": []}]");
     vxGltfReader reader;
     ASSERT_TRUE(Load(reader, doc.Gltf(), 4));
     vxMd5ConvertMesh mesh;
@@ -946,8 +997,8 @@ TEST_F(Gltf, EveryAnimationAtOnce) {
     testCommon.Reset();
     EXPECT_EQ(ConvertAllGltfAnims(reader, anims, mesh, 0, nullptr, nullptr, -1.0f), 2);
     ASSERT_EQ(anims.Num(), 4);
-    EXPECT_EQ(anims[2].frames.Num(), 2);
-    EXPECT_EQ(anims[3].frames.Num(), 3);
+    EXPECT_EQ(anims[2].frames.Num(), 25);
+    EXPECT_EQ(anims[3].frames.Num(), 13);
     EXPECT_TRUE(WarningContains("Animation 'bad' convert fail"));
     // A source without animations leaves the list alone.
     vxGltfReader still;
@@ -1116,6 +1167,7 @@ protected:
         vxGltfDocBuilder d = arm.Build();
         const int oneTime = d.Floats({0.0f}, "SCALAR", 1);
         const int oneMove = d.Floats({1, 0, 0}, "VEC3", 3);
+        const int oneTurn = d.Floats({0, 0, 0, 1}, "VEC4", 4);
         std::vector<float> times, turns;
         for (int k = 0; k < 25; k++) {
             times.push_back(k / 24.0f);
@@ -1136,7 +1188,7 @@ protected:
         d.animations = "[{\"name\": \"bend\", \"samplers\": " + samplers + ", \"channels\": " + channels +
                        "}, {\"name\": \"run.fast\", \"samplers\": [" + sampler(bendTimes, bendTurns) +
                        "], \"channels\": " + turnOnly + "}, {\"name\": \"run.slow\", \"samplers\": [" +
-                       sampler(oneTime, bendTurns) + "], \"channels\": " + turnOnly + "}]";
+                       sampler(oneTime, oneTurn) + "], \"channels\": " + turnOnly + "}]";
         d.materials = "[{\"name\": \"" + material + "\"}]";
         return d.Gltf();
     }
@@ -1297,4 +1349,330 @@ TEST_F(Gltf, ANonFinitePositionRefusesItsPrimitive) {
         EXPECT_EQ(model.objects.Num(), 0);
         EXPECT_TRUE(WarningContains("Mesh primitive '0' vertex 1 holds a value that is not finite")) << AllWarnings();
     }
+}
+
+namespace {
+
+// An upright two-joint arm as exporters write it: joint "root" at the origin, joint "arm" 20
+// up, three vertices (two on the root at z 0, one on the arm at z 30), an animation "lift" that
+// moves the arm from (0 0 20) to (10 0 20) in one second. The parts exporters' files differ in
+// are switches.
+struct exportedArm_t {
+    std::string positionAccessor;  // replaces the plain POSITION accessor when set (its number is 1)
+    std::string armature;          // a node above the root joint and the mesh node, when set
+    bool inverseBind = false;      // the skin's inverse bind matrices, for the armature's scale
+    float armBindZ = 20;           // where those matrices say the arm was bound
+    std::string secondMeshNodes;   // more nodes after the joints, each followed by a comma
+    std::string secondSkins;       // more skins, each after a comma
+    std::string moreRoots;         // the scene's further root nodes, each after a comma
+    std::string materials = "[{\"name\": \"skin\"}]";
+    std::string jointNames[2] = {"root", "arm"};
+    std::string primitiveExtra;
+    std::string animations;  // replaces "lift" when set
+
+    vxGltfDocBuilder Build() const {
+        vxGltfDocBuilder d;
+        vxLeBytes idx;
+        for (int i : {0, 1, 2}) {
+            idx.U16(static_cast<uint16_t>(i));
+        }
+        d.Accessor(idx.bytes, 5123, "SCALAR", 3);           // 0
+        d.Floats({0, 0, 0, 1, 0, 0, 0, 0, 30}, "VEC3", 3);  // 1
+        if (!positionAccessor.empty()) {
+            d.accessors[1] = positionAccessor;
+        }
+        d.Accessor(std::string("\0\0\0\0\0\0\0\0\1\0\0\0", 12), 5121, "VEC4", 3);  // 2
+        d.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);                 // 3
+        d.Floats({0.0f, 1.0f}, "SCALAR", 1);                                       // 4
+        d.Floats({0, 0, 20, 10, 0, 20}, "VEC3", 3);                                // 5
+        d.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0,         1,          // 6: root
+                  1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -armBindZ, 1},         // and arm
+                 "MAT4", 16);
+        d.meshes =
+            "[{\"primitives\": [{\"attributes\": {\"POSITION\": 1, \"JOINTS_0\": 2, \"WEIGHTS_0\": 3}, "
+            "\"indices\": 0" +
+            primitiveExtra + "}]}]";
+        d.materials = materials;
+        // Nodes: 0 the mesh, 1 the root joint, 2 the arm; an armature, when given, is node 3
+        // above both the mesh and the root.
+        const std::string skinNode = "{\"name\": \"body\", \"mesh\": 0, \"skin\": 0}, ";
+        const std::string joints = "{\"name\": \"" + jointNames[0] + "\", \"children\": [2]}, {\"name\": \"" +
+                                   jointNames[1] + "\", \"translation\": [0, 0, 20]}";
+        d.nodes = "[" + skinNode + joints + (armature.empty() ? "" : ", " + armature) +
+                  (secondMeshNodes.empty() ? "" : ", " + secondMeshNodes.substr(0, secondMeshNodes.size() - 2)) + "]";
+        d.scenes = "[{\"nodes\": [" + (armature.empty() ? std::string("0, 1") : std::string("3")) + moreRoots + "]}]";
+        d.skins = std::string("[{\"joints\": [1, 2]") + (inverseBind ? ", \"inverseBindMatrices\": 6" : "") + "}" +
+                  secondSkins + "]";
+        d.animations = !animations.empty()
+                           ? animations
+                           : "[{\"name\": \"lift\", \"samplers\": [{\"input\": 4, \"output\": 5}], \"channels\": "
+                             "[{\"sampler\": 0, \"target\": {\"node\": 2, \"path\": \"translation\"}}]}]";
+        return d;
+    }
+};
+
+// The posed vertices of sub-mesh m at a frame.
+std::vector<vxVec3> Posed(const vxMd5ConvertMesh& mesh, const vxMd5ConvertAnim& anim, int frame, int m) {
+    return semaphore::PosedPositions(mesh, anim, frame)[m];
+}
+
+}  // namespace
+
+// A POSITION accessor with a "sparse" block reads its values over the base (or over zeros
+// without a buffer view), in the md5 mesh and in the static meshes alike; a sparse block that
+// cannot be read refuses the conversion.
+TEST_F(Gltf, SparseAndViewlessAccessorsReadAsTheFormatDefines) {
+    // View 7 holds the sparse index 2, view 8 its value (0 0 60): the arm's top lifted.
+    const auto sparse = [](const char* base, int index) {
+        return std::string("{") + base + "\"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\", \"sparse\": " +
+               "{\"count\": 1, \"indices\": {\"bufferView\": 7, \"componentType\": 5121, \"byteOffset\": " +
+               std::to_string(index) + "}, \"values\": {\"bufferView\": 8}}}";
+    };
+    const struct {
+        const char* what;
+        std::string accessor;
+        vxVec3 vertex0, vertex2;
+        const char* warning;
+    } cases[] = {
+        {"sparse values over the base", sparse("\"bufferView\": 1, ", 0), vxVec3(0, 0, 0), vxVec3(0, 0, 60), nullptr},
+        {"sparse values over zeros", sparse("", 0), vxVec3(0, 0, 0), vxVec3(0, 0, 60), nullptr},
+        {"zeros without a buffer view", "{\"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\"}", vxVec3(0, 0, 0),
+         vxVec3(0, 0, 0), nullptr},
+        {"a sparse index past the elements", sparse("\"bufferView\": 1, ", 1), vxVec3(0, 0, 0), vxVec3(0, 0, 0),
+         "Accessor 1 in 'models/arm.gltf': sparse index 5 past its 3 elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        files.saved.clear();
+        exportedArm_t arm;
+        arm.positionAccessor = c.accessor;
+        vxGltfDocBuilder d = arm.Build();
+        d.Accessor(std::string("\2\5", 2), 5121, "SCALAR", 2);  // 7: index 2, or 5 from byte 1
+        d.Floats({0, 0, 60}, "VEC3", 3);                        // 8
+        files.files["models/arm.gltf"] = d.Gltf();
+        const int written = ConvertGltfToMd5("models/arm.gltf", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f);
+        if (c.warning) {
+            EXPECT_EQ(written, 0);
+            EXPECT_TRUE(WarningContains(c.warning)) << AllWarnings();
+            continue;
+        }
+        ASSERT_EQ(written, 1) << AllWarnings();
+        vxGltfReader reader;
+        ASSERT_TRUE(reader.Load("models/arm.gltf", 2));
+        vxMd5ConvertMesh mesh;
+        ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+        const auto bind = BindPositions(mesh);
+        ExpectVecNear(bind[0][0], c.vertex0, 1e-5f, "vertex 0");
+        ExpectVecNear(bind[0][2], c.vertex2, 1e-5f, "vertex 2");
+        vxList<vxList<int32_t>> indexes;
+        vxList<vxList<vxDrawVert>> verts;
+        vxList<vxStr> names;
+        ASSERT_EQ(reader.BuildMeshes(indexes, verts, names, 0), 1);
+        ExpectVecNear(verts[0][2].position, c.vertex2, 1e-5f, "static vertex 2");
+    }
+}
+
+// Every mesh node converts: a head on the same skin and a second arm on a skin of its own join
+// the md5 mesh, joints matched by node (the names here are one name twice); the static meshes
+// and the OBJ export take every mesh node placed by its node's transforms.
+TEST_F(Gltf, EveryMeshNodeConvertsWithItsTransforms) {
+    exportedArm_t arm;
+    arm.jointNames[0] = arm.jointNames[1] = "bone";
+    // Node 3 a head on skin 0, node 4 a second arm on skin 1, whose joints are node 5 and the arm.
+    arm.secondMeshNodes =
+        "{\"name\": \"head\", \"mesh\": 0, \"skin\": 0}, {\"name\": \"arm2\", \"mesh\": 0, \"skin\": 1}, "
+        "{\"name\": \"other\", \"translation\": [5, 0, 0]}, ";
+    arm.secondSkins = ", {\"joints\": [5, 2]}";
+    arm.moreRoots = ", 3, 4, 5";
+    files.files["models/arms.gltf"] = arm.Build().Gltf();
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(reader, arm.Build().Gltf(), 4, "models/arms.gltf")) << AllWarnings();
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ASSERT_EQ(mesh.joints.Num(), 3);
+    EXPECT_EQ(mesh.joints[1].parent, 0);  // by node, though both are "bone"
+    ExpectVecNear(mesh.joints[2].position, vxVec3(5, 0, 0), 1e-6f, "the second skin's joint");
+    ASSERT_EQ(mesh.meshes.Num(), 3);
+    // The second arm's vertex 0, bound to its skin's joint 0, is on md5 joint 2.
+    EXPECT_EQ(mesh.meshes[2].weights[mesh.meshes[2].verts[0].firstWeight].joint, 2);
+    vxMd5ConvertAnim anim;
+    ASSERT_TRUE(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ASSERT_EQ(anim.frames.Num(), 25);
+    // The lift moves the arm's vertex in the body and in the head; the root's stay.
+    for (int m = 0; m < 2; m++) {
+        ExpectVecNear(Posed(mesh, anim, 24, m)[2], vxVec3(10, 0, 30), 1e-4f, "the top at the end");
+        ExpectVecNear(Posed(mesh, anim, 12, m)[2], vxVec3(5, 0, 30), 1e-4f, "the top half way");
+        ExpectVecNear(Posed(mesh, anim, 24, m)[0], vxVec3(0, 0, 0), 1e-4f, "on the root");
+    }
+    files.saved.clear();
+    const vxList<vxStr> all;
+    EXPECT_EQ(ConvertGltfToMd5("models/arms.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 2) << AllWarnings();
+
+    // A static scene: the mesh at (0 0 5), and again under a node scaled 2 and turned 90 degrees
+    // about z.
+    vxGltfDocBuilder d = Triangle();
+    d.nodes =
+        "[{\"mesh\": 0, \"translation\": [0, 0, 5]}, {\"scale\": [2, 2, 2], \"children\": [2]}, {\"mesh\": 0, "
+        "\"rotation\": [0, 0, 0.70710677, 0.70710677]}]";
+    d.scenes = "[{\"nodes\": [0, 1]}]";
+    files.files["models/two.gltf"] = d.Gltf();
+    vxGltfReader still;
+    ASSERT_TRUE(still.Load("models/two.gltf", 1));
+    vxList<vxList<int32_t>> indexes;
+    vxList<vxList<vxDrawVert>> verts;
+    vxList<vxStr> names;
+    ASSERT_EQ(still.BuildMeshes(indexes, verts, names, 0), 2);
+    ExpectVecNear(verts[0][1].position, vxVec3(1, 0, 5), 1e-6f, "moved");
+    ExpectVecNear(verts[1][1].position, vxVec3(0, 2, 0), 1e-6f, "scaled and turned");
+    testCommon.Reset();
+    vxCmdArgs args;
+    args.TokenizeString("gltfToObj models/two.gltf", false);
+    GltfToObj_f(args);
+    EXPECT_FALSE(testCommon.toolCommandFailed) << AllWarnings();
+    EXPECT_NE(files.saved["models/two.obj"].find("v 0.000000 2.000000 0.000000"), std::string::npos)
+        << files.saved["models/two.obj"];
+}
+
+// An armature of uniform scale 2 (as unit-converting exporters write, with inverse bind matrices
+// that undo it) is baked into the joints' positions and the vertices; a scale that is not
+// uniform is refused, naming the node.
+TEST_F(Gltf, ArmatureScaleIsBakedOrRefused) {
+    exportedArm_t arm;
+    arm.armature = "{\"name\": \"armature\", \"scale\": [2, 2, 2], \"children\": [0, 1]}";
+    arm.inverseBind = true;
+    vxGltfReader reader;
+    ASSERT_TRUE(Load(reader, arm.Build().Gltf(), 4)) << AllWarnings();
+    vxMd5ConvertMesh mesh;
+    ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(mesh.joints[1].position, vxVec3(0, 0, 40), 1e-5f, "the arm joint");
+    const auto bind = BindPositions(mesh);
+    ExpectVecNear(bind[0][1], vxVec3(2, 0, 0), 1e-5f, "a root vertex");
+    ExpectVecNear(bind[0][2], vxVec3(0, 0, 60), 1e-5f, "the top");
+    vxMd5ConvertAnim anim;
+    ASSERT_TRUE(reader.ToMd5Anim(anim, mesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(Posed(mesh, anim, 24, 0)[2], vxVec3(20, 0, 60), 1e-4f, "the top at the end");
+    ExpectVecNear(Posed(mesh, anim, 12, 0)[2], vxVec3(10, 0, 60), 1e-4f, "the top half way");
+    // The static meshes stand as the skin puts them at rest too.
+    vxList<vxList<int32_t>> indexes;
+    vxList<vxList<vxDrawVert>> verts;
+    vxList<vxStr> names;
+    ASSERT_EQ(reader.BuildMeshes(indexes, verts, names, 0), 1);
+    ExpectVecNear(verts[0][2].position, vxVec3(0, 0, 60), 1e-5f, "the static top");
+
+    // Bound with the arm 10 lower than its rest: the rest pose lifts the top by the difference.
+    exportedArm_t lower;
+    lower.inverseBind = true;
+    lower.armBindZ = 10;
+    vxGltfReader bound;
+    ASSERT_TRUE(Load(bound, lower.Build().Gltf(), 4)) << AllWarnings();
+    vxMd5ConvertMesh boundMesh;
+    ASSERT_TRUE(bound.ToMd5Mesh(boundMesh, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(BindPositions(boundMesh)[0][2], vxVec3(0, 0, 40), 1e-5f, "the top at rest");
+    ExpectVecNear(BindPositions(boundMesh)[0][1], vxVec3(1, 0, 0), 1e-5f, "a root vertex");
+    vxMd5ConvertAnim boundAnim;
+    ASSERT_TRUE(bound.ToMd5Anim(boundAnim, boundMesh, 0, 0, nullptr, nullptr, -1.0f)) << AllWarnings();
+    ExpectVecNear(Posed(boundMesh, boundAnim, 24, 0)[2], vxVec3(10, 0, 40), 1e-4f, "the top at the end");
+
+    testCommon.Reset();
+    arm.armature = "{\"name\": \"armature\", \"scale\": [2, 1, 1], \"children\": [0, 1]}";
+    files.files["models/wide.gltf"] = arm.Build().Gltf();
+    const vxList<vxStr> all;
+    EXPECT_EQ(ConvertGltfToMd5("models/wide.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 0);
+    EXPECT_TRUE(WarningContains("Node 3 'armature' has a scale that is not uniform")) << AllWarnings();
+    EXPECT_TRUE(WarningContains("Convert md5mesh fail: models/wide.gltf"));
+}
+
+// What the md5 formats cannot hold fails the command naming it; what they can is converted: no
+// materials (the default one), two animations of one name (two files).
+TEST_F(Gltf, MorphsRefusedMaterialsOptionalNamesKeptApart) {
+    const vxList<vxStr> all;
+    exportedArm_t morph;
+    morph.primitiveExtra = ", \"targets\": [{\"POSITION\": 1}]";
+    files.files["models/morph.gltf"] = morph.Build().Gltf();
+    EXPECT_EQ(ConvertGltfToMd5("models/morph.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 0);
+    EXPECT_TRUE(WarningContains("Mesh primitive '0' has 1 morph targets, which md5mesh cannot hold")) << AllWarnings();
+    EXPECT_TRUE(files.saved.empty());
+    // Its base shape is exact where no weight moves it: the static mesh keeps it.
+    vxGltfReader reader;
+    ASSERT_TRUE(reader.Load("models/morph.gltf", 1));
+    vxObjModel model;
+    ASSERT_TRUE(reader.BuildObjSurfaces(model, 0));
+    EXPECT_EQ(model.objects.Num(), 1);
+
+    testCommon.Reset();
+    exportedArm_t plain;
+    plain.materials = "[]";
+    plain.animations =
+        "[{\"name\": \"run\", \"samplers\": [{\"input\": 4, \"output\": 5}], \"channels\": [{\"sampler\": 0, "
+        "\"target\": {\"node\": 2, \"path\": \"translation\"}}]}, {\"name\": \"run\", \"samplers\": [{\"input\": 4, "
+        "\"output\": 5, \"interpolation\": \"STEP\"}], \"channels\": [{\"sampler\": 0, \"target\": {\"node\": 2, "
+        "\"path\": \"translation\"}}]}]";
+    files.files["models/plain.gltf"] = plain.Build().Gltf();
+    EXPECT_EQ(ConvertGltfToMd5("models/plain.gltf", 1, &all, 0, nullptr, nullptr, nullptr, -1.0f), 3) << AllWarnings();
+    std::vector<std::string> written;
+    for (const auto& f : files.saved) {
+        written.push_back(f.first);
+    }
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"models/plain.md5mesh", "models/run.md5anim", "models/run_1.md5anim"}));
+    EXPECT_NE(files.saved["models/plain.md5mesh"].find("shader \"_default\""), std::string::npos);
+    EXPECT_NE(files.saved["models/run.md5anim"], files.saved["models/run_1.md5anim"]);
+}
+
+// The fuzz target's seeds of these features are files as exporters write them: each converts as
+// its name says through the driver.
+TEST_F(Gltf, ExporterFeatureSeedsConvertAsNamed) {
+    const struct {
+        const char* seed;
+        int written;
+        const char* warning;
+    } seeds[] = {
+        {"sparse_position", 2, nullptr},
+        {"sparse_over_zeros", 2, nullptr},
+        {"no_buffer_view", 2, nullptr},
+        {"spline_sampler", 2, nullptr},
+        {"step_sampler", 2, nullptr},
+        {"channels_own_times", 3, nullptr},
+        {"second_mesh_node", 2, nullptr},
+        {"joint_scale", 2, nullptr},
+        {"no_materials", 2, nullptr},
+        {"one_name_twice", 3, nullptr},
+        {"morph_targets", 0, "which md5mesh cannot hold"},
+    };
+    const vxList<vxStr> all;
+    for (const auto& s : seeds) {
+        SCOPED_TRACE(s.seed);
+        std::ifstream in(std::string(VX_TEST_DATA) + "/fuzz/convert_gltf/" + s.seed + ".gltf", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        testCommon.Reset();
+        files.saved.clear();
+        files.files["models/seed.gltf"] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(ConvertGltfToMd5("models/seed.gltf", 1, &all, 0, nullptr, nullptr, "out", -1.0f), s.written)
+            << AllWarnings();
+        if (s.warning != nullptr) {
+            EXPECT_TRUE(WarningContains(s.warning)) << AllWarnings();
+        }
+    }
+}
+
+// The engine's static import and the OBJ export stand a skinned mesh where its skin puts it at
+// rest: under an armature of scale 2 the arm's top is at z 60, not at the 30 it is written with.
+TEST_F(GltfStaticImport, ASkinnedMeshStandsWhereItsSkinPutsIt) {
+    exportedArm_t arm;
+    arm.armature = "{\"name\": \"armature\", \"scale\": [2, 2, 2], \"children\": [0, 1]}";
+    arm.inverseBind = true;
+    files.Put("models/scaled.gltf", arm.Build().Gltf(), 42);
+    vxRenderModelStatic model;
+    model.InitFromFile("models/scaled.gltf");
+    ASSERT_FALSE(model.IsDefaultModel());
+    ASSERT_EQ(model.NumSurfaces(), 1);
+    const triSurf_t* tri = model.Surface(0)->geometry;
+    vxBounds bounds;
+    bounds.Clear();
+    for (int v = 0; v < tri->numVerts; v++) {
+        bounds.AddPoint(tri->verts[v].position);
+    }
+    ExpectVecNear(bounds[1], vxVec3(2, 0, 60), 1e-5f, "maxs");
 }
