@@ -75,4 +75,30 @@ TEST_F(GLSLLitQuadTest, TheSharedFlatNormalMapLightsFlatThroughGLSL) {
     EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
 }
 
+// A light as big as a room, hung far above the quad: every pixel lies hundreds of units from it,
+// where the squares of the vectors to the light and the viewer overflow a half float. Both
+// paths still draw what the light's projection, falloff and N.L give there.
+TEST_F(GLSLLitQuadTest, ABigLightFarFromTheQuadLightsItAsTheEquationGivesThroughBothPaths) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    surfaceMaterial.stages[0].texture.image = imageManager->ImageFromFunction("_testFlatBothWays", FlatBothWays);
+    const struct {
+        vxVec3 origin;
+        float radius;
+    } lights[] = {{vxVec3(30, -20, 400), 600}, {vxVec3(-60, 40, 700), 900}};
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light.radius);
+        PlaceLight(light.origin, light.radius);
+        const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+        const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+        int litOutside = 0;
+        EXPECT_LE(WorstDifference(arb2, true, &litOutside), 2.0f) << "ARB2";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f) << "GLSL";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
+        const byte* centre = &glsl[((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+        EXPECT_GT(centre[0], 60) << "the frame is lit";
+    }
+}
+
 }  // namespace
