@@ -11,6 +11,7 @@ uniform sampler2D u_fragmentMap4;  // specular
 uniform vec4 u_diffuseColor;
 uniform vec4 u_specularColor;
 uniform float u_specularExponent;
+uniform vec4 u_gammaBrightness;  // brightness in xyz, 1 / gamma in w
 
 varying vec2 var_TexBump;
 varying vec2 var_TexDiffuse;
@@ -41,5 +42,7 @@ void main() {
     float factor = pow(clamp(dot(R, V), 0.0, 1.0), u_specularExponent);
 
     vec3 colour = (diffuse + factor * specular) * NdotL * lightProjection * lightFalloff;
-    gl_FragColor = vec4(colour, 1.0) * var_Color;
+    // Brightness, then gamma, as the ARB2 fragment programs are rewritten to apply them.
+    vec4 lit = vec4(colour, 1.0) * var_Color;
+    gl_FragColor = vec4(pow(clamp(lit.rgb * u_gammaBrightness.rgb, 0.0, 1.0), u_gammaBrightness.www), lit.a);
 }

@@ -12,6 +12,7 @@ uniform sampler2D u_fragmentMap6;  // depth of the nearest occluder
 uniform vec4 u_diffuseColor;
 uniform vec4 u_specularColor;
 uniform float u_specularExponent;
+uniform vec4 u_gammaBrightness;  // brightness in xyz, 1 / gamma in w
 uniform highp vec4 u_globalLightOrigin;
 uniform highp float u_bias;
 uniform float u_sampleSize;
@@ -74,5 +75,7 @@ void main() {
 
     vec3 colour = (diffuse + factor * specular) * NdotL * lightProjection * lightFalloff;
     colour *= Visibility();
-    gl_FragColor = vec4(colour, 1.0) * var_Color;
+    // Brightness, then gamma, as the ARB2 fragment programs are rewritten to apply them.
+    vec4 lit = vec4(colour, 1.0) * var_Color;
+    gl_FragColor = vec4(pow(clamp(lit.rgb * u_gammaBrightness.rgb, 0.0, 1.0), u_gammaBrightness.www), lit.a);
 }
