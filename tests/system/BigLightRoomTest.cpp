@@ -5,6 +5,7 @@
 // light in a large room look alike on every path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +87,18 @@ TEST(BigLightRoomTest, TheRoomDrawsFromTheViewThatHungOnEveryPath) {
     }
 }
 
+// The mean of each pixel's brightest channel over the rectangle [x1, x2) x [y1, y2), rows from the top.
+int MeanBrightest(const vxFrame& frame, int x1, int y1, int x2, int y2) {
+    int sum = 0;
+    for (int y = y1; y < y2; y++) {
+        for (int x = x1; x < x2; x++) {
+            const unsigned char* p = frame.At(x, y);
+            sum += std::max(p[0], std::max(p[1], p[2]));
+        }
+    }
+    return sum / ((x2 - x1) * (y2 - y1));
+}
+
 // The room lit by a light of radius 600, which reaches every wall, and a light of radius 256 over
 // the player in a room four times as wide: each path, and GLSL with shadow maps, draws the frame
 // of the interaction equation (with the shipped gamma in the shaders), the same on every path.
@@ -151,6 +164,11 @@ TEST(BigLightRoomGoldenTest, ARoomSizedLightAndASmallLightInALargeRoomLookAlikeO
             ASSERT_TRUE(GoldenFrame_ReadScreenshot(file, shot)) << run.output;
             EXPECT_TRUE(MatchesGolden(shot, maps[i].golden));
         }
+        // The player, 500 units from the big light, shadows the floor behind him on every path:
+        // too few pixels for the golden's share to miss.
+        vxFrame shot;
+        ASSERT_TRUE(GoldenFrame_ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot));
+        EXPECT_LT(MeanBrightest(shot, 175, 174, 200, 177), MeanBrightest(shot, 175, 180, 200, 183) * 2 / 3);
     }
 }
 
