@@ -32,8 +32,8 @@ varying vec4 var_Color;
 varying highp vec4 var_ShadowCoord;
 varying highp vec3 var_WorldPosition;
 
-// The depths and distances are compared at high precision: a half float keeps eleven bits,
-// about the bias, and its square of a distance overflows beyond 256 units.
+// Depths and distances are compared at high precision: a half float's eleven bits are about
+// the size of the bias, and the square of a distance overflows it beyond 256 units.
 highp float UnpackDepth(highp vec4 bytes) {
     return dot(bytes, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
 }
