@@ -3,11 +3,13 @@ precision mediump float;
 
 // Shadow-map lightDistance of a point light for the caps of the casters' volumes: the
 // point-light depth program's colour, without its discard.
-uniform vec4 u_globalLightOrigin;
-uniform float u_near;
-uniform float u_far;
+// The distance is taken at high precision: its square overflows a half float, the form medium
+// precision may take, beyond 256 units of the light, which would lose every caster further away.
+uniform highp vec4 u_globalLightOrigin;
+uniform highp float u_near;
+uniform highp float u_far;
 
-varying vec3 var_WorldPosition;
+varying highp vec3 var_WorldPosition;
 
 // Depth in 0..1 spread over the four 8-bit channels. Only the depth's products are taken at
 // medium precision, as the bytes depend on their rounding; the rest at high precision, since a
@@ -23,7 +25,7 @@ vec4 PackDepth(float depth) {
 }
 
 void main() {
-    float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);
+    highp float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);
     // Clamped at high precision too: a half float keeps 0, 1 and the order, so it is the same.
     highp float wide = lightDistance;
     float clamped = clamp(wide, 0.0, 1.0);

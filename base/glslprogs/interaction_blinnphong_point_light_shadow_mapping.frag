@@ -12,37 +12,43 @@ uniform samplerCube u_fragmentCubeMap6;  // lightDistance to the nearest occlude
 uniform vec4 u_diffuseColor;
 uniform vec4 u_specularColor;
 uniform float u_specularExponent;
-uniform vec4 u_globalLightOrigin;
-uniform float u_bias;
+uniform vec4 u_gammaBrightness;  // brightness in xyz, 1 / gamma in w
+uniform highp vec4 u_globalLightOrigin;
+uniform highp float u_bias;
 uniform float u_sampleSize;
-uniform float u_near;
-uniform float u_far;
+uniform highp float u_near;
+uniform highp float u_far;
 
 varying vec2 var_TexBump;
 varying vec2 var_TexDiffuse;
 varying vec2 var_TexSpecular;
-varying vec4 var_TexLight;
-varying vec3 var_L;
+// Light coordinates, and the vectors to the light and the viewer, which reach hundreds of
+// units: their squares overflow a half float, the form medium precision may take, and
+// normalised there they vanish beyond 256 units of the light. They are kept at high precision.
+varying highp vec4 var_TexLight;
+varying highp vec3 var_L;
 varying vec3 var_H;
 varying vec4 var_Color;
-varying vec4 var_ShadowCoord;
-varying vec3 var_WorldPosition;
+varying highp vec4 var_ShadowCoord;
+varying highp vec3 var_WorldPosition;
 
-float UnpackDepth(vec4 bytes) {
+// Depths and distances are compared at high precision: a half float's eleven bits are about
+// the size of the bias, and the square of a distance overflows it beyond 256 units.
+highp float UnpackDepth(highp vec4 bytes) {
     return dot(bytes, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
 }
 
 // 1 where the light reaches the fragment, 0 in the shadow.
 float Visibility() {
-    vec3 fromLight = var_WorldPosition - u_globalLightOrigin.xyz;
-    float lightDistance = (length(fromLight) - u_near) / (u_far - u_near);
+    highp vec3 fromLight = var_WorldPosition - u_globalLightOrigin.xyz;
+    highp float lightDistance = (length(fromLight) - u_near) / (u_far - u_near);
     // The map holds 1 - distance of the nearest caster.
-    float nearest = 1.0 - UnpackDepth(textureCube(u_fragmentCubeMap6, fromLight));
+    highp float nearest = 1.0 - UnpackDepth(textureCube(u_fragmentCubeMap6, fromLight));
     return lightDistance - u_bias * 0.01 <= nearest ? 1.0 : 0.0;
 }
 
 void main() {
-    vec3 L = normalize(var_L);
+    highp vec3 L = normalize(var_L);
     vec3 H = normalize(var_H);
     vec3 N = 2.0 * texture2D(u_fragmentMap0, var_TexBump).agb - 1.0;
     float NdotL = clamp(dot(N, L), 0.0, 1.0);
@@ -50,7 +56,7 @@ void main() {
     // Both light lookups are held to a window round the light's volume: beside a sliver seen
     // edge-on, pixels reach its plane's horizon, where the interpolated coordinates, and so the
     // filter footprint of an anisotropic image, have no bound.
-    vec2 lightCoord = clamp(var_TexLight.xy / var_TexLight.w, u_lightProjectionBounds.xy, u_lightProjectionBounds.zw);
+    highp vec2 lightCoord = clamp(var_TexLight.xy / var_TexLight.w, u_lightProjectionBounds.xy, u_lightProjectionBounds.zw);
     vec3 lightProjection = texture2D(u_fragmentMap2, lightCoord).rgb;
     vec3 lightFalloff = texture2D(u_fragmentMap1, vec2(clamp(var_TexLight.z, -1.0, 2.0), 0.5)).rgb;
     vec3 diffuse = texture2D(u_fragmentMap3, var_TexDiffuse).rgb * u_diffuseColor.rgb;
@@ -59,5 +65,7 @@ void main() {
 
     vec3 colour = (diffuse + factor * specular) * NdotL * lightProjection * lightFalloff;
     colour *= Visibility();
-    gl_FragColor = vec4(colour, 1.0) * var_Color;
+    // Brightness, then gamma, as the ARB2 fragment programs are rewritten to apply them.
+    vec4 lit = vec4(colour, 1.0) * var_Color;
+    gl_FragColor = vec4(pow(clamp(lit.rgb * u_gammaBrightness.rgb, 0.0, 1.0), u_gammaBrightness.www), lit.a);
 }

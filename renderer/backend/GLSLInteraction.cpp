@@ -182,6 +182,14 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din) {
     GL_Uniform4fv(&shaderProgram_t::diffuseColor, din->diffuseColor.ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::specularColor, din->specularColor.ToFloatPtr());
     GL_Uniform1f(&shaderProgram_t::specularExponent, glslSpecularExponent);
+    // Brightness and gamma as the ARB2 fragment programs are rewritten to apply them, so that
+    // both paths show a light alike; identity while the hardware's tables apply them instead.
+    vxVec4 gamma(1.0f, 1.0f, 1.0f, 1.0f);
+    if (r_gammaInShader.GetBool()) {
+        const float brightness = r_brightness.GetFloat();
+        gamma.Set(brightness, brightness, brightness, 1.0f / r_gamma.GetFloat());
+    }
+    GL_Uniform4fv(&shaderProgram_t::gammaBrightness, gamma.ToFloatPtr());
     if (glslUseShadowMapping) {
         RB_GLSL_SetShadowMapUniforms(din);
     }

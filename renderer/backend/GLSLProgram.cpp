@@ -486,6 +486,7 @@ void R_GetGLSLLocations(shaderProgram_t* shader) {
     shader->lightProjectionQ = qgl.GetUniformLocation(p, "u_lightProjectionQ");
     shader->lightFalloff = qgl.GetUniformLocation(p, "u_lightFalloff");
     shader->lightProjectionBounds = qgl.GetUniformLocation(p, "u_lightProjectionBounds");
+    shader->gammaBrightness = qgl.GetUniformLocation(p, "u_gammaBrightness");
     shader->bumpMatrixS = qgl.GetUniformLocation(p, "u_bumpMatrixS");
     shader->bumpMatrixT = qgl.GetUniformLocation(p, "u_bumpMatrixT");
     shader->diffuseMatrixS = qgl.GetUniformLocation(p, "u_diffuseMatrixS");

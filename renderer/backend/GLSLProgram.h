@@ -26,7 +26,7 @@ struct shaderProgram_t {
     int32_t lightOrigin, viewOrigin;
     int32_t lightProjectionS, lightProjectionT, lightProjectionQ, lightFalloff, lightProjectionBounds;
     int32_t bumpMatrixS, bumpMatrixT, diffuseMatrixS, diffuseMatrixT, specularMatrixS, specularMatrixT;
-    int32_t colorModulate, colorAdd, diffuseColor, specularColor;
+    int32_t colorModulate, colorAdd, diffuseColor, specularColor, gammaBrightness;
     int32_t attr_TexCoord, attr_Tangent, attr_Bitangent, attr_Normal, attr_Vertex, attr_Color;
     int32_t nonPowerOfTwo;
     int32_t fragmentMap[8];

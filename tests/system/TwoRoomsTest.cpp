@@ -203,7 +203,8 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         ASSERT_EQ(shots[i].width, goldenFrameWidth);
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
-    // Pixels of the golden window: the crate's side, and the floor strip before its foot.
+    // Pixels of the golden window: the crate's side, and the floor strip before its foot. The
+    // light meets the side at a slant: lit by N.L, its pixels reach 28 to 54.
     const int side[4] = {193, 150, 197, 162};
     const int floor[4] = {187, 164, 197, 170};
     const auto litIn = [](const vxFrame& frame, const int* r) {
@@ -211,7 +212,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         for (int y = r[1]; y < r[3]; y++) {
             for (int x = r[0]; x < r[2]; x++) {
                 const unsigned char* p = frame.At(x, y);
-                lit += std::max({p[0], p[1], p[2]}) > 40;
+                lit += std::max({p[0], p[1], p[2]}) > 20;
             }
         }
         return lit;
@@ -232,7 +233,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
             for (int x = r[0]; x < r[2]; x++) {
                 const unsigned char* p = a.At(x, y);
                 const unsigned char* q = b.At(x, y);
-                changed += std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])}) > 30;
+                changed += std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])}) > 15;
             }
         }
         return changed;

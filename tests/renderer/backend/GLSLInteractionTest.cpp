@@ -14,6 +14,7 @@
 #include "renderer/backend/VertexCache.h"
 #include "renderer/images/ImageLocal.h"
 #include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderCommon.h"
 #include "tests/renderer/RenderSystemFixture.h"
 
@@ -188,6 +189,15 @@ protected:
                 (diffuse.z + factor * specular) * ndotl};
     }
 
+    // A colour as the programs write it: with gamma in the shaders, brightness and then gamma,
+    // as on the ARB2 path.
+    static double Shown(double colour) {
+        if (!r_gammaInShader.GetBool()) {
+            return std::fmin(1.0, colour);
+        }
+        return std::pow(std::fmin(1.0, colour * r_brightness.GetFloat()), 1.0 / r_gamma.GetFloat());
+    }
+
     // Compares the pixels at clip positions along the quad with the model times the colour.
     void ExpectModel(const std::vector<unsigned char>& pixels, bool phong, double specular, const double colour[3],
                      const char* what) {
@@ -201,7 +211,7 @@ protected:
             const unsigned char* got = &pixels[(py * W + px) * 4];
             const double want[3] = {e.r * colour[0], e.g * colour[1], e.b * colour[2]};
             for (int c = 0; c < 3; c++) {
-                EXPECT_NEAR(got[c], std::fmin(1.0, want[c]) * 255.0, 2.0)
+                EXPECT_NEAR(got[c], Shown(want[c]) * 255.0, 2.0)
                     << what << " at (" << x << ", " << y << ") channel " << c;
             }
         }

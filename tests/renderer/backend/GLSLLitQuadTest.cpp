@@ -7,6 +7,7 @@
 #include "renderer/backend/BackEndDraw.h"
 #include "renderer/backend/GLSLProgram.h"
 #include "renderer/images/ImageLocal.h"
+#include "renderer/world/RenderCVars.h"
 #include "tests/renderer/backend/LitQuadFixture.h"
 
 namespace {
@@ -73,6 +74,60 @@ TEST_F(GLSLLitQuadTest, TheSharedFlatNormalMapLightsFlatThroughGLSL) {
     EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
     int litOutside = 0;
     EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
+}
+
+// A light as big as a room, hung far above the quad: every pixel lies hundreds of units from it,
+// where the squares of the vectors to the light and the viewer overflow a half float. Both
+// paths still draw what the light's projection, falloff and N.L give there.
+TEST_F(GLSLLitQuadTest, ABigLightFarFromTheQuadLightsItAsTheEquationGivesThroughBothPaths) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    surfaceMaterial.stages[0].texture.image = imageManager->ImageFromFunction("_testFlatBothWays", FlatBothWays);
+    const struct {
+        vxVec3 origin;
+        float radius;
+    } lights[] = {{vxVec3(30, -20, 400), 600}, {vxVec3(-60, 40, 700), 900}};
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light.radius);
+        PlaceLight(light.origin, light.radius);
+        const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+        const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+        // The HDR post-process draws ARB2 through the experiment program: the same light.
+        r_testARBProgram.SetBool(true);
+        const std::vector<byte> experiment = DrawFrame(RB_ARB2_DrawInteractions);
+        r_testARBProgram.SetBool(false);
+        int litOutside = 0;
+        EXPECT_LE(WorstDifference(arb2, true, &litOutside), 2.0f) << "ARB2";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_LE(WorstDifference(experiment, true, &litOutside), 2.0f) << "ARB2's experiment program";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f) << "GLSL";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
+        const byte* centre = &glsl[((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+        EXPECT_GT(centre[0], 60) << "the frame is lit";
+    }
+}
+
+// With gamma in the shaders, as shipped, both paths take brightness and gamma alike: the ARB2
+// programs as rewritten at load, the GLSL programs through their uniform. Without it, neither.
+TEST_F(GLSLLitQuadTest, BrightnessAndGammaInTheShadersGiveBothPathsTheSameFrame) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    ASSERT_TRUE(r_gammaInShader.GetBool());
+    surfaceMaterial.stages[0].texture.image = imageManager->ImageFromFunction("_testFlatBothWays", FlatBothWays);
+    PlaceLight(vxVec3(30, -20, 400), 600);
+    const std::vector<byte> plain = DrawFrame(RB_GLSL_DrawInteractions);
+    r_brightness.SetFloat(0.942864f);
+    r_gamma.SetFloat(1.2f);
+    const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+    const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+    r_brightness.SetFloat(1.0f);
+    r_gamma.SetFloat(1.0f);
+    EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
+    const size_t centre = ((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
+    for (int c = 0; c < 3; c++) {
+        const float want = 255.0f * std::pow(std::fmin(1.0f, 0.942864f * plain[centre + c] / 255.0f), 1.0f / 1.2f);
+        EXPECT_NEAR(glsl[centre + c], want, 2.0f) << "channel " << c;
+    }
 }
 
 }  // namespace

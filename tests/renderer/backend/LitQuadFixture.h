@@ -27,9 +27,9 @@ protected:
     static constexpr int WIDTH = 320;
     static constexpr int HEIGHT = 240;
     static constexpr int RAMP = 64;  // texels of the ramp images along S
-    // The light: origin, radius, colour.
-    const vxVec3 lightOrigin{30.0f, -20.0f, 80.0f};
-    const float lightRadius = 200.0f;
+    // The light: origin, radius (PlaceLight moves it), colour.
+    vxVec3 lightOrigin{30.0f, -20.0f, 80.0f};
+    float lightRadius = 200.0f;
     float lightRegs[8] = {0, 1, 1.0f, 0.75f, 0.5f, 0, 0, 0};  // 1 on, 2..4 red, green, blue
     float surfaceRegs[4] = {0, 1, 0, 0};
 
@@ -158,6 +158,13 @@ protected:
             vectors[i] = lightOrigin - verts[i].position;
         }
         vertexCache.Alloc(vectors, sizeof(vectors), &tri.lightingCache);
+    }
+
+    // Moves the light before a frame is drawn.
+    void PlaceLight(const vxVec3& origin, float radius) {
+        lightOrigin = origin;
+        lightRadius = radius;
+        BuildLight();
     }
 
     void BuildLight() {

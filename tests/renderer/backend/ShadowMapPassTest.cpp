@@ -894,12 +894,16 @@ const char* const PLAIN_PACK =
     "    return bytes;\n"
     "}\n";
 const char* const PLAIN_SPOT_MAIN = "void main() { gl_FragColor = PackDepth(clamp(gl_FragCoord.z, 0.0, 1.0)); }\n";
+// The distance at high precision: beyond 256 units its square overflows a half float, and the
+// wall's far end lies beyond.
 const char* const PLAIN_POINT_MAIN =
-    "uniform vec4 u_globalLightOrigin;\nuniform float u_near;\nuniform float u_far;\n"
-    "varying vec3 var_WorldPosition;\n"
+    "uniform highp vec4 u_globalLightOrigin;\nuniform highp float u_near;\nuniform highp float u_far;\n"
+    "varying highp vec3 var_WorldPosition;\n"
     "void main() {\n"
-    "    float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);\n"
-    "    gl_FragColor = PackDepth(1.0 - clamp(lightDistance, 0.0, 1.0));\n"
+    "    highp float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - "
+    "u_near);\n"
+    "    float clamped = clamp(lightDistance, 0.0, 1.0);\n"
+    "    gl_FragColor = PackDepth(1.0 - clamped);\n"
     "}\n";
 
 std::string ShippedProgramText(const std::string& file) {
