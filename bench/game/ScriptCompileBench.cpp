@@ -127,7 +127,8 @@ void BM_Compile_lua(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile_lua)->Unit(benchmark::kMillisecond);
 
-// A level script: every function names its own entities and times.
+// A level script: every function has its own times and limits, and names one of a few dozen
+// entities (each string constant takes 128 bytes of the program's globals).
 std::string LevelText(int functions) {
     std::string text;
     char piece[512];
@@ -137,7 +138,7 @@ std::string LevelText(int functions) {
                  "    t = %d.25;\n    if (t > %d) {\n        t = t - %d.5;\n    }\n"
                  "    name = \"speaker_%d\";\n    while (t > a) {\n        t = t - 0.5;\n    }\n"
                  "    name = \"done\";\n    return;\n}\n",
-                 i, i, i, i * 2, i, i);
+                 i, i % 64, i, i * 2, i, i % 32);
         text += piece;
     }
     return text;
@@ -152,7 +153,7 @@ std::string LevelLuaText(int functions) {
                  "    t = %d.25\n    if t > %d then\n        t = t - %d.5\n    end\n"
                  "    name = \"speaker_%d\"\n    while t > a do\n        t = t - 0.5\n    end\n"
                  "    name = \"done\"\n    return\nend\n",
-                 i, i, i, i * 2, i, i);
+                 i, i % 64, i, i * 2, i, i % 32);
         text += piece;
     }
     return text;
