@@ -186,7 +186,8 @@ void vxSoundSample::Load() {
         common->Warning(
             "sound file '%s': unsupported format: %d channels, %d bits, %d Hz (mono or stereo, 16 bits, "
             "11025, 22050 or 44100 Hz)",
-            name.c_str(), fileFormat.nChannels, fileFormat.wBitsPerSample, static_cast<int>(fileFormat.nSamplesPerSec));
+            file.FileName(), fileFormat.nChannels, fileFormat.wBitsPerSample,
+            static_cast<int>(fileFormat.nSamplesPerSec));
         file.Close();
         MakeDefault();
         return;

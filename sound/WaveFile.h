@@ -42,6 +42,8 @@ public:
     int ValueCount() const { return valueCount; }
     int ByteCount() const { return byteCount; }
     int Timestamp() const { return fileTime; }
+    // The file Open settled on: the .ogg or .mp3 beside a .wav name, or the name itself.
+    const char* FileName() const { return fileName.c_str(); }
 
 private:
     struct chunk_t {

@@ -447,6 +447,8 @@ protected:
     vxRegisterList registerList;
     // Nesting of "(", "[" and "?" in the expression being parsed.
     int expressionDepth = 0;
+    // A division by zero is warned once per window: its expressions run every frame.
+    mutable bool divideByZeroWarned = false;
     // Set between reading the transitions of a save game and linking them: their targets are
     // then owned names.
     bool restoringTransitions = false;

@@ -246,7 +246,10 @@ int vxWindow::ParseExpressionTerm(vxParser* src, vxWinVar* var, int component) {
 float vxWindow::EvaluateOp(const vxWindowExpressionOp& op, const float* R) const {
     switch (op.opType) {
         case EXPR_DIVIDE:
-            common->Warning("Divide by zero in window '%s' in %s", name.c_str(), GetGuiSourceFile());
+            if (!divideByZeroWarned) {
+                divideByZeroWarned = true;
+                common->Warning("Divide by zero in window '%s' in %s", name.c_str(), GetGuiSourceFile());
+            }
             return R[op.a];
         case EXPR_TABLE: {
             const vxDecl* decl =

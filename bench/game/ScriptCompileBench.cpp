@@ -1,6 +1,7 @@
 // Compiling a generated 50,000-line script beside Lua's compiler on a text of the same shape
-// (luaL_loadbuffer parses and compiles without running, as "luac -p" does). Reported in lines
-// per second.
+// (luaL_loadbuffer parses and compiles without running, as "luac -p" does), and level scripts
+// of 600 to 2,400 functions whose literals differ from function to function, as a level's entity
+// names and times do: their constants grow with the text. Reported in lines per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@ extern "C" {
 
 #include "core/lib/Lib.h"
 #include "game/GameServices.h"
+#include "game/script/ScriptCompiler.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/support/FileSystemDouble.h"
 
@@ -124,5 +126,80 @@ void BM_Compile_lua(benchmark::State& state) {
     SetLines(state, text);
 }
 BENCHMARK(BM_Compile_lua)->Unit(benchmark::kMillisecond);
+
+// A level script: every function has its own times and limits, and names one of a few dozen
+// entities (each string constant takes 128 bytes of the program's globals).
+std::string LevelText(int functions) {
+    std::string text;
+    char piece[512];
+    for (int i = 0; i < functions; i++) {
+        snprintf(piece, sizeof(piece),
+                 "void level_f%d(float a) {\n    string name;\n    float t;\n    name = \"trigger_%d\";\n"
+                 "    t = %d.25;\n    if (t > %d) {\n        t = t - %d.5;\n    }\n"
+                 "    name = \"speaker_%d\";\n    while (t > a) {\n        t = t - 0.5;\n    }\n"
+                 "    name = \"done\";\n    return;\n}\n",
+                 i, i % 64, i, i * 2, i, i % 32);
+        text += piece;
+    }
+    return text;
+}
+
+std::string LevelLuaText(int functions) {
+    std::string text;
+    char piece[512];
+    for (int i = 0; i < functions; i++) {
+        snprintf(piece, sizeof(piece),
+                 "function level_f%d(a)\n    local name\n    local t\n    name = \"trigger_%d\"\n"
+                 "    t = %d.25\n    if t > %d then\n        t = t - %d.5\n    end\n"
+                 "    name = \"speaker_%d\"\n    while t > a do\n        t = t - 0.5\n    end\n"
+                 "    name = \"done\"\n    return\nend\n",
+                 i, i % 64, i, i * 2, i, i % 32);
+        text += piece;
+    }
+    return text;
+}
+
+void BM_CompileLevel_ours(benchmark::State& state) {
+    static vxScriptBenchGame game;
+    static vxScriptBenchFiles files;
+    static vxScriptProgram* program = new vxScriptProgram;
+    gameLocal = &game;
+    game.program = program;
+    fileSystem = &files;
+    vxLib::fileSystem = &files;
+    const std::string text = LevelText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        program->Startup(nullptr);
+        if (!program->CompileText("level.script", text.c_str(), true)) {
+            state.SkipWithError("compile failed");
+            break;
+        }
+    }
+    SetLines(state, text);
+}
+BENCHMARK(BM_CompileLevel_ours)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
+
+// The same compile with every literal's constant found by walking the constant chain.
+void BM_CompileLevel_chainwalk(benchmark::State& state) {
+    vxScriptCompiler::indexImmediates = false;
+    BM_CompileLevel_ours(state);
+    vxScriptCompiler::indexImmediates = true;
+}
+BENCHMARK(BM_CompileLevel_chainwalk)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
+
+void BM_CompileLevel_lua(benchmark::State& state) {
+    const std::string text = LevelLuaText(static_cast<int>(state.range(0)));
+    lua_State* lua = luaL_newstate();
+    for (auto _ : state) {
+        if (luaL_loadbuffer(lua, text.c_str(), text.size(), "level") != LUA_OK) {
+            state.SkipWithError(lua_tostring(lua, -1));
+            break;
+        }
+        lua_pop(lua, 1);
+    }
+    lua_close(lua);
+    SetLines(state, text);
+}
+BENCHMARK(BM_CompileLevel_lua)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,7 +38,9 @@ vxScriptCompiler::vxScriptCompiler()
       nestingDepth(0),
       scope(&defNamespace),
       memberScope(nullptr),
-      program(gameLocal->program) {
+      program(gameLocal->program),
+      immediatesIndexed(false),
+      immediateDuplicates(false) {
     memset(validPunctuation, 0, sizeof(validPunctuation));
     for (int i = 0; punctuationList[i]; i++) {
         const int id = parser.GetPunctuationId(punctuationList[i]);

@@ -4,6 +4,9 @@
 #ifndef VX_GAME_SCRIPT_SCRIPTCOMPILER_H
 #define VX_GAME_SCRIPT_SCRIPTCOMPILER_H
 
+#include <string>
+#include <unordered_map>
+
 #include "core/text/Parser.h"
 #include "core/text/Token.h"
 #include "game/script/ScriptTypes.h"
@@ -96,6 +99,10 @@ public:
     // event is callable through "sys".
     static const vxClassRecord* sysCallClass;
 
+    // Literals and jumps find their shared constant through an index of the "<IMMEDIATE>"
+    // chain. Off, every lookup walks the chain: the reference the tests compare programs with.
+    static bool indexImmediates;
+
     vxScriptCompiler();
 
     void CompileFile(const char* text, const char* filename, bool console);
@@ -132,7 +139,11 @@ private:
     vxScriptVarDef* EmitSingleOperand(int op, vxScriptVarDef* a) { return EmitStatement(op, a, nullptr); }
     vxScriptVarDef* FoldIfConstant(int op, vxScriptVarDef* a, vxScriptVarDef* b);
     vxScriptVarDef* FoldConstantOperation(int op, vxScriptVarDef* a, vxScriptVarDef* b);
-    vxScriptVarDef* LookupImmediate(const vxTypeDef* type, const vxScriptValue& value, const char* text) const;
+    vxScriptVarDef* LookupImmediate(const vxTypeDef* type, const vxScriptValue& value, const char* text);
+    vxScriptVarDef* WalkImmediates(const vxTypeDef* type, const vxScriptValue& value, const char* text) const;
+    void IndexImmediates();
+    void IndexImmediate(vxScriptVarDef* def);
+    void ForgetImmediate(vxScriptVarDef* def);
     vxScriptVarDef* MakeImmediate(vxTypeDef* type, const vxScriptValue& value, const char* text);
     vxScriptVarDef* MakeFloatImmediate(float f);
     vxScriptVarDef* MakeIntImmediate(vxTypeDef* type, int value);
@@ -185,6 +196,13 @@ private:
     vxScriptVarDef* scope;
     const vxScriptVarDef* memberScope;
     vxScriptProgram* program;
+    // The first constant of the "<IMMEDIATE>" chain under each key (type and compared value),
+    // built when this compile first needs it and kept up as constants are made and freed.
+    std::unordered_map<std::string, vxScriptVarDef*> immediateIndex;
+    bool immediatesIndexed;
+    // The chain held two equal constants when it was indexed: freeing the first then hands
+    // its key to the next one.
+    bool immediateDuplicates;
 };
 
 #endif

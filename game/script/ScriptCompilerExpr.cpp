@@ -1,7 +1,9 @@
 // The script compiler's expressions and statements: emitting statements through the opcode
 // table, constant folding, shared immediates, result temporaries, calls and the loop forms.
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/math/Math.h"
 #include "game/GameServices.h"
@@ -151,6 +153,7 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
             continue;
         }
         if (--operand->useCount <= 0) {
+            ForgetImmediate(operand);
             program->FreeDef(operand, scope);
         }
     }
@@ -159,8 +162,80 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
 
 // ---- immediates ----
 
-vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const vxScriptValue& value,
-                                                  const char* text) const {
+bool vxScriptCompiler::indexImmediates = true;
+
+// Whether a kind of constant is shared by value; others are refused by the chain walk.
+static bool SharedKind(int kind) {
+    switch (kind) {
+        case KIND_STRING:
+        case KIND_FLOAT:
+        case KIND_VECTOR:
+        case KIND_ENTITY:
+        case KIND_FIELD:
+        case KIND_VIRTUALFUNCTION:
+        case KIND_JUMP:
+        case KIND_ARGSIZE: return true;
+        default: return false;
+    }
+}
+
+static void AppendBytes(std::string& key, const void* data, size_t size) {
+    key.append(static_cast<const char*>(data), size);
+}
+
+// Floats as the walk compares them: -0 equals 0; NaN equals nothing, so it has no key.
+static bool AppendFloats(std::string& key, const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        float f = values[i];
+        if (std::isnan(f)) {
+            return false;
+        }
+        if (f == 0.0f) {
+            f = 0.0f;
+        }
+        AppendBytes(key, &f, sizeof(f));
+    }
+    return true;
+}
+
+// The index key of a wanted constant: equal keys exactly when the chain walk calls the values
+// equal. False when the value can match nothing.
+static bool ImmediateKey(const vxTypeDef* type, const vxScriptValue& value, const char* text, std::string& key) {
+    key.clear();
+    AppendBytes(key, &type, sizeof(type));
+    switch (type->Kind()) {
+        case KIND_STRING: key += text; return true;
+        case KIND_FLOAT: return AppendFloats(key, &value.floatValue, 1);
+        case KIND_VECTOR: return AppendFloats(key, value.vector, 3);
+        case KIND_ENTITY:
+        case KIND_FIELD: AppendBytes(key, &value.intValue, sizeof(value.intValue)); return true;
+        default: {
+            const intptr_t word = value.intValue;
+            AppendBytes(key, &word, sizeof(word));
+            return true;
+        }
+    }
+}
+
+// The same key read from a constant already made.
+static bool ImmediateKey(const vxScriptVarDef* def, std::string& key) {
+    key.clear();
+    const vxTypeDef* type = def->type;
+    AppendBytes(key, &type, sizeof(type));
+    switch (type->Kind()) {
+        case KIND_STRING: key += def->value.stringPtr; return true;
+        case KIND_FLOAT: return AppendFloats(key, def->value.floatPtr, 1);
+        case KIND_VECTOR: return AppendFloats(key, def->value.floatPtr, 3);
+        case KIND_ENTITY:
+        case KIND_FIELD: AppendBytes(key, def->value.intPtr, sizeof(int)); return true;
+        default: AppendBytes(key, &def->value.intValue, sizeof(def->value.intValue)); return true;
+    }
+}
+
+static bool IsImmediate(const vxScriptVarDef* def) { return strcmp(def->Name(), "<IMMEDIATE>") == 0; }
+
+vxScriptVarDef* vxScriptCompiler::WalkImmediates(const vxTypeDef* type, const vxScriptValue& value,
+                                                 const char* text) const {
     for (vxScriptVarDef* def = program->GetDefList("<IMMEDIATE>"); def; def = def->next) {
         if (def->type != type) {
             continue;
@@ -197,6 +272,68 @@ vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const v
     return nullptr;
 }
 
+// Indexes the chain as it stands, head first, so each key names the constant the walk meets
+// first.
+void vxScriptCompiler::IndexImmediates() {
+    immediatesIndexed = true;
+    std::string key;
+    for (vxScriptVarDef* def = program->GetDefList("<IMMEDIATE>"); def; def = def->next) {
+        if (def->type && SharedKind(def->type->Kind()) && ImmediateKey(def, key)) {
+            immediateDuplicates |= !immediateIndex.emplace(key, def).second;
+        }
+    }
+}
+
+// A constant just made heads the chain, so it owns its key. Its stored value can equal an
+// older one's where the wanted value did not (a string cut to the stored length).
+void vxScriptCompiler::IndexImmediate(vxScriptVarDef* def) {
+    std::string key;
+    if (immediatesIndexed && SharedKind(def->type->Kind()) && ImmediateKey(def, key)) {
+        vxScriptVarDef*& owner = immediateIndex[key];
+        immediateDuplicates |= owner != nullptr;
+        owner = def;
+    }
+}
+
+// Before a constant is freed: its key goes, or passes to the next equal constant of the chain.
+void vxScriptCompiler::ForgetImmediate(vxScriptVarDef* def) {
+    std::string key;
+    if (!immediatesIndexed || !IsImmediate(def) || !SharedKind(def->type->Kind()) || !ImmediateKey(def, key)) {
+        return;
+    }
+    auto found = immediateIndex.find(key);
+    if (found == immediateIndex.end() || found->second != def) {
+        return;
+    }
+    immediateIndex.erase(found);
+    if (!immediateDuplicates) {
+        return;
+    }
+    std::string other;
+    for (vxScriptVarDef* next = program->GetDefList("<IMMEDIATE>"); next; next = next->next) {
+        if (next != def && next->type && SharedKind(next->type->Kind()) && ImmediateKey(next, other) && other == key) {
+            immediateIndex.emplace(key, next);
+            return;
+        }
+    }
+}
+
+vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const vxScriptValue& value, const char* text) {
+    // Other kinds keep the walk, which refuses them once a constant of the type exists.
+    if (!indexImmediates || !SharedKind(type->Kind())) {
+        return WalkImmediates(type, value, text);
+    }
+    if (!immediatesIndexed) {
+        IndexImmediates();
+    }
+    std::string key;
+    if (!ImmediateKey(type, value, text, key)) {
+        return nullptr;
+    }
+    auto found = immediateIndex.find(key);
+    return found == immediateIndex.end() ? nullptr : found->second;
+}
+
 vxScriptVarDef* vxScriptCompiler::MakeImmediate(vxTypeDef* type, const vxScriptValue& value, const char* text) {
     vxScriptVarDef* def = LookupImmediate(type, value, text);
     if (def) {
@@ -209,6 +346,7 @@ vxScriptVarDef* vxScriptCompiler::MakeImmediate(vxTypeDef* type, const vxScriptV
     } else {
         def->SetValue(value, true);
     }
+    IndexImmediate(def);
     return def;
 }
 

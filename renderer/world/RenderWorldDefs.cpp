@@ -1,7 +1,9 @@
 // The world's entity and light definitions by handle: the update rules that keep or rebuild
 // derived data, the area references and the push of a point set through the area tree, the
 // interaction table and the definition listings.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
@@ -362,18 +364,40 @@ vxInteraction* vxRenderWorldLocal::FindInteraction(const vxRenderLightLocal* lig
     if (vxInteraction** cell = InteractionCell(light, def)) {
         return *cell;
     }
-    for (vxInteraction* inter = light->firstInteraction; inter; inter = inter->lightNext) {
-        if (inter->entityDef == def) {
+    // An entity touches a few lights where a light can reach thousands of entities: its chain
+    // is the short one.
+    for (vxInteraction* inter = def->firstInteraction; inter; inter = inter->entityNext) {
+        if (inter->lightDef == light) {
             return inter;
         }
     }
     return nullptr;
 }
 
+// The table grows by the spare count again as definitions outgrow it, up to this size; past
+// it the table is dropped and pairs are found through the chains.
+static const int64_t INTERACTION_TABLE_MAX_BYTES = int64_t(128) << 20;
+
 void vxRenderWorldLocal::ResizeInteractionTable() {
-    common->Printf("vxRenderWorldLocal::ResizeInteractionTable: overflowed interactionTableWidth, dumping\n");
+    const int spare = InteractionTableSpare();
+    const int32_t width = std::max(interactionTableWidth, entityDefs.Num() + spare);
+    const int32_t height = std::max(interactionTableHeight, lightDefs.Num() + spare);
+    const int64_t bytes = int64_t(width) * height * int64_t(sizeof(vxInteraction*));
+    if (bytes > INTERACTION_TABLE_MAX_BYTES) {
+        common->Printf("vxRenderWorldLocal::ResizeInteractionTable: overflowed interactionTableWidth, dumping\n");
+        R_StaticFree(interactionTable);
+        interactionTable = nullptr;
+        return;
+    }
+    vxInteraction** grown = static_cast<vxInteraction**>(R_StaticAllocCleared(static_cast<int>(bytes)));
+    for (int32_t row = 0; row < interactionTableHeight; row++) {
+        memcpy(grown + int64_t(row) * width, interactionTable + int64_t(row) * interactionTableWidth,
+               sizeof(vxInteraction*) * static_cast<size_t>(interactionTableWidth));
+    }
     R_StaticFree(interactionTable);
-    interactionTable = nullptr;
+    interactionTable = grown;
+    interactionTableWidth = width;
+    interactionTableHeight = height;
 }
 
 void vxRenderWorldLocal::GenerateAllInteractions() {

@@ -275,7 +275,8 @@ public:
     void FloodViewThroughPortals();
     void FloodLightFromOrigin(vxRenderLightLocal* light);
     areaNumRef_t* AreasSeenByFrustum(const vxFrustum& frustum, areaNumRef_t* areas);
-    // Drops the interaction table; lookups then go through the definitions' chains.
+    // Grows the interaction table to cover every definition with room to spare, keeping its
+    // cells; a table that would grow too large is dropped, and lookups go through the chains.
     void ResizeInteractionTable();
     void FreeInteractions();
     // The table cell of a pair, null when there is no table or the pair lies outside it.

@@ -114,6 +114,39 @@ TEST_F(SoundCacheTest, MissingAndUnusableFilesGiveTheDefaultTone) {
     }
 }
 
+// An OGG or MP3 found beside a .wav name is refused for its rate under its own name.
+TEST_F(SoundCacheTest, CompressedFilesAtAnUnsupportedRateAreNamedInTheWarning) {
+    // The Vorbis identification header's rate word follows "\x01vorbis", the version and the
+    // channel count; the reader does not check the page's checksum.
+    std::string ogg = FixtureBytes("sine_44100_1ch.ogg");
+    const size_t id = ogg.find("\x01vorbis");
+    ASSERT_NE(id, std::string::npos);
+    const uint32_t rate = 48000;
+    for (int i = 0; i < 4; i++) {
+        ogg[id + 12 + i] = static_cast<char>((rate >> (8 * i)) & 0xff);
+    }
+    // Silent MPEG-1 layer III frames at 48 kHz, 32 kbit/s, mono: 96 bytes each.
+    std::string mp3;
+    for (int frame = 0; frame < 8; frame++) {
+        mp3 += std::string("\xff\xfb\x14\xc0", 4) + std::string(92, '\0');
+    }
+    struct Case {
+        const char* sample;
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {{"sound/vorbis48.wav", "sound/vorbis48.ogg", ogg}, {"sound/mp48.wav", "sound/mp48.mp3", mp3}};
+    for (const Case& c : cases) {
+        files.Put(c.file, c.bytes);
+        testCommon.Reset();
+        ExpectDefault(cache->FindSound(c.sample, false), c.file);
+        ASSERT_EQ(testCommon.warnings.size(), 1u) << c.file;
+        const std::string expected =
+            std::string("sound file '") + c.file + "': unsupported format: 1 channels, 16 bits, 48000 Hz";
+        EXPECT_NE(testCommon.warnings[0].find(expected), std::string::npos) << testCommon.warnings[0];
+    }
+}
+
 TEST_F(SoundCacheTest, ShortCompressedSamplesGoToOpenALAndLongOnesStayCompressed) {
     files.Put("sound/short.ogg", FixtureBytes("sine_44100_1ch.ogg"));
     files.Put("sound/long.ogg", FixtureBytes("sine_44100_2ch.ogg"));

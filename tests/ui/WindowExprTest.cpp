@@ -64,12 +64,23 @@ TEST_F(WindowExprTest, TablesAreLookedUpByIndexAtEvaluation) {
     EXPECT_EQ(win.UpdateRegisters(reg, true), 75.0f);
 }
 
-TEST_F(WindowExprTest, DivideByZeroGivesTheDividendAndWarns) {
+// The expression runs every frame; the warning comes once per window.
+TEST_F(WindowExprTest, DivideByZeroGivesTheDividendAndWarnsOncePerWindow) {
     vxWindow win(&gui);
     win.SetName("meter");
+    vxWindow other(&gui);
+    other.SetName("gauge");
     int reg = Parse(&win, "1 / 0");
-    EXPECT_EQ(win.UpdateRegisters(reg, true), 1.0f);
+    int otherReg = Parse(&other, "(time + 2) / 0");
+    testCommon.Reset();
+    for (int frame = 0; frame < 500; frame++) {
+        gui.SetTime(frame * 16);
+        EXPECT_EQ(win.UpdateRegisters(reg, true), 1.0f);
+        EXPECT_EQ(other.UpdateRegisters(otherReg, true), static_cast<float>(frame * 16 + 2));
+    }
+    ASSERT_EQ(2u, testCommon.warnings.size());
     EXPECT_TRUE(WarnedWith("Divide by zero in window 'meter' in guis/test.gui"));
+    EXPECT_TRUE(WarnedWith("Divide by zero in window 'gauge' in guis/test.gui"));
 }
 
 TEST_F(WindowExprTest, TimeConditional) {

@@ -301,7 +301,7 @@ namespace {
 class vxMergeGrid {
 public:
     explicit vxMergeGrid(const vxList<vxBrush*>& brushes)
-        : numBrushes(brushes.Num()), hash(65536, 4096), entries(4096), large(16) {
+        : brushes(brushes), hash(65536, 4096), entries(4096), large(16), seen(brushes.Num() > 0 ? brushes.Num() : 1) {
         // A cell about as large as a typical brush: half of them fit in one or two cells a side.
         vxList<float> extents(brushes.Num() > 0 ? brushes.Num() : 1);
         for (int i = 0; i < brushes.Num(); i++) {
@@ -322,11 +322,12 @@ public:
             cellSize *= 2.0f;
         }
         for (int i = 0; i < brushes.Num(); i++) {
+            seen.Append(0);
             Insert(i, brushes[i]->bounds);
         }
     }
 
-    // Lists the brush in the cells of its bounds (a grown brush is listed again).
+    // Lists the brush in the cells of its bounds.
     void Insert(int index, const vxBounds& bounds) {
         int lo[3], hi[3];
         if (!CellRange(bounds, 0.0f, lo, hi)) {
@@ -342,20 +343,54 @@ public:
         }
     }
 
-    // The brushes whose cells the bounds, grown past the merge test's 0.1, touch: in chain
-    // order, each once, with repeats and stale entries for the caller to skip.
-    void Near(const vxBounds& bounds, vxList<int>& out) const {
+    // A brush that took in another: listed in the cells its new bounds add to its old ones. A
+    // brush that grows along a row of merges is listed in each cell once, not once a merge.
+    void Grow(int index, const vxBounds& oldBounds, const vxBounds& newBounds) {
+        int oldLo[3], oldHi[3];
+        if (!CellRange(oldBounds, 0.0f, oldLo, oldHi)) {
+            return;  // kept apart already, and meeting every brush
+        }
+        int lo[3], hi[3];
+        if (!CellRange(newBounds, 0.0f, lo, hi)) {
+            large.Append(index);
+            return;
+        }
+        for (int z = lo[2]; z <= hi[2]; z++) {
+            for (int y = lo[1]; y <= hi[1]; y++) {
+                for (int x = lo[0]; x <= hi[0]; x++) {
+                    const bool listed = x >= oldLo[0] && x <= oldHi[0] && y >= oldLo[1] && y <= oldHi[1] &&
+                                        z >= oldLo[2] && z <= oldHi[2];
+                    if (!listed) {
+                        hash.Add(Key(x, y, z), entries.Append({x, y, z, index}));
+                    }
+                }
+            }
+        }
+    }
+
+    // The brushes left that may merge with brush `self`: those whose bounds come within the merge
+    // test's 0.1 of its bounds, in chain order, each once. Any other one fails the merge test's
+    // own bounds check, so leaving it out changes no merge.
+    void Near(int self, vxList<int>& out) {
         out.Clear();
+        const vxBounds& bounds = brushes[self]->bounds;
+        if (++query == 0) {
+            for (int i = 0; i < seen.Num(); i++) {
+                seen[i] = 0;
+            }
+            query = 1;
+        }
+        seen[self] = query;
         int lo[3], hi[3];
         if (!CellRange(bounds, 0.2f, lo, hi)) {
             // A query as large as that meets every brush.
-            for (int i = 0; i < numBrushes; i++) {
-                out.Append(i);
+            for (int i = 0; i < brushes.Num(); i++) {
+                Consider(i, bounds, out);
             }
             return;
         }
         for (int i = 0; i < large.Num(); i++) {
-            out.Append(large[i]);
+            Consider(large[i], bounds, out);
         }
         for (int z = lo[2]; z <= hi[2]; z++) {
             for (int y = lo[1]; y <= hi[1]; y++) {
@@ -363,7 +398,7 @@ public:
                     for (int i = hash.First(Key(x, y, z)); i >= 0; i = hash.Next(i)) {
                         const entry_t& e = entries[i];
                         if (e.x == x && e.y == y && e.z == z) {
-                            out.Append(e.brush);
+                            Consider(e.brush, bounds, out);
                         }
                     }
                 }
@@ -381,6 +416,25 @@ private:
     };
     // More cells than this for one brush and it is kept apart.
     static const int MAX_BRUSH_CELLS = 512;
+
+    // Adds a brush met for the first time in this query when it is still there and its bounds
+    // pass the merge test's check.
+    void Consider(int index, const vxBounds& bounds, vxList<int>& out) {
+        if (seen[index] == query) {
+            return;
+        }
+        seen[index] = query;
+        const vxBrush* other = brushes[index];
+        if (!other) {
+            return;
+        }
+        for (int a = 0; a < 3; a++) {
+            if (bounds[0][a] > other->bounds[1][a] + 0.1f || bounds[1][a] < other->bounds[0][a] - 0.1f) {
+                return;
+            }
+        }
+        out.Append(index);
+    }
 
     bool CellRange(const vxBounds& bounds, float grow, int lo[3], int hi[3]) const {
         long long cells = 1;
@@ -402,11 +456,14 @@ private:
                                 static_cast<unsigned int>(z) * 83492791u);
     }
 
-    int numBrushes;
+    const vxList<vxBrush*>& brushes;  // the merge's, erased ones null
     float cellSize;
     vxHashIndex hash;
     vxList<entry_t> entries;
     vxList<int> large;
+    // The query that last met each brush, so a brush listed in several cells is taken once.
+    vxList<unsigned int> seen;
+    unsigned int query = 0;
 };
 
 }  // namespace
@@ -433,18 +490,16 @@ void vxBrushChain::MergeBrushes(vxBrushTest test) {
         }
         for (bool grew = true; grew;) {
             grew = false;
-            grid.Near(b1->bounds, near);
+            grid.Near(i, near);
             for (int k = 0; k < near.Num(); k++) {
                 const int j = near[k];
-                if (j == i || (k > 0 && near[k - 1] == j) || !brushes[j]) {
-                    continue;
-                }
                 vxBrush* b2 = brushes[j];
+                const vxBounds before = b1->bounds;
                 if ((!test || test(b1, b2)) && b1->MergeWith(b2)) {
                     delete b2;
                     brushes[j] = nullptr;
                     merged++;
-                    grid.Insert(i, b1->bounds);
+                    grid.Grow(i, before, b1->bounds);
                     grew = true;
                     break;
                 }

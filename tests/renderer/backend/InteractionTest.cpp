@@ -90,12 +90,35 @@ TEST_F(InteractionTest, ChainsFreeListAndTableEntries) {
     third->UnlinkAndFree();
 }
 
-TEST_F(InteractionTest, TableSizeSpareAndDump) {
+// The interaction of a pair as the light's own chain holds it, apart from the table.
+static vxInteraction* LightChainFind(const vxRenderLightLocal* light, const vxRenderEntityLocal* def) {
+    for (vxInteraction* inter = light->firstInteraction; inter; inter = inter->lightNext) {
+        if (inter->entityDef == def) {
+            return inter;
+        }
+    }
+    return nullptr;
+}
+
+// Every pair, present or not, is answered as the light's chain answers it.
+static void ExpectEveryPairFound(const vxRenderWorldLocal* world) {
+    for (int l = 0; l < world->lightDefs.Num(); l++) {
+        const vxRenderLightLocal* light = world->lightDefs[l];
+        for (int e = 0; light && e < world->entityDefs.Num(); e++) {
+            const vxRenderEntityLocal* def = world->entityDefs[e];
+            if (def) {
+                ASSERT_EQ(LightChainFind(light, def), world->FindInteraction(light, def)) << l << " " << e;
+            }
+        }
+    }
+}
+
+TEST_F(InteractionTest, TableSizeSpareAndGrowth) {
     struct case_t {
         bool backEnd;
-        int width, height;
+        int spare, width, height;
     };
-    for (const case_t& c : {case_t{true, 1034, 1027}, case_t{false, 110, 103}}) {
+    for (const case_t& c : {case_t{true, 1024, 1034, 1027}, case_t{false, 100, 110, 103}}) {
         world->FreeAllDefs();
         world->entityDefs.Clear();
         world->lightDefs.Clear();
@@ -118,16 +141,32 @@ TEST_F(InteractionTest, TableSizeSpareAndDump) {
             << testCommon.printed;
         ExpectChainsConsistent();
 
+        // One entity past the width grows the table by the spare count again, keeping its cells.
         while (world->entityDefs.Num() < c.width) {
             world->AddEntityDef(&re);
         }
-        EXPECT_NE(nullptr, world->interactionTable);
         testCommon.Reset();
         world->AddEntityDef(&re);
-        EXPECT_EQ(nullptr, world->interactionTable);
-        EXPECT_EQ("vxRenderWorldLocal::ResizeInteractionTable: overflowed interactionTableWidth, dumping\n",
-                  testCommon.printed);
-        EXPECT_EQ(c.width, world->interactionTableWidth);
+        ASSERT_NE(nullptr, world->interactionTable);
+        EXPECT_EQ("", testCommon.printed);
+        EXPECT_EQ(c.width + 1 + c.spare, world->interactionTableWidth);
+        EXPECT_EQ(c.height, world->interactionTableHeight);
+        ExpectChainsConsistent();
+        ExpectEveryPairFound(world);
+
+        // And so does one light past the height; the new pairs land in the grown cells.
+        while (world->lightDefs.Num() <= c.height) {
+            world->AddLightDef(&rl);
+        }
+        ASSERT_NE(nullptr, world->interactionTable);
+        EXPECT_EQ("", testCommon.printed);
+        EXPECT_EQ(c.height + 1 + c.spare, world->interactionTableHeight);
+        vxRenderLightLocal* last = world->lightDefs[world->lightDefs.Num() - 1];
+        R_CreateLightInteractions(last);
+        vxInteraction* inter = world->FindInteraction(last, world->entityDefs[0]);
+        ASSERT_NE(nullptr, inter);
+        EXPECT_EQ(inter, world->interactionTable[last->index * world->interactionTableWidth + 0]);
+        ExpectChainsConsistent();
     }
     // Without the table variable nothing is made, but the generation still counts as done.
     r_useInteractionTable.SetBool(false);
@@ -136,12 +175,52 @@ TEST_F(InteractionTest, TableSizeSpareAndDump) {
     EXPECT_EQ(nullptr, world->interactionTable);
     EXPECT_EQ(std::string::npos, testCommon.printed.find("interactionTable size"));
     EXPECT_TRUE(world->interactionsGenerated);
+    ExpectEveryPairFound(world);
     r_useInteractionTable.SetBool(true);
 }
 
-// A handle the caller chooses beyond the table drops it, rather than letting a pair fall
-// outside the cells; the pair is then found through the chains.
-TEST_F(InteractionTest, UpdatesWithHandlesBeyondTheTableDropIt) {
+// Entities spawned after the generation, far past the old width: the table grows instead of
+// being dumped, and every lookup gives the interaction the light's chain holds.
+TEST_F(InteractionTest, EntitiesSpawnedPastTheWidthAreFoundInTheGrownTable) {
+    backEndChosen = true;
+    renderLight_t west = PointLightAt(vxVec3(-100, 0, 64), 80);  // the west room alone
+    const int w = world->AddLightDef(&west);
+    renderLight_t east = PointLightAt(vxVec3(100, 0, 64), 40);
+    const int e = world->AddLightDef(&east);
+    world->GenerateAllInteractions();
+    ASSERT_LT(world->interactionTableWidth, 2000);
+    testCommon.Reset();
+    std::vector<int> handles;
+    for (int i = 0; i < 2000; i++) {
+        const float x = (i % 2) ? -100.0f + static_cast<float>(i % 7) : 100.0f - static_cast<float>(i % 5);
+        renderEntity_t re = EntityAt(box.get(), vxVec3(x, 0, 64));
+        handles.push_back(world->AddEntityDef(&re));
+    }
+    R_CreateLightInteractions(world->lightDefs[w]);
+    R_CreateLightInteractions(world->lightDefs[e]);
+    EXPECT_EQ(std::string::npos, testCommon.printed.find("overflowed")) << testCommon.printed;
+    ASSERT_NE(nullptr, world->interactionTable);
+    EXPECT_GT(world->interactionTableWidth, handles.back());
+    for (int i = 0; i < 2000; i++) {
+        const vxRenderEntityLocal* def = world->entityDefs[handles[static_cast<size_t>(i)]];
+        for (const vxRenderLightLocal* light : {world->lightDefs[w], world->lightDefs[e]}) {
+            const bool sameRoom = (light->index == w) == (i % 2 == 1);
+            const vxInteraction* inter = world->FindInteraction(light, def);
+            ASSERT_EQ(sameRoom, inter != nullptr) << i;
+            if (inter) {
+                EXPECT_EQ(def, inter->entityDef);
+                EXPECT_EQ(light, inter->lightDef);
+                EXPECT_FALSE(inter->IsEmpty()) << i;
+            }
+        }
+    }
+    ExpectEveryPairFound(world);
+    ExpectChainsConsistent();
+}
+
+// A handle the caller chooses beyond the table grows it; one that would make the table too
+// large drops it, and pairs are then found through the chains.
+TEST_F(InteractionTest, UpdatesWithHandlesBeyondTheTableGrowOrDropIt) {
     backEndChosen = false;
     renderEntity_t re = EntityAt(box.get(), vxVec3(-100, 0, 64));
     renderLight_t rl = PointLightAt(vxVec3(-100, 0, 64), 60);
@@ -150,8 +229,9 @@ TEST_F(InteractionTest, UpdatesWithHandlesBeyondTheTableDropIt) {
     ASSERT_EQ(102, world->interactionTableWidth);
     testCommon.Reset();
     world->UpdateEntityDef(LUDICROUS_INDEX, &re);
-    EXPECT_EQ(nullptr, world->interactionTable);
-    EXPECT_NE(std::string::npos, testCommon.printed.find("ResizeInteractionTable: overflowed"));
+    ASSERT_NE(nullptr, world->interactionTable);
+    EXPECT_EQ(LUDICROUS_INDEX + 1 + 100, world->interactionTableWidth);
+    EXPECT_EQ("", testCommon.printed);
     R_CreateLightInteractions(world->lightDefs[l]);
     EXPECT_EQ(1, CountPair(world->lightDefs[l], world->entityDefs[LUDICROUS_INDEX]));
     ExpectChainsConsistent();
@@ -160,11 +240,17 @@ TEST_F(InteractionTest, UpdatesWithHandlesBeyondTheTableDropIt) {
 
     world->GenerateAllInteractions();
     ASSERT_NE(nullptr, world->interactionTable);
+    world->UpdateEntityDef(40, &re);
+    R_CreateLightInteractions(world->lightDefs[l]);
+    testCommon.Reset();
     world->UpdateLightDef(5000, &rl);
     EXPECT_EQ(nullptr, world->interactionTable);
-    world->UpdateEntityDef(40, &re);
+    EXPECT_EQ("vxRenderWorldLocal::ResizeInteractionTable: overflowed interactionTableWidth, dumping\n",
+              testCommon.printed);
     R_CreateLightInteractions(world->lightDefs[5000]);
     EXPECT_EQ(1, CountPair(world->lightDefs[5000], world->entityDefs[40]));
+    EXPECT_EQ(1, CountPair(world->lightDefs[l], world->entityDefs[40]));
+    ExpectEveryPairFound(world);
     ExpectChainsConsistent();
 }
 
