@@ -104,14 +104,18 @@ void vxMoveable::Spawn() {
     if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
         // A model no body can take (missing, open, or beyond a trace model's limits): the box of
         // what is drawn stands in, as for debris; without a drawn model there is no body at all.
-        const vxBounds& drawn = renderEntity.bounds;
-        if (!renderEntity.hModel || !(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
+        vxBounds drawn;
+        drawn.Clear();
+        if (renderEntity.hModel) {
+            drawn = renderEntity.hModel->Bounds(&renderEntity);
+        }
+        if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
             gameLocal->RaiseError("vxMoveable '%s': cannot load collision model %s", Name(), clipModelName);
         }
         gameLocal->PrintWarning(
             "vxMoveable '%s': cannot load collision model %s; the box of its model's bounds is used", Name(),
             clipModelName);
-        trm.SetupBox(renderEntity.bounds);
+        trm.SetupBox(drawn);
     }
     const int clipShrink = spawnArgs.GetInt("clipshrink", "0");
     if (clipShrink != 0) {

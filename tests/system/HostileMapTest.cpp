@@ -287,8 +287,9 @@ std::vector<hostileRow_t> DefaultedKeyRows() {
          "monster_1"},
         {"moveable_item_clipmodel_missing",
          {{"",
-           "{\n\"classname\" \"moveable_item_pistol\"\n\"name\" \"hostile_item_1\"\n"
-           "\"origin\" \"0 150 40\"\n\"clipmodel\" \"models/two_rooms/nothing.obj\"\n}\n"}},
+           "{\n\"classname\" \"moveable_item_default\"\n\"name\" \"hostile_item_1\"\n"
+           "\"origin\" \"0 150 40\"\n\"model\" \"models/two_rooms/crate.obj\"\n"
+           "\"clipmodel\" \"models/two_rooms/nothing.obj\"\n}\n"}},
          "",
          30,
          "vxMoveableItem 'hostile_item_1': cannot load collision model models/two_rooms/nothing.obj; the box of its "

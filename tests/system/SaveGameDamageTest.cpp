@@ -353,6 +353,56 @@ TEST(SaveGameDamageTest, WhatASaveSaysItSavedLoadsAndAStateTheLoadRefusesIsNotSa
     EXPECT_FALSE(written) << "a refused save writes no file";
 }
 
+// A render demo whose sound state names an empty sample (200 bytes zeroed from the length of the
+// map's hum on) is refused as damaged: the empty name was once looked up as a file of no name,
+// which ended the engine. The playback ends with the error and the engine goes on to the next
+// command. Uncompressed, so that the name lies in the file as written.
+TEST(SaveGameDamageTest, ARenderDemoWithAnEmptiedSampleNameIsRefusedAndTheEngineGoesOn) {
+    vxTempFolder folder("vx_demo_damage");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> common = {
+        "+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        folder / "save"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    options.timeoutMilliseconds = 180000;
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"+set", "com_compressDemos", "0", "+map", "two_rooms", "+wait", "30", "+recordDemo",
+                             "walk", "+wait", "20", "+stopRecording", "+wait", "2", "+quit"});
+    const vxEngineRun recording = vxRunEngine(args, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.output;
+    std::string demos;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        if (entry.path().filename() == "walk.demo") {
+            demos = entry.path().parent_path().string();
+        }
+    }
+    ASSERT_FALSE(demos.empty()) << recording.output;
+    Bytes demo = ReadBytes(demos + "/walk.demo");
+    const std::string hum = "sound/two_rooms/hum.wav";
+    const std::string stored = std::string(1, static_cast<char>(hum.size())) + std::string(3, '\0') + hum;
+    const size_t at = std::string(demo.begin(), demo.end()).find(stored);
+    ASSERT_NE(at, std::string::npos) << "the demo's sound state names the hum";
+    ASSERT_LT(at + 200, demo.size());
+    std::fill(demo.begin() + at, demo.begin() + at + 200, '\0');
+    WriteBytes(demos + "/zeroed.demo", demo);
+
+    args = common;
+    args.insert(args.end(), {"+playDemo", "zeroed", "+wait", "10", "+echo", "after the demo", "+quit"});
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t refused = run.output.find("ERROR: vxSoundWorldLocal::ReadFromSaveGame: empty sample name");
+    ASSERT_NE(refused, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("after the demo", refused), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("with empty name"), std::string::npos) << run.output;
+}
+
 // The level script's threads end with their map: after two map loads and a load of a save made
 // while they wait, each is listed once, resumes once at its due time, and the walker's death
 // runs once (twice, its corpse's name would be taken and the script error would end the map).

@@ -819,37 +819,6 @@ TEST_F(TwoRoomsTest, ATimedDemoShotEndsAndQuits) {
     EXPECT_NE(run.output.find("1 frames rendered in "), std::string::npos) << run.output;
 }
 
-// A render demo whose sound state names an empty sample (200 bytes zeroed from the length of the
-// map's hum on) is refused as damaged: the empty name was once looked up as a file of no name,
-// which ended the engine. The playback ends with the error and the engine goes on to the next
-// command. Uncompressed, so that the name lies in the file as written.
-TEST_F(TwoRoomsTest, ARenderDemoWithAnEmptiedSampleNameIsRefusedAndTheEngineGoesOn) {
-    const vxEngineRun recording = Run({"+set", "com_compressDemos", "0", "+map", "two_rooms", "+wait", "30",
-                                       "+recordDemo", "walk", "+wait", "20", "+stopRecording", "+wait", "2", "+quit"});
-    ASSERT_EQ(recording.exitCode, 0) << recording.output;
-    const std::string path = folder / "save/korvath/demos/walk.demo";
-    std::string demo;
-    {
-        std::ifstream in(path, std::ios::binary);
-        demo.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    const std::string name = "sound/two_rooms/hum.wav";
-    const std::string stored = std::string(1, static_cast<char>(name.size())) + std::string(3, '\0') + name;
-    const size_t at = demo.find(stored);
-    ASSERT_NE(at, std::string::npos) << "the demo's sound state names the hum";
-    ASSERT_LT(at + 200, demo.size());
-    demo.replace(at, 200, std::string(200, '\0'));
-    std::ofstream(folder / "save/korvath/demos/zeroed.demo", std::ios::binary) << demo;
-
-    const vxEngineRun run = Run({"+playDemo", "zeroed", "+wait", "10", "+echo", "after the demo", "+quit"});
-    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const size_t refused = run.output.find("ERROR: vxSoundWorldLocal::ReadFromSaveGame: empty sample name");
-    ASSERT_NE(refused, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("after the demo", refused), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("empty name"), std::string::npos) << run.output;
-}
-
 TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {
     // The save folder's base/ is on the search path, in front of the shipped one.
     const std::string maps = folder / "save/base/maps";
