@@ -15,6 +15,7 @@
 #include "game/entities/WorldSpawn.h"
 #include "game/gamesys/Event.h"
 #include "game/items/TrailManager.h"
+#include "game/physics/Physics.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 
@@ -86,6 +87,15 @@ bool vxGameLocal::CanSaveGame() {
             "Can't save after a console \"script\" command: the save could not be loaded. Restart the map to "
             "save again.\n");
         return false;
+    }
+    // A state its load refuses is never written: the save is refused with what the load would say.
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        const vxPhysics* physics = entities[i] ? entities[i]->PhysicsObject() : nullptr;
+        const vxStr refusal = physics ? physics->RestoreRefusal() : vxStr();
+        if (refusal.Length()) {
+            Print("Can't save: the save could not be loaded: %s\n", refusal.c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -75,6 +75,15 @@ public:
         text[length] = '\0';
         return vxStr(text);
     }
+    // A shader or sample name: every one the writers store has text, and an empty one would be
+    // looked up as a file of no name.
+    vxStr Name(const char* kind) {
+        vxStr name = String();
+        if (name.Length() == 0) {
+            Fail(kind);
+        }
+        return name;
+    }
     // What a file of known length has left; demos are compressed streams of unknown length.
     int BytesLeft() {
         const int length = f->Length();
@@ -265,8 +274,8 @@ void vxSoundWorldLocal::ReadEmitters(vxFile* savefile, int now, int offset) {
                 common->Error("vxSoundWorldLocal::ReadFromSaveGame: channel > SOUND_MAX_CHANNELS");
             }
             vxEmitterChannel& chan = emitter->channels[j];
-            const vxStr shaderName = in.String();
-            const vxStr sampleName = in.String();
+            const vxStr shaderName = in.Name("empty shader name");
+            const vxStr sampleName = in.Name("empty sample name");
             if (!chan.decoder) {
                 chan.decoder = vxSampleDecoderAlloc();
             }
@@ -386,6 +395,9 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
             break;
         case DemoStartSound: {
             const char* name = demo->ReadHashString();
+            if (!name[0]) {
+                in.Fail("empty shader name");
+            }
             shader = declManager ? declManager->FindSoundShader(name, true) : nullptr;
             channel = in.Int();
             a = in.Float();

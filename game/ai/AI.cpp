@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/geometry/TraceModel.h"
 #include "core/lib/CmdArgs.h"
 #include "framework/decls/DeclParticle.h"
 #include "game/GameServices.h"
@@ -536,6 +537,16 @@ void vxAI::LinkScriptVariables() {
     }
 }
 
+// Whether the bounds lie within the box; bounds that are not finite do not.
+static bool FitsBox(const vxBounds& bounds, const vxBounds& box) {
+    for (int i = 0; i < 3; i++) {
+        if (!(bounds[0][i] >= box[0][i] && bounds[1][i] <= box[1][i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void vxAI::SetAAS() {
     const char* use = spawnArgs.GetString("use_aas", "");
     aas = gameLocal->GetAASByName(use);
@@ -545,12 +556,19 @@ void vxAI::SetAAS() {
         gameLocal->Print("WARNING: %s has no AAS file\n", Name());
         return;
     }
-    const vxBounds& bounds = monsterPhysics.GetBounds();
     const vxBounds& box = settings->boundingBoxes[0];
-    for (int i = 0; i < 3; i++) {
-        if (bounds[0][i] < box[0][i] || bounds[1][i] > box[1][i]) {
+    if (!FitsBox(monsterPhysics.GetBounds(), box)) {
+        // Bounds from a key take the box the navigation was compiled for, as any key outside
+        // what its reader takes; a model the navigation does not fit is the definition's error.
+        const char* key = spawnArgs.FindKey("mins") ? "mins" : spawnArgs.FindKey("size") ? "size" : nullptr;
+        if (!key) {
             gameLocal->RaiseError("%s cannot use use_aas %s\n", Name(), use);
         }
+        gameLocal->PrintWarning("entity '%s': \"%s\" \"%s\" is out of range; the box of use_aas %s is used", Name(),
+                                key, spawnArgs.GetString(key), use);
+        vxTraceModel trm;
+        trm.SetupBox(box);
+        monsterPhysics.SetClipModel(new vxClipModel(trm), 1.0f, 0, true);
     }
     monsterPhysics.SetMaxStepHeight(settings->maxStepHeight);
 }

@@ -2,6 +2,7 @@
 // the physics frame, breaking, shared sound emitters and the saved state.
 #include "game/entities/Light.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -112,11 +113,9 @@ void vxLight::Spawn() {
 
     baseColor.Set(lightParms.shaderParms[SHADERPARM_RED], lightParms.shaderParms[SHADERPARM_GREEN],
                   lightParms.shaderParms[SHADERPARM_BLUE]);
-    spawnArgs.GetInt("levels", "1", numLevels);
+    // A light has at least its full level.
+    spawnArgs.GetIntWithin("levels", "1", 1, INT_MAX, numLevels);
     level = numLevels;
-    if (numLevels <= 0) {
-        gameLocal->RaiseError("Invalid light level set on entity #%d(%s)", entityNumber, name.c_str());
-    }
     if (const vxKeyValue* demonic = spawnArgs.FindKey("mat_demonic")) {
         MaterialNamed(demonic->GetValue().c_str(), true);
     }
@@ -132,7 +131,8 @@ void vxLight::Spawn() {
         TurnOff();
     }
 
-    spawnArgs.GetInt("health", "0", health);
+    // Any health but 0 makes the light breakable; a negative one is no health a light can lose.
+    spawnArgs.GetIntWithin("health", "0", 0, INT_MAX, health);
     brokenModelName = spawnArgs.GetString("broken");
     spawnArgs.GetBool("break", "0", breakOnActivate);
     spawnArgs.GetInt("count", "1", activationsNeeded);

@@ -141,6 +141,44 @@ int vxSpawnArgs::GetInt(const vxDictKey& key, const char* defaultString) const {
     return value;
 }
 
+bool vxSpawnArgs::GetFloatWithin(const char* key, const char* defaultString, float lowest, float highest,
+                                 float& out) const {
+    const bool found = GetFloat(key, defaultString, out);
+    if (found && !(out >= lowest && out <= highest)) {
+        Report(key, GetString(key), "out of range", "the default");
+        return NoPairs().GetFloat(key, defaultString, out);
+    }
+    return found;
+}
+
+float vxSpawnArgs::GetFloatWithin(const char* key, const char* defaultString, float lowest, float highest) const {
+    const float value = GetFloat(key, defaultString);
+    if ((value >= lowest && value <= highest) || !FindKey(key)) {
+        return value;
+    }
+    Report(key, GetString(key), "out of range", NumberDefault(defaultString));
+    return FloatValue(NumberDefault(defaultString));
+}
+
+bool vxSpawnArgs::GetIntWithin(const char* key, const char* defaultString, int lowest, int highest, int& out) const {
+    const bool found = GetInt(key, defaultString, out);
+    if (found && (out < lowest || out > highest)) {
+        Report(key, GetString(key), "out of range", "the default");
+        out = IntValue(NumberDefault(defaultString));
+        return false;
+    }
+    return found;
+}
+
+int vxSpawnArgs::GetIntWithin(const char* key, const char* defaultString, int lowest, int highest) const {
+    const int value = GetInt(key, defaultString);
+    if ((value >= lowest && value <= highest) || !FindKey(key)) {
+        return value;
+    }
+    Report(key, GetString(key), "out of range", NumberDefault(defaultString));
+    return IntValue(NumberDefault(defaultString));
+}
+
 bool vxSpawnArgs::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
     const bool found = vxDict::GetAngles(key, defaultString, out);
     const float values[3] = {out.pitch, out.yaw, out.roll};

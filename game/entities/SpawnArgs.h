@@ -40,6 +40,13 @@ public:
     int GetInt(const char* key, const char* defaultString = "0") const;
     float GetFloat(const vxDictKey& key, const char* defaultString = "0") const;
     int GetInt(const vxDictKey& key, const char* defaultString = "0") const;
+    // A number its reader can use only within [lowest, highest] (a positive mass, a positive
+    // frequency, a level count of at least 1): a value outside, or not finite, reads as the
+    // default with the one warning, as above.
+    bool GetFloatWithin(const char* key, const char* defaultString, float lowest, float highest, float& out) const;
+    float GetFloatWithin(const char* key, const char* defaultString, float lowest, float highest) const;
+    bool GetIntWithin(const char* key, const char* defaultString, int lowest, int highest, int& out) const;
+    int GetIntWithin(const char* key, const char* defaultString, int lowest, int highest) const;
     // The string and bool getters are the dictionary's.
     using vxDict::GetBool;
     using vxDict::GetString;

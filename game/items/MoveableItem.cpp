@@ -98,7 +98,20 @@ void vxMoveableItem::Spawn() {
         clipModelName = spawnArgs.GetString("model", "");
     }
     if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
-        gameLocal->RaiseError("vxMoveableItem '%s': cannot load collision model %s", Name(), clipModelName);
+        // A model no body can take (missing, open, or beyond a trace model's limits): the box of
+        // what is drawn stands in, as for debris; without a drawn model there is no body at all.
+        vxBounds drawn;
+        drawn.Clear();
+        if (renderEntity.hModel) {
+            drawn = renderEntity.hModel->Bounds(&renderEntity);
+        }
+        if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
+            gameLocal->RaiseError("vxMoveableItem '%s': cannot load collision model %s", Name(), clipModelName);
+        }
+        gameLocal->PrintWarning(
+            "vxMoveableItem '%s': cannot load collision model %s; the box of its model's bounds is used", Name(),
+            clipModelName);
+        trm.SetupBox(drawn);
     }
     if (spawnArgs.GetBool("clipshrink", "0")) {
         trm.Shrink(0.25f);

@@ -102,7 +102,20 @@ void vxMoveable::Spawn() {
     }
     vxTraceModel trm;
     if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
-        gameLocal->RaiseError("vxMoveable '%s': cannot load collision model %s", Name(), clipModelName);
+        // A model no body can take (missing, open, or beyond a trace model's limits): the box of
+        // what is drawn stands in, as for debris; without a drawn model there is no body at all.
+        vxBounds drawn;
+        drawn.Clear();
+        if (renderEntity.hModel) {
+            drawn = renderEntity.hModel->Bounds(&renderEntity);
+        }
+        if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
+            gameLocal->RaiseError("vxMoveable '%s': cannot load collision model %s", Name(), clipModelName);
+        }
+        gameLocal->PrintWarning(
+            "vxMoveable '%s': cannot load collision model %s; the box of its model's bounds is used", Name(),
+            clipModelName);
+        trm.SetupBox(drawn);
     }
     const int clipShrink = spawnArgs.GetInt("clipshrink", "0");
     if (clipShrink != 0) {
@@ -145,7 +158,8 @@ void vxMoveable::Spawn() {
     ReplacePhysicsObject(&rigidBody);
 
     float mass;
-    if (spawnArgs.GetFloat("mass", "10", mass)) {
+    // Bounded by what the body's inertia takes: a mass of 1e30 is finite, its inertia's inverse not.
+    if (spawnArgs.GetFloatWithin("mass", "10", rigidBody.LightestMass(), rigidBody.HeaviestMass(), mass)) {
         rigidBody.SetMass(mass);
     }
 

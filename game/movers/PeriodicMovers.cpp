@@ -1,6 +1,7 @@
 // Periodic movers: the common physics set-up, blocking, think and records, and the four laws.
 #include "game/movers/PeriodicMovers.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -170,11 +171,8 @@ void vxPendulum::Spawn() {
     const float speed = spawnArgs.GetFloat("speed", "30");
     const float phase = spawnArgs.GetFloat("phase", "0");
     float freq;
-    if (spawnArgs.GetFloat("freq", "", freq)) {
-        if (!(freq > 0.0f)) {
-            gameLocal->RaiseError("Invalid frequency on entity '%s'", Name());
-        }
-    } else {
+    // A swing needs a positive frequency: any other takes the one of the pendulum's length.
+    if (!spawnArgs.GetFloatWithin("freq", "", FLT_MIN, FLT_MAX, freq)) {
         float length = std::fabs(PhysicsObject()->GetBounds(-1)[0].z);
         if (!(length >= MIN_PENDULUM_LENGTH)) {
             length = MIN_PENDULUM_LENGTH;

@@ -6,6 +6,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Bounds.h"
+#include "core/lib/Str.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/Common.h"
@@ -64,6 +65,9 @@ public:
     virtual bool IsPushable() const = 0;
     virtual void SaveState() = 0;
     virtual void RestoreState() = 0;
+    // What the object's save-game Restore would refuse in its present state, "" when nothing: a
+    // save refuses to write what its load would refuse.
+    virtual vxStr RestoreRefusal() const { return vxStr(); }
     virtual void SetOrigin(const vxVec3& newOrigin, int id = -1) = 0;
     virtual void SetAxis(const vxMat3& newAxis, int id = -1) = 0;
     virtual void Translate(const vxVec3& translation, int id = -1) = 0;

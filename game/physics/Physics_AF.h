@@ -199,6 +199,8 @@ public:
     virtual void GetCenter(vxVec3& center);
     virtual void Save(vxSaveGame* savefile) const;
     virtual void Restore(vxRestoreGame* savefile);
+    // What Restore would refuse in the multipliers Save writes now, "" when nothing.
+    vxStr RestoreRefusal() const;
     virtual void Evaluate(float invTimeStep);
     virtual void ApplyFriction(float invTimeStep);
 
@@ -791,6 +793,7 @@ public:
 
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    vxStr RestoreRefusal() const override;
 
     // Structure; misuse is a game error and changes nothing.
     int AddBody(vxAFBody* body);

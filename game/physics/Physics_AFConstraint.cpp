@@ -134,22 +134,50 @@ void vxAFConstraint::Save(vxSaveGame* savefile) const {
     }
 }
 
+namespace {
+
+vxStr TooManyMultipliers(const char* entity, const char* constraint, int rows) {
+    vxStr message;
+    vxStr::Format(message, "vxAFConstraint::Restore: entity '%s' constraint '%s' has %d multipliers", entity,
+                  constraint, rows);
+    return message;
+}
+
+vxStr NonFiniteMultiplier(const char* entity, const char* constraint) {
+    vxStr message;
+    vxStr::Format(message, "vxAFConstraint::Restore: entity '%s' constraint '%s' has a non-finite multiplier", entity,
+                  constraint);
+    return message;
+}
+
+}  // namespace
+
 void vxAFConstraint::Restore(vxRestoreGame* savefile) {
     RestoreType(savefile);
     int rows;
     savefile->ReadInt(rows);
     if (rows < 0 || rows > MAX_CONSTRAINT_ROWS) {
-        savefile->Error("vxAFConstraint::Restore: entity '%s' constraint '%s' has %d multipliers", EntityName(),
-                        name.c_str(), rows);
+        savefile->Error("%s", TooManyMultipliers(EntityName(), name.c_str(), rows).c_str());
     }
     lambda.SetSize(rows);
     for (int i = 0; i < rows; i++) {
         savefile->ReadFloat(lambda[i]);
         if (!std::isfinite(lambda[i])) {
-            savefile->Error("vxAFConstraint::Restore: entity '%s' constraint '%s' has a non-finite multiplier",
-                            EntityName(), name.c_str());
+            savefile->Error("%s", NonFiniteMultiplier(EntityName(), name.c_str()).c_str());
         }
     }
+}
+
+vxStr vxAFConstraint::RestoreRefusal() const {
+    if (lambda.GetSize() > MAX_CONSTRAINT_ROWS) {
+        return TooManyMultipliers(EntityName(), name.c_str(), lambda.GetSize());
+    }
+    for (int i = 0; i < lambda.GetSize(); i++) {
+        if (!std::isfinite(lambda[i])) {
+            return NonFiniteMultiplier(EntityName(), name.c_str());
+        }
+    }
+    return vxStr();
 }
 
 void vxAFConstraint::RestoreType(vxRestoreGame* savefile) {

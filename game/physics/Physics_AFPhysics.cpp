@@ -697,6 +697,17 @@ void vxPhysics_AF::Save(vxSaveGame* savefile) const {
     savefile->WriteBool(forcePushable);
 }
 
+// Restore refuses a figure whose constraints hold a multiplier it cannot take.
+vxStr vxPhysics_AF::RestoreRefusal() const {
+    for (int i = 0; i < constraints.Num(); i++) {
+        const vxStr refusal = constraints[i]->RestoreRefusal();
+        if (refusal.Length()) {
+            return refusal;
+        }
+    }
+    return vxStr();
+}
+
 // The entity rebuilt the figure from its declaration first; a save of another figure is an
 // error, never read into the wrong bodies or constraints.
 void vxPhysics_AF::Restore(vxRestoreGame* savefile) {

@@ -3,6 +3,8 @@
 // floor.
 #include "game/physics/Physics_RigidBody.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +34,10 @@ const int MAX_RIGIDBODY_CONTACTS = 10;
 const float DROP_DISTANCE = 128.0f;
 // The largest inertia diagonal may be this many times the smallest.
 const float MAX_INERTIA_RATIO = 10.0f;
+// The inertia's largest component stays within these: a float holds the cube of either, so the
+// inverse of the tensor stays finite.
+const float LEAST_INERTIA = 1e-12f;
+const float GREATEST_INERTIA = 1e12f;
 
 bool IsFiniteFloat(float f) { return std::isfinite(f); }
 
@@ -204,9 +210,31 @@ void vxPhysics_RigidBody::SetClipModel(vxClipModel* model, float density, int, b
     current.integrated.angularMomentum.Zero();
 }
 
-// An invalid mass would make the inverse mass infinite: it is refused.
+// The inertia's largest component, 0 when there is none.
+static float LargestInertia(const vxMat3& inertia) {
+    float largest = 0.0f;
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+            largest = std::max(largest, std::fabs(inertia[i][j]));
+        }
+    }
+    return largest;
+}
+
+float vxPhysics_RigidBody::LightestMass() const {
+    const float largest = LargestInertia(inertiaTensor);
+    return largest > 0.0f && IsFiniteFloat(largest) ? std::max(FLT_MIN, mass * (LEAST_INERTIA / largest)) : FLT_MIN;
+}
+
+float vxPhysics_RigidBody::HeaviestMass() const {
+    const float largest = LargestInertia(inertiaTensor);
+    return largest > 0.0f && IsFiniteFloat(largest) ? std::min(FLT_MAX, mass * (GREATEST_INERTIA / largest)) : mass;
+}
+
+// An invalid mass would make the inverse mass infinite, and one beyond the body's bounds its
+// inverse inertia: either is refused.
 void vxPhysics_RigidBody::SetMass(float newMass, int) {
-    if (!(newMass > 0.0f) || !IsFiniteFloat(newMass)) {
+    if (!(newMass >= LightestMass() && newMass <= HeaviestMass())) {
         gameLocal->PrintWarning("vxPhysics_RigidBody::SetMass: invalid mass %g for entity '%s' type '%s'", newMass,
                                 OwnerName(), OwnerClassName());
         return;

@@ -37,6 +37,7 @@ public:
     ~vxPhysics_RigidBody() override;
 
     void Save(vxSaveGame* savefile) const;
+    vxStr RestoreRefusal() const override;
     void Restore(vxRestoreGame* savefile);
 
     // Settings; values outside [0, 1] leave them as they are.
@@ -59,6 +60,10 @@ public:
     int GetNumClipModels() const override;
     void SetMass(float mass, int id = -1) override;
     float GetMass(int id = -1) const override;
+    // The masses this body takes: its inertia scales with the mass, and outside these it or its
+    // inverse (three inertias multiplied) would not be finite.
+    float LightestMass() const;
+    float HeaviestMass() const;
     void SetContents(int contents, int id = -1) override;
     int GetContents(int id = -1) const override;
     const vxBounds& GetBounds(int id = -1) const override;
@@ -131,6 +136,8 @@ public:
     void DebugDraw() const;
 
 private:
+    // The warning Restore gives for a save it does not take, and the refusal of such a save.
+    vxStr InvalidStateMessage() const;
     // The world centre of mass, world inverse inertia tensor and velocities of the current state.
     vxVec3 MassCenter() const;
     vxMat3 WorldInverseInertia() const;

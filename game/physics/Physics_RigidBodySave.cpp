@@ -62,6 +62,17 @@ bool Finite(const vxRigidBodyState& s) {
            Finite(s.integrated.angularMomentum);
 }
 
+// The body's fields besides its two states, as Restore reads them.
+bool FiniteBody(const float frictions[4], const float masses[4], const vxVec3& centerOfMass, const vxMat3& inertia,
+                const vxMat3& inverseInertia) {
+    for (int i = 0; i < 4; i++) {
+        if (!std::isfinite(frictions[i]) || !std::isfinite(masses[i])) {
+            return false;
+        }
+    }
+    return Finite(centerOfMass) && Finite(inertia) && Finite(inverseInertia);
+}
+
 }  // namespace
 
 // ---- network state ----
@@ -227,6 +238,23 @@ void vxPhysics_RigidBody::Save(vxSaveGame* savefile) const {
     savefile->WriteBool(wakePending);
 }
 
+vxStr vxPhysics_RigidBody::InvalidStateMessage() const {
+    vxStr message;
+    vxStr::Format(message, "vxPhysics_RigidBody::Restore: invalid state for entity '%s'", OwnerName());
+    return message;
+}
+
+// The check Restore makes, on the fields Save writes.
+vxStr vxPhysics_RigidBody::RestoreRefusal() const {
+    const float frictions[4] = {linearFriction, angularFriction, contactFriction, bouncyness};
+    const float masses[4] = {mass, volume, liquidGravityScale, inverseMass};
+    if (Finite(current) && Finite(saved) &&
+        FiniteBody(frictions, masses, centerOfMass, inertiaTensor, inverseInertiaTensor)) {
+        return vxStr();
+    }
+    return InvalidStateMessage();
+}
+
 // Read whole before anything changes: a save with a value that is not finite leaves the body
 // as it was, but for the clip model, which comes back either way.
 void vxPhysics_RigidBody::Restore(vxRestoreGame* savefile) {
@@ -261,15 +289,9 @@ void vxPhysics_RigidBody::Restore(vxRestoreGame* savefile) {
     savefile->ReadInt(newWakeDelay);
     savefile->ReadBool(newWakePending);
 
-    for (float f : frictions) {
-        finite &= std::isfinite(f);
-    }
-    for (float f : masses) {
-        finite &= std::isfinite(f);
-    }
-    finite &= Finite(newCenterOfMass) && Finite(newInertia) && Finite(newInverseInertia);
+    finite &= FiniteBody(frictions, masses, newCenterOfMass, newInertia, newInverseInertia);
     if (!finite) {
-        gameLocal->PrintWarning("vxPhysics_RigidBody::Restore: invalid state for entity '%s'", OwnerName());
+        gameLocal->PrintWarning("%s", InvalidStateMessage().c_str());
         return;
     }
 

@@ -81,6 +81,15 @@ static void RequireComplete(const vxDemoRecordReader& reader, const char* record
 
 static const char* MaterialName(const vxMaterial* material) { return material->GetName(); }
 
+// A material or skin the record names: every declaration has a name, so an empty one is damage.
+static const char* DeclarationName(vxDemoFile* demo, const char* record) {
+    const char* name = demo->ReadHashString();
+    if (!name[0]) {
+        common->Error("%s: the demo names a material or skin without a name", record);
+    }
+    return name;
+}
+
 vxDemoFile* vxRenderWorldLocal::BeginDemoCommand(int command) const {
     vxDemoFile* demo = R_DemoOut();
     if (!demo || !session || session->rw != this) {
@@ -408,16 +417,16 @@ void vxRenderWorldLocal::ReadRenderEntity(vxDemoFile* demo) {
     }
 
     if (hasCustomShader) {
-        ent.customShader = declManager->FindMaterial(demo->ReadHashString(), true);
+        ent.customShader = declManager->FindMaterial(DeclarationName(demo, "ReadRenderEntity"), true);
     }
     if (hasCustomSkin) {
-        ent.customSkin = declManager->FindSkin(demo->ReadHashString(), true);
+        ent.customSkin = declManager->FindSkin(DeclarationName(demo, "ReadRenderEntity"), true);
     }
     if (hasModel) {
         ent.hModel = renderModelManager->FindModel(demo->ReadHashString());
     }
     if (hasReferenceShader) {
-        ent.referenceShader = declManager->FindMaterial(demo->ReadHashString(), true);
+        ent.referenceShader = declManager->FindMaterial(DeclarationName(demo, "ReadRenderEntity"), true);
     }
     if (hasReferenceSound) {
         int32_t index = 0;
@@ -495,7 +504,7 @@ void vxRenderWorldLocal::ReadRenderLight(vxDemoFile* demo) {
         light.prelightModel = renderModelManager->FindModel(demo->ReadHashString());
     }
     if (hasShader) {
-        light.shader = declManager->FindMaterial(demo->ReadHashString(), true);
+        light.shader = declManager->FindMaterial(DeclarationName(demo, "ReadRenderLight"), true);
     }
     if (hasReferenceSound) {
         int32_t index = 0;

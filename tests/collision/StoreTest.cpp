@@ -1,6 +1,12 @@
 // The model store: map reuse, handles and their messages, lookup by name, statistics and freeing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/math/Vector.h"
 #include "tests/collision/CollisionTestSupport.h"
 #include "tests/support/TestCommon.h"
 
@@ -192,6 +198,78 @@ TEST_F(StoreTest, TraceModelSlot) {
     collisionModelManager->SetupTrmModel(concave, nullptr);
     EXPECT_EQ(collisionModelManager->Contents(vxVec3(1, 2, 3), nullptr, mat3Identity, -1, 2048, zeroVec3, mat3Identity),
               0);
+}
+
+// A brush of the faces of a double pyramid: a convex polygon of points in counter-clockwise order
+// about the origin, apexes 16 above and below. Closed and convex: n + 2 vertices, 3n edges and 2n
+// triangles. Whole-number points keep each apex where all its planes meet.
+std::string DoublePyramidBrush(const std::vector<vxVec3>& points) {
+    std::string brush = "{\n brushDef3\n {\n";
+    const size_t n = points.size();
+    for (size_t k = 0; k < n; k++) {
+        const vxVec3& b = points[k];
+        const vxVec3& c = points[(k + 1) % n];
+        for (float up : {1.0f, -1.0f}) {
+            const vxVec3 apex(0.0f, 0.0f, 16.0f * up);
+            const double x0 = b.x - apex.x, y0 = b.y - apex.y, z0 = b.z - apex.z;
+            const double x1 = c.x - apex.x, y1 = c.y - apex.y, z1 = c.z - apex.z;
+            double nx = y0 * z1 - z0 * y1, ny = z0 * x1 - x0 * z1, nz = x0 * y1 - y0 * x1;
+            if (up < 0.0f) {
+                nx = -nx, ny = -ny, nz = -nz;
+            }
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            nx /= length, ny /= length, nz /= length;
+            const double dist = nz * apex.z;
+            char plane[256];
+            snprintf(plane, sizeof(plane),
+                     "  ( %.17g %.17g %.17g %.17g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/solid\" 0 0 0\n", nx, ny, nz,
+                     -dist);
+            brush += plane;
+        }
+    }
+    return brush + " }\n}\n";
+}
+
+// Models beyond what a trace model holds are refused, each with its reason: more than 32
+// vertices (five boxes), more than 32 edges with no more vertices (four boxes: 32 vertices, 48
+// edges), and more than 16 polygons with few of either (a double pyramid of 9 sides: 11 vertices,
+// 27 edges, 18 triangles); one of 8 sides (16 triangles) is taken whole.
+TEST_F(StoreTest, TraceModelsBeyondTheLimitsAreRefused) {
+    std::string five, four;
+    for (int i = 0; i < 5; i++) {
+        const std::string box = BoxBrush(vxVec3(i * 10.0f, 0, 0), vxVec3(i * 10.0f + 4, 4, 4));
+        five += box;
+        four += i < 4 ? box : "";
+    }
+    const std::vector<vxVec3> nine = {{16, 0, 0},   {12, 10, 0},   {4, 15, 0},  {-6, 14, 0}, {-14, 7, 0},
+                                      {-16, -3, 0}, {-10, -12, 0}, {0, -16, 0}, {11, -11, 0}};
+    std::vector<vxVec3> eight = nine;
+    eight.erase(eight.begin() + 2);
+    auto map = ParseMapText(
+        "limits", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-64, -64, -64), vxVec3(64, 64, -48))),
+                           Entity("\"classname\" \"func_static\" \"model\" \"five\"", five),
+                           Entity("\"classname\" \"func_static\" \"model\" \"four\"", four),
+                           Entity("\"classname\" \"func_static\" \"model\" \"nine\"", DoublePyramidBrush(nine)),
+                           Entity("\"classname\" \"func_static\" \"model\" \"eight\"", DoublePyramidBrush(eight))}));
+    ASSERT_TRUE(map);
+    collisionModelManager->LoadMap(map.get());
+    const struct {
+        const char* model;
+        const char* refusal;
+    } refused[] = {{"five", "too many vertices"}, {"four", "too many edges"}, {"nine", "too many polygons"}};
+    for (const auto& c : refused) {
+        testCommon.Reset();
+        vxTraceModel trm;
+        EXPECT_FALSE(collisionModelManager->TrmFromModel(c.model, trm)) << c.model;
+        const std::string line =
+            std::string("vxCollisionModelManagerLocal::TrmFromModel: model ") + c.model + " has " + c.refusal + ".\n";
+        EXPECT_EQ(testCommon.printed.rfind(line, 0), 0u) << testCommon.printed;
+    }
+    vxTraceModel trm;
+    ASSERT_TRUE(collisionModelManager->TrmFromModel("eight", trm)) << testCommon.printed;
+    EXPECT_EQ(trm.numVertices, 10);
+    EXPECT_EQ(trm.numEdges, 24);
+    EXPECT_EQ(trm.numPolygons, 16);
 }
 
 TEST_F(StoreTest, TraceModelFromAClosedModel) {

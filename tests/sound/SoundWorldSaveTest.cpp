@@ -327,6 +327,58 @@ TEST_F(SoundWorldSaveTest, CutOrAlteredStreamsRaiseTheError) {
     delete target;
 }
 
+// A save or a demo whose shader or sample name was emptied (its length made 0, its text gone) is
+// damaged: an empty sample name was once looked up as a file of no name, which ends the engine.
+// So is a demo's sound start that names no shader.
+TEST_F(SoundWorldSaveTest, AnEmptiedShaderOrSampleNameIsRefusedAsDamaged) {
+    Populate(world);
+    const std::string saved = Save(world);
+    const size_t shaderAt = CHANNEL_LIST + 4;
+    ASSERT_EQ(IntAt(saved, shaderAt), 4) << "\"tone\"";
+    const size_t sampleAt = shaderAt + 4 + 4;
+    ASSERT_EQ(IntAt(saved, sampleAt), 14) << "\"sound/tone.wav\"";
+    vxSoundWorldLocal* target = Fresh();
+    const struct {
+        size_t at;
+        const char* message;
+    } names[] = {{shaderAt, "empty shader name"}, {sampleAt, "empty sample name"}};
+    for (const auto& name : names) {
+        std::string emptied = saved;
+        emptied.erase(name.at + 4, static_cast<size_t>(IntAt(saved, name.at)));
+        PutIntAt(emptied, name.at, 0);
+        try {
+            Load(target, emptied);
+            ADD_FAILURE() << name.message;
+        } catch (const vxTestError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("ReadFromSaveGame: ") + name.message), std::string::npos)
+                << e.what();
+        }
+    }
+    Load(target, saved);
+    EXPECT_EQ(
+        std::string(static_cast<vxSoundEmitterLocal*>(target->EmitterForIndex(1))->channels[0].sample->name.c_str()),
+        "sound/tone.wav");
+    delete target;
+
+    vxDemoFile out;
+    ASSERT_TRUE(out.OpenForWriting("demos/unnamed.demo"));
+    out.WriteInt(DemoStartSound);
+    out.WriteInt(1);
+    out.WriteHashString("");
+    for (int v : {0, 0, 0}) {
+        out.WriteInt(v);
+    }
+    out.Close();
+    vxDemoFile in;
+    ASSERT_TRUE(in.OpenForReading("demos/unnamed.demo"));
+    try {
+        world->ProcessDemoCommand(&in);
+        ADD_FAILURE() << "a sound start of no shader was taken";
+    } catch (const vxTestError& e) {
+        EXPECT_NE(std::string(e.what()).find("ProcessDemoCommand: empty shader name"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(SoundWorldSaveTest, DemoCommandsCheckTheirEmitterNumbers) {
     struct Case {
         std::vector<int> command;  // after the mark

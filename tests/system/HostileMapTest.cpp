@@ -273,6 +273,77 @@ std::vector<hostileRow_t> HugeTimeRows() {
     };
 }
 
+// Keys that once ended the map with an error where the others take their default with a warning:
+// a pendulum's frequency, a light's levels and health, a monster's size beyond its navigation's
+// box, a moveable item whose collision model cannot be loaded.
+std::vector<hostileRow_t> DefaultedKeyRows() {
+    return {
+        {"pendulum_freq_negative",
+         {{"",
+           "{\n\"classname\" \"func_pendulum\"\n\"name\" \"hostile_pendulum_1\"\n"
+           "\"model\" \"models/two_rooms/crate.obj\"\n\"origin\" \"0 150 96\"\n\"freq\" \"-1\"\n}\n"}},
+         "",
+         30,
+         "entity 'hostile_pendulum_1': \"freq\" \"-1\" is out of range; the default is used",
+         0,
+         -1,
+         {},
+         "hostile_pendulum_1"},
+        {"light_levels_negative",
+         {{"",
+           "{\n\"classname\" \"light\"\n\"name\" \"hostile_light_1\"\n\"origin\" \"0 150 40\"\n"
+           "\"levels\" \"-1\"\n}\n"}},
+         "",
+         30,
+         "entity 'hostile_light_1': \"levels\" \"-1\" is out of range; the default is used"},
+        {"light_health_negative",
+         {{"",
+           "{\n\"classname\" \"light\"\n\"name\" \"hostile_light_2\"\n\"origin\" \"0 150 40\"\n"
+           "\"health\" \"-1\"\n}\n"}},
+         "",
+         30,
+         "entity 'hostile_light_2': \"health\" \"-1\" is out of range; the default is used"},
+        {"monster_size_huge",
+         {{"\"classname\" \"monster_demo\"\n\"name\" \"monster_1\"",
+           "\"classname\" \"monster_sized\"\n\"name\" \"monster_1\""}},
+         "",
+         60,
+         "entity 'monster_1': \"size\" \"1e30 1e30 1e30\" is out of range; the box of use_aas aas48 is used",
+         0,
+         -1,
+         {},
+         "monster_1"},
+        {"moveable_item_clipmodel_missing",
+         {{"",
+           "{\n\"classname\" \"moveable_item_default\"\n\"name\" \"hostile_item_1\"\n"
+           "\"origin\" \"0 150 40\"\n\"model\" \"models/two_rooms/crate.obj\"\n"
+           "\"clipmodel\" \"models/two_rooms/nothing.obj\"\n}\n"}},
+         "",
+         30,
+         "vxMoveableItem 'hostile_item_1': cannot load collision model models/two_rooms/nothing.obj; the box of its "
+         "model's bounds is used",
+         0,
+         -1,
+         {},
+         "hostile_item_1"},
+    };
+}
+
+// The demo monster's definition as "monster_sized", sized by "size" instead of its box.
+std::string SizedMonsterDefinition(const std::string& size) {
+    const std::string shipped = ReadText(std::filesystem::path(VX_SOURCE_DIR) / "base/def/monster_demo.def");
+    const size_t from = shipped.find("entityDef monster_demo");
+    std::string def = shipped.substr(from, shipped.find('}', from) + 1 - from);
+    def.replace(0, std::string("entityDef monster_demo").size(), "entityDef monster_sized");
+    for (const char* box : {"\"mins\"\t\t\t\"-16 -16 0\"", "\"maxs\"\t\t\t\"16 16 72\""}) {
+        const size_t at = def.find(box);
+        if (at != std::string::npos) {
+            def.erase(at, std::string(box).size());
+        }
+    }
+    return def.substr(0, def.size() - 1) + "\t\"size\"\t\"" + size + "\"\n}\n";
+}
+
 std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
     // Each frame one tic, and no wipe timed by the clock between the maps.
     return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
@@ -317,13 +388,18 @@ void WriteCopy(const std::filesystem::path& maps, const hostileRow_t& row) {
 
 // Runs the rows' copies one after another in one engine, then the closing commands, and checks
 // each row's part of the output; the output is returned for the closing commands' checks.
-std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& rows, const std::string& closing) {
+std::string RunRows(const char* folderName, const std::vector<hostileRow_t>& rows, const std::string& closing,
+                    const std::string& definitions = "") {
     vxTempFolder folder(folderName);
     EXPECT_TRUE(folder.Created());
     const std::filesystem::path maps = folder / "save/base/maps";
     std::error_code error;
     std::filesystem::create_directories(maps, error);
     EXPECT_FALSE(error) << error.message();
+    if (!definitions.empty()) {
+        std::filesystem::create_directories(folder / "save/base/def", error);
+        std::ofstream(folder / "save/base/def/hostile.def", std::ios::binary) << definitions;
+    }
 
     // The maps come from a script: the command line takes 32 commands at most.
     std::string script;
@@ -404,6 +480,12 @@ TEST(HostileMapTest, RenderAndSoundKeysThatAreNotFiniteTakeTheirDefaults) {
 }
 
 TEST(HostileMapTest, HugeTimesAreHeldAtTheClocksEnd) { RunRows("vx_hostile_huge_times", HugeTimeRows(), ""); }
+
+TEST(HostileMapTest, KeysThatEndedTheMapTakeTheirDefaultWithAWarning) {
+    const std::string definitions = SizedMonsterDefinition("1e30 1e30 1e30");
+    ASSERT_EQ(definitions.find("\"mins\""), std::string::npos) << definitions;
+    RunRows("vx_hostile_defaulted", DefaultedKeyRows(), "", definitions);
+}
 
 // A copy of the player's definition whose maximum health no int holds, or is no number: it
 // once read as 1 and 0 (the text's leading digits), and "give all" then lowered the health to 1

@@ -119,6 +119,20 @@ std::vector<damagedCopy_t> DamagedCopies(const Bytes& save) {
         ADD_FAILURE() << "no script record version at byte " << program;
     }
 
+    // The map's hum named by a playing channel, emptied: its length made 0, its text gone. The
+    // empty name was once looked up as a file of no name, which ended the engine.
+    const std::string hum = "sound/two_rooms/hum.wav";
+    const std::string storedHum = std::string(1, static_cast<char>(hum.size())) + std::string(3, '\0') + hum;
+    const size_t humAt = std::string(save.begin(), save.end()).find(storedHum);
+    if (humAt != std::string::npos) {
+        Bytes emptied = save;
+        emptied.erase(emptied.begin() + humAt + 4, emptied.begin() + humAt + 4 + hum.size());
+        PutWord(emptied, humAt, 0);
+        copies.push_back({"empty_sample", emptied, true, "vxSoundWorldLocal::ReadFromSaveGame: empty sample name"});
+    } else {
+        ADD_FAILURE() << "no channel names " << hum;
+    }
+
     // One bit flip, one word flip and one count raised to the largest int in each record, each at
     // its own distance into it.
     const char* const records[] = {"si_map", "player1", "door_1", "shuttle_1", "ragdoll_1", "chain_1", "monster_1"};
@@ -229,6 +243,164 @@ TEST(SaveGameDamageTest, EveryDamagedCopyIsRefusedOrLoadsAndTheEngineGoesOn) {
     const std::string last = loading.output.substr(loading.output.find("loading whole ."));
     EXPECT_NE(last.find("----- Game Map Init SaveGame -----"), std::string::npos) << last;
     EXPECT_EQ(last.find("ERROR: "), std::string::npos) << last;
+}
+
+// A copy of the shipped map, beside the save folder's game folder (searched before the shipped
+// one), with the text appended to its entities.
+void WriteMapCopy(const std::filesystem::path& save, const std::string& name, const std::string& entities) {
+    const std::filesystem::path shipped = std::filesystem::path(VX_SOURCE_DIR) / "base/maps";
+    const std::filesystem::path maps = save / "base/maps";
+    std::error_code error;
+    std::filesystem::create_directories(maps, error);
+    std::ifstream in(shipped / "two_rooms.map", std::ios::binary);
+    const std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(maps / (name + ".map"), std::ios::binary) << map << entities;
+    for (const char* extension : {".proc", ".aas48", ".script"}) {
+        std::filesystem::copy_file(shipped / ("two_rooms" + std::string(extension)), maps / (name + extension),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+}
+
+// What the engine says it saved, loads. A crate spawned with a mass of 1e30 (finite, its inertia's
+// inverse not) once saved a body its load refused: the mass takes its default with a warning, and
+// the save loads. A shuttle with 1e30 in its mover keys saves and loads. A crate and a ragdoll
+// pushed by a field until their state is no longer finite are refused at the save, with the load's
+// own message, instead of "Saved" and a file no load takes.
+TEST(SaveGameDamageTest, WhatASaveSaysItSavedLoadsAndAStateTheLoadRefusesIsNotSaved) {
+    vxTempFolder folder("vx_save_refused");
+    ASSERT_TRUE(folder.Created());
+    std::string shuttleKeys;
+    for (const char* key : {"accel_time", "decel_time",  "move_speed", "move_time", "damage", "speed",   "wait",
+                            "lip",        "triggersize", "random",     "delay",     "mass",   "density", "friction",
+                            "bouncyness", "time",        "gravity",    "scale",     "phase",  "height",  "width",
+                            "length",     "radius",      "dmg",        "delta"}) {
+        shuttleKeys += std::string("\"") + key + "\" \"1e30\"\n";
+    }
+    const std::string heavy =
+        "{\n\"classname\" \"moveable_crate\"\n\"name\" \"heavy_crate_1\"\n"
+        "\"origin\" \"60 -150 0\"\n\"mass\" \"1e30\"\n}\n";
+    std::string map;
+    {
+        std::ifstream in(std::filesystem::path(VX_SOURCE_DIR) / "base/maps/two_rooms.map", std::ios::binary);
+        map.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const std::string shuttle = "\"name\" \"shuttle_1\"\n";
+    ASSERT_NE(map.find(shuttle), std::string::npos);
+    WriteMapCopy(folder / "save", "heavy", heavy);
+    {
+        // The shuttle's keys go inside its own entity.
+        std::ifstream in(folder / "save/base/maps/heavy.map", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(text.find(shuttle), shuttle.size(), shuttle + shuttleKeys);
+        std::ofstream(folder / "save/base/maps/heavy.map", std::ios::binary) << text;
+    }
+    // A field that pushes what stands in the east room's corner harder each frame.
+    std::error_code error;
+    std::filesystem::create_directories(folder / "save/base/def", error);
+    std::ofstream(folder / "save/base/def/push.def")
+        << "entityDef func_push_test {\n\"spawnclass\" \"vxForceField\"\n}\n";
+    WriteMapCopy(folder / "save", "pushed",
+                 "{\n\"classname\" \"func_push_test\"\n\"name\" \"push_1\"\n\"origin\" \"60 -196 0\"\n"
+                 "\"mins\" \"-64 -64 -16\"\n\"maxs\" \"64 64 64\"\n\"applyImpulse\" \"1\"\n"
+                 "\"uniform\" \"3e38 0 0\"\n\"start_on\" \"1\"\n}\n");
+    std::ofstream(folder / "save/base/refusals.cfg")
+        << "map heavy\nwait 400\nsaveGame heavy\nwait 2\necho loading heavy .\nloadGame heavy\nwait 5\n"
+           "echo pushing .\nmap pushed\nwait 30\nsaveGame pushed\nwait 2\necho pushed .\nquit\n";
+
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    const vxEngineRun run = vxRunEngine(
+        {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "fs_basepath", VX_SOURCE_DIR, "+set",
+         "fs_configpath", folder / "config", "+set", "fs_savepath", folder / "save", "+exec", "refusals.cfg"},
+        options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const size_t loading = run.output.find("loading heavy .");
+    const size_t pushing = run.output.find("pushing .");
+    const size_t pushed = run.output.find("pushed .", pushing + 1);
+    ASSERT_NE(loading, std::string::npos) << run.output;
+    ASSERT_NE(pushing, std::string::npos) << run.output;
+    ASSERT_NE(pushed, std::string::npos) << run.output;
+    const std::string spawned = run.output.substr(0, loading);
+    EXPECT_NE(spawned.find("entity 'heavy_crate_1': \"mass\" \"1e30\" is out of range; the default is used"),
+              std::string::npos)
+        << spawned;
+    EXPECT_NE(spawned.find("Saved heavy"), std::string::npos) << spawned;
+    const std::string loaded = run.output.substr(loading, pushing - loading);
+    EXPECT_NE(loaded.find("----- Game Map Init SaveGame -----"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("ERROR: "), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("invalid state"), std::string::npos) << loaded;
+
+    const std::string refused = run.output.substr(pushing, pushed - pushing);
+    const std::string why = "Can't save: the save could not be loaded: ";
+    const size_t at = refused.find(why);
+    ASSERT_NE(at, std::string::npos) << refused;
+    const std::string message = refused.substr(at + why.size(), refused.find('\n', at) - at - why.size());
+    EXPECT_TRUE(message.rfind("vxPhysics_RigidBody::Restore: invalid state for entity ", 0) == 0 ||
+                message.rfind("vxAFConstraint::Restore: entity ", 0) == 0)
+        << message;
+    EXPECT_EQ(refused.find("Saved pushed"), std::string::npos) << refused;
+    bool written = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        written |= entry.path().filename() == "pushed.save";
+    }
+    EXPECT_FALSE(written) << "a refused save writes no file";
+}
+
+// A render demo whose sound state names an empty sample (200 bytes zeroed from the length of the
+// map's hum on) is refused as damaged: the empty name was once looked up as a file of no name,
+// which ended the engine. The playback ends with the error and the engine goes on to the next
+// command. Uncompressed, so that the name lies in the file as written.
+TEST(SaveGameDamageTest, ARenderDemoWithAnEmptiedSampleNameIsRefusedAndTheEngineGoesOn) {
+    vxTempFolder folder("vx_demo_damage");
+    ASSERT_TRUE(folder.Created());
+    const std::vector<std::string> common = {
+        "+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        folder / "save"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    options.timeoutMilliseconds = 180000;
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"+set", "com_compressDemos", "0", "+map", "two_rooms", "+wait", "30", "+recordDemo",
+                             "walk", "+wait", "20", "+stopRecording", "+wait", "2", "+quit"});
+    const vxEngineRun recording = vxRunEngine(args, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.output;
+    std::string demos;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        if (entry.path().filename() == "walk.demo") {
+            demos = entry.path().parent_path().string();
+        }
+    }
+    ASSERT_FALSE(demos.empty()) << recording.output;
+    Bytes demo = ReadBytes(demos + "/walk.demo");
+    const std::string hum = "sound/two_rooms/hum.wav";
+    const std::string stored = std::string(1, static_cast<char>(hum.size())) + std::string(3, '\0') + hum;
+    const size_t at = std::string(demo.begin(), demo.end()).find(stored);
+    ASSERT_NE(at, std::string::npos) << "the demo's sound state names the hum";
+    ASSERT_LT(at + 200, demo.size());
+    std::fill(demo.begin() + at, demo.begin() + at + 200, '\0');
+    WriteBytes(demos + "/zeroed.demo", demo);
+
+    args = common;
+    args.insert(args.end(), {"+playDemo", "zeroed", "+wait", "10", "+echo", "after the demo", "+quit"});
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t refused = run.output.find("ERROR: vxSoundWorldLocal::ReadFromSaveGame: empty sample name");
+    ASSERT_NE(refused, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("after the demo", refused), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("with empty name"), std::string::npos) << run.output;
 }
 
 // The level script's threads end with their map: after two map loads and a load of a save made

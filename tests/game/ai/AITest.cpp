@@ -282,11 +282,32 @@ TEST_F(AITest, TheNavigationOfUseAas) {
     EXPECT_EQ(other->GetAAS(), nullptr) << "the name matches exactly";
     EXPECT_NE(game.printed.find("WARNING: other has no AAS file\n"), std::string::npos) << game.printed;
 
+    // Bounds from keys that the navigation's box does not hold take that box, with a warning; a
+    // "size" of 1e30 once ended the map.
     snprintf(maxs, sizeof(maxs), "%g %g %g", box[1].x + 1.0f, box[1].y, box[1].z);
-    EXPECT_EQ(ErrorOf([&] {
-                  Monster(Keys({{"name", "big"}, {"use_aas", "aas48"}, {"mins", mins}, {"maxs", maxs}}));
-              }),
-              "big cannot use use_aas aas48\n");
+    const struct {
+        const char* name;
+        const char* key;
+        std::string value;
+    } big[] = {{"big", "mins", mins}, {"huge", "size", "1e30 1e30 1e30"}};
+    for (const auto& c : big) {
+        game.warnings.clear();
+        vxAI* monster = nullptr;
+        EXPECT_EQ(ErrorOf([&] {
+                      monster =
+                          c.key == std::string("mins")
+                              ? Monster(Keys({{"name", c.name}, {"use_aas", "aas48"}, {"mins", mins}, {"maxs", maxs}}))
+                              : Monster(Keys({{"name", c.name}, {"use_aas", "aas48"}, {"size", c.value.c_str()}}));
+                  }),
+                  "")
+            << c.name;
+        ASSERT_NE(monster, nullptr) << c.name;
+        EXPECT_EQ(monster->PhysicsObject()->GetBounds(), box) << c.name;
+        EXPECT_EQ(monster->GetAAS(), &aas);
+        ASSERT_EQ(game.warnings.size(), 1u) << c.name;
+        EXPECT_EQ(game.warnings[0], std::string("entity '") + c.name + "': \"" + c.key + "\" \"" + c.value +
+                                        "\" is out of range; the box of use_aas aas48 is used");
+    }
     game.aasList.Clear();
     game.aasNames.Clear();
 }

@@ -2,8 +2,10 @@
 // light calls: levels with counted activation, breaking, fades and the spawn errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
@@ -211,13 +213,37 @@ TEST_F(LightTest, BrokenModelNames) {
     EXPECT_TRUE(game.errors.empty());
 }
 
+// A level count below 1 and a negative health once ended the map: they take their defaults (one
+// level, no health) with a warning.
+TEST_F(LightTest, LevelsBelowOneAndANegativeHealthTakeTheirDefaults) {
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"levels", "0"}, {"levels", "-1"}, {"health", "-1"}};
+    int number = 0;
+    for (const auto& c : cases) {
+        game.errors.clear();
+        game.warnings.clear();
+        const std::string name = "l" + std::to_string(++number);
+        vxLight* light = SpawnLight(Keys({{"name", name.c_str()}, {c.key, c.value}}));
+        ASSERT_NE(light, nullptr) << c.key;
+        EXPECT_TRUE(game.errors.empty()) << game.errors[0];
+        EXPECT_EQ(light->health, 0) << c.key;
+        EXPECT_FALSE(light->entityFlags.takedamage) << c.key;
+        EXPECT_NE(std::find(game.warnings.begin(), game.warnings.end(),
+                            "entity '" + name + "': \"" + c.key + "\" \"" + c.value +
+                                "\" is out of range; the default is used"),
+                  game.warnings.end())
+            << c.key << " " << c.value;
+    }
+}
+
 TEST_F(LightTest, SpawnErrors) {
     struct Case {
         vxDict keys;
         const char* start;
         const char* end;
     } cases[] = {
-        {Keys({{"name", "l1"}, {"levels", "0"}}), "Invalid light level set on entity #", "(l1)"},
         {Keys({{"name", "l2"}, {"health", "3"}}), "Breakable light without a model set on entity #", "(l2)"},
         {Keys({{"name", "l3"}, {"health", "3"}, {"model", "lamp"}, {"broken", "gone"}}),
          "Model 'gone' not found for entity ", "(l3)"},

@@ -68,6 +68,62 @@ TEST_F(SpawnArgsTest, UnusableNumbersTakeTheDefaultAsIfAbsent) {
     }
 }
 
+// A key its reader can use only within bounds (a frequency above 0, a level count of at least 1)
+// takes the default outside them, with the one warning; a missing key reads its default unwarned.
+TEST_F(SpawnArgsTest, ABoundedKeyOutsideItsBoundsTakesTheDefault) {
+    struct {
+        const char* value;  // "" for no key
+        float asFloat;      // GetFloatWithin with the default "2" and bounds [0.5, 100]
+        bool floatFound;
+        int asInt;  // GetIntWithin with the default "1" and bounds [1, 10]
+        bool intFound;
+        const char* floatWarning;  // "" for none
+        const char* intWarning;
+    } cases[] = {
+        {"", 2.0f, false, 1, false, "", ""},
+        {"0.5", 0.5f, true, 1, false, "", "is out of range; 1 is used"},  // the whole number 0
+        {"10", 10.0f, true, 10, true, "", ""},
+        {"100", 100.0f, true, 1, false, "", "is out of range; 1 is used"},
+        {"-1", 2.0f, false, 1, false, "is out of range; 2 is used", "is out of range; 1 is used"},
+        {"1e30", 2.0f, false, 1, false, "is out of range; 2 is used", "is out of range; 1 is used"},
+        {"nan", 2.0f, false, 1, false, "is not a number; 2 is used", "is not a number; 1 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (bool asInt : {false, true}) {
+            vxEntity ent;
+            ent.spawnArgs.Set("name", "pendulum_1");
+            if (c.value[0]) {
+                ent.spawnArgs.Set("freq", c.value);
+            }
+            game.warnings.clear();
+            const char* warning = asInt ? c.intWarning : c.floatWarning;
+            if (asInt) {
+                int i = -1;
+                EXPECT_EQ(ent.spawnArgs.GetIntWithin("freq", "1", 1, 10, i), c.intFound);
+                EXPECT_EQ(i, c.asInt);
+                EXPECT_EQ(ent.spawnArgs.GetIntWithin("freq", "1", 1, 10), c.asInt);
+            } else {
+                float f = -1.0f;
+                EXPECT_EQ(ent.spawnArgs.GetFloatWithin("freq", "2", 0.5f, 100.0f, f), c.floatFound);
+                EXPECT_FLOAT_EQ(f, c.asFloat);
+                EXPECT_FLOAT_EQ(ent.spawnArgs.GetFloatWithin("freq", "2", 0.5f, 100.0f), c.asFloat);
+            }
+            if (!warning[0]) {
+                EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];
+                continue;
+            }
+            // The bool form names "the default", the value form the default's value: the first
+            // reading's text stands, and the key is reported once.
+            ASSERT_EQ(game.warnings.size(), 1u);
+            const std::string expected = std::string("entity 'pendulum_1': \"freq\" \"") + c.value + "\" ";
+            EXPECT_EQ(game.warnings[0].rfind(expected, 0), 0u) << game.warnings[0];
+            const std::string problem = std::string(warning).substr(0, std::string(warning).find(';'));
+            EXPECT_NE(game.warnings[0].find(problem), std::string::npos) << game.warnings[0];
+        }
+    }
+}
+
 TEST_F(SpawnArgsTest, AVectorWithOneUnusableComponentIsTheDefaultWhole) {
     vxEntity ent;
     ent.spawnArgs.Set("origin", "1 nan 3");

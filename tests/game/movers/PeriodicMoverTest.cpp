@@ -134,10 +134,18 @@ TEST_F(PeriodicMoverTest, PendulumFrequencyFromItsLength) {
     EXPECT_FLOAT_EQ(1000.0f, given->Physics().GetState().angularMotion.duration);
     EXPECT_FLOAT_EQ(2000.0f, given->Physics().GetState().angularMotion.startTime);
 
-    for (const char* bad : {"0", "-1"}) {
+    // A frequency not above 0 once ended the map: the pendulum swings at its length's, warned once.
+    for (const char* bad : {"0", "-1", "1e39"}) {
         game.errors.clear();
-        EXPECT_THROW(Periodic<vxPendulum>(Keys({{"name", bad}, {"freq", bad}})), vxTestError);
-        EXPECT_EQ(game.errors, (std::vector<std::string>{std::string("Invalid frequency on entity '") + bad + "'"}));
+        game.warnings.clear();
+        const std::string name = std::string("bad") + bad;
+        vxPendulum* swung = Periodic<vxPendulum>(
+            Keys({{"name", name.c_str()}, {"freq", bad}, {"mins", "-8 -8 -64"}, {"maxs", "8 8 0"}}));
+        EXPECT_TRUE(game.errors.empty()) << bad;
+        EXPECT_FLOAT_EQ(1333.0f, swung->Physics().GetState().angularMotion.duration) << bad;
+        ASSERT_EQ(game.warnings.size(), 1u) << bad;
+        EXPECT_EQ(game.warnings[0].rfind("entity '" + name + "': \"freq\" \"" + bad + "\" is ", 0), 0u)
+            << game.warnings[0];
     }
 }
 

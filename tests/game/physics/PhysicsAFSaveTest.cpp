@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,17 @@ TEST_F(PhysicsAFSaveTest, MismatchedRecordsAreRefused) {
     std::vector<unsigned char> cut = Save({ball(1)});
     cut.resize(cut.size() - 3);
     EXPECT_NE(Restore(cut, {ball(1)}), "");
+}
+
+// A save refuses what the load would: a multiplier that is not finite is named by the same
+// message the restore of the written record raises, and a finite one is no refusal.
+TEST_F(PhysicsAFSaveTest, AMultiplierTheRestoreRefusesRefusesTheSave) {
+    vxAFConstraint_Hinge* hinge = Own(new vxAFConstraint_Hinge(vxStr("link1"), b1, b2));
+    EXPECT_EQ(std::string(hinge->RestoreRefusal().c_str()), "");
+    hinge->lambda[0] = std::numeric_limits<float>::infinity();
+    const std::string refusal = hinge->RestoreRefusal().c_str();
+    EXPECT_EQ(refusal, "vxAFConstraint::Restore: entity 'crane_2' constraint 'link1' has a non-finite multiplier");
+    EXPECT_EQ(Restore(Save({hinge}), {Own(new vxAFConstraint_Hinge(vxStr("link1"), b1, b2))}), refusal);
 }
 
 }  // namespace

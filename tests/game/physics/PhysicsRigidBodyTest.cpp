@@ -99,7 +99,9 @@ TEST_F(PhysicsRigidBodyTest, MassPropertiesOfTheTraceModel) {
     crate->SetMass(crate->GetMass() * 2);
     EXPECT_TRUE(crate->GetInertiaTensor().Compare(inertia * 2.0f, 1e-3f));
     const float mass = crate->GetMass();
-    for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    // A mass of 1e30 is finite, but the inertia it scales has no finite inverse.
+    for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                      1e30f, crate->HeaviestMass() * 2.0f, crate->LightestMass() * 0.5f}) {
         game.warnings.clear();
         crate->SetMass(bad);
         EXPECT_EQ(crate->GetMass(), mass) << bad;
@@ -107,6 +109,31 @@ TEST_F(PhysicsRigidBodyTest, MassPropertiesOfTheTraceModel) {
         ASSERT_EQ(game.warnings.size(), 1u) << bad;
         EXPECT_NE(game.warnings[0].find("'crate'"), std::string::npos) << game.warnings[0];
     }
+    // Masses near the bounds are taken, and what is derived from them stays finite: the body saves.
+    for (float bound : {crate->HeaviestMass() * 0.99f, crate->LightestMass() * 1.01f}) {
+        game.warnings.clear();
+        crate->SetMass(bound);
+        EXPECT_EQ(crate->GetMass(), bound);
+        EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];
+        for (int i = 0; i < 9; i++) {
+            EXPECT_TRUE(std::isfinite(crate->GetInverseInertiaTensor().ToFloatPtr()[i])) << bound;
+            EXPECT_TRUE(std::isfinite(crate->GetInertiaTensor().ToFloatPtr()[i])) << bound;
+        }
+        EXPECT_EQ(crate->RestoreRefusal(), "") << bound;
+        crate->SetMass(mass);
+    }
+}
+
+// A save refuses what the body's Restore refuses: a state that is no longer finite.
+TEST_F(PhysicsRigidBodyTest, AStateThatIsNotFiniteIsRefusedAsItsRestoreRefusesIt) {
+    vxPhysics_RigidBody* crate = Crate(20, "crate", vxVec3(0, -200, 40));
+    EXPECT_EQ(crate->RestoreRefusal(), "");
+    // At the centre of mass: the pushes add to the linear momentum only.
+    const vxVec3 centre = crate->GetOrigin() + crate->GetCenterOfMass();
+    crate->ApplyImpulse(0, centre, vxVec3(3e38f, 0, 0));
+    EXPECT_EQ(crate->RestoreRefusal(), "");
+    crate->ApplyImpulse(0, centre, vxVec3(3e38f, 0, 0));
+    EXPECT_EQ(crate->RestoreRefusal(), "vxPhysics_RigidBody::Restore: invalid state for entity 'crate'");
 }
 
 TEST_F(PhysicsRigidBodyTest, FlatAndThinTraceModels) {

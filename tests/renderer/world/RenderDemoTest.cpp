@@ -595,6 +595,11 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
     for (int i = 0; i < 7; i++) {
         openCrops += vxBytesOut().I(1).I(7).I(64).I(64).I(1).s;
     }
+    // The entity's custom material flag (after the marker, the command and 112 bytes), then an
+    // empty name: no declaration is named so.
+    vxBytesOut unnamedMaterial = PlainEntityRecord(3, true);
+    unnamedMaterial.s[8 + 112] = 1;
+    unnamedMaterial.NewString("").NewString("box");
     std::string captures = vxBytesOut().I(1).I(9).NewString("_x").s;
     for (int i = 0; i < MAX_DEMO_FRAME_STEPS; i++) {
         captures += vxBytesOut().I(1).I(9).I(0).s;
@@ -615,6 +620,11 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
         {"entity cut before its groups", PlainEntityRecord(3, true).NewString("box").I(1).s,
          "ReadRenderEntity: the demo ends inside the record"},
         {"model name out of the table", PlainEntityRecord(3, true).I(5).s, "demo hash index out of range"},
+        {"entity material without a name", unnamedMaterial.s,
+         "ReadRenderEntity: the demo names a material or skin without a name"},
+        {"light material without a name",
+         vxBytesOut().I(1).I(4).I(0).Zeros(36 + 12 + 8 + 4 + 84).I(0).I(0).I(1).Zeros(48).I(0).NewString("").s,
+         "ReadRenderLight: the demo names a material or skin without a name"},
         {"light cut in its fixed part", vxBytesOut().I(1).I(4).I(0).Zeros(150).s,
          "ReadRenderLight: the demo ends inside the record"},
         {"view cut short", view.substr(0, 100), "DC_RENDERVIEW: the demo ends inside the record"},
