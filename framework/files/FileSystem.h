@@ -159,6 +159,8 @@ public:
     virtual vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
                                         const char* gamedir = nullptr) = 0;
     // Creates the folders and opens the file for writing; null when the host cannot open it.
+    // The bytes go to a temporary file beside it, renamed over the old file when the file is
+    // closed and every write succeeded: a reader never sees a cut file.
     virtual vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
     virtual vxFile* OpenFileAppend(const char* relativePath, bool sync = false,
                                    const char* basePath = "fs_basepath") = 0;
@@ -166,8 +168,16 @@ public:
     // Host paths, opened as given.
     virtual vxFile* OpenExplicitFileRead(const char* OSPath) = 0;
     virtual vxFile* OpenExplicitFileWrite(const char* OSPath) = 0;
-    // Closes and deletes a file object; null does nothing.
+    // Closes and deletes a file object; null does nothing. A file from OpenFileWrite is put in
+    // place of the old one as it closes (or the old one kept, after a warning).
     virtual void CloseFile(vxFile* f) = 0;
+    // Closes a file from OpenFileWrite like CloseFile; false when a write failed and the old
+    // file was kept, so that the caller can fail what it was doing.
+    bool FinishFile(vxFile* f) {
+        const bool finished = f != nullptr && f->Finish();
+        CloseFile(f);
+        return finished;
+    }
     // The core library's open and close: the same files.
     vxLibFile* OpenLibFileWrite(const char* relativePath, const char* basePath) final {
         return OpenFileWrite(relativePath, basePath);
