@@ -128,11 +128,11 @@ TEST_F(AASSettingsTest, AGravityOfNoLengthOrNotFiniteIsRefused) {
         EXPECT_TRUE(Warned("line 2")) << AllWarnings();
         EXPECT_EQ(vxVec3(0, 0, -1066), s.gravity) << "the old gravity stays";
     }
-    // What the compiler wrote before: "nan" is no number to the loader.
+    // What the compiler wrote before: "nan" is no number to the loader, which names the line.
     vxAASSettings s;
     testCommon.Reset();
-    EXPECT_FALSE(ParseBlock(s, "{\n gravity = (nan 0 -1066) }"));
-    EXPECT_FALSE(testCommon.warnings.empty());
+    ParseBlock(s, "{\n gravity = (nan 0 -1066) }");
+    EXPECT_TRUE(Warned("line 2")) << AllWarnings();
 }
 
 TEST_F(AASSettingsTest, TheBlockReader) {

@@ -212,9 +212,15 @@ TEST_F(RenderSystemTest, ACustomSizeBelowTheSmallestModeKeepsTheLastGoodOne) {
     EXPECT_EQ(glConfig.vidWidth, 400);
     EXPECT_EQ(glConfig.vidHeight, 240);
     EXPECT_EQ(r_mode.GetInteger(), -1);
-    const bool refusedSamples = r_multiSamples.GetInteger() == 0;
-    EXPECT_EQ(refusedSamples, testCommon.printed.find("r_multiSamples 64 was refused") != std::string::npos)
-        << testCommon.printed;
+    bool warned = false;
+    for (const std::string& warning : testCommon.warnings) {
+        warned = warned || warning.find("r_multiSamples 64 was refused") != std::string::npos;
+    }
+    EXPECT_EQ(r_multiSamples.GetInteger() == 0, warned);
+
+    cvarSystem->SetCVarString("r_mode", "3");
+    cvarSystem->SetCVarString("r_multiSamples", "0");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
     ExpectColour(At(DrawPicture(), 10, 10), 255, 0, 0, "after the restarts");
 }
 
