@@ -162,6 +162,13 @@ public:
     // The bytes go to a temporary file beside it, renamed over the old file when the file is
     // closed and every write succeeded: a reader never sees a cut file.
     virtual vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
+    // Opens the file for writing in place, emptied: for the few writers that read the file back
+    // while they write it, or whose every byte must be on the disk should the engine die (a
+    // journal). A failed write leaves it cut. A file system without the difference opens it as
+    // OpenFileWrite does.
+    virtual vxFile* OpenFileWriteInPlace(const char* relativePath, const char* basePath = "fs_savepath") {
+        return OpenFileWrite(relativePath, basePath);
+    }
     virtual vxFile* OpenFileAppend(const char* relativePath, bool sync = false,
                                    const char* basePath = "fs_basepath") = 0;
     virtual vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) = 0;

@@ -171,6 +171,7 @@ public:
     vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
                                 const char* gamedir = nullptr) override;
     vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") override;
+    vxFile* OpenFileWriteInPlace(const char* relativePath, const char* basePath = "fs_savepath") override;
     vxFile* OpenFileAppend(const char* relativePath, bool sync = false, const char* basePath = "fs_basepath") override;
     vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) override;
     vxFile* OpenExplicitFileRead(const char* OSPath) override;

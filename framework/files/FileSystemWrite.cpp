@@ -222,6 +222,24 @@ vxFile* vxFileSystemLocal::OpenFileWrite(const char* relativePath, const char* b
     return f;
 }
 
+vxFile* vxFileSystemLocal::OpenFileWriteInPlace(const char* relativePath, const char* basePath) {
+    CheckInitialized();
+    ClearDirCache();
+    const vxStr OSpath = PrepareWritePath("OpenFileWriteInPlace", relativePath, basePath);
+    if (OSpath.Length() == 0) {
+        return nullptr;
+    }
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileWriteInPlace: %s\n", OSpath.c_str());
+    }
+    FILE* fp = OpenHostForWrite(OSpath.c_str(), false);
+    if (!fp) {
+        return nullptr;
+    }
+    NotePureWrite(relativePath, basePath);
+    return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE, false, 0);
+}
+
 vxFile* vxFileSystemLocal::OpenFileAppend(const char* relativePath, bool sync, const char* basePath) {
     CheckInitialized();
     const vxStr OSpath = PrepareWritePath("OpenFileAppend", relativePath, basePath);

@@ -218,7 +218,8 @@ std::string SmallRoomMap() {
     map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(512, 512, 256), 16.0f, "textures/two_rooms/wall");
     map.AddEntity({{"classname", "info_player_start"}, {"origin", "128 128 32"}});
     map.AddEntity({{"classname", "monster_demo"}, {"origin", "300 300 1"}});
-    map.AddEntity({{"classname", "light"}, {"origin", "256 256 128"}, {"light_radius", "300 300 300"}});
+    map.AddEntity(
+        {{"classname", "light"}, {"name", "light_1"}, {"origin", "256 256 128"}, {"light_radius", "300 300 300"}});
     return map.Text();
 }
 
@@ -227,7 +228,7 @@ std::string FileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The compilers on a disk that fills up (a file-size limit of 1 KB stands for it): each output
+// The compilers on a disk that fills up (a file-size limit of 256 bytes stands for it): each output
 // is written whole or not at all, the earlier files stay as they were, nothing half-written is
 // left beside them, and the command fails the run. With room the same run writes them all.
 TEST(ToolExitCodeTest, CompilersOnAFullDiskKeepTheEarlierFilesAndExitWithOne) {
@@ -252,7 +253,7 @@ TEST(ToolExitCodeTest, CompilersOnAFullDiskKeepTheEarlierFilesAndExitWithOne) {
         std::vector<std::string> args = paths;
         args.insert(args.end(), {std::string("+") + c.command, "k1", "+quit"});
         vxEngineOptions options = NetworkEngineOptions(folder);
-        options.fileSizeLimit = 1024;
+        options.fileSizeLimit = 256;
         const vxEngineRun run = vxRunEngine(args, options);
         ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
         EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -273,7 +274,8 @@ TEST(ToolExitCodeTest, CompilersOnAFullDiskKeepTheEarlierFilesAndExitWithOne) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(FileText(maps + "/k1.proc").rfind("mapProcFile003", 0), 0u);
     EXPECT_EQ(FileText(maps + "/k1.cm").rfind("CM \"", 0), 0u) << FileText(maps + "/k1.cm").substr(0, 40);
-    EXPECT_GT(FileText(maps + "/k1.aas48").size(), 1024u);
+    EXPECT_GT(FileText(maps + "/k1.proc").size(), 256u);
+    EXPECT_GT(FileText(maps + "/k1.aas48").size(), 256u);
 }
 
 }  // namespace

@@ -307,6 +307,22 @@ TEST_F(FileSystemWriteTest, AFileOpenedForWritingReplacesTheOldOneOnlyWhenWhole)
     EXPECT_TRUE(stat((root + "/save/korvath/maps/folder.proc").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
+// A writer that reads its file back while it writes (or a journal, wanted after a crash) opens
+// it in place: the bytes are there as they are flushed, under the refusals of every write.
+TEST_F(FileSystemWriteTest, AFileOpenedInPlaceIsReadableWhileItIsWritten) {
+    Put("save/korvath/big.mega.tmp", "older");
+    vxFile* f = fileSystemLocal.OpenFileWriteInPlace("big.mega.tmp");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Get("save/korvath/big.mega.tmp"), "") << "emptied at the open";
+    f->Write("header", 6);
+    f->Flush();
+    EXPECT_EQ(ReadText("big.mega.tmp"), "header");
+    EXPECT_TRUE(fileSystemLocal.FinishFile(f));
+    EXPECT_EQ(TemporaryFiles(root, "save/korvath"), std::vector<std::string>{"big.mega.tmp"});
+    EXPECT_EQ(fileSystemLocal.OpenFileWriteInPlace("../outside.txt"), nullptr);
+    EXPECT_FALSE(Exists("save/outside.txt"));
+}
+
 // Two processes replacing one file at once, as two engines saving one name: every write
 // succeeds, and the file is always one of the two, whole. Their temporary files never meet.
 TEST_F(FileSystemWriteTest, TwoProcessesReplacingOneFileBothSucceedAndLeaveOneWholeFile) {
