@@ -636,7 +636,10 @@ void vxCollisionModelManagerLocal::BuildModels(const vxMapFile* mapFile, bool re
             }
         }
         FreeProcNodes();
-        WriteCollisionModelsToFile(mapFile->GetName(), 0, numModels, mapFile->GetGeometryCRC());
+        // A rebuild is the map compiler's: a collision file it could not write fails it.
+        if (!WriteCollisionModelsToFile(mapFile->GetName(), 0, numModels, mapFile->GetGeometryCRC()) && rebuild) {
+            common->ToolCommandFailed();
+        }
     }
     const unsigned int endTime = sys ? sys->GetClockTicks() : 0;
     vxCollisionModel* sum = NewModel();

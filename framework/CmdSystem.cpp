@@ -140,6 +140,9 @@ private:
     vxList<vxPendingFile> pendingFiles;
     // Files whose last "exec" left text unrun.
     vxList<vxStr> incompleteFiles;
+    // Files exec'd with the position of the text behind them, until they have run: a file
+    // still has text to run while the line being run starts before that position.
+    vxList<vxExecRegion> bufferedFiles;
 
     bool AppendText(const char* text);
     // With a file name, the overflow message names the file whose text did not fit.
@@ -156,7 +159,8 @@ private:
     bool IsQueuedMarker(const char* line) const;
     void TokenizeLine(const char* line, int length, int quotes, vxCmdArgs& args) const;
     void ConsumeText(int count);
-    void DropBuffer();
+    // Drops the buffered text; droppedFrom is where the first line not run starts.
+    void DropBuffer(int64_t droppedFrom);
     void ListByFlags(const vxCmdArgs& args, int flags) const;
     void AddFolderCompletions(const char* cmdName, const vxStr& path, const char* extension, const char* folder,
                               bool stripFolder, bool isFolder);
@@ -205,6 +209,7 @@ void vxCmdSystemLocal::Init() {
     execRegions.Clear();
     heldCommands.Clear();
     pendingFiles.Clear();
+    bufferedFiles.Clear();
 }
 
 void vxCmdSystemLocal::Shutdown() {
@@ -219,6 +224,7 @@ void vxCmdSystemLocal::Shutdown() {
     execRegions.Clear();
     heldCommands.Clear();
     pendingFiles.Clear();
+    bufferedFiles.Clear();
     incompleteFiles.Clear();
     postReload.TokenizeString(nullptr, false);
 }
@@ -427,6 +433,12 @@ bool vxCmdSystemLocal::InsertText(const char* text, const char* fileName) {
     memcpy(textBuf + textStart, text, length);
     textBuf[textStart + count - 1] = '\n';
     textLength += count;
+    // Text put in front takes positions a file run to its end held: that file is done.
+    for (int i = bufferedFiles.Num() - 1; i >= 0; i--) {
+        if (bufferedFiles[i].end <= textPosition) {
+            bufferedFiles.RemoveIndex(i);
+        }
+    }
     textPosition -= count;
     return true;
 }
@@ -508,7 +520,17 @@ void vxCmdSystemLocal::ConsumeText(int count) {
     }
 }
 
-void vxCmdSystemLocal::DropBuffer() {
+// Every file with text still waiting, in the buffer or in pieces, did not run whole.
+void vxCmdSystemLocal::DropBuffer(int64_t droppedFrom) {
+    for (int i = 0; i < bufferedFiles.Num(); i++) {
+        if (bufferedFiles[i].end > droppedFrom) {
+            MarkIncomplete(bufferedFiles[i].fileName.c_str(), true);
+        }
+    }
+    for (int i = 0; i < pendingFiles.Num(); i++) {
+        MarkIncomplete(pendingFiles[i].fileName.c_str(), true);
+    }
+    bufferedFiles.Clear();
     textPosition += textLength;
     textLength = 0;
     textStart = 0;
@@ -553,7 +575,7 @@ void vxCmdSystemLocal::ExecuteCommandBuffer() {
                 "More than %d command lines in one frame, probably a command loop: the rest of the "
                 "buffer was dropped\n",
                 MAX_LINES_PER_EXECUTE);
-            DropBuffer();
+            DropBuffer(lineStart);
             break;
         }
         executed++;
@@ -845,6 +867,7 @@ bool vxCmdSystemLocal::InsertNextPiece(vxPendingFile& file) {
             return false;
         }
         file.offset += count;
+        bufferedFiles.Append(vxExecRegion{file.fileName, file.resumeAt});
         return true;
     }
     return false;

@@ -46,8 +46,9 @@ void vxEventQueue::Init() {
     const int level = journalLevel;
     if (level == 1) {
         common->Printf("Journaling events\n");
-        journalFile = fileSystem->OpenFileWrite("journal.dat");
-        journalDataFile = fileSystem->OpenFileWrite("journaldata.dat");
+        // In place: a journal is most wanted after a run that died.
+        journalFile = fileSystem->OpenFileWriteInPlace("journal.dat");
+        journalDataFile = fileSystem->OpenFileWriteInPlace("journaldata.dat");
     } else if (level == 2) {
         common->Printf("Replaying journaled events\n");
         journalFile = fileSystem->OpenFileReadDefault("journal.dat");

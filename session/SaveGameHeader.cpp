@@ -194,3 +194,60 @@ void ScrubSaveGameFileName(vxStr& name) {
         }
     }
 }
+
+namespace {
+
+bool KeptInSaveFileName(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+vxStr SaveGameFileName(const char* saveName) {
+    static const char hex[] = "0123456789ABCDEF";
+    vxStr name = saveName;
+    name.RemoveColors();
+    vxStr fileName;
+    for (int i = 0; i < name.Length(); i++) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (KeptInSaveFileName(c)) {
+            fileName.Append(static_cast<char>(c));
+            continue;
+        }
+        fileName.Append('%');
+        fileName.Append(hex[c >> 4]);
+        fileName.Append(hex[c & 15]);
+    }
+    return fileName;
+}
+
+vxStr SaveGameNameFromFile(const char* fileName) {
+    vxStr name;
+    for (int i = 0; fileName[i]; i++) {
+        const unsigned char c = static_cast<unsigned char>(fileName[i]);
+        if (KeptInSaveFileName(c)) {
+            name.Append(static_cast<char>(c));
+            continue;
+        }
+        const int high = c == '%' ? HexDigitValue(fileName[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(fileName[i + 2]) : -1;
+        const char decoded = static_cast<char>(high * 16 + low);
+        if (low < 0 || KeptInSaveFileName(static_cast<unsigned char>(decoded)) || decoded == '\0') {
+            return fileName;
+        }
+        name.Append(decoded);
+        i += 2;
+    }
+    // A name whose colour escapes went would spell another file: only a round trip is a name.
+    return SaveGameFileName(name.c_str()) == fileName ? name : vxStr(fileName);
+}

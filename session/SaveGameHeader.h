@@ -38,8 +38,17 @@ struct vxSaveGameDescription {
 vxStr FormatSaveGameDescription(const vxSaveGameDescription& description);
 bool ParseSaveGameDescription(const char* text, int length, vxSaveGameDescription* description);
 
-// Makes a save name a file name: colour escapes and a ".save" extension go, and punctuation
-// (dots too), quotes, spaces and bytes with the high bit become '_'.
+// How earlier builds made a save name a file name: colour escapes and a ".save" extension go,
+// and punctuation (dots too), quotes, spaces and bytes with the high bit become '_'. Distinct
+// names could share a file; it stays to find the saves those builds wrote.
 void ScrubSaveGameFileName(vxStr& name);
+
+// The file name (without folder and extension) of a save name: colour escapes go, ASCII
+// letters, digits and '_' stay, every other byte becomes "%XX" (upper-case hex). Distinct
+// names give distinct files; a name with only letters, digits and '_' is its own file name.
+vxStr SaveGameFileName(const char* saveName);
+// The save name back from a file name SaveGameFileName made; a file name it could not have
+// made (a save written by an earlier build) is returned as it is.
+vxStr SaveGameNameFromFile(const char* fileName);
 
 #endif

@@ -58,7 +58,7 @@ static vxStr DisplayName(const char* saveName) {
     if (ReadDescription(saveName, &description) && description.description.Length()) {
         return description.description;
     }
-    return saveName;
+    return SaveGameNameFromFile(saveName);
 }
 
 static int NewestFirst(const vxSaveGameTime* a, const vxSaveGameTime* b) {
@@ -123,8 +123,7 @@ bool vxSessionLocal::HandleSaveGameMenuCommand(const vxCmdArgs& args, int& icmd)
     if (Is(cmd, "loadGame")) {
         const int index = SelectedSave(activeGui, loadGameList.Num());
         if (index >= 0) {
-            const vxStr name = loadGameList[index];
-            LoadGame(name.c_str());
+            LoadGame(SaveGameNameFromFile(loadGameList[index].c_str()).c_str());
         }
         return true;
     }
@@ -138,11 +137,16 @@ bool vxSessionLocal::HandleSaveGameMenuCommand(const vxCmdArgs& args, int& icmd)
             forced = atoi(args.Argv(icmd++)) != 0;
         }
         if (!forced) {
-            vxStr fileName = name;
-            ScrubSaveGameFileName(fileName);
-            vxFile* existing =
-                fileSystem->OpenFileReadDefault(SaveFile(fileName.c_str(), ".save").c_str(), true, GameFolder());
-            if (existing) {
+            // The name as this build spells it, then as earlier builds did (a save they wrote,
+            // an autosave among them, still loads by the name).
+            vxStr scrubbed = name;
+            ScrubSaveGameFileName(scrubbed);
+            for (const vxStr& fileName : {SaveGameFileName(name.c_str()), scrubbed}) {
+                vxFile* existing =
+                    fileSystem->OpenFileReadDefault(SaveFile(fileName.c_str(), ".save").c_str(), true, GameFolder());
+                if (!existing) {
+                    continue;
+                }
                 fileSystem->CloseFile(existing);
                 vxSaveGameDescription description;
                 const bool autosave =

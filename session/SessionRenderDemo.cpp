@@ -230,6 +230,10 @@ bool vxSessionLocal::ReadRenderDemoFrame() {
                 saveGameVersion = SAVEGAME_VERSION;
                 break;
             case DEMO_KIND_END:
+                // A stream that broke ends the data early: the demo is damaged, not over.
+                if (renderDemoIn->StreamDamaged()) {
+                    common->Error("render demo %s is damaged: its compressed data breaks off", renderDemoIn->GetName());
+                }
                 // A one-frame demo keeps showing its view, unless it is timed or captured:
                 // those would wait for its end for ever.
                 if (numDemoFrames != 1 || timeDemoMode != TIMEDEMO_NONE || aviCapture) {

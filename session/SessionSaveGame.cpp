@@ -33,22 +33,34 @@ static const char* Lang(const char* id) {
     return dict ? dict->GetString(id) : id;
 }
 
-// "savegames/" and the scrubbed name with the extension.
-static vxStr SaveGamePath(const char* saveName, const char* extension) {
-    vxStr name = saveName;
-    ScrubSaveGameFileName(name);
+// Longer file names are refused by some hosts (255 bytes with the extension).
+static const int MAX_SAVE_FILE_NAME = 200;
+
+static vxStr SaveFolderPath(const vxStr& fileName, const char* extension) {
     vxStr path = "savegames/";
-    path += name.c_str();
+    path += fileName.c_str();
     path += extension;
     return path;
 }
 
-// Where a save of this name was written before dots became '_': the name cut at its last dot.
+// "savegames/" and the save's file name with the extension.
+static vxStr SaveGamePath(const char* saveName, const char* extension) {
+    return SaveFolderPath(SaveGameFileName(saveName), extension);
+}
+
+// Where earlier builds wrote a save of this name: the scrubbed name, and before dots became
+// '_', the name cut at its last dot.
+static vxStr ScrubbedSaveGamePath(const char* saveName) {
+    vxStr name = saveName;
+    ScrubSaveGameFileName(name);
+    return SaveFolderPath(name, ".save");
+}
+
 static vxStr EarlierSaveGamePath(const char* saveName) {
     vxStr name = saveName;
     name.RemoveColors();
     name.StripFileExtension();
-    return SaveGamePath(name.c_str(), ".save");
+    return ScrubbedSaveGamePath(name.c_str());
 }
 
 vxStr SessionMapTitle(const char* mapName) {
@@ -95,6 +107,15 @@ int vxSessionLocal::SaveDriveFreeMegabytes() const {
 }
 
 bool vxSessionLocal::SaveGame(const char* saveName, bool autosave, const char* description) {
+    const vxStr fileName = SaveGameFileName(saveName);
+    if (fileName.Length() == 0) {
+        common->Printf("A save needs a name.\n");
+        return false;
+    }
+    if (fileName.Length() > MAX_SAVE_FILE_NAME) {
+        common->Printf("The save name '%s' is too long.\n", saveName);
+        return false;
+    }
     if (!mapSpawned) {
         common->Printf("Not playing a game.\n");
         return false;
@@ -206,8 +227,13 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
     const char* gameDir = cvarSystem->GetCVarString("fs_game");
     saveGameFile = fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true,
                                             gameDir[0] ? gameDir : nullptr);
-    const vxStr earlierPath = EarlierSaveGamePath(saveName);
-    if (!saveGameFile && earlierPath != path) {
+    // A file name given for its save name (as completion offers them) finds its file too.
+    const vxStr spelled = SaveGameNameFromFile(saveName) != saveName ? SaveFolderPath(saveName, ".save") : path;
+    const vxStr earlierPaths[] = {spelled, ScrubbedSaveGamePath(saveName), EarlierSaveGamePath(saveName)};
+    for (const vxStr& earlierPath : earlierPaths) {
+        if (saveGameFile || earlierPath == path) {
+            continue;
+        }
         saveGameFile = fileSystem->OpenFileRead(earlierPath.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr,
                                                 true, gameDir[0] ? gameDir : nullptr);
         if (saveGameFile) {
@@ -263,23 +289,34 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
     return true;
 }
 
+// No name, an empty one or "quick" is the quick save; any other name is a save of its own.
+static bool NamesQuickSave(const vxCmdArgs& args) {
+    return args.Argc() < 2 || args.Argv(1)[0] == '\0' || vxStr::CompareNoCase(args.Argv(1), "quick") == 0;
+}
+
 void Session_SaveGame_f(const vxCmdArgs& args) {
-    const bool quick = args.Argc() < 2 || vxStr::CompareNoCase(args.Argv(1), "quick") == 0;
-    if (quick) {
+    if (NamesQuickSave(args)) {
         const vxStr name = Lang("#str_07178");
         if (sessionLocal.SaveGame(name.c_str(), false, nullptr)) {
             common->Printf("%s\n", name.c_str());
         }
         return;
     }
-    if (sessionLocal.SaveGame(args.Argv(1), false, nullptr)) {
-        common->Printf("Saved %s\n", args.Argv(1));
+    const char* name = args.Argv(1);
+    if (!sessionLocal.SaveGame(name, false, nullptr)) {
+        return;
+    }
+    const vxStr fileName = SaveGameFileName(name);
+    if (fileName == name) {
+        common->Printf("Saved %s\n", name);
+    } else {
+        common->Printf("Saved %s as %s\n", name, SaveFolderPath(fileName, ".save").c_str());
     }
 }
 
 void Session_LoadGame_f(const vxCmdArgs& args) {
     console->Close();
-    const bool quick = args.Argc() < 2 || vxStr::CompareNoCase(args.Argv(1), "quick") == 0;
+    const bool quick = NamesQuickSave(args);
     sessionLocal.LoadGame(quick ? Lang("#str_07178") : args.Argv(1));
 }
 

@@ -151,6 +151,15 @@ public:
         file->Attach(handle, relativePath, ProcBenchPath(), FILE_MODE_WRITE, 0, false);
         return file;
     }
+    // The ".proc" is written whole, as the file system's whole-file write does it.
+    int WriteFile(const char*, const void* buffer, int size, const char*) override {
+        FILE* handle = fopen(ProcBenchPath(), "wb");
+        if (!handle) {
+            return -1;
+        }
+        const bool written = fwrite(buffer, 1, static_cast<size_t>(size), handle) == static_cast<size_t>(size);
+        return fclose(handle) == 0 && written ? size : -1;
+    }
     void CloseFile(vxFile* file) override { delete file; }
 };
 

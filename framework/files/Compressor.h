@@ -33,6 +33,9 @@ public:
     virtual bool FinishCompress() = 0;
     // Percent saved.
     virtual float GetCompressionRatio() const = 0;
+    // Whether decompressing met data the scheme cannot hold (already warned): what was read
+    // ends there, early.
+    virtual bool StreamDamaged() const { return false; }
 };
 
 // Pass-through: the bytes go to and come from the wrapped file unchanged.
@@ -412,6 +415,7 @@ public:
 
     int Write(const void* inData, int inLength) override;
     int Read(void* outData, int outLength) override;
+    bool StreamDamaged() const override { return damaged; }
 
     static const int LZSS_BLOCK_SIZE = 65535;
     static const int HASH_SIZE = 1024;
@@ -481,6 +485,7 @@ public:
 
     int Write(const void* inData, int inLength) override;
     int Read(void* outData, int outLength) override;
+    bool StreamDamaged() const override { return damaged; }
 
     static const int LZW_BLOCK_SIZE = 32767;
     static const int LZW_START_BITS = 9;
@@ -513,7 +518,8 @@ private:
 
     int w = -1;
     int oldCode = -1;
-    bool ended = false;  // the stream held an undefined code: nothing more is decoded
+    bool ended = false;    // the stream held an undefined code: nothing more is decoded
+    bool damaged = false;  // that code was no end code
     bool anyCode = false;
 };
 

@@ -28,6 +28,7 @@ void vxCompressor_LZW::Init(vxFile* f, bool compressing, int words) {
     oldCode = -1;
     ended = false;
     anyCode = false;
+    damaged = false;
 }
 
 int vxCompressor_LZW::Lookup(int prefix, int k) const {
@@ -129,6 +130,7 @@ void vxCompressor_LZW::DecompressBlock() {
             // An empty stream is its end code alone.
             if (anyCode || code != (1 << LZW_START_BITS) - 1) {
                 vxLib::Warning("vxCompressor_LZW: %s holds an undefined code; its data ends there", GetName());
+                damaged = true;
             }
             ended = true;
             break;

@@ -112,11 +112,14 @@ bool vxDemoFile::Close() {
     if (writing && compressor && !compressor->FinishCompress()) {
         ReportWriteFailure();
     }
-    const bool written = !writeFailed;
+    bool written = !writeFailed;
     if (f) {
         // A preloaded demo reads from a memory file of its own, not one the file system made.
         if (fileImage) {
             delete f;
+        } else if (writing) {
+            // The demo replaces an earlier one of its name only when it was written whole.
+            written = fileSystem->FinishFile(f) && written;
         } else {
             fileSystem->CloseFile(f);
         }
@@ -147,6 +150,8 @@ void vxDemoFile::ReportWriteFailure() {
         writeFailed = true;
     }
 }
+
+bool vxDemoFile::StreamDamaged() const { return compressor != nullptr && compressor->StreamDamaged(); }
 
 int vxDemoFile::Read(void* buffer, int len) {
     const int got = compressor ? compressor->Read(buffer, len) : 0;

@@ -38,6 +38,10 @@ public:
     void SetLog(bool state, const char* prefix);
     void Log(const char* text);
 
+    // Whether the compressed stream broke while reading (already warned): the demo's data
+    // ended early, and a reader treats it as damaged, not as ended.
+    bool StreamDamaged() const;
+
     // The compressor of a scheme: 0 none, 2 LZSS, 3 Huffman, anything else LZW.
     static vxCompressor* AllocCompressor(int scheme);
 

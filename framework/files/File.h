@@ -77,6 +77,10 @@ public:
         return -1;
     }
     virtual void Rewind() { Seek(0, SEEK_FROM_START); }
+    // Puts a file opened for writing by the file system in place of the old one; false, after a
+    // warning, when a write failed (the old file is then kept). Closing the file does the same.
+    // Other files have nothing to finish.
+    virtual bool Finish() { return true; }
     // Lets the typed reads and writes reach the file's own memory without a call, where the file
     // keeps its data in memory; everything else (Tell, Length, Read, Write, Seek) counts them as
     // if each had been a call. EndValueWindow goes back to one call per value.
@@ -306,6 +310,9 @@ public:
     // Takes ownership of an open stream; the file system calls it once after opening.
     // sync flushes the stream after every write.
     void Attach(FILE* handle, const char* name, const char* fullPath, int mode, int length, bool sync);
+    // The stream writes to this temporary file, which Finish renames over fullPath when
+    // every write succeeded.
+    void ReplaceWhenFinished(const char* temporaryPath);
     // The host stream, for the background reader.
     FILE* GetFilePtr() { return o; }
 
@@ -319,14 +326,17 @@ public:
     void ForceFlush() override;
     void Flush() override;
     int Seek(int offset, int origin) override;
+    bool Finish() override;
 
 private:
     vxStr name;
     vxStr fullPath;
+    vxStr temporary;  // empty unless the file replaces fullPath when finished
     int mode;
     int fileSize;
     FILE* o;
     bool handleSync;
+    bool writeFailed;
 };
 
 // One entry of a pk4 archive, read through a zip reader of its own so that entries of one

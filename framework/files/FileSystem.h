@@ -159,15 +159,32 @@ public:
     virtual vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
                                         const char* gamedir = nullptr) = 0;
     // Creates the folders and opens the file for writing; null when the host cannot open it.
+    // The bytes go to a temporary file beside it, renamed over the old file when the file is
+    // closed and every write succeeded: a reader never sees a cut file.
     virtual vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
+    // Opens the file for writing in place, emptied: for the few writers that read the file back
+    // while they write it, or whose every byte must be on the disk should the engine die (a
+    // journal). A failed write leaves it cut. A file system without the difference opens it as
+    // OpenFileWrite does.
+    virtual vxFile* OpenFileWriteInPlace(const char* relativePath, const char* basePath = "fs_savepath") {
+        return OpenFileWrite(relativePath, basePath);
+    }
     virtual vxFile* OpenFileAppend(const char* relativePath, bool sync = false,
                                    const char* basePath = "fs_basepath") = 0;
     virtual vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) = 0;
     // Host paths, opened as given.
     virtual vxFile* OpenExplicitFileRead(const char* OSPath) = 0;
     virtual vxFile* OpenExplicitFileWrite(const char* OSPath) = 0;
-    // Closes and deletes a file object; null does nothing.
+    // Closes and deletes a file object; null does nothing. A file from OpenFileWrite is put in
+    // place of the old one as it closes (or the old one kept, after a warning).
     virtual void CloseFile(vxFile* f) = 0;
+    // Closes a file from OpenFileWrite like CloseFile; false when a write failed and the old
+    // file was kept, so that the caller can fail what it was doing.
+    bool FinishFile(vxFile* f) {
+        const bool finished = f != nullptr && f->Finish();
+        CloseFile(f);
+        return finished;
+    }
     // The core library's open and close: the same files.
     vxLibFile* OpenLibFileWrite(const char* relativePath, const char* basePath) final {
         return OpenFileWrite(relativePath, basePath);

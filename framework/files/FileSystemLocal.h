@@ -171,6 +171,7 @@ public:
     vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
                                 const char* gamedir = nullptr) override;
     vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") override;
+    vxFile* OpenFileWriteInPlace(const char* relativePath, const char* basePath = "fs_savepath") override;
     vxFile* OpenFileAppend(const char* relativePath, bool sync = false, const char* basePath = "fs_basepath") override;
     vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) override;
     vxFile* OpenExplicitFileRead(const char* OSPath) override;
@@ -222,6 +223,12 @@ public:
     // Replaces a host file whole through a temporary file beside it; REPLACE_DONE, or the step
     // that failed with errno set (the old file is then untouched).
     static int ReplaceHostFile(const char* hostPath, const void* data, int length, bool sync);
+    // Creates a temporary file of a name no other writer uses beside a host path; its
+    // descriptor (temporary names it), or -1 with errno set.
+    static int CreateTemporaryBeside(const char* hostPath, vxStr& temporary);
+    // Flushes, syncs and closes a temporary file's stream and renames it over the host path
+    // when written and all that succeeded; else removes it. REPLACE_DONE or the failed step.
+    static int FinishTemporary(FILE* stream, const char* temporary, const char* hostPath, bool written);
     // Whether a relative path that is about to be written or removed is safe: not empty, not
     // absolute, no drive or stream ':' and no ".." component.
     static bool IsSafeRelativePath(const char* relativePath);

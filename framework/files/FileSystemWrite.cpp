@@ -1,13 +1,16 @@
 // The write side of the file system: files opened for writing or appending under a base
 // folder, host files opened by path, and whole files written through a temporary file beside
 // them and renamed into place, so that a full disk or a failed write never leaves the old
-// file emptied. A write never follows a symbolic link out of its base folder.
+// file emptied or cut. A file opened for writing goes to such a temporary file too and is put
+// in place when it is finished. A write never follows a symbolic link out of its base folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,7 +90,62 @@ bool WriteAll(int fd, const char* data, int length) {
     return true;
 }
 
+// Told apart from every other temporary file of this process; the process id tells
+// processes apart.
+std::atomic<unsigned int> temporaryCounter{0};
+
 }  // namespace
+
+// "<file>.<pid>-<n>.tmp", created exclusively: two engines writing one name never share, nor
+// remove, each other's temporary file. A name taken (by a process that ended half-way and
+// had this id) is skipped, never reused.
+int vxFileSystemLocal::CreateTemporaryBeside(const char* hostPath, vxStr& temporary) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    for (int attempt = 0; attempt < 64; attempt++) {
+        const unsigned int n = temporaryCounter.fetch_add(1);
+        char suffix[48];
+        snprintf(suffix, sizeof(suffix), ".%ld-%u.tmp", static_cast<long>(getpid()), n);
+        temporary = hostPath;
+        temporary += suffix;
+        const int fd = open(temporary.c_str(), flags, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Puts a finished temporary file in place of the file. written says every write before
+// reached the stream; the stream is flushed, synced and closed here, and on any failure the
+// temporary file is removed and the old file kept.
+int vxFileSystemLocal::FinishTemporary(FILE* stream, const char* temporary, const char* hostPath, bool written) {
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (error == 0 && ferror(stream)) {
+        error = EIO;
+    }
+    if (error == 0 && fflush(stream) != 0) {
+        error = errno;
+    }
+    if (error == 0 && fsync(fileno(stream)) != 0) {
+        error = errno;
+    }
+    // A full disk often shows only when the last blocks reach it, at close.
+    if (fclose(stream) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temporary);
+        errno = error;
+        return REPLACE_CANNOT_WRITE;
+    }
+    if (rename(temporary, hostPath) != 0) {
+        const int renameError = errno;
+        unlink(temporary);
+        errno = renameError;
+        return REPLACE_CANNOT_RENAME;
+    }
+    return REPLACE_DONE;
+}
 
 // The path is built below the base folder, so its deepest existing folder is the base or lies
 // below it, unless a link on the way leads elsewhere.
@@ -140,6 +198,40 @@ vxFile* vxFileSystemLocal::OpenFileWrite(const char* relativePath, const char* b
         common->Printf("vxFileSystem::OpenFileWrite: %s\n", OSpath.c_str());
     }
     common->DeveloperPrintf("writing to: %s\n", OSpath.c_str());
+    struct stat info;
+    if (lstat(OSpath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // A folder, device or pipe is never replaced.
+        return nullptr;
+    }
+    vxStr temporary;
+    const int fd = CreateTemporaryBeside(OSpath.c_str(), temporary);
+    FILE* fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!fp) {
+        const int error = errno;
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+        }
+        common->Warning("vxFileSystem::OpenFileWrite: could not create a temporary file beside %s (%s)", OSpath.c_str(),
+                        strerror(error));
+        return nullptr;
+    }
+    NotePureWrite(relativePath, basePath);
+    vxFile_Permanent* f = MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE, false, 0);
+    f->ReplaceWhenFinished(temporary.c_str());
+    return f;
+}
+
+vxFile* vxFileSystemLocal::OpenFileWriteInPlace(const char* relativePath, const char* basePath) {
+    CheckInitialized();
+    ClearDirCache();
+    const vxStr OSpath = PrepareWritePath("OpenFileWriteInPlace", relativePath, basePath);
+    if (OSpath.Length() == 0) {
+        return nullptr;
+    }
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileWriteInPlace: %s\n", OSpath.c_str());
+    }
     FILE* fp = OpenHostForWrite(OSpath.c_str(), false);
     if (!fp) {
         return nullptr;
@@ -179,19 +271,12 @@ vxFile* vxFileSystemLocal::OpenExplicitFileWrite(const char* OSPath) {
     return MakePermanentFile(fp, OSPath, OSPath, FILE_MODE_WRITE, false, 0);
 }
 
-// The new content goes to "<file>.tmp" beside the file; only when every write, the flush to
-// the disk and the close succeeded is it renamed over the file. sync waits for the disk, so
+// The new content goes to a temporary file beside the file; only when every write, the flush
+// to the disk and the close succeeded is it renamed over the file. sync waits for the disk, so
 // that a crash right after leaves the old file or the new one, never an empty one.
 int vxFileSystemLocal::ReplaceHostFile(const char* hostPath, const void* data, int length, bool sync) {
-    vxStr temporary = hostPath;
-    temporary += ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    int fd = open(temporary.c_str(), flags, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        // Left behind by a run that ended half-way; a link there is removed, not followed.
-        unlink(temporary.c_str());
-        fd = open(temporary.c_str(), flags, 0666);
-    }
+    vxStr temporary;
+    const int fd = CreateTemporaryBeside(hostPath, temporary);
     if (fd < 0) {
         return REPLACE_CANNOT_CREATE;
     }
@@ -236,8 +321,10 @@ int vxFileSystemLocal::WriteFile(const char* relativePath, const void* buffer, i
     const int result = ReplaceHostFile(OSpath.c_str(), buffer, size, true);
     if (result == REPLACE_CANNOT_CREATE) {
         common->Printf("Failed to open %s\n", relativePath);
-        common->Warning("vxFileSystemLocal::WriteFile: could not create %s.tmp (%s); the old file is kept",
-                        OSpath.c_str(), strerror(errno));
+        common->Warning(
+            "vxFileSystemLocal::WriteFile: could not create a temporary file beside %s (%s); the old "
+            "file is kept",
+            OSpath.c_str(), strerror(errno));
         return -1;
     }
     if (result != REPLACE_DONE) {

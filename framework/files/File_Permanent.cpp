@@ -8,11 +8,17 @@
 #include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "framework/files/FileSystemLocal.h"
 
-vxFile_Permanent::vxFile_Permanent() : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
+vxFile_Permanent::vxFile_Permanent()
+    : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false), writeFailed(false) {}
 
 // What is still buffered reaches the host at close: a full disk shows there.
 vxFile_Permanent::~vxFile_Permanent() {
+    if (temporary.Length() > 0) {
+        Finish();
+        return;
+    }
     if (o != nullptr && fclose(o) != 0 && (mode & FILE_MODE_WRITE)) {
         common->Warning("vxFile_Permanent: could not finish writing %s: %s", fullPath.c_str(), strerror(errno));
     }
@@ -29,6 +35,27 @@ void vxFile_Permanent::Attach(FILE* handle, const char* fileName, const char* ho
     mode = fileMode;
     fileSize = length;
     handleSync = sync;
+    temporary.Clear();
+    writeFailed = false;
+}
+
+void vxFile_Permanent::ReplaceWhenFinished(const char* temporaryPath) { temporary = temporaryPath; }
+
+bool vxFile_Permanent::Finish() {
+    if (temporary.Length() == 0 || o == nullptr) {
+        return !writeFailed;
+    }
+    FILE* stream = o;
+    o = nullptr;
+    const vxStr temporaryPath = temporary;
+    temporary.Clear();
+    if (vxFileSystemLocal::FinishTemporary(stream, temporaryPath.c_str(), fullPath.c_str(), !writeFailed) ==
+        vxFileSystemLocal::REPLACE_DONE) {
+        return true;
+    }
+    writeFailed = true;
+    common->Warning("could not write %s (%s); the old file is kept", fullPath.c_str(), strerror(errno));
+    return false;
 }
 
 int vxFile_Permanent::Read(void* buffer, int len) {
@@ -85,6 +112,7 @@ int vxFile_Permanent::Write(const void* buffer, int len) {
         if (written == 0) {
             if (retried) {
                 common->Printf("vxFile_Permanent::Write: 0 bytes written to %s\n", name.c_str());
+                writeFailed = true;
                 return 0;
             }
             // A full disk sets the error flag; clear it so the second try is a real one.
@@ -96,6 +124,7 @@ int vxFile_Permanent::Write(const void* buffer, int len) {
     }
     if (handleSync && fflush(o) != 0) {
         common->Printf("vxFile_Permanent::Write: -1 bytes written to %s\n", name.c_str());
+        writeFailed = true;
         return 0;
     }
     return len;
@@ -114,6 +143,7 @@ void vxFile_Permanent::ForceFlush() {
 
 void vxFile_Permanent::Flush() {
     if (o != nullptr && fflush(o) != 0) {
+        writeFailed = true;
         common->Warning("vxFile_Permanent::Flush: could not write %s: %s", fullPath.c_str(), strerror(errno));
     }
 }

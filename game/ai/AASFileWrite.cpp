@@ -145,7 +145,11 @@ bool vxAASFileLocal::Write(const vxStr& fileName, unsigned int mapFileCRC) {
     }
     fp->WriteFloatString("}\n");
 
-    fileSystem->CloseFile(fp);
+    // Written whole or not at all: a failed write keeps the earlier file.
+    if (!fileSystem->FinishFile(fp)) {
+        common->Warning("could not write %s", name.c_str());
+        return false;
+    }
     common->Printf("done.\n");
     return true;
 }

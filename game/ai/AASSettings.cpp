@@ -2,6 +2,9 @@
 // writer and reader, and the test of which map entities belong to the type.
 #include "game/ai/AASSettings.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "core/lib/Dict.h"
 #include "core/math/Math.h"
 #include "core/text/Lexer.h"
@@ -45,6 +48,14 @@ void vxAASSettings::SetGravity(const vxVec3& newGravity) {
 }
 
 namespace {
+
+// A gravity gives the direction of falls and the speed they reach: one of no length, or with
+// a part that is not finite, leaves both undefined.
+bool IsUsableGravity(const vxVec3& gravity) {
+    const float lengthSqr = gravity.LengthSqr();
+    return std::isfinite(gravity.x) && std::isfinite(gravity.y) && std::isfinite(gravity.z) &&
+           std::isfinite(lengthSqr) && lengthSqr >= FLT_MIN;
+}
 
 // A key of the entity definition, read with its getter's default; a missing key ends the
 // operation that asked.
@@ -95,10 +106,14 @@ bool vxAASSettings::FromDict(const char* name, const vxDict* dict) {
 
     vxVec3 newGravity;
     const bool hasGravity = dict->GetVector("gravity", "0 0 -1066", newGravity);
-    SetGravity(newGravity);
     if (!hasGravity) {
         MissingKey("gravity", name);
     }
+    if (!IsUsableGravity(newGravity)) {
+        common->Error("entityDef '%s': 'gravity' is '%s': it needs a length, and finite parts", name,
+                      dict->GetString("gravity"));
+    }
+    SetGravity(newGravity);
 
     ReadFloat(dict, "maxStepHeight", name, maxStepHeight);
     ReadFloat(dict, "maxBarrierHeight", name, maxBarrierHeight);
@@ -280,7 +295,14 @@ bool vxAASSettings::FromParser(vxLexer& src) {
             fileExtension = token;
         } else if (token == "gravity") {
             vxVec3 newGravity = gravity;
-            ParseVector(src, newGravity);
+            if (!ParseVector(src, newGravity)) {
+                return false;
+            }
+            if (!IsUsableGravity(newGravity)) {
+                src.Warning("gravity (%f %f %f) needs a length, and finite parts", newGravity.x, newGravity.y,
+                            newGravity.z);
+                return false;
+            }
             SetGravity(newGravity);
         } else if (token == "maxStepHeight") {
             if (!ParseFloat(src, maxStepHeight)) {

@@ -348,7 +348,8 @@ void vxMegaTexture::MakeMegaTexture_f(const vxCmdArgs& args) {
     megaOutput_t out;
     out.name = outName;
     out.name += ".tmp";
-    out.file = fileSystem->OpenFileWrite(out.name.c_str(), "fs_savepath");
+    // In place: the mip levels are read back from the file while it is written.
+    out.file = fileSystem->OpenFileWriteInPlace(out.name.c_str(), "fs_savepath");
     if (!out.file) {
         common->Warning("MakeMegaTexture: couldn't write %s", out.name.c_str());
         return;

@@ -383,27 +383,71 @@ void GL_CheckErrors() {
     }
 }
 
-static bool CreateWindow() {
-    for (int attempt = 0; attempt < 2; attempt++) {
-        int width = glConfig.vidWidth;
-        int height = glConfig.vidHeight;
-        R_GetModeInfo(width, height, r_mode.GetInteger());
-        glimpParms_t parms;
-        parms.width = width;
-        parms.height = height;
-        parms.fullScreen = r_fullscreen.GetBool();
-        parms.stereo = false;
-        parms.displayHz = r_displayRefresh.GetInteger();
-        parms.multiSamples = r_multiSamples.GetInteger();
-        if (GLimp_Init(parms)) {
-            return true;
-        }
-        r_mode.SetInteger(3);
-        r_fullscreen.SetInteger(0);
-        r_displayRefresh.SetInteger(0);
-        r_multiSamples.SetInteger(0);
+namespace {
+
+// The custom size last opened, or the variables' defaults before any.
+int lastGoodCustomWidth = 720;
+int lastGoodCustomHeight = 486;
+
+// A custom size below the smallest mode would make a window of no pixels (and a configuration
+// that keeps it for every later start): it is refused and the last good one put back.
+void KeepCustomSizeUsable() {
+    const int width = r_customWidth.GetInteger();
+    const int height = r_customHeight.GetInteger();
+    const int minWidth = r_vidModes[0].width;
+    const int minHeight = r_vidModes[0].height;
+    if (width >= minWidth && height >= minHeight) {
+        return;
     }
-    return false;
+    common->Warning("r_customWidth %d x r_customHeight %d is below the smallest mode, %d x %d: keeping %d x %d", width,
+                    height, minWidth, minHeight, lastGoodCustomWidth, lastGoodCustomHeight);
+    r_customWidth.SetInteger(lastGoodCustomWidth);
+    r_customHeight.SetInteger(lastGoodCustomHeight);
+}
+
+bool OpenWindowOfMode(int multiSamples) {
+    int width = glConfig.vidWidth;
+    int height = glConfig.vidHeight;
+    if (r_mode.GetInteger() == -1) {
+        KeepCustomSizeUsable();
+    }
+    R_GetModeInfo(width, height, r_mode.GetInteger());
+    glimpParms_t parms;
+    parms.width = width;
+    parms.height = height;
+    parms.fullScreen = r_fullscreen.GetBool();
+    parms.stereo = false;
+    parms.displayHz = r_displayRefresh.GetInteger();
+    parms.multiSamples = multiSamples;
+    if (!GLimp_Init(parms)) {
+        return false;
+    }
+    if (r_mode.GetInteger() == -1) {
+        lastGoodCustomWidth = width;
+        lastGoodCustomHeight = height;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The window as asked; then, when the host refuses the multisample count, the same size
+// without it; only then the safe mode.
+static bool CreateWindow() {
+    const int multiSamples = r_multiSamples.GetInteger();
+    if (OpenWindowOfMode(multiSamples)) {
+        return true;
+    }
+    if (multiSamples > 0 && OpenWindowOfMode(0)) {
+        common->Warning("r_multiSamples %d was refused: the window has none", multiSamples);
+        r_multiSamples.SetInteger(0);
+        return true;
+    }
+    r_mode.SetInteger(3);
+    r_fullscreen.SetInteger(0);
+    r_displayRefresh.SetInteger(0);
+    r_multiSamples.SetInteger(0);
+    return OpenWindowOfMode(0);
 }
 
 void R_InitOpenGL() {

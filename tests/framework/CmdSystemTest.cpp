@@ -370,6 +370,40 @@ TEST_F(CmdSystemTest, ConfigurationLargerThanTheBufferRunsInPieces) {
     EXPECT_FALSE(cmdSystem->ExecLeftTextUnrun("waits.cfg"));
 }
 
+// More lines than one frame runs drop the rest of the buffer: each file whose text was still
+// to run, in the buffer or in pieces to come, did not run whole; one that had run all its lines
+// before did.
+TEST_F(CmdSystemTest, FilesCutByTheFramesLineLimitDidNotRunWhole) {
+    std::string many;
+    for (int i = 0; i < 70000; i++) {
+        many += "rec x\n";
+    }
+    files.madeFiles["first.cfg"] = "rec first\n";
+    files.madeFiles["many.cfg"] = many + "rec last\n";
+    files.madeFiles["small.cfg"] = "rec small\nrec small2\n";
+    // small.cfg is whole in the buffer when the limit is reached inside it.
+    // With its own "exec" line, fills.cfg runs the 65536 lines the frame allows up to "exec small".
+    files.madeFiles["fills.cfg"] = many.substr(0, 6 * 65534) + "exec small\n";
+    RunText("exec first\nexec many\nrec next\n");
+    EXPECT_NE(testCommon.printed.find("More than 65536 command lines in one frame"), std::string::npos);
+    ASSERT_EQ(ran.size(), 65536u - 2u) << "the two exec lines run too";
+    EXPECT_EQ(ran.back(), "x");
+    EXPECT_FALSE(cmdSystem->ExecLeftTextUnrun("first.cfg"));
+    EXPECT_TRUE(cmdSystem->ExecLeftTextUnrun("many.cfg"));
+
+    ran.clear();
+    RunText("exec fills\n");
+    EXPECT_EQ(ran.size(), 65534u);
+    EXPECT_TRUE(cmdSystem->ExecLeftTextUnrun("small.cfg"));
+
+    // Run again within the limit, a file is whole again.
+    files.madeFiles["many.cfg"] = "rec last\n";
+    ran.clear();
+    RunText("exec many\n");
+    EXPECT_EQ(ran, Lines({"last"}));
+    EXPECT_FALSE(cmdSystem->ExecLeftTextUnrun("many.cfg"));
+}
+
 // A long file that execs itself is dropped with its pieces still to come.
 TEST_F(CmdSystemTest, LongSelfExecutingFileDropsItsLaterPieces) {
     std::string text = "rec once\nexec loop\n";

@@ -264,6 +264,7 @@ TEST_F(SessionMenuListsTest, DeletingRemovesTheThreeFilesAndARow) {
 TEST_F(SessionMenuListsTest, SavingChecksForAnOldSaveOfTheName) {
     folder.PutSave("taken", "Taken", "", TEN_O_CLOCK);
     folder.PutSave("AutoSave__Two_Rooms", "", "guis/assets/autosave/two_rooms", TEN_O_CLOCK);
+    folder.PutSave("AutoSave%3A%20Red%20Room", "", "guis/assets/autosave/red_room", TEN_O_CLOCK);
     folder.clock = A_MINUTE_LATER;
     const struct {
         const char* typed;
@@ -273,10 +274,12 @@ TEST_F(SessionMenuListsTest, SavingChecksForAnOldSaveOfTheName) {
         int consumed;
     } cases[] = {
         {"taken", "saveGame", "saveGameOverwrite", "savegames/taken.save", 1},
+        // An autosave an earlier build wrote, and one this build writes.
         {"^3AutoSave:^0 Two Rooms", "saveGame", "autosaveOverwriteError", "savegames/AutoSave__Two_Rooms.save", 1},
+        {"^3AutoSave:^0 Red Room", "saveGame", "autosaveOverwriteError", "savegames/AutoSave%3A%20Red%20Room.save", 1},
         {"taken", "saveGame 0", "saveGameOverwrite", "savegames/taken.save", 2},
         {"taken", "saveGame 1", nullptr, "savegames/taken.save", 2},
-        {"fresh one", "saveGame", nullptr, "savegames/fresh_one.save", 1},
+        {"fresh one", "saveGame", nullptr, "savegames/fresh%20one.save", 1},
     };
     for (const auto& c : cases) {
         folder.files["savegames/taken.save"].time = TEN_O_CLOCK;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/lib/LangDict.h"
 #include "framework/CVarSystem.h"
@@ -149,7 +151,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "maps/two_rooms");
     ASSERT_TRUE(sessionLocal.SaveGame("my:save.old", false, "a \"quote\" and a \\ backslash"));
     EXPECT_TRUE(sessionLocal.syncNextGameFrame) << "the next frame runs one tic";
-    const std::string& save = folder.files["savegames/my_save_old.save"];
+    const std::string& save = folder.files["savegames/my%3Asave%2Eold.save"];
     vxFile_Memory file("save", save.data(), static_cast<int>(save.size()));
     vxSaveGameHeader header;
     ASSERT_TRUE(ReadSaveGameVersionText(&file, &header.gameVersion));
@@ -163,7 +165,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
     EXPECT_EQ(9, file.Read(rest, sizeof(rest)));
     EXPECT_STREQ("game-data", rest);
 
-    const std::string& text = folder.files["savegames/my_save_old.txt"];
+    const std::string& text = folder.files["savegames/my%3Asave%2Eold.txt"];
     EXPECT_EQ("\"a \\\"quote\\\" and a \\\\ backslash\"\n\"maps/two_rooms\"\n\"\"\n", text);
     vxSaveGameDescription lines;
     ASSERT_TRUE(ParseSaveGameDescription(text.data(), static_cast<int>(text.size()), &lines));
@@ -185,7 +187,7 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
 TEST_F(SessionSaveGameTest, AnAutosaveTakesNoShotAndPointsAtTheMapsPicture) {
     sessionLocal.mapSpawnData.serverInfo.Set("si_map", "maps/game/two_rooms.map");
     ASSERT_TRUE(sessionLocal.SaveGame(SessionAutosaveName("maps/game/two_rooms.map").c_str(), true));
-    const std::string& text = folder.files["savegames/AutoSave__maps_game_two_rooms_map.txt"];
+    const std::string& text = folder.files["savegames/AutoSave%3A%20maps%2Fgame%2Ftwo_rooms%2Emap.txt"];
     EXPECT_EQ("\"\"\n\"maps/game/two_rooms.map\"\n\"guis/assets/autosave/two_rooms\"\n", text);
     EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "game DrawClientView 0"));
 }
@@ -249,7 +251,7 @@ TEST_F(SessionSaveGameTest, NamesThatDifferAfterADotAreTwoSaves) {
     gameDouble.player.Set("health", "42");
     ASSERT_TRUE(sessionLocal.SaveGame("run.2"));
     for (const char* file :
-         {"savegames/run_1.save", "savegames/run_2.save", "savegames/run_1.txt", "savegames/run_2.txt"}) {
+         {"savegames/run%2E1.save", "savegames/run%2E2.save", "savegames/run%2E1.txt", "savegames/run%2E2.txt"}) {
         EXPECT_EQ(1u, folder.files.count(file)) << file;
     }
     EXPECT_EQ(0u, folder.files.count("savegames/run.save"));
@@ -258,12 +260,102 @@ TEST_F(SessionSaveGameTest, NamesThatDifferAfterADotAreTwoSaves) {
         EXPECT_STREQ(load.second, sessionLocal.mapSpawnData.persistentInfo[0].GetString("health")) << load.first;
     }
 
-    folder.files["savegames/old.save"] = folder.files["savegames/run_2.save"];
+    folder.files["savegames/old.save"] = folder.files["savegames/run%2E2.save"];
     testCommon.Reset();
     ASSERT_TRUE(sessionLocal.LoadGame("old.1"));
     EXPECT_STREQ("42", sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"));
     EXPECT_NE(std::string::npos, testCommon.printed.find("loading savegames/old.save")) << testCommon.printed;
     EXPECT_TRUE(testCommon.warnings.empty());
+
+    // The builds after them wrote the name with its dots (and other punctuation) as '_'.
+    folder.files["savegames/prev_1.save"] = folder.files["savegames/run%2E1.save"];
+    testCommon.Reset();
+    ASSERT_TRUE(sessionLocal.LoadGame("prev.1"));
+    EXPECT_STREQ("100", sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"));
+    EXPECT_NE(std::string::npos, testCommon.printed.find("loading savegames/prev_1.save")) << testCommon.printed;
+}
+
+// Names that the earlier spelling made one file are two saves, each loading its own, and the
+// file name spells the save name back (the load menu lists files and loads by name).
+TEST_F(SessionSaveGameTest, DistinctNamesAreDistinctSaves) {
+    const struct {
+        const char* first;
+        const char* second;
+    } pairs[] = {
+        {"run.1", "run_1"},       {"my save", "my_save"},  {"a/b", "a_b"},   {"caf\xc3\xa9", "caf\xc3\xa8"},
+        {"\xd0\xb0", "\xd0\xb1"}, {"quick.save", "quick"}, {"Ab%41", "AbA"}, {"x%2E", "x."},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << pair.first << " / " << pair.second);
+        folder.files.clear();
+        gameDouble.player.Set("health", "11");
+        ASSERT_TRUE(sessionLocal.SaveGame(pair.first));
+        gameDouble.player.Set("health", "22");
+        ASSERT_TRUE(sessionLocal.SaveGame(pair.second));
+        std::vector<std::string> saves;
+        for (const auto& file : folder.files) {
+            if (file.first.size() > 5 && file.first.compare(file.first.size() - 5, 5, ".save") == 0) {
+                saves.push_back(file.first);
+            }
+        }
+        ASSERT_EQ(2u, saves.size());
+        for (const std::string& path : saves) {
+            EXPECT_EQ(std::string::npos, path.find('/', strlen("savegames/"))) << path << " is in the folder itself";
+            EXPECT_NE('.', path[strlen("savegames/")]) << path << " is no hidden file";
+        }
+        for (const auto& load : {std::make_pair(pair.first, "11"), std::make_pair(pair.second, "22")}) {
+            ASSERT_TRUE(sessionLocal.LoadGame(load.first));
+            EXPECT_STREQ(load.second, sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"));
+            const vxStr fileName = SaveGameFileName(load.first);
+            EXPECT_STREQ(load.first, SaveGameNameFromFile(fileName.c_str()).c_str());
+        }
+    }
+    // Completion offers file names: one given for its name loads that save, unless a save of
+    // that very name exists (the name wins: "x%2E" above is a name of its own).
+    folder.files.clear();
+    gameDouble.player.Set("health", "33");
+    ASSERT_TRUE(sessionLocal.SaveGame("my save"));
+    gameDouble.player.Set("health", "1");
+    ASSERT_TRUE(sessionLocal.LoadGame("my%20save"));
+    EXPECT_STREQ("33", sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"));
+    // Plain names are their own file names, as every earlier build wrote them.
+    EXPECT_STREQ("Slot_1", SaveGameFileName("Slot_1").c_str());
+    EXPECT_STREQ("AutoSave%3A%20Two", SaveGameFileName("^3AutoSave:^0 Two").c_str());
+    // A file name no build of this spelling made stays as it is.
+    for (const char* file : {"a%2", "a%zz", "a%41", "a%2e", "a b", "a%00"}) {
+        EXPECT_STREQ(file, SaveGameNameFromFile(file).c_str());
+    }
+}
+
+// The command says where the save went when the name is not its own file name; an empty name is
+// the quick save, one of nothing but colour codes is refused.
+TEST_F(SessionSaveGameTest, TheSaveCommandNamesTheFileItWrote) {
+    const struct {
+        const char* line;
+        const char* printed;
+        const char* file;
+    } cases[] = {
+        {"saveGame \"my save\"", "Saved my save as savegames/my%20save.save\n", "savegames/my%20save.save"},
+        {"saveGame run_1", "Saved run_1\n", "savegames/run_1.save"},
+        {"saveGame \"\"", "QuickSave\n", "savegames/QuickSave.save"},
+        {"saveGame quick.save", "Saved quick.save as savegames/quick%2Esave.save\n", "savegames/quick%2Esave.save"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        folder.files.clear();
+        testCommon.Reset();
+        vxCmdArgs args;
+        args.TokenizeString(c.line, false);
+        Session_SaveGame_f(args);
+        EXPECT_EQ(c.printed, testCommon.printed);
+        EXPECT_EQ(1u, folder.files.count(c.file));
+    }
+    // Colour codes are no part of a file name: a name of nothing else is none.
+    folder.files.clear();
+    testCommon.Reset();
+    EXPECT_FALSE(sessionLocal.SaveGame("^1^2"));
+    EXPECT_EQ("A save needs a name.\n", testCommon.printed);
+    EXPECT_TRUE(folder.files.empty());
 }
 
 // A header with the given version text, version and map name, then the dictionaries.

@@ -229,6 +229,20 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
          {},
          {history},
          0},
+        {"user configuration past the lines of one frame",
+         [](HostileGameFolderTest* t) {
+             std::string text = "bind F7 \"echo kept\"\n";
+             for (int i = 0; i < 66000; i++)
+                 text += "seta sensitivity 7.5\n";
+             t->Put("config/korvath/vorn3.cfg", text + "seta sensitivity 9\necho MARK_user\n");
+         },
+         // Written back, the file would keep the value of a line that never ran.
+         {"+bind", "F5", "echo_hi", "+wait", "3", "+quit"},
+         {"More than 65536 command lines in one frame",
+          "vorn3.cfg did not run whole: it is not written back this session"},
+         {"MARK_user"},
+         {history},
+         0},
         {"change in the frame that quits",
          [](HostileGameFolderTest*) {},
          {"+bind", "x", "echo hi", "+quit"},

@@ -194,4 +194,88 @@ TEST(ToolExitCodeTest, ATimedDemoThatEndsInAnErrorQuitsWithOne) {
     EXPECT_NE(run.output.find("Bad render demo token"), std::string::npos) << run.output;
 }
 
+// A render demo whose compressed stream breaks is damaged, not over: the timed run quits with 1
+// as for any other damaged demo. Its first LZW code (300, nine bits, lowest bit first) stands for
+// nothing yet.
+TEST(ToolExitCodeTest, ATimedDemoWhoseCompressedStreamBreaksQuitsWithOne) {
+    vxTempFolder folder("vx_toolexit");
+    ASSERT_TRUE(folder.Created());
+    std::filesystem::create_directories(folder / "save/korvath/demos");
+    const std::string header("Vorn3 1.5.6 MesaGL AmigaOS4 RDEMO\0", 34);
+    const std::string lzw = std::string("\x01\0\0\0", 4) + "\x2c\x01";
+    std::ofstream(folder / "save/korvath/demos/broken.demo", std::ios::binary) << header << lzw;
+    const vxEngineRun run = RunTimedDemo(folder, "broken");
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("holds an undefined code"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("broken.demo) is damaged: its compressed data breaks off"), std::string::npos)
+        << run.output;
+}
+
+// A room of the navigation compiler's size with a player start and a demo monster.
+std::string SmallRoomMap() {
+    vxBoxMap map;
+    map.AddRoom(0, vxVec3(0, 0, 0), vxVec3(512, 512, 256), 16.0f, "textures/two_rooms/wall");
+    map.AddEntity({{"classname", "info_player_start"}, {"origin", "128 128 32"}});
+    map.AddEntity({{"classname", "monster_demo"}, {"origin", "300 300 1"}});
+    map.AddEntity(
+        {{"classname", "light"}, {"name", "light_1"}, {"origin", "256 256 128"}, {"light_radius", "300 300 300"}});
+    return map.Text();
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The compilers on a disk that fills up (a file-size limit of 256 bytes stands for it): each output
+// is written whole or not at all, the earlier files stay as they were, nothing half-written is
+// left beside them, and the command fails the run. With room the same run writes them all.
+TEST(ToolExitCodeTest, CompilersOnAFullDiskKeepTheEarlierFilesAndExitWithOne) {
+    vxTempFolder folder("vx_toolexit");
+    ASSERT_TRUE(folder.Created());
+    const std::string maps = folder / "save/korvath/maps";
+    std::filesystem::create_directories(maps);
+    std::ofstream(maps + "/k1.map") << SmallRoomMap();
+    const char* const outputs[] = {"k1.proc", "k1.cm", "k1.aas48"};
+    const std::vector<std::string> paths = {"+set", "fs_basepath",   VX_SOURCE_DIR,
+                                            "+set", "fs_configpath", folder / "config",
+                                            "+set", "fs_savepath",   folder / "save"};
+    const struct {
+        const char* command;
+        const char* fails;  // the first output it cannot write
+    } cases[] = {{"dmap", "k1.proc"}, {"runAAS", "k1.aas48"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const char* name : outputs) {
+            std::ofstream(maps + "/" + name) << "earlier " << name << "\n";
+        }
+        std::vector<std::string> args = paths;
+        args.insert(args.end(), {std::string("+") + c.command, "k1", "+quit"});
+        vxEngineOptions options = NetworkEngineOptions(folder);
+        options.fileSizeLimit = 256;
+        const vxEngineRun run = vxRunEngine(args, options);
+        ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(std::string("could not write ") + maps + "/" + c.fails), std::string::npos)
+            << run.output;
+        for (const char* name : outputs) {
+            EXPECT_EQ(FileText(maps + "/" + name), std::string("earlier ") + name + "\n") << name;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(maps)) {
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        }
+    }
+    // With room the compile replaces every earlier file.
+    std::vector<std::string> args = paths;
+    args.insert(args.end(), {"+dmap", "k1", "+quit"});
+    const vxEngineRun run = vxRunEngine(args, NetworkEngineOptions(folder));
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(FileText(maps + "/k1.proc").rfind("mapProcFile003", 0), 0u);
+    EXPECT_EQ(FileText(maps + "/k1.cm").rfind("CM \"", 0), 0u) << FileText(maps + "/k1.cm").substr(0, 40);
+    EXPECT_GT(FileText(maps + "/k1.proc").size(), 256u);
+    EXPECT_GT(FileText(maps + "/k1.aas48").size(), 256u);
+}
+
 }  // namespace

@@ -165,9 +165,13 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
         file->Optimize();
     }
     name.SetFileExtension(typeSettings->fileExtension.c_str());
-    file->Write(name, compileMap->GetGeometryCRC());
+    const bool written = file->Write(name, compileMap->GetGeometryCRC());
 
     ReleaseCompile();
+    if (!written) {
+        common->ToolCommandFailed();
+        return false;
+    }
     const unsigned int endTime = Sys_Milliseconds();
     common->Printf("%6d seconds to create AAS\n", static_cast<int>((endTime - startTime) / 1000));
     return true;
@@ -198,8 +202,12 @@ bool vxAASBuild::RecomputeReachability(const vxStr& fileName, const vxAASSetting
     vxAASReachabilityBuilder().MakeReachabilities(compileMap, file);
     vxAASClusterBuilder().MakeClusters(file);
 
-    file->Write(name, compileMap->GetGeometryCRC());
+    const bool written = file->Write(name, compileMap->GetGeometryCRC());
     ReleaseCompile();
+    if (!written) {
+        common->ToolCommandFailed();
+        return false;
+    }
     const unsigned int endTime = Sys_Milliseconds();
     common->Printf("%6d seconds to calculate reachability\n", static_cast<int>((endTime - startTime) / 1000));
     return true;

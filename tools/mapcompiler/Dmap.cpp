@@ -120,7 +120,7 @@ bool IsSafeMapName(const char* name) {
 void BuildCollisionFile() {
     cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
     const unsigned int start = Sys_Milliseconds();
-    fileSystem->RemoveFile(FormatTempString("%s.cm", dmapGlobals.mapBaseName));
+    // The rebuild writes the collision file anew; the old one stays until the new one is whole.
     collisionModelManager->LoadMap(dmapGlobals.mapSource, true);
     collisionModelManager->FreeMap();
     const unsigned int end = Sys_Milliseconds();
@@ -258,11 +258,11 @@ void RunDmap(const vxCmdArgs& args) {
         return;
     }
     const bool leaked = !CompileAllEntities();
-    if (leaked) {
+    // The collision and navigation files are made from the ".proc": without a new one they
+    // would be made from the old one.
+    const bool failed = leaked || !WriteOutputFile();
+    if (failed) {
         common->ToolCommandFailed();
-    }
-    if (!leaked) {
-        WriteOutputFile();
     }
     ReleaseCompileData();
 
@@ -271,11 +271,11 @@ void RunDmap(const vxCmdArgs& args) {
     const unsigned int end = Sys_Milliseconds();
     common->Printf("-----------------------\n");
     common->Printf("%5.0f seconds for dmap\n", static_cast<double>(end - start) * 0.001);
-    if (!leaked && !run.noCM) {
+    if (!failed && !run.noCM) {
         BuildCollisionFile();
     }
     ReleaseMapSource();
-    if (!leaked && !run.noAAS && !region) {
+    if (!failed && !run.noAAS && !region) {
         // The AAS compiler takes the last word as the map: hand it the words up to the map.
         vxCmdArgs aasArgs;
         for (int w = 0; w <= i; w++) {

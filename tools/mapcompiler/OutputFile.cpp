@@ -394,7 +394,7 @@ int NumberAreaNodes(vxDmapNode* node, int nextNumber) {
     return NumberAreaNodes(node->children[1], nextNumber);
 }
 
-void WriteOutputFile() {
+bool WriteOutputFile() {
     common->Printf("----- WriteOutputFile -----\n");
     vxStr name;
     vxStr::Format(name, "%s.proc", dmapGlobals.mapBaseName);
@@ -429,10 +429,11 @@ void WriteOutputFile() {
             WriteShadowModel(out, dmapGlobals.lights[i]);
         }
     }
-    vxFile* file = fileSystem->OpenFileWrite(name.c_str(), "fs_devpath");
-    if (!file) {
-        common->Error("Error opening %s", name.c_str());
+    // Replaced whole or not at all: a failed write keeps the earlier file.
+    if (fileSystem->WriteFile(name.c_str(), out.data(), static_cast<int>(out.size()), "fs_devpath") !=
+        static_cast<int>(out.size())) {
+        common->Warning("could not write %s", name.c_str());
+        return false;
     }
-    file->Write(out.data(), static_cast<int>(out.size()));
-    fileSystem->CloseFile(file);
+    return true;
 }

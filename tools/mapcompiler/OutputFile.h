@@ -9,7 +9,9 @@ struct vxDmapNode;
 struct vxMapTri;
 struct triSurf_t;
 
-void WriteOutputFile();
+// Writes "<map>.proc"; false, after a warning, when it could not be written whole (the earlier
+// file is then kept).
+bool WriteOutputFile();
 // Vertexes shared where position (0.01), texture coordinates (0.001) and normal (0.999) agree,
 // the first match taken; the list stays the caller's.
 triSurf_t* MapTriListToTriSurface(const vxMapTri* list);

@@ -204,6 +204,45 @@ TEST_F(DemoFileTest, ReadingPastTheEndGivesZero) {
     }
 }
 
+// A compressed stream that breaks ends the data as the end of a demo would, but says so: a
+// reader tells a damaged demo from one that ended. Read to its end, a whole one is no damage.
+TEST_F(DemoFileTest, ABrokenCompressedStreamIsDamageNotAnEnd) {
+    std::string records;
+    for (int i = 0; i < 200; i++) {
+        records += "record " + std::to_string(i) + " ";
+    }
+    com_compressDemos.SetInteger(1);
+    vxDemoFile demo;
+    ASSERT_TRUE(demo.OpenForWriting("w.demo"));
+    demo.Write(records.data(), static_cast<int>(records.size()));
+    demo.Close();
+    const std::string whole = Stored("w.demo");
+    ASSERT_GT(whole.size(), 38u + 40u);
+    // Nine bits of ones early in the stream: a code long before the dictionary holds it.
+    std::string broken = whole;
+    broken[38 + 20] = '\xff';
+    broken[38 + 21] = '\xff';
+    Put("b.demo", broken);
+    const struct {
+        const char* name;
+        bool damaged;
+    } cases[] = {{"w.demo", false}, {"b.demo", true}};
+    for (const auto& c : cases) {
+        for (const bool preload : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (preload ? " preloaded" : ""));
+            com_preloadDemos.SetBool(preload);
+            testCommon.Reset();
+            ASSERT_TRUE(demo.OpenForReading(c.name));
+            std::string back(records.size() + 16, ' ');
+            const int got = demo.Read(&back[0], static_cast<int>(back.size()));
+            EXPECT_EQ(c.damaged, demo.StreamDamaged());
+            EXPECT_EQ(c.damaged, got < static_cast<int>(records.size())) << got;
+            EXPECT_EQ(c.damaged, !testCommon.warnings.empty());
+            demo.Close();
+        }
+    }
+}
+
 TEST_F(DemoFileTest, AFileWithoutTheHeaderIsReadFromItsFirstByte) {
     Put("raw.demo", "0123456789");
     vxDemoFile demo;

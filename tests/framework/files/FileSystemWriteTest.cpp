@@ -3,11 +3,15 @@
 // (without following symbolic links) and temporary files.
 #include "tests/framework/files/FileSystemFixture.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -193,6 +197,24 @@ TEST_F(FileSystemWriteTest, RemoveFileDeletesTheSaveCopyOnly) {
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 
+// The names ending in ".tmp" in a folder below the root, sorted.
+std::vector<std::string> TemporaryFiles(const std::string& root, const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir((root + "/" + folder).c_str());
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Limits the size of any file this process writes, as a full disk would; writes beyond it
 // fail instead of raising the signal.
 class FileSizeLimit {
@@ -224,16 +246,118 @@ TEST_F(FileSystemWriteTest, WholeFileWritesKeepTheOldFileWhenTheDiskIsFull) {
     }
     EXPECT_EQ(written, -1);
     EXPECT_EQ(Get("config/korvath/vorn3.cfg"), "seta keep 1\n");
-    EXPECT_FALSE(Exists("config/korvath/vorn3.cfg.tmp"));
+    EXPECT_EQ(TemporaryFiles(root, "config/korvath"), std::vector<std::string>());
     ASSERT_EQ(testCommon.warnings.size(), 1u);
     EXPECT_NE(testCommon.warnings[0].find(root + "/config/korvath/vorn3.cfg"), std::string::npos);
 
-    // With room the new content replaces the old whole, and a stale temporary file is no hindrance.
+    // With room the new content replaces the old whole. A temporary file of another name (another
+    // engine's, or one a crash left) is no hindrance and is never removed: it may be in use.
     Put("config/korvath/vorn3.cfg.tmp", "left by a crash");
     EXPECT_EQ(fileSystemLocal.WriteFile("vorn3.cfg", big.data(), static_cast<int>(big.size()), "fs_configpath"),
               static_cast<int>(big.size()));
     EXPECT_EQ(Get("config/korvath/vorn3.cfg"), big);
-    EXPECT_FALSE(Exists("config/korvath/vorn3.cfg.tmp"));
+    EXPECT_EQ(Get("config/korvath/vorn3.cfg.tmp"), "left by a crash");
+    EXPECT_EQ(TemporaryFiles(root, "config/korvath"), std::vector<std::string>{"vorn3.cfg.tmp"});
+}
+
+// A file opened for writing goes to a temporary file: the old file stays readable and whole
+// while it is written, is replaced when the file is finished, and is kept when a write failed
+// (a full disk here), with the temporary file gone and the failure returned.
+TEST_F(FileSystemWriteTest, AFileOpenedForWritingReplacesTheOldOneOnlyWhenWhole) {
+    Put("save/korvath/maps/k1.proc", "old proc\n");
+    const std::string big(64 * 1024, 'p');
+    vxFile* f = fileSystemLocal.OpenFileWrite("maps/k1.proc");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Write(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+    f->Flush();
+    EXPECT_EQ(Get("save/korvath/maps/k1.proc"), "old proc\n") << "a reader meets the old file while it is written";
+    EXPECT_EQ(TemporaryFiles(root, "save/korvath/maps").size(), 1u);
+    EXPECT_TRUE(fileSystemLocal.FinishFile(f));
+    EXPECT_EQ(Get("save/korvath/maps/k1.proc"), big);
+    EXPECT_EQ(TemporaryFiles(root, "save/korvath/maps"), std::vector<std::string>());
+    EXPECT_TRUE(testCommon.warnings.empty());
+
+    // The disk fills up on the way, in a write and (buffered) only at the close.
+    Put("save/korvath/maps/k1.proc", "old proc\n");
+    for (const int bytes : {64 * 1024, 1000}) {
+        SCOPED_TRACE(bytes);
+        testCommon.Reset();
+        bool finished = true;
+        {
+            FileSizeLimit limit(512);
+            f = fileSystemLocal.OpenFileWrite("maps/k1.proc");
+            ASSERT_NE(f, nullptr);
+            f->Write(big.data(), bytes);
+            finished = fileSystemLocal.FinishFile(f);
+        }
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(Get("save/korvath/maps/k1.proc"), "old proc\n");
+        EXPECT_EQ(TemporaryFiles(root, "save/korvath/maps"), std::vector<std::string>());
+        ASSERT_FALSE(testCommon.warnings.empty());
+        EXPECT_NE(testCommon.warnings.back().find(root + "/save/korvath/maps/k1.proc"), std::string::npos)
+            << testCommon.warnings.back();
+        EXPECT_NE(testCommon.warnings.back().find("the old file is kept"), std::string::npos);
+    }
+
+    // A folder where the file must be is never replaced.
+    mkdir((root + "/save/korvath/maps/folder.proc").c_str(), 0777);
+    EXPECT_EQ(fileSystemLocal.OpenFileWrite("maps/folder.proc"), nullptr);
+    EXPECT_EQ(fileSystemLocal.WriteFile("maps/folder.proc", "x", 1), -1);
+    struct stat info;
+    EXPECT_TRUE(stat((root + "/save/korvath/maps/folder.proc").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+// A writer that reads its file back while it writes (or a journal, wanted after a crash) opens
+// it in place: the bytes are there as they are flushed, under the refusals of every write.
+TEST_F(FileSystemWriteTest, AFileOpenedInPlaceIsReadableWhileItIsWritten) {
+    Put("save/korvath/big.mega.tmp", "older");
+    vxFile* f = fileSystemLocal.OpenFileWriteInPlace("big.mega.tmp");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Get("save/korvath/big.mega.tmp"), "") << "emptied at the open";
+    f->Write("header", 6);
+    f->Flush();
+    EXPECT_EQ(ReadText("big.mega.tmp"), "header");
+    EXPECT_TRUE(fileSystemLocal.FinishFile(f));
+    EXPECT_EQ(TemporaryFiles(root, "save/korvath"), std::vector<std::string>{"big.mega.tmp"});
+    EXPECT_EQ(fileSystemLocal.OpenFileWriteInPlace("../outside.txt"), nullptr);
+    EXPECT_FALSE(Exists("save/outside.txt"));
+}
+
+// Two processes replacing one file at once, as two engines saving one name: every write
+// succeeds, and the file is always one of the two, whole. Their temporary files never meet.
+TEST_F(FileSystemWriteTest, TwoProcessesReplacingOneFileBothSucceedAndLeaveOneWholeFile) {
+    const int rounds = 300;
+    const std::string contents[2] = {std::string(20000, 'a'), std::string(30000, 'b')};
+    pid_t children[2];
+    for (int i = 0; i < 2; i++) {
+        children[i] = fork();
+        ASSERT_GE(children[i], 0);
+        if (children[i] == 0) {
+            int failures = 0;
+            for (int r = 0; r < rounds; r++) {
+                const int length = static_cast<int>(contents[i].size());
+                if (fileSystemLocal.WriteFile("savegames/k.save", contents[i].data(), length) != length) {
+                    failures++;
+                }
+                vxFile* f = fileSystemLocal.OpenFileWrite("savegames/k.txt");
+                if (!f || f->Write(contents[i].data(), length) != length || !fileSystemLocal.FinishFile(f)) {
+                    failures++;
+                }
+            }
+            _exit(failures > 100 ? 100 : failures);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "writes failed in a child";
+    }
+    for (const char* name : {"save/korvath/savegames/k.save", "save/korvath/savegames/k.txt"}) {
+        const std::string written = Get(name);
+        EXPECT_TRUE(written == contents[0] || written == contents[1]) << name << ": " << written.size() << " bytes";
+    }
+    EXPECT_EQ(TemporaryFiles(root, "save/korvath/savegames"), std::vector<std::string>());
 }
 
 TEST_F(FileSystemWriteTest, WriteErrorsFoundAtCloseAreReported) {

@@ -104,6 +104,37 @@ TEST_F(AASSettingsTest, FromDictReadsEveryKeyAndNamesAMissingOne) {
     EXPECT_EQ(std::string("aas96"), partial.fileExtension.c_str());
 }
 
+// A gravity of no length, or with a part that is not finite, has no direction to fall in: the
+// compiler refuses the definition naming it and the key, the loader the file and its line.
+TEST_F(AASSettingsTest, AGravityOfNoLengthOrNotFiniteIsRefused) {
+    const char* const gravities[] = {"0 0 0", "nan 0 -1066", "0 0 inf", "1e-30 0 0", "0 3e38 3e38"};
+    for (const char* gravity : gravities) {
+        vxDict dict = FullDefinition();
+        dict.Set("gravity", gravity);
+        vxAASSettings s;
+        testCommon.Reset();
+        EXPECT_THROW(s.FromDict("aas_big", &dict), vxTestError) << gravity;
+        ASSERT_EQ(1u, testCommon.errors.size()) << gravity;
+        EXPECT_NE(std::string::npos, testCommon.errors[0].find("entityDef 'aas_big': 'gravity'"))
+            << testCommon.errors[0];
+    }
+    const char* const blocks[] = {"{\n gravity = (0 0 0) }", "{\n gravity = (1e-30 0 0) }",
+                                  "{\n gravity = (0 3e38 3e38) }"};
+    for (const char* block : blocks) {
+        vxAASSettings s;
+        testCommon.Reset();
+        EXPECT_FALSE(ParseBlock(s, block)) << block;
+        EXPECT_TRUE(Warned("block")) << AllWarnings();
+        EXPECT_TRUE(Warned("line 2")) << AllWarnings();
+        EXPECT_EQ(vxVec3(0, 0, -1066), s.gravity) << "the old gravity stays";
+    }
+    // What the compiler wrote before: "nan" is no number to the loader, which names the line.
+    vxAASSettings s;
+    testCommon.Reset();
+    ParseBlock(s, "{\n gravity = (nan 0 -1066) }");
+    EXPECT_TRUE(Warned("line 2")) << AllWarnings();
+}
+
 TEST_F(AASSettingsTest, TheBlockReader) {
     struct Case {
         const char* text;

@@ -165,6 +165,65 @@ TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
     EXPECT_FALSE(r_fullscreen.GetBool());
 }
 
+// A custom size below the smallest mode (320 x 240) is refused at the restart: the window keeps
+// the last good size and the variables go back to it, so the configuration never keeps them.
+// A multisample count the host refuses costs the samples, never the size.
+TEST_F(RenderSystemTest, ACustomSizeBelowTheSmallestModeKeepsTheLastGoodOne) {
+    cvarSystem->SetCVarString("r_mode", "-1");
+    cvarSystem->SetCVarString("r_customWidth", "400");
+    cvarSystem->SetCVarString("r_customHeight", "300");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    ASSERT_TRUE(glConfig.isInitialized);
+    ASSERT_EQ(glConfig.vidWidth, 400);
+    ASSERT_EQ(glConfig.vidHeight, 300);
+    const struct {
+        const char* width;
+        const char* height;
+    } refused[] = {{"0", "-5"}, {"319", "240"}, {"320", "239"}, {"-2147483648", "2147483647"}};
+    for (const auto& size : refused) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        cvarSystem->SetCVarString("r_customWidth", size.width);
+        cvarSystem->SetCVarString("r_customHeight", size.height);
+        testCommon.Reset();
+        cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+        ASSERT_TRUE(glConfig.isInitialized);
+        EXPECT_EQ(glConfig.vidWidth, 400);
+        EXPECT_EQ(glConfig.vidHeight, 300);
+        EXPECT_EQ(r_customWidth.GetInteger(), 400);
+        EXPECT_EQ(r_customHeight.GetInteger(), 300);
+        ASSERT_EQ(testCommon.warnings.size(), 1u);
+        EXPECT_NE(testCommon.warnings[0].find("is below the smallest mode, 320 x 240: keeping 400 x 300"),
+                  std::string::npos)
+            << testCommon.warnings[0];
+        EXPECT_EQ(testCommon.printed.find("resolution 0x"), std::string::npos);
+    }
+    // The smallest mode itself is a good size.
+    cvarSystem->SetCVarString("r_customWidth", "320");
+    cvarSystem->SetCVarString("r_customHeight", "240");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    EXPECT_EQ(glConfig.vidWidth, 320);
+    EXPECT_EQ(glConfig.vidHeight, 240);
+
+    cvarSystem->SetCVarString("r_customWidth", "400");
+    cvarSystem->SetCVarString("r_multiSamples", "64");
+    testCommon.Reset();
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    ASSERT_TRUE(glConfig.isInitialized);
+    EXPECT_EQ(glConfig.vidWidth, 400);
+    EXPECT_EQ(glConfig.vidHeight, 240);
+    EXPECT_EQ(r_mode.GetInteger(), -1);
+    bool warned = false;
+    for (const std::string& warning : testCommon.warnings) {
+        warned = warned || warning.find("r_multiSamples 64 was refused") != std::string::npos;
+    }
+    EXPECT_EQ(r_multiSamples.GetInteger() == 0, warned);
+
+    cvarSystem->SetCVarString("r_mode", "3");
+    cvarSystem->SetCVarString("r_multiSamples", "0");
+    cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
+    ExpectColour(At(DrawPicture(), 10, 10), 255, 0, 0, "after the restarts");
+}
+
 // A full restart makes again exactly the textures the old context held: an image drawn before has
 // its texture in the new context, a shadow map no light took (96 MB for the level-0 cube) stays
 // unmade.

@@ -98,7 +98,8 @@ TEST_F(DmapTest, ARegionFileSurvivesANormalCompileAndCompilesByItsName) {
     EXPECT_EQ(Dmap({"room"}), "");
     EXPECT_EQ(files.files.count("maps/room.reg"), 1u);
     EXPECT_TRUE(Printed("    6 total world brushes\n")) << testCommon.printed;
-    EXPECT_EQ(files.removed, (std::vector<std::string>{"maps/room.lin", "maps/room.cm"}));
+    // The old collision file stays until the new one replaces it whole.
+    EXPECT_EQ(files.removed, (std::vector<std::string>{"maps/room.lin"}));
 
     testCommon.Reset();
     EXPECT_EQ(Dmap({"room.reg"}), "");

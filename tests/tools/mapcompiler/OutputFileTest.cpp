@@ -116,14 +116,14 @@ TEST_F(DmapTest, AnEntityWithSurfacesNeedsAName) {
 namespace {
 
 // Unless "noCM", a compile that did not leak has the collision manager build the collision file
-// from the map and the ".proc" just written, after removing the old one.
+// from the map and the ".proc" just written; the old one is replaced, never removed first.
 TEST_F(DmapTest, TheCollisionFileIsBuiltFromTheNewProc) {
     PutMap("two", vxBoxMapTwoRooms());
     files.written["maps/two.cm"] = "stale";
     EXPECT_EQ(Dmap({"two"}), "");
     EXPECT_TRUE(Printed("-------------------------------------\n"));
     EXPECT_TRUE(Printed(" seconds to create collision map\n"));
-    EXPECT_NE(std::find(files.removed.begin(), files.removed.end(), "maps/two.cm"), files.removed.end());
+    EXPECT_EQ(std::find(files.removed.begin(), files.removed.end(), "maps/two.cm"), files.removed.end());
     ASSERT_EQ(files.written.count("maps/two.cm"), 1u);
     EXPECT_NE(files.written["maps/two.cm"], "stale");
 
