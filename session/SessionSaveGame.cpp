@@ -289,20 +289,32 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
     return true;
 }
 
+// The command's save name: a file name as completion offers it ("run.save") names the save
+// the file holds, so the extension is no part of the name.
+static vxStr SaveNameOfArgument(const vxCmdArgs& args) {
+    vxStr name = args.Argc() < 2 ? "" : args.Argv(1);
+    const int extension = name.Length() - 5;
+    if (extension >= 0 && vxStr::CompareNoCase(name.c_str() + extension, ".save") == 0) {
+        name.Truncate(extension);
+    }
+    return name;
+}
+
 // No name, an empty one or "quick" is the quick save; any other name is a save of its own.
-static bool NamesQuickSave(const vxCmdArgs& args) {
-    return args.Argc() < 2 || args.Argv(1)[0] == '\0' || vxStr::CompareNoCase(args.Argv(1), "quick") == 0;
+static bool NamesQuickSave(const vxStr& name) {
+    return name.Length() == 0 || vxStr::CompareNoCase(name.c_str(), "quick") == 0;
 }
 
 void Session_SaveGame_f(const vxCmdArgs& args) {
-    if (NamesQuickSave(args)) {
+    const vxStr argument = SaveNameOfArgument(args);
+    if (NamesQuickSave(argument)) {
         const vxStr name = Lang("#str_07178");
         if (sessionLocal.SaveGame(name.c_str(), false, nullptr)) {
             common->Printf("%s\n", name.c_str());
         }
         return;
     }
-    const char* name = args.Argv(1);
+    const char* name = argument.c_str();
     if (!sessionLocal.SaveGame(name, false, nullptr)) {
         return;
     }
@@ -316,8 +328,8 @@ void Session_SaveGame_f(const vxCmdArgs& args) {
 
 void Session_LoadGame_f(const vxCmdArgs& args) {
     console->Close();
-    const bool quick = NamesQuickSave(args);
-    sessionLocal.LoadGame(quick ? Lang("#str_07178") : args.Argv(1));
+    const vxStr argument = SaveNameOfArgument(args);
+    sessionLocal.LoadGame(NamesQuickSave(argument) ? Lang("#str_07178") : argument.c_str());
 }
 
 void ArgCompletion_SaveGame(const vxCmdArgs& args, void (*callback)(const char* s)) {

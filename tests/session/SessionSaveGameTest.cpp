@@ -328,7 +328,8 @@ TEST_F(SessionSaveGameTest, DistinctNamesAreDistinctSaves) {
 }
 
 // The command says where the save went when the name is not its own file name; an empty name is
-// the quick save, one of nothing but colour codes is refused.
+// the quick save, a name given with the file's extension is the save of that file, one of nothing
+// but colour codes is refused.
 TEST_F(SessionSaveGameTest, TheSaveCommandNamesTheFileItWrote) {
     const struct {
         const char* line;
@@ -338,7 +339,10 @@ TEST_F(SessionSaveGameTest, TheSaveCommandNamesTheFileItWrote) {
         {"saveGame \"my save\"", "Saved my save as savegames/my%20save.save\n", "savegames/my%20save.save"},
         {"saveGame run_1", "Saved run_1\n", "savegames/run_1.save"},
         {"saveGame \"\"", "QuickSave\n", "savegames/QuickSave.save"},
-        {"saveGame quick.save", "Saved quick.save as savegames/quick%2Esave.save\n", "savegames/quick%2Esave.save"},
+        // A file name as completion offers it names the save the file holds.
+        {"saveGame quick.save", "QuickSave\n", "savegames/QuickSave.save"},
+        {"saveGame \"my save.save\"", "Saved my save as savegames/my%20save.save\n", "savegames/my%20save.save"},
+        {"saveGame run.1.SAVE", "Saved run.1 as savegames/run%2E1.save\n", "savegames/run%2E1.save"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
