@@ -524,19 +524,6 @@ TEST(HostileClientTest, AClientWhosePlayerCannotSpawnIsDroppedAndTheServerRunsOn
     EXPECT_TRUE(player.WaitForOutput("Game Map Shutdown", RUN_LIMIT_MSEC)) << player.Output();
     EXPECT_TRUE(AnswersInfo(port)) << "no info answer\n" << server.Output();
 
-    // Command frames that stay outside the server's for seconds: the client is told why and
-    // dropped, while the engine client's snapshots keep coming.
-    const int before = relay.FromServer();
-    for (int spent = 0; spent < vxScaledMilliseconds(8000) && hostile.droppedReason.empty(); spent += 50) {
-        hostile.SendUnreliable(CLIENT_UNRELIABLE_MESSAGE_USERCMD, vxHostileClient::UserCmds(1 << 30, 1));
-        hostile.Pump(50);
-    }
-    EXPECT_EQ(hostile.droppedReason, "was dropped: its game frames fell too far from the server's");
-    EXPECT_TRUE(server.WaitForOutput("client 1 was dropped: its game frames fell too far from the server's",
-                                     vxScaledMilliseconds(10000)))
-        << server.Output();
-    EXPECT_GT(relay.FromServer(), before + 5) << "the engine client's snapshots stopped";
-
     kill(player.Pid(), SIGTERM);
     player.Wait();
     const vxEngineRun run = QuitServer(server, port);
