@@ -131,8 +131,9 @@ vxCommonLocal::~vxCommonLocal() {
 void vxCommonLocal::Init(int argc, const char* const* argv) {
     for (int i = 0; i < argc; i++) {
         if (IsUsageWord(argv[i])) {
+            // The usage asked for is the run's whole work, done.
             PrintUsage();
-            Sys_Exit(1);
+            Sys_Exit(0);
         }
     }
     Sys_StartSDL();

@@ -2,7 +2,8 @@
 // synchronised entities, with the bases of an acknowledged first snapshot from a scripted
 // server) reads the input as the next snapshot and, when the first byte asks (bit 0), acknowledges
 // it and reads a good snapshot after it. With bit 1 the next eight bytes are the snapshot's frame
-// and time, little-endian, as the header of a server's datagram gives them. A bad snapshot is a
+// and time, little-endian, as the header of a server's datagram gives them; with bit 2 the four
+// after those are its sequence. A bad snapshot is a
 // game error (caught here); a crash, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         server->AcknowledgeSnapshot(0, 1);
         gameLocal = client;
         client->AcknowledgeSnapshot(0, 1);
-        if ((data[0] & 2) && size >= 9) {
+        if ((data[0] & 6) == 6 && size >= 13) {
+            ReadSnapshot(Long(data + 9), data + 13, static_cast<int>(size - 13), Long(data + 1), Long(data + 5));
+        } else if ((data[0] & 2) && size >= 9) {
             ReadSnapshot(2, data + 9, static_cast<int>(size - 9), Long(data + 1), Long(data + 5));
         } else {
             ReadSnapshot(2, data + 1, static_cast<int>(size - 1));

@@ -122,6 +122,7 @@ vxMapSpawnData& vxAsyncClient::SpawnData() { return spawnData ? *spawnData : ses
 void vxAsyncClient::ResetConnection() {
     active = false;
     realTime = clientTime = 0;
+    clockStarted = false;
     clientId = clientDataChecksum = clientNum = 0;
     clientState = CS_DISCONNECTED;
     clientPrediction = clientPredictTime = 0;

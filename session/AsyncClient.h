@@ -128,6 +128,8 @@ public:
 private:
     bool active;
     int realTime;
+    // Set by the first clock step after a reset: that step starts the clock and takes no time.
+    bool clockStarted = false;
     int clientTime;
     vxPort clientPort;
     vxPort* port;
@@ -225,6 +227,7 @@ private:
 
     // The frame and the in-game messages.
     int UpdateTime(int limit);
+    void ProcessDatagram(const vxNetAdr& from, byte* buffer, int size);
     void ProcessMessage(const vxNetAdr from, vxBitMsg& msg);
     void ProcessUnreliableServerMessage(const vxBitMsg& msg);
     void ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId);

@@ -9,6 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystem.h"
 #include "game/Game.h"
 #include "session/AsyncClient.h"
@@ -22,7 +23,13 @@
 namespace {
 
 const int GAME_FRAME_MSEC = 16;
-const int UPDATE_TIME_LIMIT = 100;
+// A frame longer than a tic is caught up in game frames rather than lost, or a slow machine's
+// clock would fall ever further behind the server's; past this a stall (a load, a debugger)
+// is left to the snapshots, which move the clock to the server's.
+const int UPDATE_TIME_LIMIT = 1000;
+// What one frame reads beyond the datagram it waited for: every one a server sends in a long
+// frame, while a sender that floods the port cannot hold the frame.
+const int MAX_DATAGRAMS_A_FRAME = 1024;
 const int EMPTY_RESEND_MSEC = 500;
 const int MAX_RELAYED_USERCMDS = 10;
 // A due frame: the residual and the prediction offset past this.
@@ -66,13 +73,27 @@ vxDict AllowedFromServer(const vxDict& dict, int flag) {
 
 int vxAsyncClient::UpdateTime(int limit) {
     const int now = static_cast<int>(clockSource());
-    const int elapsed = Clamp(now - realTime, 0, limit);
+    const int64_t step = clockStarted ? static_cast<int64_t>(now) - realTime : 0;
+    const int elapsed = step < 0 ? 0 : (step > limit ? limit : static_cast<int>(step));
+    clockStarted = true;
     realTime = now;
     clientTime += elapsed;
     return elapsed;
 }
 
+void vxAsyncClient::ProcessDatagram(const vxNetAdr& from, byte* buffer, int size) {
+    vxBitMsg msg;
+    msg.Init(buffer, MAX_MESSAGE_SIZE);
+    msg.SetSize(size);
+    msg.BeginReading();
+    ProcessMessage(from, msg);
+}
+
 void vxAsyncClient::RunFrame() {
+    const int sleep = vxAsyncNetwork::clientFrameSleep.GetInteger();
+    if (sleep > 0) {
+        Sys_Sleep(sleep < UPDATE_TIME_LIMIT ? sleep : UPDATE_TIME_LIMIT);
+    }
     const int elapsed = UpdateTime(UPDATE_TIME_LIMIT);
     if (port->boundAddress.port == 0) {
         return;
@@ -87,16 +108,22 @@ void vxAsyncClient::RunFrame() {
         vxNetAdr from;
         int size = 0;
         if (port->GetPacketBlocking(from, buffer, size, sizeof(buffer), wait > 1 ? wait : 1)) {
-            vxBitMsg msg;
-            msg.Init(buffer, sizeof(buffer));
-            msg.SetSize(size);
-            msg.BeginReading();
-            ProcessMessage(from, msg);
+            ProcessDatagram(from, buffer, size);
         }
         gameTimeResidual += UpdateTime(UPDATE_TIME_LIMIT);
         if (gameTimeResidual + clientPredictTime > FRAME_DUE) {
             break;
         }
+    }
+    // The rest waiting on the port is read now: left there, the queue of a frame longer than
+    // the server's snapshots grows without end and each snapshot read is older than the last.
+    for (int i = 0; i < MAX_DATAGRAMS_A_FRAME; i++) {
+        vxNetAdr from;
+        int size = 0;
+        if (!port->GetPacket(from, buffer, size, sizeof(buffer))) {
+            break;
+        }
+        ProcessDatagram(from, buffer, size);
     }
     serverList.RunFrame();
 
@@ -336,7 +363,12 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
     const int sequence = msg.ReadLong();
     const int frame = msg.ReadLong();
     const int time = msg.ReadLong();
-    if (!ServerClockKept("snapshot", frame, time)) {
+    // A server counts its snapshots up from 1: a negative sequence is no server's, and the game
+    // takes the distance between two of them.
+    if (sequence < 0) {
+        common->DeveloperPrintf("snapshot: sequence %d refused\n", sequence);
+    }
+    if (sequence < 0 || !ServerClockKept("snapshot", frame, time)) {
         EndConnection(BAD_CLOCK_TEXT);
         return;
     }
@@ -490,11 +522,11 @@ void vxAsyncClient::ProcessClientLeft(const vxBitMsg& msg) {
         return;
     }
     const vxStr text = PeerText(vxAsyncNetwork::Localize(reason));
+    common->Printf("client %d %s\n", number, text.c_str());
     if (number == clientNum) {
         EndConnection(text.c_str());
         return;
     }
-    common->Printf("client %d %s\n", number, text.c_str());
     vxDict& info = SpawnData().userInfo[number];
     const vxStr line = ChatSafe(FormatTempString("%s^0 %s", info.GetString("ui_name"), text.c_str()));
     cmdSystem->BufferCommandText(EXEC_NOW, FormatTempString("addChatLine \"%s\"", line.c_str()));
@@ -626,6 +658,7 @@ void vxAsyncClient::PacifierUpdate() {
         return;
     }
     realTime = static_cast<int>(clockSource());
+    clockStarted = true;
     SendEmptyToServer(false, true);
 }
 

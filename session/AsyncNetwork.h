@@ -85,6 +85,7 @@ public:
     static vxCVar clientPrediction;
     static vxCVar clientMaxPrediction;
     static vxCVar clientUsercmdBackup;
+    static vxCVar clientFrameSleep;
     static vxCVar clientRemoteConsoleAddress;
     static vxCVar clientRemoteConsolePassword;
     static vxCVar master0;

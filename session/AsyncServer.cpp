@@ -391,6 +391,7 @@ void vxAsyncServer::ClearClient(int clientNum) {
     client.lastSnapshotTime = client.lastPacketTime = client.lastInputTime = 0;
     client.snapshotSequence = client.acknowledgeSnapshotSequence = 0;
     client.numDuplicatedUsercmds = 0;
+    client.refusedUsercmds = client.firstRefusedUsercmdTime = 0;
     client.playerSpawned = false;
     memset(client.guid, 0, sizeof(client.guid));
     client.reliableBudget = RELIABLE_BURST_BYTES * 1000;

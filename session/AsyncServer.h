@@ -98,6 +98,10 @@ struct vxServerClient {
     int snapshotSequence;
     int acknowledgeSnapshotSequence;
     int numDuplicatedUsercmds;
+    // User command messages refused in a row for a frame far from ours, and the server time of
+    // the first of them.
+    int refusedUsercmds;
+    int firstRefusedUsercmdTime;
     // The game holds a player for the slot: entering the game again frees it first.
     bool playerSpawned;
     char guid[12];
@@ -242,6 +246,7 @@ private:
     void ProcessUnreliableClientMessage(int clientNum, const vxBitMsg& msg);
     void ProcessReliableClientMessages(int clientNum);
     void FillReliableBudget(vxServerClient& client) const;
+    void RefuseUsercmds(int clientNum);
     void ProcessConnectionlessMessages();
     void UpdateIdleFlag();
     void RunGameFrames();

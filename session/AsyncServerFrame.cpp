@@ -26,6 +26,11 @@ const int IDLE_TIME_MSEC = 30000;
 const int64_t MAX_USERCMD_TIME_AHEAD = static_cast<int64_t>(MAX_USERCMD_BACKUP) * GAME_FRAME_MSEC;
 // Datagrams one frame may still read once a game frame is due: a flood must not hold the game.
 const int MAX_LATE_PACKETS = 256;
+// How long a client's command frames may be refused in a row, and in how many messages at least
+// (a lost second of them is not enough), before it is dropped with this reason.
+const int REFUSED_USERCMDS_DROP_MSEC = 3000;
+const int MIN_REFUSED_USERCMDS = 30;
+const char* const REFUSED_USERCMDS_REASON = "was dropped: its game frames fell too far from the server's";
 // What a client may make of its user info: the broadcasts must stay well inside a message.
 const int MAX_USERINFO_KEYS = 64;
 const int MAX_USERINFO_BYTES = 2048;
@@ -468,8 +473,10 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
             if (ahead <= -MAX_USERCMD_BACKUP || ahead >= MAX_USERCMD_BACKUP) {
                 common->DeveloperPrintf("client %d: user command frame %d outside the server's frame %d\n", clientNum,
                                         newest, gameFrame);
+                RefuseUsercmds(clientNum);
                 break;
             }
+            client.refusedUsercmds = 0;
             const int first = newest - count + 1;
             vxUsercmd cmds[MAX_USERCMD_RELAY + 1];
             const vxUsercmd* base = nullptr;
@@ -506,6 +513,24 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
             break;
         }
         default: common->Printf("unknown unreliable message %d from client %d\n", id, clientNum); break;
+    }
+}
+
+// A client whose command frames stay far from ours plays on without any of them taken and
+// would never know: after a while of nothing but refusals it is told why and dropped.
+void vxAsyncServer::RefuseUsercmds(int clientNum) {
+    vxServerClient& client = clients[clientNum];
+    if (client.refusedUsercmds++ == 0) {
+        client.firstRefusedUsercmdTime = serverTime;
+    }
+    const int64_t refusedFor = static_cast<int64_t>(serverTime) - client.firstRefusedUsercmdTime;
+    if (refusedFor < 0) {
+        client.refusedUsercmds = 1;
+        client.firstRefusedUsercmdTime = serverTime;
+        return;
+    }
+    if (client.refusedUsercmds >= MIN_REFUSED_USERCMDS && refusedFor >= REFUSED_USERCMDS_DROP_MSEC) {
+        DropClient(clientNum, REFUSED_USERCMDS_REASON);
     }
 }
 

@@ -62,6 +62,8 @@ vxCVar vxAsyncNetwork::clientMaxPrediction("net_clientMaxPrediction", "1000", CV
                                            "maximum number of milliseconds a client can predict ahead of server.");
 vxCVar vxAsyncNetwork::clientUsercmdBackup("net_clientUsercmdBackup", "5", CVF_SYSTEM | CVF_INTEGER,
                                            "number of usercmds to resend");
+vxCVar vxAsyncNetwork::clientFrameSleep("net_clientFrameSleep", "0", CVF_SYSTEM | CVF_INTEGER,
+                                        "milliseconds the client sleeps each frame, to test a slow machine", 0, 1000);
 vxCVar vxAsyncNetwork::clientRemoteConsoleAddress("net_clientRemoteConsoleAddress", "localhost", CVF_SYSTEM,
                                                   "remote console address");
 vxCVar vxAsyncNetwork::clientRemoteConsolePassword("net_clientRemoteConsolePassword", "", CVF_SYSTEM,

@@ -424,8 +424,10 @@ void vxSessionLocal::AVIFrame() {
     char name[1024];
     snprintf(name, sizeof(name), "demos/%s/%s_%05i.tga", aviDemoShortName.c_str(), aviDemoShortName.c_str(),
              aviTicStart);
-    // 30 images per second of game time: 62.5 tics per second.
-    aviDemoFrameCount += com_aviDemoTics.GetInteger() * 0.48f;
+    // 30 images per second of game time: 62.5 tics per second. A render demo plays one of its
+    // frames each frame while captured, and each is one image: at 0.96 a frame, a 120-frame demo
+    // gave 115 and two of its frames overwrote each other.
+    aviDemoFrameCount += renderDemoIn ? 1.0f : com_aviDemoTics.GetInteger() * 0.48f;
     if (aviTicStart + 1 != static_cast<int>(aviDemoFrameCount)) {
         // Images were skipped: repeat this one in their places.
         const int repeats = static_cast<int>(aviDemoFrameCount - aviTicStart);

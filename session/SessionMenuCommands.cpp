@@ -22,6 +22,7 @@
 // The map "startGame" starts when its text names none.
 static const char* const DEFAULT_START_MAP = "game/ostrel_city1";
 // Shown instead of a language text that is not a one-number format.
+static const char* const NO_SERVER_SELECTED = "Select a server in the list first.";
 static const char* const FALLBACK_PLAYER_LIMIT = "This connection speed allows at most %d players.";
 
 static bool Is(const char* word, const char* name) { return vxStr::CompareNoCase(word, name) == 0; }
@@ -354,8 +355,14 @@ void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
         } else if (Is(cmd, "serverList")) {
             vxAsyncNetwork::client.serverList.GUIUpdateSelected();
         } else if (Is(cmd, "LANConnect")) {
+            const int selected = GuiInt(activeGui, "serverList_selid_0");
+            // The list selects nothing as -1, which no "Connect" may be asked to find.
+            if (selected < 0) {
+                MessageBox(MSGBOX_OK, NO_SERVER_SELECTED, Lang("#str_06735"), true);
+                return;
+            }
             char text[64];
-            snprintf(text, sizeof(text), "Connect %d\n", GuiInt(activeGui, "serverList_selid_0"));
+            snprintf(text, sizeof(text), "Connect %d\n", selected);
             RunNow(text);
             return;
         } else if (Is(cmd, "MAPScan")) {

@@ -351,6 +351,10 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     if (gameFrame < 0 || gameFrame > NET_MAX_GAME_FRAME || gameTime < 0 || gameTime > NET_MAX_GAME_TIME) {
         RaiseError("ClientReadSnapshot: game clock of frame %d, time %d out of range", gameFrame, gameTime);
     }
+    // Sequences count up from 1; the entities take the distance between two of them.
+    if (sequence < 0) {
+        RaiseError("ClientReadSnapshot: snapshot sequence %d out of range", sequence);
+    }
     if (net_clientLagOMeter.GetBool() && renderSystem) {
         UpdateLagOMeterImage(aheadOfServer, dupeUsercmds);
         if (!renderSystem->UploadImage("textures/sfx/lagometer.tga", &lagometer[0][0][0], LAGO_IMG_WIDTH,

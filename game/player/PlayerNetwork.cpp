@@ -377,7 +377,7 @@ void vxPlayer::ReadFromSnapshot(vxBitMsgDelta& msg) {
     const int oldHealth = health;
     const int oldSequence = lastSnapshotSequence;
     lastSnapshotSequence = snapshotSequence;
-    const bool stale = snapshotSequence - oldSequence > 1;
+    const bool stale = static_cast<int64_t>(snapshotSequence) - oldSequence > 1;
 
     physics.ReadFromSnapshot(msg);
     ReadBindFromSnapshot(msg);

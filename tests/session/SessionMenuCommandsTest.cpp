@@ -298,6 +298,21 @@ TEST_F(SessionMenuCommandsTest, ServerStartOffersThePlayerLimitOfTheRate) {
     }
 }
 
+// The browser's "Connect" with no row chosen (the list's -1) asks for one instead of looking for
+// server -1; a chosen row connects to it.
+TEST_F(SessionMenuCommandsTest, TheBrowsersConnectWithoutASelectionAsksForOne) {
+    mainMenu.state.Set("serverList_selid_0", "-1");
+    boxCommon.presses = {"mid"};
+    sessionLocal.activeGui = &mainMenu;
+    const std::vector<std::string> calls = Run("LANConnect");
+    EXPECT_STREQ("Select a server in the list first.", msg.state.GetString("message"));
+    for (const std::string& call : calls) {
+        EXPECT_EQ(call.find("Connect"), std::string::npos) << call;
+    }
+    mainMenu.state.Set("serverList_selid_0", "0");
+    EXPECT_EQ(Run("LANConnect"), (std::vector<std::string>{"cmd now Connect 0|"}));
+}
+
 TEST_F(SessionMenuCommandsTest, APlayerLimitTextThatIsNotOneNumberIsReplaced) {
     const char* formats[] = {"%s players", "%d of %d", "no number", "%n"};
     for (const char* format : formats) {

@@ -150,12 +150,16 @@ TEST_F(EngineStartTest, ErrorCommandNeedsDeveloperMode) {
     EXPECT_NE(run.output.find("error may only be used in developer mode"), std::string::npos) << run.output;
 }
 
-TEST_F(EngineStartTest, UsageTextEndsWithExitCodeOne) {
-    const vxEngineRun run = Run({"+echo", "MARK_never", "-HELP"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("Commandline arguments:\n-h or --help: Show this help\n"), std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find("MARK_never"), std::string::npos);
+// The usage asked for is a run that did what it was asked: it exits 0, with every spelling.
+TEST_F(EngineStartTest, UsageTextEndsWithExitCodeZero) {
+    for (const char* word : {"-HELP", "--help"}) {
+        SCOPED_TRACE(word);
+        const vxEngineRun run = Run({"+echo", "MARK_never", word});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Commandline arguments:\n-h or --help: Show this help\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("MARK_never"), std::string::npos);
+    }
 }
 
 TEST_F(EngineStartTest, StartsWithoutAnyVideo) {

@@ -140,6 +140,7 @@ public:
             vxConnectResponseMsg response;
             if (answer == "connectResponse" && Connectionless_ReadConnectResponse(msg, response)) {
                 gameInitId = response.gameInitId;
+                slot = response.clientNum;
                 channel.Init(serverAdr, HOSTILE_ID);
                 return true;
             }
@@ -179,6 +180,11 @@ public:
             vxBitMsg reliableMsg;
             reliableMsg.Init(reliable, sizeof(reliable));
             while (channel.GetReliableMessage(reliableMsg)) {
+                if (reliableMsg.ReadByte() == SERVER_RELIABLE_MESSAGE_DISCONNECT && reliableMsg.ReadLong() == slot) {
+                    char text[MAX_STRING_CHARS];
+                    reliableMsg.ReadString(text, sizeof(text));
+                    droppedReason = text;
+                }
             }
         }
         return taken;
@@ -243,6 +249,9 @@ public:
     const std::vector<std::vector<uint8_t>>& Sent() const { return outbox.captured; }
     void SendRaw(const std::vector<uint8_t>& datagram) { socket.Send(datagram.data(), datagram.size()); }
     int gameInitId = 0;
+    int slot = -1;
+    // The reason of the server's drop of this client, once it came.
+    std::string droppedReason;
 
 private:
     void Flush() {
@@ -450,6 +459,19 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     // identifier), each after its last player went; the engine client once.
     EXPECT_EQ(Count(output, "SpawnPlayer: 0"), 1u);
     EXPECT_EQ(Count(output, "SpawnPlayer: 1"), 3u);
+
+    // Command frames that stay outside the server's for seconds: the client is told why and
+    // dropped, while the engine client's snapshots keep coming.
+    const int before = relay.FromServer();
+    for (int spent = 0; spent < vxScaledMilliseconds(8000) && hostile.droppedReason.empty(); spent += 50) {
+        hostile.SendUnreliable(CLIENT_UNRELIABLE_MESSAGE_USERCMD, vxHostileClient::UserCmds(1 << 30, 1));
+        hostile.Pump(50);
+    }
+    EXPECT_EQ(hostile.droppedReason, "was dropped: its game frames fell too far from the server's");
+    EXPECT_TRUE(server.WaitForOutput("client 1 was dropped: its game frames fell too far from the server's",
+                                     vxScaledMilliseconds(10000)))
+        << server.Output();
+    EXPECT_GT(relay.FromServer(), before + 5) << "the engine client's snapshots stopped";
 
     kill(player.Pid(), SIGTERM);
     player.Wait();

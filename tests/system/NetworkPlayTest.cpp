@@ -92,6 +92,29 @@ double ViewTravel(const std::string& output) {
     return farthest;
 }
 
+// How far the last printed view is from the first: once the walk's key is up, the client predicts
+// no step of its own, so its view rests where the server's snapshots put its player.
+double ViewRest(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    bool first = true;
+    double x0 = 0, y0 = 0, z0 = 0, last = 0;
+    while (std::getline(lines, line)) {
+        double x, y, z;
+        char colon = 0;
+        std::istringstream fields(line);
+        if (!(fields >> x >> y >> z >> colon) || colon != ':') {
+            continue;
+        }
+        if (first) {
+            x0 = x, y0 = y, z0 = z;
+            first = false;
+        }
+        last = std::sqrt((x - x0) * (x - x0) + (y - y0) * (y - y0) + (z - z0) * (z - z0));
+    }
+    return last;
+}
+
 struct vxNetGame {
     vxTempFolder folder{"vx_netplay"};
     int port = FreeUdpPort();
@@ -145,6 +168,31 @@ TEST(NetworkPlayTest, ThroughALossyRelayTheClientStillGetsInAndWalks) {
     EXPECT_GT(proxy.Dropped(), 0);
     EXPECT_GT(proxy.Duplicated(), 0);
     EXPECT_GT(proxy.Reordered(), 0);
+}
+
+// A client whose every frame takes longer than several of the server's tics (a slow or loaded
+// machine; here each frame sleeps 60 ms more): its clock keeps up with the server's, the server
+// refuses none of its commands and its player walks there, where the client's view rests once
+// the walk's key is up.
+TEST(NetworkPlayTest, AClientSlowerThanTheServersTicsPlays) {
+    vxNetGame net;
+    ASSERT_TRUE(net.folder.Created() && net.port != 0 && WriteClientJournal(net.folder));
+    std::vector<std::string> serverArgs = DedicatedServerArguments(
+        net.folder, net.port, "server_", {{"si_pure", "0"}, {"net_allowCheats", "1"}, {"developer", "1"}});
+    ASSERT_TRUE(net.server.Start(serverArgs));
+    ASSERT_TRUE(net.server.WaitForOutput("Server spawned on port " + std::to_string(net.port) + ".", RUN_LIMIT_MSEC))
+        << net.server.Output();
+    vxEngineProcess client(Options(net.folder));
+    std::vector<std::string> clientArgs = {"+set", "net_clientFrameSleep", "60"};
+    const std::vector<std::string> rest = ClientArguments(net.folder, net.port);
+    clientArgs.insert(clientArgs.end(), rest.begin(), rest.end());
+    ASSERT_TRUE(client.Start(clientArgs));
+    const vxEngineRun run = client.Wait();
+    ExpectAdmittedAndWalked(run);
+    EXPECT_GE(ViewRest(run.output), 64.0) << "the server's player did not walk\n" << run.output;
+    EXPECT_TRUE(net.server.WaitForOutput("client 0 disconnected", 10000)) << net.server.Output();
+    EXPECT_EQ(net.server.Output().find("outside the server's frame"), std::string::npos) << net.server.Output();
+    EXPECT_EQ(run.output.find("was dropped"), std::string::npos) << run.output;
 }
 
 TEST(NetworkPlayTest, AServerStoppedForThreeSecondsKeepsItsClient) {

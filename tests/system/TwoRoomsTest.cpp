@@ -777,6 +777,10 @@ TEST_F(TwoRoomsTest, ARenderDemoPlaysBackTheFramesItRecorded) {
     const std::string line = captured + std::to_string(images) + " frames for d.";
     EXPECT_EQ(run.output.compare(at, line.size(), line), 0) << run.output;
     ASSERT_GT(images, 20) << run.output;
+    // One image for each of the demo's frames, as many as its timed playback counts.
+    const size_t timed = run.output.find(" frames rendered in ");
+    ASSERT_NE(timed, std::string::npos) << run.output;
+    EXPECT_EQ(images, atoi(run.output.c_str() + run.output.rfind('\n', timed) + 1)) << run.output;
     for (int i = 0; i < images; i++) {
         char name[64];
         snprintf(name, sizeof(name), "demos/d/d_%05i.tga", i);

@@ -68,6 +68,19 @@ TEST_F(ShippedGuisTest, EveryShippedGuiEndsItsStatements) {
     EXPECT_GE(files, 19);
 }
 
+// The match's overlays are drawn over the player's view and activated there (an active desktop
+// draws the mouse cursor): none may show the menu's cursor in the game.
+TEST_F(ShippedGuisTest, TheMatchsOverlaysDrawNoCursorOverTheGame) {
+    for (const char* file : {"hud.gui", "mphud.gui", "chat.gui", "scoreboard.gui", "spectate.gui"}) {
+        SCOPED_TRACE(file);
+        desktop = new vxWindow(&gui);
+        desktop->SetName("Desktop");
+        gui.SetDesktop(desktop);
+        LoadShipped(file);
+        EXPECT_NE(desktop->GetFlags() & WIN_NOCURSOR, 0u);
+    }
+}
+
 // "Refresh LAN" and "Refresh internet" choose the scan and send "UpdateServers".
 TEST_F(ShippedGuisTest, TheServerBrowsersRefreshButtonsSendTheirCommand) {
     LoadShipped("mainmenu.gui");

@@ -368,25 +368,33 @@ TEST_F(SnapshotTest, BadSnapshotsAreGameErrorsOnTheClient) {
 
 // The snapshot's frame and time become the client's clocks, which it then steps and subtracts
 // from: a clock no server keeps (below zero, or past the time a server changes its map) is a
-// game error before any of it is taken.
+// game error before any of it is taken. So is a sequence below zero (a server counts them up
+// from 1): the entities take the distance from the last one, which overflowed at INT_MIN.
 TEST_F(SnapshotTest, ASnapshotClockNoServerKeepsIsAGameError) {
     const vxBytes good = Write(1);
     const struct {
         int frame;
         int time;
+        int sequence;
         bool kept;
-    } rows[] = {{2, INT_MIN, false}, {2, INT_MAX, false}, {INT_MAX, 32, false}, {INT_MIN, 32, false},
-                {-1, 32, false},     {2, -1, false},      {0, 0, true},         {100000000, 1600000000, true}};
+    } rows[] = {{2, INT_MIN, 1, false},           {2, INT_MAX, 1, false}, {INT_MAX, 32, 1, false},
+                {INT_MIN, 32, 1, false},          {-1, 32, 1, false},     {2, -1, 1, false},
+                {2, 32, INT_MIN, false},          {2, 32, -1, false},     {0, 0, 1, true},
+                {100000000, 1600000000, 1, true}, {2, 32, 0, true},       {2, 32, INT_MAX, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.frame) + " " + std::to_string(row.time));
+        SCOPED_TRACE(std::to_string(row.frame) + " " + std::to_string(row.time) + " " + std::to_string(row.sequence));
         client.time = 500;
         client.frameNum = 30;
         const std::string error = ErrorOf([&] {
             vxBitMsg msg;
             InitReading(msg, good);
-            On(client, [&] { client.ClientReadSnapshot(0, 1, row.frame, row.time, 0, 0, msg); });
+            On(client, [&] { client.ClientReadSnapshot(0, row.sequence, row.frame, row.time, 0, 0, msg); });
         });
-        if (row.kept) {
+        if (row.sequence < 0) {
+            EXPECT_EQ(error, "ClientReadSnapshot: snapshot sequence " + std::to_string(row.sequence) + " out of range");
+            EXPECT_EQ(client.time, 500);
+            EXPECT_EQ(client.frameNum, 30);
+        } else if (row.kept) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(client.time, row.time);
             EXPECT_EQ(client.previousTime, row.time - 16);

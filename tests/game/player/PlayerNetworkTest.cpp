@@ -3,6 +3,8 @@
 // and the lag check through the network system.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 
 #include "core/lib/BitMsg.h"
@@ -145,6 +147,24 @@ TEST_F(PlayerNetworkTest, TheIdealWeaponTravelsFromMinusOneToThirtyOneAndNothing
         Transfer(player, other, 1);
         EXPECT_EQ(other->idealWeapon, c.received);
         EXPECT_EQ(game.warnings.empty(), c.sent == c.received);
+    }
+}
+
+// The distance between two sequences is taken in 64 bits: the first snapshot after none (-1), a
+// sequence at the top of the range after one at the bottom, are a stale hurt like any other jump.
+TEST_F(PlayerNetworkTest, ASequenceJumpAcrossTheIntRangeIsStale) {
+    const int jumps[][2] = {{-1, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MIN, 0}};
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(std::to_string(jump[0]) + " to " + std::to_string(jump[1]));
+        other->lastSnapshotSequence = jump[0];
+        other->health = 100;
+        other->lastDamageTime = 0;
+        player->health = 60;
+        player->lastDamageDef = 200;
+        Transfer(player, other, jump[1]);
+        EXPECT_EQ(other->health, 60);
+        EXPECT_EQ(other->lastDamageTime, game.time) << "not taken as a stale snapshot";
+        EXPECT_EQ(other->lastSnapshotSequence, jump[1]);
     }
 }
 

@@ -146,6 +146,43 @@ TEST_F(AsyncClientTest, ASilentServerEndsTheConnectionAfterTheTimeout) {
     EXPECT_FALSE(client.IsActive());
 }
 
+// A client whose frames take 150 ms, longer than many of the server's tics and than the clock
+// step it once limited to 100 ms: it reads every snapshot waiting each frame and catches its
+// lost time up, so its command frames stay near the server's and the server takes them (its
+// player walks there). Before, it read one datagram a frame and fell ever further behind.
+TEST_F(AsyncClientTest, AClientSlowerThanTheServersTicsKeepsUpAndItsCommandsAreTaken) {
+    vxAsyncClient& client = AddPlayer();
+    Connect(client);
+    Play(2000);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    const int slot = client.GetClientNum();
+    held.forwardMove = 127;
+    testCommon.printed.clear();
+    const int serverStart = playServer->GetGameFrame();
+    const int clientStart = playServer->GetClient(slot).gameFrame;
+    int64_t widest = 0;
+    for (int frame = 0; frame < 130; frame++) {
+        const int until = now + 150;
+        while (now < until) {
+            playServer->RunFrame();
+        }
+        playCommands.current = &client;
+        client.RunFrame();
+        playCommands.current = nullptr;
+        const int64_t gap = static_cast<int64_t>(playServer->GetClient(slot).gameFrame) - playServer->GetGameFrame();
+        widest = std::max(widest, gap < 0 ? -gap : gap);
+    }
+    ASSERT_EQ(client.GetState(), CS_INGAME) << testCommon.printed;
+    EXPECT_LT(widest, 32) << "the client's command frames drifted from the server's";
+    EXPECT_EQ(testCommon.printed.find("outside the server's frame"), std::string::npos) << testCommon.printed;
+    // The client's frames went on as fast as the server's: its time was caught up, not lost.
+    const int serverRun = playServer->GetGameFrame() - serverStart;
+    const int clientRun = playServer->GetClient(slot).gameFrame - clientStart;
+    EXPECT_GT(clientRun, serverRun * 9 / 10);
+    const vxUsercmd& taken = playServer->GetUserCmd(playServer->GetClient(slot).gameFrame, slot);
+    EXPECT_EQ(taken.forwardMove, 127);
+}
+
 // Two runs from the same seeds and the same start of the clock.
 TEST_F(AsyncClientTest, TheSameSeedsGiveTheSameBytes) {
     std::vector<std::vector<uint8_t>> runs[2];
@@ -603,11 +640,16 @@ TEST_F(AsyncClientScriptTest, ConnectResponsesPrintsAndSenders) {
 TEST_F(AsyncClientScriptTest, TheFrameClocksAndUserCommands) {
     vxAsyncClient& client = *peers[0].client;
     Join(client);
-    // A frame of 250 ms moves the clock by the limit of 100 ms and the wait's millisecond.
+    // A frame of 250 ms moves the clock by all of it and the wait's millisecond: a long frame's
+    // time is caught up. A stall of 5 s moves it by the limit of a second.
     int before = client.GetClientTime();
     now += 250;
     client.RunFrame();
-    EXPECT_EQ(client.GetClientTime() - before, 101);
+    EXPECT_EQ(client.GetClientTime() - before, 251);
+    before = client.GetClientTime();
+    now += 5000;
+    client.RunFrame();
+    EXPECT_EQ(client.GetClientTime() - before, 1001);
 
     // Connected, no snapshot yet: an empty message at most every 500 ms and no user commands.
     ClientMessages();
@@ -907,6 +949,75 @@ TEST_F(AsyncClientScriptTest, ReliableMessagesAndWhatTheServerMaySet) {
     EXPECT_THROW(client.RunFrame(), vxTestError);
     playGame.acknowledge = true;
     EXPECT_EQ(cvarSystem->GetCVarString("g_showviewpos"), showviewpos);
+}
+
+// A frame longer than the server's snapshots reads every datagram that came during it: one a
+// frame left the rest queued, and each frame then read a snapshot older than the server's last.
+TEST_F(AsyncClientScriptTest, ALongFrameReadsEveryDatagramWaiting) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 2);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    const int read = playGame.snapshotsRead[client.GetClientNum()];
+    for (int sequence = 2; sequence <= 9; sequence++) {
+        SendSnapshot(sequence, 1000 + 3 * sequence, 16000 + 48 * sequence, 16, {});
+    }
+    now += 150;
+    client.RunFrame();
+    EXPECT_EQ(client.GetSnapshotSequence(), 9);
+    EXPECT_EQ(playGame.snapshotsRead[client.GetClientNum()], read + 8);
+}
+
+// The server's drop of this client (a reason it keeps refusing its commands for one) is printed
+// as well as shown: the player learns why the game ended.
+TEST_F(AsyncClientScriptTest, TheServersDropOfThisClientIsPrintedAndShown) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 2);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    testCommon.Reset();
+    uint8_t data[256];
+    vxBitMsg out;
+    out.Init(data, sizeof(data));
+    out.BeginWriting();
+    out.WriteByte(SERVER_RELIABLE_MESSAGE_DISCONNECT);
+    out.WriteLong(client.GetClientNum());
+    out.WriteString("was dropped: its game frames fell too far from the server's");
+    SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+    Frames(client, 2);
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    EXPECT_NE(testCommon.printed.find("client 3 was dropped: its game frames fell too far from the server's\n"),
+              std::string::npos)
+        << testCommon.printed;
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().text, "was dropped: its game frames fell too far from the server's");
+}
+
+// A server numbers its snapshots up from 1: a negative sequence (the game takes the distance
+// between two) ends the connection as a clock no server keeps would.
+TEST_F(AsyncClientScriptTest, ASnapshotSequenceNoServerSendsEndsTheConnection) {
+    vxAsyncClient& client = *peers[0].client;
+    for (const int sequence : {INT_MIN, -1}) {
+        SCOPED_TRACE(sequence);
+        Join(client);
+        SendSnapshot(1, 1000, 16000, 16, {});
+        Frames(client, 2);
+        ASSERT_EQ(client.GetState(), CS_INGAME);
+        const int read = playGame.snapshotsRead[client.GetClientNum()];
+        testCommon.Reset();
+        SendSnapshot(sequence, 1003, 16048, 16, {});
+        Frames(client, 2);
+        EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+        EXPECT_EQ(playGame.snapshotsRead[client.GetClientNum()], read) << "the game read the snapshot";
+        EXPECT_NE(testCommon.printed.find("snapshot: sequence " + std::to_string(sequence) + " refused"),
+                  std::string::npos)
+            << testCommon.printed;
+        ASSERT_FALSE(playSession.boxes.empty());
+        EXPECT_EQ(playSession.boxes.back().text, "the server sent a game clock no server keeps");
+        client.DisconnectFromServer();
+    }
 }
 
 // A server's print, reliable or connectionless, reaches the client's terminal as text: an

@@ -122,6 +122,53 @@ TEST_F(AsyncServerHostileTest, UserCommandFramesOutsideTheServersRingAreRefused)
     EXPECT_TRUE(server().IsClientInGame(client.slot));
 }
 
+// A client whose command frames the server keeps refusing plays on with none of them taken: after
+// three seconds of refusals in a row it is dropped with the reason, which reaches it. Refusals
+// with taken commands between them, for longer than that, leave it in the game.
+TEST_F(AsyncServerHostileTest, AClientWhoseCommandFramesAreRefusedForSecondsIsToldAndDropped) {
+    const std::string reason = "was dropped: its game frames fell too far from the server's";
+    int time = 16;
+    vxRawClient& mixed = InGame(760);
+    for (int i = 0; i < 300; i++) {
+        const int distance = i % 2 ? 0 : 5000;
+        mixed.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0,
+                             UserCmds(server().GetGameFrame() - distance, 1, server().GetGameTime()));
+        Frame(16);
+        time += 16;
+    }
+    EXPECT_TRUE(server().IsClientInGame(mixed.slot));
+
+    vxRawClient& behind = InGame(761);
+    testCommon.Reset();
+    bool droppedEarly = false;
+    for (int i = 0; i < 250 && server().IsClientInGame(behind.slot); i++) {
+        behind.SendUnreliable(time, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0,
+                              UserCmds(server().GetGameFrame() - 5000, 1, server().GetGameTime()));
+        Frame(16);
+        time += 16;
+        droppedEarly = droppedEarly || (i < 150 && !server().IsClientInGame(behind.slot));
+    }
+    EXPECT_FALSE(droppedEarly) << "dropped before three seconds of refusals";
+    EXPECT_EQ(server().GetClient(behind.slot).clientState, SCS_ZOMBIE);
+    EXPECT_NE(testCommon.printed.find("outside the server's frame"), std::string::npos);
+    // The reliable message that tells the client why.
+    behind.ReceivePackets(time);
+    uint8_t data[MAX_MESSAGE_SIZE];
+    vxBitMsg msg;
+    msg.Init(data, sizeof(data));
+    bool told = false;
+    while (behind.channel.GetReliableMessage(msg)) {
+        if (msg.ReadByte() != SERVER_RELIABLE_MESSAGE_DISCONNECT || msg.ReadLong() != behind.slot) {
+            continue;
+        }
+        char text[MAX_STRING_CHARS];
+        msg.ReadString(text, sizeof(text));
+        told = reason == text;
+    }
+    EXPECT_TRUE(told) << "no disconnect with the reason";
+    EXPECT_TRUE(server().IsClientInGame(mixed.slot));
+}
+
 // A ping response echoes the server's clock: what the client makes of it is a round trip only
 // within what the info answer's short carries, and anything else leaves the last ping standing.
 TEST_F(AsyncServerHostileTest, APingResponseOutsideARoundTripIsIgnored) {
