@@ -184,6 +184,9 @@ public:
     int FindSceneMeshNode() const;
     // Every node with a mesh under the default scene, depth first, each node once.
     void SceneMeshNodes(vxList<int>& out) const;
+    // The nodes with a mesh under the roots, depth first with an explicit stack, each node once
+    // (a cycle in the children cannot make the walk run on); only the first when firstOnly.
+    void MeshNodesUnder(const vxList<int>& roots, bool firstOnly, vxList<int>& out) const;
     // Per node its parent by the children lists (the first that holds it), -1 for none or for a
     // node that would close a cycle.
     void ParentTable(vxList<int>& parents) const;
