@@ -255,9 +255,9 @@ private:
     int ReadChannels(const vxJSONValue& value, vxList<vxGltfChannel>& channels);
     int ReadSamplers(const vxJSONValue& value, vxList<vxGltfSampler>& samplers);
     void LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath);
-    // The sparse accessors' elements made once every buffer holds its bytes; false, warned with
-    // the name, when one cannot be read.
-    bool ResolveAccessors(const char* name);
+    // The sparse accessors' elements made once every buffer holds its bytes; one that cannot be
+    // read is warned with the name and marked unreadable, so that no view reads it.
+    void ResolveAccessors(const char* name);
     bool ResolveSparse(int index, const char* name);
     // length bytes of the open container into data; -1, nothing allocated, past its end.
     int ReadChunkData(uint32_t length, vxList<uint8_t>& data);
