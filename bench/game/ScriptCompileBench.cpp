@@ -128,35 +128,34 @@ void BM_Compile_lua(benchmark::State& state) {
 BENCHMARK(BM_Compile_lua)->Unit(benchmark::kMillisecond);
 
 // A level script: every function has its own times and limits, and names one of a few dozen
-// entities (each string constant takes 128 bytes of the program's globals).
-std::string LevelText(int functions) {
+// entities (each string constant takes 128 bytes of the program's globals). The piece is one
+// function in either language, filled with the same numbers.
+std::string LevelPieces(const char* piece, int functions) {
     std::string text;
-    char piece[512];
+    char made[512];
     for (int i = 0; i < functions; i++) {
-        snprintf(piece, sizeof(piece),
-                 "void level_f%d(float a) {\n    string name;\n    float t;\n    name = \"trigger_%d\";\n"
-                 "    t = %d.25;\n    if (t > %d) {\n        t = t - %d.5;\n    }\n"
-                 "    name = \"speaker_%d\";\n    while (t > a) {\n        t = t - 0.5;\n    }\n"
-                 "    name = \"done\";\n    return;\n}\n",
-                 i, i % 64, i, i * 2, i, i % 32);
-        text += piece;
+        snprintf(made, sizeof(made), piece, i, i % 64, i, i * 2, i, i % 32);
+        text += made;
     }
     return text;
 }
 
+std::string LevelText(int functions) {
+    return LevelPieces(
+        "void level_f%d(float a) {\n    string name;\n    float t;\n    name = \"trigger_%d\";\n"
+        "    t = %d.25;\n    if (t > %d) {\n        t = t - %d.5;\n    }\n"
+        "    name = \"speaker_%d\";\n    while (t > a) {\n        t = t - 0.5;\n    }\n"
+        "    name = \"done\";\n    return;\n}\n",
+        functions);
+}
+
 std::string LevelLuaText(int functions) {
-    std::string text;
-    char piece[512];
-    for (int i = 0; i < functions; i++) {
-        snprintf(piece, sizeof(piece),
-                 "function level_f%d(a)\n    local name\n    local t\n    name = \"trigger_%d\"\n"
-                 "    t = %d.25\n    if t > %d then\n        t = t - %d.5\n    end\n"
-                 "    name = \"speaker_%d\"\n    while t > a do\n        t = t - 0.5\n    end\n"
-                 "    name = \"done\"\n    return\nend\n",
-                 i, i % 64, i, i * 2, i, i % 32);
-        text += piece;
-    }
-    return text;
+    return LevelPieces(
+        "function level_f%d(a)\n    local name\n    local t\n    name = \"trigger_%d\"\n"
+        "    t = %d.25\n    if t > %d then\n        t = t - %d.5\n    end\n"
+        "    name = \"speaker_%d\"\n    while t > a do\n        t = t - 0.5\n    end\n"
+        "    name = \"done\"\n    return\nend\n",
+        functions);
 }
 
 void BM_CompileLevel_ours(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include "game/entities/SmokeParticles.h"
 #include "game/entities/SpawnKeys.h"
 #include "game/items/ItemKinds.h"
+#include "game/movers/Moveable.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/Model.h"
 
@@ -93,26 +94,7 @@ void vxMoveableItem::Spawn() {
     pickupTrigger->Link(gameLocal->clip, this, 0, PhysicsObject()->GetOrigin(0), PhysicsObject()->GetAxis(0));
     pickupTrigger->SetContents(CONTENTS_TRIGGER);
 
-    const char* clipModelName = spawnArgs.GetString("clipmodel", "");
-    if (!clipModelName[0]) {
-        clipModelName = spawnArgs.GetString("model", "");
-    }
-    if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
-        // A model no body can take (missing, open, or beyond a trace model's limits): the box of
-        // what is drawn stands in, as for debris; without a drawn model there is no body at all.
-        vxBounds drawn;
-        drawn.Clear();
-        if (renderEntity.hModel) {
-            drawn = renderEntity.hModel->Bounds(&renderEntity);
-        }
-        if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
-            gameLocal->RaiseError("vxMoveableItem '%s': cannot load collision model %s", Name(), clipModelName);
-        }
-        gameLocal->PrintWarning(
-            "vxMoveableItem '%s': cannot load collision model %s; the box of its model's bounds is used", Name(),
-            clipModelName);
-        trm.SetupBox(drawn);
-    }
+    Moveable_TraceModel(this, "vxMoveableItem", trm);
     if (spawnArgs.GetBool("clipshrink", "0")) {
         trm.Shrink(0.25f);
     }

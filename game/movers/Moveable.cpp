@@ -95,28 +95,31 @@ vxMoveable::~vxMoveable() {
     }
 }
 
-void vxMoveable::Spawn() {
-    const char* clipModelName = spawnArgs.GetString("clipmodel", "");
+void Moveable_TraceModel(vxEntity* entity, const char* className, vxTraceModel& trm) {
+    const char* clipModelName = entity->spawnArgs.GetString("clipmodel", "");
     if (!clipModelName[0]) {
-        clipModelName = spawnArgs.GetString("model", "");
+        clipModelName = entity->spawnArgs.GetString("model", "");
     }
+    if (collisionModelManager && collisionModelManager->TrmFromModel(clipModelName, trm)) {
+        return;
+    }
+    vxBounds drawn;
+    drawn.Clear();
+    const renderEntity_t* renderEntity = entity->GetRenderEntity();
+    if (renderEntity->hModel) {
+        drawn = renderEntity->hModel->Bounds(renderEntity);
+    }
+    if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
+        gameLocal->RaiseError("%s '%s': cannot load collision model %s", className, entity->Name(), clipModelName);
+    }
+    gameLocal->PrintWarning("%s '%s': cannot load collision model %s; the box of its model's bounds is used", className,
+                            entity->Name(), clipModelName);
+    trm.SetupBox(drawn);
+}
+
+void vxMoveable::Spawn() {
     vxTraceModel trm;
-    if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
-        // A model no body can take (missing, open, or beyond a trace model's limits): the box of
-        // what is drawn stands in, as for debris; without a drawn model there is no body at all.
-        vxBounds drawn;
-        drawn.Clear();
-        if (renderEntity.hModel) {
-            drawn = renderEntity.hModel->Bounds(&renderEntity);
-        }
-        if (!(drawn[1].x > drawn[0].x && drawn[1].y > drawn[0].y && drawn[1].z > drawn[0].z)) {
-            gameLocal->RaiseError("vxMoveable '%s': cannot load collision model %s", Name(), clipModelName);
-        }
-        gameLocal->PrintWarning(
-            "vxMoveable '%s': cannot load collision model %s; the box of its model's bounds is used", Name(),
-            clipModelName);
-        trm.SetupBox(drawn);
-    }
+    Moveable_TraceModel(this, "vxMoveable", trm);
     const int clipShrink = spawnArgs.GetInt("clipshrink", "0");
     if (clipShrink != 0) {
         trm.Shrink(clipShrink * 0.25f);

@@ -8,6 +8,7 @@
 #include "game/physics/Physics_RigidBody.h"
 
 class vxMaterial;
+class vxTraceModel;
 template <class T>
 class vxCurve_Spline;
 
@@ -20,6 +21,12 @@ const int MOVEABLE_CONTENTS_SOLID = 1;
 const int MOVEABLE_CLIPMASK_SOLID = 0x521;     // solid, moveable clip, body, corpse
 const int MOVEABLE_CONTENTS_NONSOLID = 0xc00;  // corpse and the render-model-only bit
 const int MOVEABLE_CLIPMASK_NONSOLID = 0x421;  // solid, moveable clip, corpse
+
+// The body of a loose object: the trace model of its "clipmodel" (else its "model"). A model no
+// body can take (missing, open, or beyond a trace model's limits) gives the box of what is drawn,
+// as for debris, with a warning; without a drawn model either it is an error. The class name
+// heads the messages.
+void Moveable_TraceModel(vxEntity* entity, const char* className, vxTraceModel& trm);
 
 class vxMoveable : public vxEntity {
 public:

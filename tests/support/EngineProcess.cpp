@@ -200,6 +200,16 @@ bool vxMakeEngineBase(const std::string& folder, const std::string& defaultConfi
     return config.good() && material.good() && shippedDefs.good() && defs.good() && mainScript.good();
 }
 
+vxEngineOptions vxHeadlessEngineOptions(const std::string& folder) {
+    vxEngineOptions options;
+    options.folder = folder;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    return options;
+}
+
 vxEngineRun vxRunEngine(const std::vector<std::string>& arguments, const vxEngineOptions& options) {
     vxEngineProcess engine(options);
     if (!engine.Start(arguments))

@@ -42,6 +42,10 @@ double vxTestTimeScale();
 // A time limit given for the release tree, scaled for this tree and machine.
 int vxScaledMilliseconds(int milliseconds);
 
+// A run in the given working folder with no display and no sound device: SDL's offscreen video,
+// software GL on two threads and OpenAL's null output.
+vxEngineOptions vxHeadlessEngineOptions(const std::string& folder);
+
 // One run of the engine; the destructor kills a child still running.
 class vxEngineProcess {
 public:

@@ -143,12 +143,7 @@ std::set<std::string> NamedConsoleCommands() {
 }
 
 vxEngineOptions EngineOptions(const vxTempFolder& folder) {
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = vxLongRunMilliseconds;
     return options;
 }

@@ -352,12 +352,7 @@ std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
 }
 
 vxEngineOptions Options(const vxTempFolder& folder) {
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = vxLongRunMilliseconds;
     return options;
 }

@@ -35,6 +35,18 @@ std::vector<unsigned char> ReadTga(const std::string& path, int& width, int& hei
     return pixels;
 }
 
+// The engine on the source tree's game, its configuration and saves in the folder: the commands,
+// then the quit.
+vxEngineRun RunTools(const vxTempFolder& folder, const std::vector<std::string>& commands) {
+    std::vector<std::string> args = {"+set", "fs_basepath", VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config",
+                                     "+set", "fs_savepath", folder / "save"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    args.push_back("+quit");
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
+    options.timeoutMilliseconds = vxLongRunMilliseconds;
+    return vxRunEngine(args, options);
+}
+
 TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
     vxTempFolder folder("vx_renderbump");
     ASSERT_TRUE(folder.Created());
@@ -50,30 +62,8 @@ TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
     std::filesystem::copy_file(data + "renderbump.mtr", game + "/materials/renderbump.mtr", error);
     ASSERT_FALSE(error) << error.message();
 
-    const std::vector<std::string> args = {"+set",
-                                           "fs_basepath",
-                                           VX_SOURCE_DIR,
-                                           "+set",
-                                           "fs_configpath",
-                                           folder / "config",
-                                           "+set",
-                                           "fs_savepath",
-                                           folder / "save",
-                                           "+renderbump",
-                                           "models/renderbump/quad.obj",
-                                           "+map",
-                                           "two_rooms",
-                                           "+wait",
-                                           "5",
-                                           "+renderbumpFlat",
-                                           "models/two_rooms/crate.obj",
-                                           "+listEntities",
-                                           "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunTools(folder, {"+renderbump", "models/renderbump/quad.obj", "+map", "two_rooms", "+wait",
+                                              "5", "+renderbumpFlat", "models/two_rooms/crate.obj", "+listEntities"});
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* sign :
@@ -140,25 +130,8 @@ TEST(RenderBumpToolsTest, AHighModelThatDoesNotLoadWritesNothing) {
               "models/renderbump/none.obj\n}\n"
               "textures/renderbump/broken\n{\n\trenderbump -size 32 32 textures/renderbump/broken_local.tga "
               "models/renderbump/garbage.obj\n}\n");
-    const std::vector<std::string> args = {"+set",
-                                           "fs_basepath",
-                                           VX_SOURCE_DIR,
-                                           "+set",
-                                           "fs_configpath",
-                                           folder / "config",
-                                           "+set",
-                                           "fs_savepath",
-                                           folder / "save",
-                                           "+renderbump",
-                                           "models/renderbump/lost.obj",
-                                           "+renderbump",
-                                           "models/renderbump/broken.obj",
-                                           "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run =
+        RunTools(folder, {"+renderbump", "models/renderbump/lost.obj", "+renderbump", "models/renderbump/broken.obj"});
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     // A failed tool command, run from the command line, fails the process.
     ASSERT_EQ(run.exitCode, 1) << run.output;
@@ -210,23 +183,7 @@ TEST(RenderBumpToolsTest, BakesAHighModelWithoutNormalsOntoAOneFaceQuad) {
     WriteText(game + "/materials/dome.mtr",
               "textures/renderbump/dome_quad\n{\n\trenderbump -size 64 64 -trace 1.0 globalMap "
               "textures/renderbump/dome_local.tga models/renderbump/dome.obj\n}\ntextures/renderbump/dome\n{\n}\n");
-    const std::vector<std::string> args = {"+set",
-                                           "fs_basepath",
-                                           VX_SOURCE_DIR,
-                                           "+set",
-                                           "fs_configpath",
-                                           folder / "config",
-                                           "+set",
-                                           "fs_savepath",
-                                           folder / "save",
-                                           "+renderbump",
-                                           "models/renderbump/dome_quad.obj",
-                                           "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = RunTools(folder, {"+renderbump", "models/renderbump/dome_quad.obj"});
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* sign :

@@ -60,10 +60,8 @@ TEST(RoqEncodeTest, EncodesThePicturesOfAParameterFileAndPlaysTheVideo) {
                                            "+wait",
                                            "10",
                                            "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = vxLongRunMilliseconds;
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;

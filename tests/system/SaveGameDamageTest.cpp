@@ -161,20 +161,19 @@ std::vector<damagedCopy_t> DamagedCopies(const Bytes& save) {
     return copies;
 }
 
+// The engine's settings for a run on the shipped map with its files in the folder.
+std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
+    // Each frame one tic, and no wipe timed by the clock between the loads.
+    return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+            "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+            folder / "save"};
+}
+
 TEST(SaveGameDamageTest, EveryDamagedCopyIsRefusedOrLoadsAndTheEngineGoesOn) {
     vxTempFolder folder("vx_save_damage");
     ASSERT_TRUE(folder.Created());
-    // Each frame one tic, and no wipe timed by the clock between the loads.
-    const std::vector<std::string> common = {
-        "+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
-        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        folder / "save"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    const std::vector<std::string> common = CommonArgs(folder);
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = 180000;
 
     // Two seconds in: the figures are awake and the chain swings.
@@ -307,17 +306,11 @@ TEST(SaveGameDamageTest, WhatASaveSaysItSavedLoadsAndAStateTheLoadRefusesIsNotSa
         << "map heavy\nwait 400\nsaveGame heavy\nwait 2\necho loading heavy .\nloadGame heavy\nwait 5\n"
            "echo pushing .\nmap pushed\nwait 30\nsaveGame pushed\nwait 2\necho pushed .\nquit\n";
 
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = vxLongRunMilliseconds;
-    const vxEngineRun run = vxRunEngine(
-        {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "fs_basepath", VX_SOURCE_DIR, "+set",
-         "fs_configpath", folder / "config", "+set", "fs_savepath", folder / "save", "+exec", "refusals.cfg"},
-        options);
+    std::vector<std::string> args = CommonArgs(folder);
+    args.insert(args.end(), {"+exec", "refusals.cfg"});
+    const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -360,16 +353,8 @@ TEST(SaveGameDamageTest, WhatASaveSaysItSavedLoadsAndAStateTheLoadRefusesIsNotSa
 TEST(SaveGameDamageTest, ARenderDemoWithAnEmptiedSampleNameIsRefusedAndTheEngineGoesOn) {
     vxTempFolder folder("vx_demo_damage");
     ASSERT_TRUE(folder.Created());
-    const std::vector<std::string> common = {
-        "+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
-        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        folder / "save"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    const std::vector<std::string> common = CommonArgs(folder);
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = 180000;
     std::vector<std::string> args = common;
     args.insert(args.end(), {"+set", "com_compressDemos", "0", "+map", "two_rooms", "+wait", "30", "+recordDemo",
@@ -409,12 +394,7 @@ TEST(SaveGameDamageTest, ARenderDemoWithAnEmptiedSampleNameIsRefusedAndTheEngine
 TEST(SaveGameDamageTest, EachLevelThreadResumesOnceAfterMapsAndALoad) {
     vxTempFolder folder("vx_save_threads");
     ASSERT_TRUE(folder.Created());
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"LP_NUM_THREADS", "2"},
-                           {"ALSOFT_DRIVERS", "null"}};
+    vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
     options.timeoutMilliseconds = 180000;
     const vxEngineRun run = vxRunEngine(
         {"+set",          "com_fixedTic",    "1",     "+set",        "fs_basepath",   VX_SOURCE_DIR, "+set",

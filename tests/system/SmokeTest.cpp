@@ -318,12 +318,7 @@ protected:
         script << "echo \"smoke done\"\nquit\n";
         script.close();
         args.insert(args.end(), {"+exec", "smoke.cfg"});
-        vxEngineOptions options;
-        options.folder = folder.Path();
-        options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                               {"LP_NUM_THREADS", "2"},
-                               {"ALSOFT_DRIVERS", "null"}};
+        vxEngineOptions options = vxHeadlessEngineOptions(folder.Path());
         return vxRunEngine(args, options);
     }
 

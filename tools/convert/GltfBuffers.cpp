@@ -403,7 +403,7 @@ int vxGltfAccessorView::SetAccessor(int index) {
     return elementSize;
 }
 
-bool vxGltfReader::ResolveAccessors(const char* name) {
+void vxGltfReader::ResolveAccessors(const char* name) {
     for (int i = 0; i < accessors.Num(); i++) {
         accessors[i].resolved.Clear();
         if (accessors[i].hasSparse && !ResolveSparse(i, name)) {
@@ -411,7 +411,6 @@ bool vxGltfReader::ResolveAccessors(const char* name) {
             accessors[i].resolved.Clear();
         }
     }
-    return true;
 }
 
 // The base elements (the view's, or zeros without one) copied packed, then each listed element

@@ -454,8 +454,20 @@ int vxGltfReader::ReadAnimations() {
 }
 
 int vxGltfReader::FindMeshNode(const vxList<int>& nodeList) const {
-    // Depth first with an explicit stack; a node already seen is not entered again, so a cycle
-    // in the children cannot make the search run on.
+    vxList<int> found;
+    MeshNodesUnder(nodeList, true, found);
+    return found.Num() > 0 ? found[0] : -1;
+}
+
+void vxGltfReader::SceneMeshNodes(vxList<int>& out) const {
+    out.Clear();
+    if (scene < 0 || scene >= scenes.Num()) {
+        return;
+    }
+    MeshNodesUnder(scenes[scene].nodes, false, out);
+}
+
+void vxGltfReader::MeshNodesUnder(const vxList<int>& roots, bool firstOnly, vxList<int>& out) const {
     vxList<bool> seen;
     seen.SetNum(nodes.Num());
     for (int i = 0; i < seen.Num(); i++) {
@@ -466,7 +478,7 @@ int vxGltfReader::FindMeshNode(const vxList<int>& nodeList) const {
         int next;
     };
     vxList<frame_t> stack;
-    stack.Append(frame_t{&nodeList, 0});
+    stack.Append(frame_t{&roots, 0});
     while (stack.Num() > 0) {
         frame_t& top = stack[stack.Num() - 1];
         if (top.next >= top.list->Num()) {
@@ -480,47 +492,13 @@ int vxGltfReader::FindMeshNode(const vxList<int>& nodeList) const {
         seen[index] = true;
         const vxGltfNode& node = nodes[index];
         if (node.mesh >= 0) {
-            return index;
+            out.Append(index);
+            if (firstOnly) {
+                return;
+            }
         }
         if (node.children.Num() > 0) {
             stack.Append(frame_t{&node.children, 0});
-        }
-    }
-    return -1;
-}
-
-void vxGltfReader::SceneMeshNodes(vxList<int>& out) const {
-    out.Clear();
-    if (scene < 0 || scene >= scenes.Num()) {
-        return;
-    }
-    vxList<bool> seen;
-    seen.SetNum(nodes.Num());
-    for (int i = 0; i < seen.Num(); i++) {
-        seen[i] = false;
-    }
-    struct frame_t {
-        const vxList<int>* list;
-        int next;
-    };
-    vxList<frame_t> stack;
-    stack.Append(frame_t{&scenes[scene].nodes, 0});
-    while (stack.Num() > 0) {
-        frame_t& top = stack[stack.Num() - 1];
-        if (top.next >= top.list->Num()) {
-            stack.SetNum(stack.Num() - 1);
-            continue;
-        }
-        const int index = (*top.list)[top.next++];
-        if (index < 0 || index >= nodes.Num() || seen[index]) {
-            continue;
-        }
-        seen[index] = true;
-        if (nodes[index].mesh >= 0) {
-            out.Append(index);
-        }
-        if (nodes[index].children.Num() > 0) {
-            stack.Append(frame_t{&nodes[index].children, 0});
         }
     }
 }

@@ -184,6 +184,9 @@ public:
     int FindSceneMeshNode() const;
     // Every node with a mesh under the default scene, depth first, each node once.
     void SceneMeshNodes(vxList<int>& out) const;
+    // The nodes with a mesh under the roots, depth first with an explicit stack, each node once
+    // (a cycle in the children cannot make the walk run on); only the first when firstOnly.
+    void MeshNodesUnder(const vxList<int>& roots, bool firstOnly, vxList<int>& out) const;
     // Per node its parent by the children lists (the first that holds it), -1 for none or for a
     // node that would close a cycle.
     void ParentTable(vxList<int>& parents) const;
@@ -252,9 +255,9 @@ private:
     int ReadChannels(const vxJSONValue& value, vxList<vxGltfChannel>& channels);
     int ReadSamplers(const vxJSONValue& value, vxList<vxGltfSampler>& samplers);
     void LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath);
-    // The sparse accessors' elements made once every buffer holds its bytes; false, warned with
-    // the name, when one cannot be read.
-    bool ResolveAccessors(const char* name);
+    // The sparse accessors' elements made once every buffer holds its bytes; one that cannot be
+    // read is warned with the name and marked unreadable, so that no view reads it.
+    void ResolveAccessors(const char* name);
     bool ResolveSparse(int index, const char* name);
     // length bytes of the open container into data; -1, nothing allocated, past its end.
     int ReadChunkData(uint32_t length, vxList<uint8_t>& data);

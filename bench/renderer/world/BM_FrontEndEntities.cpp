@@ -10,65 +10,26 @@
 #include <string>
 
 #include "bench/renderer/BenchStart.h"
-#include "core/simd/Simd.h"
+#include "bench/renderer/world/GridSceneBench.h"
 #include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
 #include "renderer/GLConfig.h"
 #include "renderer/backend/VertexCache.h"
-#include "renderer/world/FrameData.h"
 #include "renderer/world/LightFrontEnd.h"
 #include "renderer/world/RenderCVars.h"
-#include "renderer/world/ViewDef.h"
-#include "tests/renderer/materials/MaterialTestSupport.h"
-#include "tests/renderer/world/RenderDefsTestSupport.h"
 
 namespace {
 
 const int GRID = 8;
 const int NUM_LIGHTS = 12;
 
-// Every material name resolves to the one drawn material.
-class vxEntitySceneDecls : public vxDeclManagerDouble {
-public:
-    const vxMaterial* FindMaterial(const char*, bool) override { return material; }
-    const vxMaterial* material = nullptr;
-};
-
 struct entityScene_t {
-    vxProcFiles files;
-    vxModelManagerDouble models;
-    vxEntitySceneDecls decls;
-    vxMaterialDeclsDouble materialDecls;
-    vxImageManagerDouble images;
-    std::unique_ptr<vxTestMaterial> lit, light;
-    vxModelDouble box;
+    gridSceneDoubles_t doubles;
     vxRenderWorldLocal* world = nullptr;
     bool ok = false;
 
     entityScene_t(int entities, bool table) {
-        if (!cvarSystem->IsInitialized()) {
-            cvarSystem->Init();
-            vxCVar::RegisterStaticVars();
-        }
-        cmdSystem->Init();
-        vxSIMD::Init();
-        cvarSystem->SetCVarString("r_useVertexBuffers", "0");
-        R_InitTriSurfData();
-        R_InitFrameData();
-        vertexCache.Init();
-        Use();
-        declManager = &materialDecls;
-        lit.reset(new vxTestMaterial("bench/lit\n{\n{\nblend diffusemap\nmap textures/a\n}\n}\n", "bench/lit"));
-        light.reset(new vxTestMaterial("bench/light\n{\n{\nmap textures/falloff\n}\n}\n", "bench/light"));
-        decls.material = lit->material.get();
-        declManager = &decls;
-
-        box.name = "box";
-        const vxVec3 h(4, 4, 4);
-        box.surfaces.push_back({0, lit->material.get(), BoxTriangles(vxBounds(-h, h))});
-        R_CleanupTriSurf(box.surfaces[0].geometry, true, true, false);
-
-        files.Add("maps/entities.proc", GridProc(GRID));
+        doubles.Start(4.0f);
+        doubles.files.Add("maps/entities.proc", GridProc(GRID));
         world = static_cast<vxRenderWorldLocal*>(tr.AllocRenderWorld());
         if (!world->InitFromMap("maps/entities")) {
             return;
@@ -81,7 +42,7 @@ struct entityScene_t {
             rl.axis.Identity();
             rl.origin = vxVec3(along(rng), along(rng), 48.0f);
             rl.lightRadius = vxVec3(160, 160, 160);
-            rl.shader = light->material.get();
+            rl.shader = doubles.light->material.get();
             world->AddLightDef(&rl);
         }
         // The generation sees the world's own models and the lights only; the table it makes
@@ -97,21 +58,12 @@ struct entityScene_t {
         backEndChosen = savedBackEnd;
         for (int i = 0; i < entities; i++) {
             renderEntity_t re = {};
-            re.hModel = &box;
+            re.hModel = &doubles.box;
             re.axis.Identity();
             re.origin = vxVec3(along(rng), along(rng), 24.0f);
             world->AddEntityDef(&re);
         }
         ok = true;
-    }
-
-    // Points the globals at this scene's doubles (the caller's scope puts the real ones back).
-    void Use() {
-        fileSystem = &files;
-        vxLib::fileSystem = &files;
-        renderModelManager = &models;
-        declManager = &decls;
-        imageManager = &images;
     }
 };
 
@@ -121,29 +73,8 @@ entityScene_t& EntityScene(int entities, bool table) {
     if (!scene) {
         scene.reset(new entityScene_t(entities, table));
     }
-    scene->Use();
+    scene->doubles.Use();
     return *scene;
-}
-
-// A camera in a corner of the grid looking along its diagonal.
-viewDef_t* MakeEntityView(vxRenderWorldLocal* world) {
-    R_ToggleFrameData();
-    viewDef_t* view = static_cast<viewDef_t*>(R_FrameAllocCleared(sizeof(viewDef_t)));
-    view->renderView.width = 640;
-    view->renderView.height = 480;
-    view->renderView.fov_x = 90.0f;
-    view->renderView.fov_y = 74.0f;
-    const vxVec3 origin(4, 4, 32);
-    view->renderView.viewOrigin = origin;
-    const float c = 0.70710678f;
-    view->renderView.viewAxis[0] = vxVec3(c, c, 0);
-    view->renderView.viewAxis[1] = vxVec3(-c, c, 0);
-    view->renderView.viewAxis[2] = vxVec3(0, 0, 1);
-    view->viewport = {0, 0, 639, 479, 0.0f, 1.0f};
-    view->scissor = {0, 0, 639, 479, 0.0f, 1.0f};
-    view->areaOrigin = origin;
-    view->world = world;
-    return view;
 }
 
 void RunFrames(benchmark::State& state, bool table) {
@@ -159,7 +90,7 @@ void RunFrames(benchmark::State& state, bool table) {
     }
     int surfaces = 0;
     for (auto _ : state) {
-        viewDef_t* view = MakeEntityView(scene.world);
+        viewDef_t* view = MakeGridView(scene.world, vxVec3(4, 4, 32));
         R_RenderOneView(view);
         surfaces = view->numSurfaces;
         benchmark::DoNotOptimize(view->lightChain);

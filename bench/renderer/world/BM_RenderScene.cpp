@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "bench/renderer/BenchStart.h"
+#include "bench/renderer/world/GridSceneBench.h"
 #include "core/math/Math.h"
-#include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
 #include "renderer/backend/VertexCache.h"
-#include "renderer/world/FrameData.h"
 #include "renderer/world/LightFrontEnd.h"
 #include "renderer/world/ViewDef.h"
-#include "tests/renderer/materials/MaterialTestSupport.h"
-#include "tests/renderer/world/RenderDefsTestSupport.h"
 
 namespace {
 
@@ -26,51 +21,14 @@ const int GRID = 32;
 const int NUM_LIGHTS = 200;
 const int NUM_ENTITIES = 1000;
 
-// Every material name resolves to the one drawn material.
-class vxSceneDecls : public vxDeclManagerDouble {
-public:
-    const vxMaterial* FindMaterial(const char*, bool) override { return material; }
-    const vxMaterial* material = nullptr;
-};
-
 struct scene_t {
-    vxProcFiles files;
-    vxModelManagerDouble models;
-    vxSceneDecls decls;
-    vxMaterialDeclsDouble materialDecls;
-    vxImageManagerDouble images;
-    std::unique_ptr<vxTestMaterial> lit, light;
-    vxModelDouble box;
+    gridSceneDoubles_t doubles;
     vxRenderWorldLocal* world = nullptr;
     bool ok = false;
 
     scene_t() {
-        if (!cvarSystem->IsInitialized()) {
-            cvarSystem->Init();
-            vxCVar::RegisterStaticVars();
-        }
-        cmdSystem->Init();
-        vxSIMD::Init();
-        cvarSystem->SetCVarString("r_useVertexBuffers", "0");
-        R_InitTriSurfData();
-        R_InitFrameData();
-        vertexCache.Init();
-        fileSystem = &files;
-        vxLib::fileSystem = &files;
-        renderModelManager = &models;
-        declManager = &materialDecls;
-        imageManager = &images;
-        lit.reset(new vxTestMaterial("bench/lit\n{\n{\nblend diffusemap\nmap textures/a\n}\n}\n", "bench/lit"));
-        light.reset(new vxTestMaterial("bench/light\n{\n{\nmap textures/falloff\n}\n}\n", "bench/light"));
-        decls.material = lit->material.get();
-        declManager = &decls;
-
-        box.name = "box";
-        const vxVec3 h(6, 6, 6);
-        box.surfaces.push_back({0, lit->material.get(), BoxTriangles(vxBounds(-h, h))});
-        R_CleanupTriSurf(box.surfaces[0].geometry, true, true, false);
-
-        files.Add("maps/grid.proc", GridProc(GRID));
+        doubles.Start(6.0f);
+        doubles.files.Add("maps/grid.proc", GridProc(GRID));
         world = static_cast<vxRenderWorldLocal*>(tr.AllocRenderWorld());
         if (!world->InitFromMap("maps/grid")) {
             return;
@@ -79,7 +37,7 @@ struct scene_t {
         std::uniform_real_distribution<float> along(8.0f, GRID * 64.0f - 8.0f);
         for (int i = 0; i < NUM_ENTITIES; i++) {
             renderEntity_t re = {};
-            re.hModel = &box;
+            re.hModel = &doubles.box;
             re.axis.Identity();
             re.origin = vxVec3(along(rng), along(rng), 24.0f);
             world->AddEntityDef(&re);
@@ -90,7 +48,7 @@ struct scene_t {
             rl.axis.Identity();
             rl.origin = vxVec3(along(rng), along(rng), 48.0f);
             rl.lightRadius = vxVec3(96, 96, 96);
-            rl.shader = light->material.get();
+            rl.shader = doubles.light->material.get();
             world->AddLightDef(&rl);
         }
         ok = true;
@@ -101,11 +59,7 @@ struct scene_t {
 // opens the given percentage of the portals, the same ones for both benchmarks.
 scene_t& Scene(int openPercent) {
     static scene_t scene;
-    fileSystem = &scene.files;
-    vxLib::fileSystem = &scene.files;
-    renderModelManager = &scene.models;
-    declManager = &scene.decls;
-    imageManager = &scene.images;
+    scene.doubles.Use();
     if (scene.ok) {
         std::mt19937 rng(5);
         for (int p = 1; p <= scene.world->NumPortals(); p++) {
@@ -116,26 +70,8 @@ scene_t& Scene(int openPercent) {
     return scene;
 }
 
-// A camera in a corner of the grid looking along its diagonal.
-viewDef_t* MakeView(vxRenderWorldLocal* world) {
-    R_ToggleFrameData();
-    viewDef_t* view = static_cast<viewDef_t*>(R_FrameAllocCleared(sizeof(viewDef_t)));
-    view->renderView.width = 640;
-    view->renderView.height = 480;
-    view->renderView.fov_x = 90.0f;
-    view->renderView.fov_y = 74.0f;
-    const vxVec3 origin(40, 40, 32);
-    view->renderView.viewOrigin = origin;
-    const float c = 0.70710678f;
-    view->renderView.viewAxis[0] = vxVec3(c, c, 0);
-    view->renderView.viewAxis[1] = vxVec3(-c, c, 0);
-    view->renderView.viewAxis[2] = vxVec3(0, 0, 1);
-    view->viewport = {0, 0, 639, 479, 0.0f, 1.0f};
-    view->scissor = {0, 0, 639, 479, 0.0f, 1.0f};
-    view->areaOrigin = origin;
-    view->world = world;
-    return view;
-}
+// A camera in a corner of the grid, inside the first room.
+viewDef_t* MakeView(vxRenderWorldLocal* world) { return MakeGridView(world, vxVec3(40, 40, 32)); }
 
 void BM_RenderScene_ours(benchmark::State& state) {
     const vxBenchGlobalsScope scope;
