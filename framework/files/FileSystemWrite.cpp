@@ -332,6 +332,8 @@ int vxFileSystemLocal::WriteFile(const char* relativePath, const void* buffer, i
                         strerror(errno));
         return -1;
     }
+    // A conversion written while pure is made from the pure archives: pure mode reads it back.
+    NotePureWrite(relativePath, basePath);
     return size;
 }
 

@@ -230,6 +230,9 @@ TEST_F(PureTest, FilesWrittenWhilePureAreReadBackAndNoOthers) {
     Put("save/korvath/models/placed.md5mesh", "placed");
     write("models/made.md5mesh", "made");
     EXPECT_EQ(ReadText("models/made.md5mesh"), "made");
+    // The whole-file write the converters use counts as much as a streamed one.
+    ASSERT_EQ(fileSystemLocal.WriteFile("models/whole.md5mesh", "whole", 5), 5);
+    EXPECT_EQ(ReadText("models/whole.md5mesh"), "whole");
     EXPECT_EQ(ReadText("models/early.md5mesh"), "<missing>");
     EXPECT_EQ(ReadText("models/placed.md5mesh"), "<missing>");
     EXPECT_EQ(ReadText("maps/loose.map"), "<missing>");
@@ -239,6 +242,7 @@ TEST_F(PureTest, FilesWrittenWhilePureAreReadBackAndNoOthers) {
     fileSystemLocal.ClearPureChecksums();
     ASSERT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), PURE_REPLY_OK);
     EXPECT_EQ(ReadText("models/made.md5mesh"), "<missing>");
+    EXPECT_EQ(ReadText("models/whole.md5mesh"), "<missing>");
 }
 
 TEST_F(PureTest, RestartChecksumsNeedALocalPack) {
