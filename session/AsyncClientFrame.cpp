@@ -73,7 +73,9 @@ vxDict AllowedFromServer(const vxDict& dict, int flag) {
 
 int vxAsyncClient::UpdateTime(int limit) {
     const int now = static_cast<int>(clockSource());
-    const int64_t step = clockStarted ? static_cast<int64_t>(now) - realTime : 0;
+    // The first reading after a reset has nothing to measure from: it counts as one frame, so
+    // the first frame is due as every other is.
+    const int64_t step = clockStarted ? static_cast<int64_t>(now) - realTime : GAME_FRAME_MSEC;
     const int elapsed = step < 0 ? 0 : (step > limit ? limit : static_cast<int>(step));
     clockStarted = true;
     realTime = now;
