@@ -326,7 +326,8 @@ TEST_F(FileSystemWriteTest, AFileOpenedInPlaceIsReadableWhileItIsWritten) {
 // Two processes replacing one file at once, as two engines saving one name: every write
 // succeeds, and the file is always one of the two, whole. Their temporary files never meet.
 TEST_F(FileSystemWriteTest, TwoProcessesReplacingOneFileBothSucceedAndLeaveOneWholeFile) {
-    const int rounds = 300;
+    // Each write waits for the disk; a shared temporary name collided within a few dozen rounds.
+    const int rounds = 100;
     const std::string contents[2] = {std::string(20000, 'a'), std::string(30000, 'b')};
     pid_t children[2];
     for (int i = 0; i < 2; i++) {
