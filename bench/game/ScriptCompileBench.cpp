@@ -112,11 +112,11 @@ void BM_Compile_ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile_ours)->Unit(benchmark::kMillisecond);
 
-void BM_Compile_lua(benchmark::State& state) {
-    const std::string text = LuaText();
+// Lua's compile of the same text, each iteration loading the chunk and dropping it.
+void CompileLua(benchmark::State& state, const std::string& text, const char* chunkName) {
     lua_State* lua = luaL_newstate();
     for (auto _ : state) {
-        if (luaL_loadbuffer(lua, text.c_str(), text.size(), "bench") != LUA_OK) {
+        if (luaL_loadbuffer(lua, text.c_str(), text.size(), chunkName) != LUA_OK) {
             state.SkipWithError(lua_tostring(lua, -1));
             break;
         }
@@ -125,6 +125,8 @@ void BM_Compile_lua(benchmark::State& state) {
     lua_close(lua);
     SetLines(state, text);
 }
+
+void BM_Compile_lua(benchmark::State& state) { CompileLua(state, LuaText(), "bench"); }
 BENCHMARK(BM_Compile_lua)->Unit(benchmark::kMillisecond);
 
 // A level script: every function has its own times and limits, and names one of a few dozen
@@ -187,17 +189,7 @@ void BM_CompileLevel_chainwalk(benchmark::State& state) {
 BENCHMARK(BM_CompileLevel_chainwalk)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
 
 void BM_CompileLevel_lua(benchmark::State& state) {
-    const std::string text = LevelLuaText(static_cast<int>(state.range(0)));
-    lua_State* lua = luaL_newstate();
-    for (auto _ : state) {
-        if (luaL_loadbuffer(lua, text.c_str(), text.size(), "level") != LUA_OK) {
-            state.SkipWithError(lua_tostring(lua, -1));
-            break;
-        }
-        lua_pop(lua, 1);
-    }
-    lua_close(lua);
-    SetLines(state, text);
+    CompileLua(state, LevelLuaText(static_cast<int>(state.range(0))), "level");
 }
 BENCHMARK(BM_CompileLevel_lua)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
 
