@@ -448,7 +448,7 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
     }
 
     // The last row's print: the server's output up to it has been read.
-    EXPECT_TRUE(server.WaitForOutput("[2J[31mhostile print", vxScaledMilliseconds(10000))) << server.Output();
+    EXPECT_TRUE(server.WaitForOutput("[2J[31mhostile print", 10000)) << server.Output();
     const std::string& output = server.Output();
     EXPECT_EQ(output.find("is not a free entity number"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to spawn player"), std::string::npos) << output;
@@ -468,8 +468,7 @@ TEST(HostileClientTest, ALiveServerOutlastsAClientThatLiesWhileAnotherPlays) {
         hostile.Pump(50);
     }
     EXPECT_EQ(hostile.droppedReason, "was dropped: its game frames fell too far from the server's");
-    EXPECT_TRUE(server.WaitForOutput("client 1 was dropped: its game frames fell too far from the server's",
-                                     vxScaledMilliseconds(10000)))
+    EXPECT_TRUE(server.WaitForOutput("client 1 was dropped: its game frames fell too far from the server's", 10000))
         << server.Output();
     EXPECT_GT(relay.FromServer(), before + 5) << "the engine client's snapshots stopped";
 
