@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,29 @@ TEST(ToolExitCodeTest, AFailedToolCommandExitsWithOneInEitherEngine) {
             EXPECT_FALSE(std::filesystem::exists(maps + "/empty.cm"));
         }
     }
+}
+
+// A navigation type whose gravity has no length compiled "0 reachabilities" and wrote "nan" into
+// the file: runAAS is refused, naming the definition and key, and writes no navigation file.
+TEST(ToolExitCodeTest, ANavigationTypeWithoutGravityIsRefusedByName) {
+    vxTempFolder folder("vx_toolexit_gravity");
+    ASSERT_TRUE(folder.Created());
+    std::filesystem::create_directories(folder / "save/korvath/def");
+    std::ifstream shipped(std::string(VX_SOURCE_DIR) + "/base/def/aas.def", std::ios::binary);
+    std::string def((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string gravity = "\"gravity\"\t\t\t\t\t\"0 0 -1066\"";
+    const size_t at = def.find(gravity);
+    ASSERT_NE(at, std::string::npos);
+    def.replace(at, gravity.size(), "\"gravity\" \"0 0 0\"");
+    std::ofstream(folder / "save/korvath/def/aas.def", std::ios::binary) << def;
+    const std::vector<std::string> args = {"+set",          "fs_basepath",     VX_SOURCE_DIR, "+set",
+                                           "fs_configpath", folder / "config", "+set",        "fs_savepath",
+                                           folder / "save", "+runAAS",         "two_rooms",   "+quit"};
+    const vxEngineRun run = vxRunEngine(args, NetworkEngineOptions(folder));
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("entityDef 'aas48': 'gravity' is '0 0 0'"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "save/korvath/maps/two_rooms.aas48"));
 }
 
 // A room inside walls so thick that the world fills the navigation grid: 64 x 64 x 32 cells, the
